@@ -1,0 +1,63 @@
+// Build-time tool: renders one SVG to a PNG of the SVG's own pixel size on a transparent background.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cstdio>
+
+namespace {
+
+// QtSvg drops elements it does not understand with only a warning; the artwork must fail loudly instead.
+int svgWarningCount = 0;
+
+void countSvgWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool fromSvg = qstrcmp(context.category, "qt.svg") == 0;
+    if (fromSvg && type != QtDebugMsg && type != QtInfoMsg)
+        ++svgWarningCount;
+    // Other chatter (such as the offscreen platform's runtime-directory notice) would only clutter the build.
+    if (fromSvg || type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: svg2png INPUT.svg OUTPUT.png\n");
+        return 2;
+    }
+    // Text in the artwork needs the font database, which needs a GUI application, but never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(countSvgWarnings);
+    QGuiApplication app(argc, argv);
+
+    const QString input = QString::fromLocal8Bit(argv[1]);
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    QSvgRenderer renderer(input);
+    const QSize size = renderer.defaultSize();
+    if (!renderer.isValid() || size.isEmpty()) {
+        std::fprintf(stderr, "svg2png: %s is not a valid SVG with a width and height\n", argv[1]);
+        return 1;
+    }
+
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    if (svgWarningCount > 0) {
+        std::fprintf(stderr, "svg2png: %s refers to something the renderer cannot resolve\n", argv[1]);
+        return 1;
+    }
+    if (!image.convertToFormat(QImage::Format_ARGB32).save(output, "PNG")) {
+        std::fprintf(stderr, "svg2png: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
