@@ -1,7 +1,10 @@
 // Build-time tool: renders one SVG to a PNG of the SVG's own pixel size on a transparent background.
+#include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 #include <cstdio>
@@ -21,6 +24,26 @@ void countSvgWarnings(QtMsgType type, const QMessageLogContext &context, const Q
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// A missing font silently falls back to another one, which would bake a wrong wordmark into the app.
+bool hasAllFonts(const QString &svgPath)
+{
+    QFile file(svgPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(file.readAll());
+    const QStringList installed = QFontDatabase::families();
+    static const QRegularExpression fontFamily(QStringLiteral("font-family=\"([^\"]+)\""));
+    bool ok = true;
+    for (auto it = fontFamily.globalMatch(text); it.hasNext();) {
+        const QString family = it.next().captured(1);
+        if (!installed.contains(family, Qt::CaseInsensitive)) {
+            std::fprintf(stderr, "svg2png: font \"%s\" is not installed\n", qPrintable(family));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -37,6 +60,8 @@ int main(int argc, char **argv)
 
     const QString input = QString::fromLocal8Bit(argv[1]);
     const QString output = QString::fromLocal8Bit(argv[2]);
+    if (!hasAllFonts(input))
+        return 1;
     QSvgRenderer renderer(input);
     const QSize size = renderer.defaultSize();
     if (!renderer.isValid() || size.isEmpty()) {
