@@ -1,0 +1,235 @@
+// Alerts drawn as ordinary views in a dimming layer at the top of the window.
+#include "platform/ui/AlertCenter.h"
+
+#include "platform/text/FontBook.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
+
+namespace vk {
+
+namespace {
+constexpr double kBoxWidth = 270;
+constexpr double kButtonHeight = 44;
+const QColor kButtonBlue(0x00, 0x7a, 0xff);
+const QColor kSeparator(0xdb, 0xdb, 0xdf);
+} // namespace
+
+AlertView::AlertView(AlertCenter &center, AlertSpec spec)
+    : m_center(center)
+    , m_spec(std::move(spec))
+{
+}
+
+QStringList AlertView::buttonTitles() const
+{
+    QStringList titles;
+    if (hasCancelButton())
+        titles << m_spec.cancelButton;
+    titles << m_spec.otherButtons;
+    return titles;
+}
+
+QString AlertView::buttonTitle(int index) const
+{
+    const QStringList titles = buttonTitles();
+    return index >= 0 && index < titles.size() ? titles[index] : QString();
+}
+
+int AlertView::buttonIndex(const QString &title) const
+{
+    return int(buttonTitles().indexOf(title));
+}
+
+QString AlertView::textFieldText() const
+{
+    return m_textField ? m_textField->text() : QString();
+}
+
+void AlertView::pressButton(int index)
+{
+    if (!m_visible || index < 0 || index >= buttonTitles().size())
+        return;
+    auto self = shared_from_this(); // the alert list may hold the last reference
+    dismiss();
+    if (m_spec.onButton)
+        m_spec.onButton(*this, index);
+}
+
+void AlertView::dismiss()
+{
+    if (!m_visible)
+        return;
+    m_visible = false;
+    m_center.remove(*this);
+}
+
+AlertCenter::AlertCenter(Screen &screen)
+    : m_screen(screen)
+    , m_layer(View::create(screen.bounds()))
+{
+    m_layer->setName(QStringLiteral("alertLayer"));
+    m_layer->setBackgroundColor(QColor(0, 0, 0, 102));
+    m_layer->setHidden(true);
+}
+
+AlertCenter::~AlertCenter()
+{
+    m_layer->removeFromSuperview();
+}
+
+Ref<AlertView> AlertCenter::findByTitle(const QString &title) const
+{
+    for (auto it = m_alerts.rbegin(); it != m_alerts.rend(); ++it) {
+        if ((*it)->title() == title)
+            return *it;
+    }
+    return nullptr;
+}
+
+Ref<AlertView> AlertCenter::show(AlertSpec spec)
+{
+    Ref<AlertView> alert(new AlertView(*this, std::move(spec)));
+    alert->m_box = buildBox(alert);
+    m_alerts.push_back(alert);
+    layoutLayer();
+    if (alert->m_textField)
+        alert->m_textField->becomeFirstResponder();
+    alertShown(*alert);
+    return alert;
+}
+
+void AlertCenter::remove(AlertView &alert)
+{
+    auto it = std::find_if(m_alerts.begin(), m_alerts.end(), [&](const Ref<AlertView> &a) { return a.get() == &alert; });
+    if (it == m_alerts.end())
+        return;
+    Ref<AlertView> keep = *it;
+    m_alerts.erase(it);
+    keep->m_box->removeFromSuperview();
+    layoutLayer();
+    alertDismissed(*keep);
+}
+
+void AlertCenter::layoutLayer()
+{
+    if (m_alerts.empty()) {
+        m_layer->setHidden(true);
+        m_layer->removeFromSuperview();
+        return;
+    }
+    const Ref<View> &window = m_screen.window();
+    if (m_layer->superview() != window.get())
+        window->addSubview(m_layer);
+    else
+        window->bringSubviewToFront(m_layer.get());
+    m_layer->setHidden(false);
+    // Only the newest alert is drawn; the ones under it come back when it goes.
+    for (const auto &alert : m_alerts) {
+        if (alert->m_box->superview() != m_layer.get())
+            m_layer->addSubview(alert->m_box);
+        alert->m_box->setHidden(alert != m_alerts.back());
+    }
+    m_layer->bringSubviewToFront(m_alerts.back()->m_box.get());
+}
+
+Ref<View> AlertCenter::buildBox(const Ref<AlertView> &alertRef)
+{
+    AlertView &alert = *alertRef;
+    auto box = View::create();
+    box->setName(QStringLiteral("alert"));
+    box->setBackgroundColor(QColor(0xf7, 0xf7, 0xf7));
+    box->setCornerRadius(13);
+    box->setClipsToBounds(true);
+
+    const double textWidth = kBoxWidth - 32;
+    double y = 20;
+    if (!alert.title().isEmpty()) {
+        const Font titleFont = Font::named(QStringLiteral("HelveticaNeue-Bold"), 17);
+        const QSizeF size = FontBook::measure(alert.title(), titleFont, textWidth, 0);
+        auto title = Label::create(QRectF(16, y, textWidth, size.height()), alert.title());
+        title->setName(QStringLiteral("alertTitle"));
+        title->setFont(titleFont);
+        title->setAlignment(TextAlignment::Center);
+        title->setNumberOfLines(0);
+        box->addSubview(title);
+        y += size.height() + 4;
+    }
+    if (!alert.message().isEmpty()) {
+        const Font messageFont = Font::named(QStringLiteral("HelveticaNeue"), 13);
+        const QSizeF size = FontBook::measure(alert.message(), messageFont, textWidth, 0);
+        auto message = Label::create(QRectF(16, y, textWidth, size.height()), alert.message());
+        message->setName(QStringLiteral("alertMessage"));
+        message->setFont(messageFont);
+        message->setAlignment(TextAlignment::Center);
+        message->setNumberOfLines(0);
+        box->addSubview(message);
+        y += size.height();
+    }
+    if (alert.hasTextField()) {
+        y += 12;
+        alert.m_textField = TextField::create(QRectF(16, y, textWidth, 28));
+        alert.m_textField->setName(QStringLiteral("alertTextField"));
+        alert.m_textField->setSecureTextEntry(true);
+        alert.m_textField->setBackgroundColor(Qt::white);
+        alert.m_textField->setBorder(0.5, kSeparator);
+        alert.m_textField->setCornerRadius(4);
+        alert.m_textField->setFont(Font::named(QStringLiteral("HelveticaNeue"), 13));
+        alert.m_textField->setReturnKeyType(ReturnKeyType::Done);
+        box->addSubview(alert.m_textField);
+        y += 28;
+    }
+    y += 20;
+
+    // Buttons: two side by side (cancel on the left), otherwise stacked with cancel at the bottom.
+    const QStringList titles = alert.buttonTitles();
+    const int cancelIndex = alert.hasCancelButton() ? 0 : -1;
+    std::vector<int> order;
+    if (titles.size() == 2) {
+        order = {0, 1};
+    } else {
+        for (int i = 0; i < titles.size(); ++i) {
+            if (i != cancelIndex)
+                order.push_back(i);
+        }
+        if (cancelIndex >= 0)
+            order.push_back(cancelIndex);
+    }
+    WeakRef<AlertView> weakAlert = alertRef;
+    auto makeButton = [&](int index, const QRectF &frame) {
+        auto button = Button::create(frame);
+        button->setName(QStringLiteral("alertButton"));
+        button->setTitle(titles[index]);
+        button->setTitleColor(kButtonBlue);
+        button->setTitleColor(QColor(0x00, 0x7a, 0xff, 120), ControlState::Highlighted);
+        button->setTitleFont(Font::named(index == cancelIndex ? QStringLiteral("HelveticaNeue-Bold") : QStringLiteral("HelveticaNeue"), 17));
+        button->addTarget(ControlEvent::TouchUpInside, [weakAlert, index](Control &) {
+            if (auto alert = weakAlert.lock())
+                alert->pressButton(index);
+        });
+        box->addSubview(button);
+        auto line = View::create(QRectF(frame.x(), frame.y(), frame.width(), 0.5));
+        line->setBackgroundColor(kSeparator);
+        line->setUserInteractionEnabled(false);
+        box->addSubview(line);
+    };
+    if (titles.size() == 2) {
+        makeButton(order[0], QRectF(0, y, kBoxWidth / 2, kButtonHeight));
+        makeButton(order[1], QRectF(kBoxWidth / 2, y, kBoxWidth / 2, kButtonHeight));
+        auto divider = View::create(QRectF(kBoxWidth / 2, y, 0.5, kButtonHeight));
+        divider->setBackgroundColor(kSeparator);
+        divider->setUserInteractionEnabled(false);
+        box->addSubview(divider);
+        y += kButtonHeight;
+    } else {
+        for (int index : order) {
+            makeButton(index, QRectF(0, y, kBoxWidth, kButtonHeight));
+            y += kButtonHeight;
+        }
+    }
+    box->setFrame(QRectF((m_screen.width() - kBoxWidth) / 2, (m_screen.height() - y) / 2, kBoxWidth, y));
+    return box;
+}
+
+} // namespace vk
