@@ -44,8 +44,8 @@ Animator::~Animator()
 
 std::pair<double, double> Animator::springConstants(double bounciness, double speed)
 {
-    // Bounciness lowers the damping ratio (0 = no overshoot, 40 ≈ very springy); speed raises the frequency.
-    const double zeta = std::clamp(1.0 - bounciness / 40.0, 0.2, 1.0);
+    // Bounciness lowers the damping ratio (0 = no overshoot, 50 ≈ very springy); speed raises the frequency.
+    const double zeta = std::clamp(1.0 - bounciness / 50.0, 0.2, 1.0);
     const double omega = 12.0 + std::max(0.0, speed) * 0.3;
     return {zeta, omega};
 }
