@@ -1,0 +1,32 @@
+// Match-service endpoints of the member's account: sign-in, site token, e-mail check, device, profile, schools.
+#pragma once
+
+#include "AnswerJson.h"
+
+#include <optional>
+
+namespace httplib {
+class Server;
+struct Response;
+}
+
+namespace vk {
+
+class ParamReader;
+struct ServiceContext;
+
+class AccountEndpoints final {
+public:
+    explicit AccountEndpoints(ServiceContext &context);
+
+    void registerOn(httplib::Server &server);
+
+private:
+    // The member whose e-mail address and password the request carries; refuses with a short text otherwise.
+    std::optional<Member> signedInMember(ParamReader &params, httplib::Response &response);
+
+    ServiceContext &m_context;
+    AnswerJson m_json;
+};
+
+} // namespace vk

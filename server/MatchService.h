@@ -1,0 +1,35 @@
+// The match service: every /php/ endpoint the app calls, on the match service's own listener.
+#pragma once
+
+#include "AccountEndpoints.h"
+#include "ChatEndpoints.h"
+#include "MatchingEndpoints.h"
+#include "PictureEndpoints.h"
+#include "RecruitmentEndpoints.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace vk {
+
+struct ServiceContext;
+
+class MatchService final {
+public:
+    // Room for the largest picture plus the multipart framing around it.
+    static constexpr std::size_t maxRequestBytes = PictureEndpoints::maxPictureBytes + 512 * 1024;
+
+    explicit MatchService(ServiceContext &context);
+
+    void registerOn(httplib::Server &server);
+
+private:
+    AccountEndpoints m_account;
+    MatchingEndpoints m_matching;
+    ChatEndpoints m_chat;
+    PictureEndpoints m_pictures;
+    RecruitmentEndpoints m_recruitment;
+};
+
+} // namespace vk

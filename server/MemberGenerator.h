@@ -1,0 +1,32 @@
+// Bulk members for the benchmark: many members around Oslo, and one of them with a list of matches.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vk {
+
+class Database;
+class MatchStore;
+class MemberStore;
+class Settings;
+
+class MemberGenerator final {
+public:
+    static constexpr int matchesOfFirstMember = 40;
+
+    MemberGenerator(Database &database, Settings &settings, MemberStore &members, MatchStore &matches);
+
+    // Adds count members once per data directory; the id of the first one (the one with matches), or none
+    // with error when it fails.
+    [[nodiscard]] std::optional<std::int64_t> generate(int count, std::string &error);
+
+private:
+    Database &m_database;
+    Settings &m_settings;
+    MemberStore &m_members;
+    MatchStore &m_matches;
+};
+
+} // namespace vk

@@ -1,0 +1,19 @@
+// Generated pictures for the demo community: a soft gradient, a glowing disc and the member's initial in dots.
+#pragma once
+
+#include "Jpeg.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace vk {
+
+class PictureArt final {
+public:
+    // The same seed and initial always give the same picture.
+    [[nodiscard]] static Jpeg::Image render(std::uint32_t seed, char32_t initial, int width, int height);
+    // The first letter of a name in upper case (A–Z, Æ, Ø, Å), or 0 when it has none of those.
+    [[nodiscard]] static char32_t initialOf(std::string_view utf8Name);
+};
+
+} // namespace vk

@@ -1,0 +1,246 @@
+// One running server: the store and services, and a listener per site, each on a thread of its own.
+#include "ServerApp.h"
+
+#include "ChatPartner.h"
+#include "Crypto.h"
+#include "Database.h"
+#include "DemoSeed.h"
+#include "InfoSite.h"
+#include "MatchService.h"
+#include "MatchStore.h"
+#include "MemberGenerator.h"
+#include "MemberNotifier.h"
+#include "MemberSite.h"
+#include "MemberStore.h"
+#include "PictureStore.h"
+#include "PushBackend.h"
+#include "PushStore.h"
+#include "RecruitmentStore.h"
+#include "ServiceContext.h"
+#include "SessionStore.h"
+#include "Settings.h"
+#include "UserListCache.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+
+namespace vk {
+
+namespace {
+
+const char *siteName(Site site)
+{
+    switch (site) {
+    case Site::MatchService:
+        return "match-service";
+    case Site::MemberSiteLive:
+        return "member-site";
+    case Site::MemberSiteTest:
+        return "member-site-test";
+    case Site::PublicSite:
+        return "public-site";
+    case Site::TicketSite:
+        return "ticket-site";
+    case Site::ServiceShop:
+        return "service-shop";
+    case Site::DressShop:
+        return "dress-shop";
+    case Site::PushBackend:
+        return "push-backend";
+    }
+    return "site";
+}
+
+std::size_t workerCount(Site site)
+{
+    // A kept-alive connection holds a worker, and every waiting push long-poll holds one too.
+    switch (site) {
+    case Site::PushBackend:
+        return 48;
+    case Site::MatchService:
+        return 24;
+    default:
+        return 8;
+    }
+}
+
+} // namespace
+
+ServerApp::ServerApp(ServerConfig config, ServerOptions options)
+    : m_config(config.withPortOffset(options.portOffset))
+    , m_options(std::move(options))
+{
+}
+
+ServerApp::~ServerApp()
+{
+    stop();
+}
+
+bool ServerApp::start(std::string &error)
+{
+    if (!openStore(error) || !seed(error) || !listen(error)) {
+        stop();
+        return false;
+    }
+    m_chatPartner->start();
+    return true;
+}
+
+bool ServerApp::openStore(std::string &error)
+{
+    std::error_code failure;
+    std::filesystem::create_directories(m_options.dataDir, failure);
+    if (failure) {
+        error = "cannot create " + m_options.dataDir.string() + ": " + failure.message();
+        return false;
+    }
+    std::filesystem::permissions(m_options.dataDir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, failure);
+    m_crypto = Crypto::open(m_options.dataDir / "secret.key", error);
+    if (!m_crypto)
+        return false;
+    m_database = Database::open(m_options.dataDir / "vakonett.db", error);
+    if (!m_database)
+        return false;
+    m_settings = std::make_unique<Settings>(*m_database);
+    m_userList = std::make_unique<UserListCache>();
+    m_members = std::make_unique<MemberStore>(*m_database, *m_userList);
+    m_matches = std::make_unique<MatchStore>(*m_database);
+    try {
+        m_pictures = std::make_unique<PictureStore>(*m_database, *m_userList, m_options.dataDir / "images");
+    } catch (const std::filesystem::filesystem_error &failure) {
+        error = failure.what();
+        return false;
+    }
+    m_recruitment = std::make_unique<RecruitmentStore>(*m_database);
+    m_sessions = std::make_unique<SessionStore>(*m_database);
+    m_push = std::make_unique<PushStore>(*m_database);
+    m_notifier = std::make_unique<MemberNotifier>(*m_members, *m_push);
+    m_chatPartner = std::make_unique<ChatPartner>(*m_members, *m_matches, *m_notifier, m_options.chatReplyDelay);
+    m_context.reset(new ServiceContext { m_config, *m_crypto, *m_members, *m_matches, *m_pictures, *m_recruitment,
+                                         *m_sessions, *m_push, *m_notifier, *m_chatPartner, *m_userList });
+    return true;
+}
+
+bool ServerApp::seed(std::string &error)
+{
+    if (m_options.demo) {
+        DemoSeed demo(*m_database, *m_settings, *m_members, *m_matches, *m_pictures, *m_recruitment);
+        if (!demo.seed(m_config.demoMemberEmail(), m_config.demoMemberPassword(), error))
+            return false;
+    }
+    if (m_options.generateMembers > 0) {
+        MemberGenerator generator(*m_database, *m_settings, *m_members, *m_matches);
+        m_benchmarkMember = generator.generate(m_options.generateMembers, error);
+        if (!m_benchmarkMember)
+            return false;
+    }
+    return true;
+}
+
+bool ServerApp::listen(std::string &error)
+{
+    m_matchService = std::make_unique<MatchService>(*m_context);
+    m_liveSite = std::make_unique<MemberSite>(m_config, *m_crypto, *m_members, *m_matches, *m_sessions, false);
+    m_testSite = std::make_unique<MemberSite>(m_config, *m_crypto, *m_members, *m_matches, *m_sessions, true);
+    m_pushBackend = std::make_unique<PushBackend>(m_config, *m_push);
+
+    for (const auto site : allSites) {
+        const int port = m_config.address(site).port();
+        if (port <= 0 || port > 65535) {
+            error = std::string("the port of the ") + siteName(site) + " is out of range after the offset";
+            return false;
+        }
+        auto server = std::make_unique<httplib::Server>();
+        const std::size_t workers = workerCount(site);
+        // The library owns the task queue it gets here.
+        server->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+        server->set_keep_alive_max_count(1000);
+        server->set_tcp_nodelay(true);
+        server->set_exception_handler([site](const httplib::Request &, httplib::Response &response, std::exception_ptr thrown) {
+            try {
+                std::rethrow_exception(thrown);
+            } catch (const std::exception &failure) {
+                std::fprintf(stderr, "%s: request failed: %s\n", siteName(site), failure.what());
+            } catch (...) {
+                std::fprintf(stderr, "%s: request failed\n", siteName(site));
+            }
+            response.status = 500;
+            response.set_content("Feil: serverfeil, prøv igjen senere", "text/plain; charset=utf-8");
+        });
+        if (m_options.logRequests) {
+            // The path only: queries carry passwords and tokens.
+            server->set_logger([site](const httplib::Request &request, const httplib::Response &response) {
+                std::fprintf(stderr, "%s %s %s %d\n", siteName(site), request.method.c_str(), request.path.c_str(),
+                             response.status);
+            });
+        }
+        switch (site) {
+        case Site::MatchService:
+            m_matchService->registerOn(*server);
+            break;
+        case Site::MemberSiteLive:
+            m_liveSite->registerOn(*server);
+            break;
+        case Site::MemberSiteTest:
+            m_testSite->registerOn(*server);
+            break;
+        case Site::PushBackend:
+            m_pushBackend->registerOn(*server);
+            break;
+        case Site::PublicSite:
+        case Site::TicketSite:
+        case Site::ServiceShop:
+        case Site::DressShop: {
+            const auto kind = site == Site::PublicSite ? InfoSite::Kind::Public
+                : site == Site::TicketSite             ? InfoSite::Kind::Tickets
+                : site == Site::ServiceShop            ? InfoSite::Kind::ServiceShop
+                                                       : InfoSite::Kind::DressShop;
+            m_infoSites.push_back(std::make_unique<InfoSite>(m_config, kind));
+            m_infoSites.back()->registerOn(*server);
+            break;
+        }
+        }
+        if (!server->bind_to_port(m_options.listenAddress, port)) {
+            error = "cannot listen on " + m_options.listenAddress + ":" + std::to_string(port) + " (" + siteName(site) + ")";
+            return false;
+        }
+        m_servers.push_back(std::move(server));
+    }
+    for (const auto &server : m_servers)
+        m_threads.emplace_back([raw = server.get()] { raw->listen_after_bind(); });
+    // Wait until every accept loop runs: only a running server can be stopped again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (const auto &server : m_servers) {
+        while (!server->is_running()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                error = "a listener did not start";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return true;
+}
+
+void ServerApp::stop()
+{
+    if (m_chatPartner)
+        m_chatPartner->stop();
+    if (m_push)
+        m_push->stop();
+    for (const auto &server : m_servers)
+        server->stop();
+    for (auto &thread : m_threads) {
+        if (thread.joinable())
+            thread.join();
+    }
+    m_threads.clear();
+    m_servers.clear();
+}
+
+} // namespace vk

@@ -1,0 +1,86 @@
+// One running server: the store and services, and a listener per site, each on a thread of its own.
+#pragma once
+
+#include "ServerConfig.h"
+#include "ServerOptions.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace vk {
+
+class ChatPartner;
+class Crypto;
+class Database;
+class MatchService;
+class MatchStore;
+class MemberNotifier;
+class MemberSite;
+class MemberStore;
+class InfoSite;
+class PictureStore;
+class PushBackend;
+class PushStore;
+class RecruitmentStore;
+class SessionStore;
+class Settings;
+class UserListCache;
+struct ServiceContext;
+
+class ServerApp final {
+public:
+    ServerApp(ServerConfig config, ServerOptions options);
+    ~ServerApp();
+    ServerApp(const ServerApp &) = delete;
+    ServerApp &operator=(const ServerApp &) = delete;
+
+    // Opens the store, seeds what the options ask for and starts listening on every site's port.
+    // False with error when any of it fails; then nothing keeps running.
+    bool start(std::string &error);
+    void stop();
+
+    // The settings as presented, on the shifted ports.
+    [[nodiscard]] const ServerConfig &config() const { return m_config; }
+    // The first generated member (the one with matches), after --generate-members.
+    [[nodiscard]] std::optional<std::int64_t> benchmarkMember() const { return m_benchmarkMember; }
+    // The service's stores, for tests that look behind the endpoints.
+    [[nodiscard]] ServiceContext &context() { return *m_context; }
+
+private:
+    bool openStore(std::string &error);
+    bool seed(std::string &error);
+    bool listen(std::string &error);
+
+    ServerConfig m_config;
+    ServerOptions m_options;
+    std::unique_ptr<Crypto> m_crypto;
+    std::unique_ptr<Database> m_database;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<UserListCache> m_userList;
+    std::unique_ptr<MemberStore> m_members;
+    std::unique_ptr<MatchStore> m_matches;
+    std::unique_ptr<PictureStore> m_pictures;
+    std::unique_ptr<RecruitmentStore> m_recruitment;
+    std::unique_ptr<SessionStore> m_sessions;
+    std::unique_ptr<PushStore> m_push;
+    std::unique_ptr<MemberNotifier> m_notifier;
+    std::unique_ptr<ChatPartner> m_chatPartner;
+    std::unique_ptr<ServiceContext> m_context;
+    std::unique_ptr<MatchService> m_matchService;
+    std::unique_ptr<MemberSite> m_liveSite;
+    std::unique_ptr<MemberSite> m_testSite;
+    std::vector<std::unique_ptr<InfoSite>> m_infoSites;
+    std::unique_ptr<PushBackend> m_pushBackend;
+    std::vector<std::unique_ptr<httplib::Server>> m_servers;
+    std::vector<std::thread> m_threads;
+    std::optional<std::int64_t> m_benchmarkMember;
+};
+
+} // namespace vk

@@ -1,0 +1,80 @@
+// How one run of the server is set up: from the command line, or by a test that starts it in-process.
+#include "ServerOptions.h"
+
+#include "InputRules.h"
+
+#include <string_view>
+
+namespace vk {
+
+std::optional<ServerOptions> ServerOptions::parse(int argc, const char *const *argv, std::string &error, bool &help)
+{
+    ServerOptions options;
+    bool hasConfig = false;
+    help = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view flag = argv[i];
+        const auto next = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= argc) {
+                error = std::string(flag) + " needs a value";
+                return std::nullopt;
+            }
+            return std::string_view(argv[++i]);
+        };
+        if (flag == "--help" || flag == "-h") {
+            help = true;
+            return std::nullopt;
+        } else if (flag == "--demo") {
+            options.demo = true;
+        } else if (flag == "--config" || flag == "--data-dir" || flag == "--listen" || flag == "--port-offset"
+                   || flag == "--generate-members") {
+            const auto value = next();
+            if (!value)
+                return std::nullopt;
+            if (flag == "--config") {
+                options.configFile = std::string(*value);
+                hasConfig = true;
+            } else if (flag == "--data-dir") {
+                options.dataDir = std::string(*value);
+            } else if (flag == "--listen") {
+                options.listenAddress = std::string(*value);
+            } else {
+                const auto number = InputRules::integer(*value);
+                const int limit = flag == "--port-offset" ? 60000 : 10'000'000;
+                if (!number || *number < 0 || *number > limit) {
+                    error = std::string(flag) + " needs a whole number from 0";
+                    return std::nullopt;
+                }
+                (flag == "--port-offset" ? options.portOffset : options.generateMembers) = *number;
+            }
+        } else {
+            error = "unknown flag " + std::string(flag);
+            return std::nullopt;
+        }
+    }
+    if (!hasConfig) {
+        error = "--config FILE is required";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string ServerOptions::usage()
+{
+    return "usage: vakonett-server --config FILE [options]\n"
+           "\n"
+           "Plays the match service, the member site (live and test), the public, ticket and shop sites and the\n"
+           "push backend on the addresses of the config file, for the Vakonett app.\n"
+           "\n"
+           "  --config FILE          the JSON settings shared with the app (required)\n"
+           "  --data-dir DIR         where the store, pictures and key are kept (default ./server-data)\n"
+           "  --listen ADDR          the address to listen on (default 127.0.0.1)\n"
+           "  --port-offset N        add N to every port, also in the addresses the server presents\n"
+           "  --demo                 seed the demo community into an empty data directory\n"
+           "  --generate-members N   add N generated members (for benchmarks) to a fresh data directory\n"
+           "  --help                 show this text\n"
+           "\n"
+           "Prints \"vakonett-server ready\" once every site listens; stops on SIGINT or SIGTERM.\n";
+}
+
+} // namespace vk

@@ -1,0 +1,27 @@
+// How one run of the server is set up: from the command line, or by a test that starts it in-process.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vk {
+
+struct ServerOptions {
+    std::filesystem::path configFile;
+    std::filesystem::path dataDir = "server-data";
+    std::string listenAddress = "127.0.0.1";
+    int portOffset = 0;
+    bool demo = false;
+    int generateMembers = 0;
+    bool logRequests = true;
+    std::chrono::milliseconds chatReplyDelay { 3000 };
+
+    // Reads the flags; none with error (or with help set, for --help).
+    [[nodiscard]] static std::optional<ServerOptions> parse(int argc, const char *const *argv, std::string &error,
+                                                            bool &help);
+    [[nodiscard]] static std::string usage();
+};
+
+} // namespace vk
