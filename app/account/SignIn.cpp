@@ -1,0 +1,443 @@
+// Sign-in: the welcome screen, the form, the request and reading the member's data from its answer.
+#include "app/account/SignIn.h"
+
+#include "app/core/JsonFields.h"
+#include "app/core/MatchService.h"
+#include "app/core/PercentEncoding.h"
+#include "app/core/Persistence.h"
+#include "app/core/PreferenceKeys.h"
+#include "app/core/Startup.h"
+#include "app/core/ViewController.h"
+#include "app/matching/CandidateSearch.h"
+#include "app/push/DeviceRegistration.h"
+#include "app/recruitment/Invitation.h"
+#include "app/shell/MainScreen.h"
+#include "app/shell/SiteBrowser.h"
+#include "app/shell/Toolkit.h"
+#include "platform/animation/Animator.h"
+#include "platform/storage/Keychain.h"
+#include "platform/storage/Preferences.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSignIn, "vk.signin")
+
+namespace vk {
+
+namespace {
+const QColor kDarkGrey(0x55, 0x55, 0x55);
+const QColor kGrey(0x80, 0x80, 0x80);
+const QColor kLightGrey(0xaa, 0xaa, 0xaa);
+
+Font lato(double size)
+{
+    return Font::named(QStringLiteral("Lato-Regular"), size);
+}
+Font latoBold(double size)
+{
+    return Font::named(QStringLiteral("Lato-Bold"), size);
+}
+} // namespace
+
+void SignIn::setUpMainScreen()
+{
+    CoreState &s = m_vc.state();
+    Toolkit &kit = m_vc.toolkit();
+    const double W = s.screenWidth;
+    const double H = s.screenHeight;
+    s.currSection = QStringLiteral("home");
+
+    m_loginBack = ImageView::create(kit.image(QStringLiteral("welcomeback.png")), QRectF(0, 0, W, H));
+    m_loginBack->setName(QStringLiteral("loginBack"));
+    m_loginBack->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("000000")));
+    m_loginBack->setUserInteractionEnabled(true);
+    m_vc.view()->addSubview(m_loginBack);
+
+    const QSizeF logoSize = kit.halfSize(QStringLiteral("vakologo.png"));
+    auto logo = ImageView::create(kit.image(QStringLiteral("vakologo.png")),
+                                  QRectF((W - logoSize.width()) / 2, H / 5, logoSize.width(), logoSize.height()));
+    logo->setName(QStringLiteral("vakologo"));
+    m_loginBack->addSubview(logo);
+
+    auto text = TextView::create(QRectF((W - 300) / 2, logo->frame().bottom(), 300, 150));
+    text->setName(QStringLiteral("welcomeText"));
+    text->setBackgroundColor(Qt::transparent);
+    text->setTextColor(kDarkGrey);
+    text->setFont(lato(16));
+    text->setTextAlignment(TextAlignment::Center);
+    text->setEditable(false);
+    text->setUserInteractionEnabled(false);
+    text->setText(QStringLiteral("\nDenne appen krever at du er registrert som medlem på Vakonett\n\nBruk e-post og "
+                                 "passord fra din\nVakonett-profil for å logge inn\n\n"));
+    m_loginBack->addSubview(text);
+
+    auto signInButton = Button::create(QRectF(10, H - 135, W - 20, 50));
+    signInButton->setName(QStringLiteral("welcomeLoginButton"));
+    signInButton->setBackgroundImage(kit.image(QStringLiteral("fullengthbuttonback.png")));
+    signInButton->setTitle(QStringLiteral("Logg inn med din Vakonett-konto"));
+    signInButton->setTitleColor(Qt::white);
+    signInButton->setTitleFont(latoBold(16));
+    const Image userIcon = kit.image(QStringLiteral("usericon.png"));
+    auto icon = ImageView::create(userIcon, QRectF(QPointF(10, 18), userIcon.size() / 3.5));
+    signInButton->addSubview(icon);
+    signInButton->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
+    signInButton->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { gotoLoginView(&b); });
+    m_loginBack->addSubview(signInButton);
+
+    auto linkButton = [&](const QString &name, const QString &title, double y) {
+        auto button = Button::create(QRectF(10, y, W - 20, 30));
+        button->setName(name);
+        button->setTitle(title);
+        button->setTitleColor(kDarkGrey);
+        button->setTitleFont(latoBold(13));
+        button->setAlpha(0.65);
+        m_loginBack->addSubview(button);
+        return button;
+    };
+    m_forgotPasswordButton = linkButton(QStringLiteral("forgotPasswordButton"),
+                                        QStringLiteral("Glemt passord? Trykk her"), signInButton->frame().bottom() + 10);
+    m_forgotPasswordButton->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { startForgotPassword(&b); });
+    m_registerButton = linkButton(QStringLiteral("registerButton"), QStringLiteral("Bli medlem"),
+                                  m_forgotPasswordButton->frame().bottom());
+    m_registerButton->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { startRegister(&b); });
+}
+
+Ref<TextField> SignIn::makeField(double y, const QString &placeholder, const QString &icon)
+{
+    const double W = m_vc.state().screenWidth;
+    auto field = TextField::create(QRectF(10, y, W - 20, 40));
+    field->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("E9E9E9")));
+    field->setFont(lato(13));
+    field->setTextColor(Qt::black);
+    field->setPlaceholder(placeholder);
+    field->setAutocapitalization(Autocapitalization::None);
+    auto margin = View::create(QRectF(0, 0, 55, 40));
+    auto strip = View::create(QRectF(0, 0, 50, 40));
+    strip->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("393939")));
+    const Image picture = m_vc.toolkit().image(icon);
+    QSizeF iconSize = picture.size();
+    iconSize.scale(22, 22, Qt::KeepAspectRatio);
+    auto iconView = ImageView::create(picture, QRectF(QPointF((50 - iconSize.width()) / 2, (40 - iconSize.height()) / 2), iconSize));
+    strip->addSubview(iconView);
+    margin->addSubview(strip);
+    field->setLeftView(margin);
+    return field;
+}
+
+void SignIn::gotoLoginView(Control *sender)
+{
+    CoreState &s = m_vc.state();
+    Toolkit &kit = m_vc.toolkit();
+    const double W = s.screenWidth;
+    const double H = s.screenHeight;
+    if (sender)
+        kit.buttonReleaseAnim(sender->ref());
+    if (m_loginView)
+        m_loginView->removeFromSuperview();
+
+    m_loginView = View::create(QRectF(0, H, W, H));
+    m_loginView->setName(QStringLiteral("loginView"));
+    m_loginView->setBackgroundColor(Qt::white);
+    m_vc.view()->addSubview(m_loginView);
+
+    auto bar = kit.generateTopBar(QStringLiteral("Logg inn"));
+    m_loginView->addSubview(bar);
+    const QSizeF closeSize = kit.halfSize(QStringLiteral("closebutton.png"));
+    auto close = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
+    close->setName(QStringLiteral("closeLoginButton"));
+    close->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { closeLoginView(&b); });
+    bar->addSubview(close);
+
+    m_usernameText = makeField(80, QStringLiteral("e-postadresse"), QStringLiteral("usericon.png"));
+    m_usernameText->setName(QStringLiteral("usernameText"));
+    m_usernameText->setKeyboardType(KeyboardType::EmailAddress);
+    m_usernameText->setReturnKeyType(ReturnKeyType::Next);
+    m_usernameText->onShouldReturn = [this](TextField &) {
+        m_passwordText->becomeFirstResponder();
+        return false;
+    };
+    m_loginView->addSubview(m_usernameText);
+
+    m_passwordText = makeField(m_usernameText->frame().bottom() + 10, QStringLiteral("passord"), QStringLiteral("keyicon"));
+    m_passwordText->setName(QStringLiteral("passwordText"));
+    m_passwordText->setSecureTextEntry(true);
+    m_passwordText->setReturnKeyType(ReturnKeyType::Done);
+    m_passwordText->onShouldReturn = [this](TextField &) {
+        startLogin(m_loginButton.get());
+        return false;
+    };
+    m_loginView->addSubview(m_passwordText);
+
+    Preferences &prefs = m_vc.platform().preferences;
+    if (const auto user = prefs.textValue(keys::username))
+        m_usernameText->setText(*user);
+    if (const auto password = m_vc.platform().keychain.password(keys::password))
+        m_passwordText->setText(*password);
+    m_vc.search().getSearchPreferences();
+
+    m_loginButton = Button::create(QRectF(10, m_passwordText->frame().bottom() + 10, W - 20, 50));
+    m_loginButton->setName(QStringLiteral("loginButton"));
+    m_loginButton->setBackgroundImage(kit.image(QStringLiteral("fullengthbuttonback.png")));
+    m_loginButton->setTitle(QStringLiteral("Logg inn"));
+    m_loginButton->setTitleColor(Qt::white);
+    m_loginButton->setTitleFont(latoBold(13));
+    const Image userIcon = kit.image(QStringLiteral("usericon.png"));
+    m_loginButton->addSubview(ImageView::create(userIcon, QRectF(QPointF(10, 18), userIcon.size() / 3.5)));
+    m_loginButton->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
+    m_loginButton->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { startLogin(&b); });
+    m_loginView->addSubview(m_loginButton);
+
+    auto closeButton = Button::create(QRectF(10, H - 60, W - 20, 50));
+    closeButton->setName(QStringLiteral("closeButton"));
+    closeButton->setBackgroundColor(kLightGrey);
+    closeButton->setTitle(QStringLiteral("Lukk"));
+    closeButton->setTitleColor(Qt::white);
+    closeButton->setTitleFont(latoBold(13));
+    closeButton->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
+    closeButton->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { closeLoginView(&b); });
+    m_loginView->addSubview(closeButton);
+
+    m_forgotPasswordButton = Button::create(QRectF(0, m_loginButton->frame().bottom() + 5, W, 30));
+    m_forgotPasswordButton->setName(QStringLiteral("forgotPasswordButton"));
+    m_forgotPasswordButton->setTitle(QStringLiteral("Glemt passord? Trykk her"));
+    m_forgotPasswordButton->setTitleColor(kGrey);
+    m_forgotPasswordButton->setTitleFont(Font::named(QStringLiteral("HelveticaNeue-Light"), 13));
+    m_forgotPasswordButton->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { startForgotPassword(&b); });
+    m_loginView->addSubview(m_forgotPasswordButton);
+
+    kit.animator().animate(0.35, [&](AnimationChanges &c) { c.setY(m_loginView, 0); });
+    m_vc.performAfter(QStringLiteral("unResponder"), 0.35, [this] { unResponder(); });
+}
+
+void SignIn::closeLoginView(Control *sender)
+{
+    if (sender)
+        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+    if (!m_loginView)
+        return;
+    m_loginView->endEditing();
+    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_loginView, m_vc.state().screenHeight); });
+    m_vc.performAfter(QStringLiteral("clearLoginView"), 0.31, [this] { clearLoginView(); });
+}
+
+void SignIn::clearLoginView()
+{
+    if (m_loginView)
+        m_loginView->removeFromSuperview();
+}
+
+void SignIn::unResponder()
+{
+    if (m_usernameText)
+        m_usernameText->becomeFirstResponder();
+}
+
+void SignIn::enableButtons(bool enabled)
+{
+    for (const auto &button : {m_forgotPasswordButton, m_registerButton, m_loginButton}) {
+        if (button)
+            button->setEnabled(enabled);
+    }
+}
+
+void SignIn::startLogin(Control *sender)
+{
+    if (!m_loginView)
+        return;
+    m_loginView->endEditing();
+    if (sender)
+        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+    const QString email = m_usernameText->text();
+    const QString password = m_passwordText->text();
+    if (email.isEmpty() || password.isEmpty()) {
+        m_vc.showAlert(QStringLiteral("Manglende opplysninger"),
+                       email.isEmpty() ? QStringLiteral("Du må oppgi brukernavnet ditt")
+                                       : QStringLiteral("Du må oppgi passordet ditt"),
+                       QStringLiteral("OK"));
+        (email.isEmpty() ? m_usernameText : m_passwordText)->becomeFirstResponder();
+        return;
+    }
+    enableButtons(false);
+    if (m_loginAI)
+        m_loginAI->removeFromSuperview();
+    m_loginAI = ActivityIndicator::create(ActivityIndicator::Style::White);
+    m_loginAI->setName(QStringLiteral("loginAI"));
+    m_loginAI->setOrigin(QPointF(20, 15));
+    m_loginButton->addSubview(m_loginAI);
+    m_loginAI->startAnimating();
+
+    m_vc.persistence().setText(keys::username, email);
+    if (!m_vc.platform().keychain.setPassword(keys::password, password))
+        qCWarning(lcSignIn) << "the password could not be stored in the keychain";
+
+    m_vc.service().send(Endpoint::Login, {.args = {email, password}},
+                        [this](const HttpResponse &r) { loginSuccess(r); },
+                        [this](const HttpError &e) { loginFailed(e); });
+}
+
+void SignIn::loginSuccess(const HttpResponse &response)
+{
+    CoreState &s = m_vc.state();
+    m_vc.browser().removeMobWeb();
+    if (m_loginAI)
+        m_vc.toolkit().minimizeButton(m_loginAI);
+    enableButtons(true);
+
+    if (response.text().size() < kMinimumAnswerLength) {
+        qCInfo(lcSignIn) << "sign-in refused";
+        m_vc.toolkit().shake(m_loginView);
+        return;
+    }
+    s.isLoggedIn = true;
+    m_vc.persistence().setBool(keys::isLoggedIn, true);
+    animateLoginOut();
+    if (Startup::isReminderCount(s.verveCounter))
+        m_vc.performAfter(QStringLiteral("startVerving"), 10.0, [this] { m_vc.invitation().startVerving(); });
+    fillRecords(response);
+    m_vc.device().doUpdateDeviceToken();
+}
+
+void SignIn::fillRecords(const HttpResponse &response)
+{
+    CoreState &s = m_vc.state();
+    Persistence &store = m_vc.persistence();
+    const QJsonValue answer = response.json();
+
+    s.myToken = json::text(answer[QLatin1String("myToken")]);
+    if (s.myToken.isNull())
+        store.remove(keys::myToken);
+    else
+        store.setText(keys::myToken, s.myToken);
+
+    s.myMatches.clear();
+    for (const QJsonValue &m : answer[QLatin1String("matches")].toArray()) {
+        MyMatch match;
+        match.matchID = json::text(m[QLatin1String("matchID")]);
+        match.userID = json::text(m[QLatin1String("userID")]);
+        match.userID1 = json::text(m[QLatin1String("userID1")]);
+        match.userID2 = json::text(m[QLatin1String("userID2")]);
+        match.profilePic = json::text(m[QLatin1String("profilepic")]);
+        match.displayName = json::text(m[QLatin1String("displayname")]);
+        match.counter = json::integer(m[QLatin1String("counter")]);
+        s.myMatches.append(match);
+    }
+
+    s.myGalleryArray.clear();
+    for (const QJsonValue &g : answer[QLatin1String("images")].toArray()) {
+        GalleryImage image;
+        image.imageID = json::text(g[QLatin1String("imageID")]);
+        image.imageURL = json::text(g[QLatin1String("imageURL")]);
+        image.caption = json::text(g[QLatin1String("caption")]);
+        image.myTag = json::integer(g[QLatin1String("tag")]);
+        s.myGalleryArray.append(image);
+    }
+
+    s.setupSchoolArray = {QStringLiteral("Velg skole")};
+    s.schoolArray = {QStringLiteral("Alle skoler"), QStringLiteral("Alle utenom min skole")};
+    const QJsonValue schools = answer[QLatin1String("schools")];
+    if (json::present(schools)) {
+        for (const QJsonValue &school : schools.toArray()) {
+            const QString name = json::text(school[QLatin1String("name")]);
+            s.setupSchoolArray << name;
+            s.schoolArray << name;
+        }
+    }
+    if (s.setupSchoolArray.size() > 1)
+        store.saveSchoolLists();
+    if (!s.myGalleryArray.isEmpty())
+        store.saveMyGalleryArray();
+
+    MyUser user;
+    user.userID = json::text(answer[QLatin1String("userID")]);
+    user.userName = json::text(answer[QLatin1String("username")]);
+    user.displayName = json::text(answer[QLatin1String("displayname")]);
+    user.age = json::integer(answer[QLatin1String("age")]);
+    user.sex = json::text(answer[QLatin1String("sex")]);
+    user.infoText = json::text(answer[QLatin1String("infotext")]);
+    user.profilePic = json::text(answer[QLatin1String("profilepic")]);
+    user.vakoKull = json::text(answer[QLatin1String("vakokull")]);
+    user.phoneNo = json::text(answer[QLatin1String("phone")]);
+    if (json::present(answer[QLatin1String("lat")]))
+        user.lat = json::number(answer[QLatin1String("lat")]);
+    if (json::present(answer[QLatin1String("lon")]))
+        user.lon = json::number(answer[QLatin1String("lon")]);
+    const QString school = json::text(answer[QLatin1String("school")]);
+    user.school = school.isNull() ? school : PercentEncoding::decodeLatin1(school);
+    const QJsonValue hasProfile = answer[QLatin1String("hasprofile")];
+    user.hasProfile = json::present(hasProfile) && json::truth(hasProfile);
+    s.myUser = user;
+    s.myUserArray = {user};
+    store.setBool(keys::hasProfile, user.hasProfile);
+    store.saveLoginInfo();
+}
+
+void SignIn::loginFailed(const HttpError &error)
+{
+    qCInfo(lcSignIn) << "sign-in got no answer:" << error.message;
+    m_vc.toolkit().shake(m_loginView);
+    if (m_loginAI)
+        m_loginAI->removeFromSuperview();
+    m_loginAI.reset();
+    enableButtons(true);
+}
+
+void SignIn::animateLoginOut()
+{
+    CoreState &s = m_vc.state();
+    if (!s.hasVervet) {
+        m_vc.performAfter(QStringLiteral("askToVerve"), 10.0, [this] { m_vc.invitation().askToVerve(); });
+        ++s.verveCounter;
+        m_vc.persistence().setInteger(keys::verveCounter, s.verveCounter);
+    }
+    m_vc.mainScreen().setUpMainView();
+    closeLoginView(m_loginButton.get());
+    m_vc.browser().removeMobWeb();
+    Animator &animator = m_vc.toolkit().animator();
+    animator.animate(0.4, [&](AnimationChanges &c) { c.setScale(m_loginBack, 0.95); }, {}, Curve::EaseInOut);
+    animator.animate(0.3, [&](AnimationChanges &c) {
+        QPointF centre = m_vc.mainScroll->center();
+        centre.setX(s.screenWidth / 2);
+        c.setCenter(m_vc.mainScroll, centre);
+    }, {}, Curve::EaseInOut);
+}
+
+void SignIn::startForgotPassword(Control *sender)
+{
+    m_vc.view()->endEditing();
+    if (sender)
+        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+    m_vc.browser().gotoMobWeb2(QStringLiteral("Glemt passord"), m_vc.state().baseURL + QStringLiteral("/password/recover"));
+}
+
+void SignIn::startRegister(Control *sender)
+{
+    m_vc.view()->endEditing();
+    if (sender)
+        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+    m_vc.browser().gotoMobWeb2(QStringLiteral("Bli medlem"), m_vc.state().baseURL + QStringLiteral("/account/register"));
+    m_vc.showAlert(QStringLiteral("Viktig ang. registrering"),
+                   QStringLiteral("Husk å lukk registreringsvinduet med krysset øverst til høyre etter at du har "
+                                  "registrert deg og trykk deretter på \"Logg inn med din Vakonett-konto\""),
+                   QStringLiteral("OK"));
+}
+
+void SignIn::resetForSignOut()
+{
+    if (m_loginBack)
+        m_loginBack->setTransform(Transform());
+    if (m_usernameText)
+        m_usernameText->setText(QString());
+    if (m_passwordText)
+        m_passwordText->setText(QString());
+}
+
+} // namespace vk

@@ -1,0 +1,64 @@
+// The welcome screen, the sign-in view, the sign-in request and the hand-over to the main screen.
+#pragma once
+
+#include "platform/net/HttpResponse.h"
+#include "platform/net/HttpError.h"
+#include "platform/ui/Geometry.h"
+
+namespace vk {
+
+class ActivityIndicator;
+class Button;
+class Control;
+class ImageView;
+class TextField;
+class View;
+class ViewController;
+
+class SignIn final {
+public:
+    explicit SignIn(ViewController &vc) : m_vc(vc) { }
+
+    [[nodiscard]] const Ref<ImageView> &loginBack() const { return m_loginBack; }
+    [[nodiscard]] const Ref<View> &loginView() const { return m_loginView; }
+    [[nodiscard]] const Ref<TextField> &usernameText() const { return m_usernameText; }
+    [[nodiscard]] const Ref<TextField> &passwordText() const { return m_passwordText; }
+    [[nodiscard]] const Ref<Button> &loginButton() const { return m_loginButton; }
+    [[nodiscard]] const Ref<ActivityIndicator> &loginAI() const { return m_loginAI; }
+
+    // The welcome screen; also sets the current section to "home".
+    void setUpMainScreen();
+    void gotoLoginView(Control *sender);
+    void closeLoginView(Control *sender);
+    void clearLoginView();
+    // Puts the keyboard focus into the e-mail field.
+    void unResponder();
+    void startLogin(Control *sender);
+    void loginSuccess(const HttpResponse &response);
+    void loginFailed(const HttpError &error);
+    void animateLoginOut();
+    void startForgotPassword(Control *sender);
+    void startRegister(Control *sender);
+    // Signing out: the welcome screen's scale back to normal and both fields emptied.
+    void resetForSignOut();
+
+    // An answer this long or longer is the member's data; shorter ones are refusals.
+    static constexpr int kMinimumAnswerLength = 100;
+
+private:
+    void enableButtons(bool enabled);
+    [[nodiscard]] Ref<TextField> makeField(double y, const QString &placeholder, const QString &icon);
+    void fillRecords(const HttpResponse &response);
+
+    ViewController &m_vc;
+    Ref<ImageView> m_loginBack;
+    Ref<View> m_loginView;
+    Ref<TextField> m_usernameText;
+    Ref<TextField> m_passwordText;
+    Ref<Button> m_loginButton;
+    Ref<Button> m_forgotPasswordButton;
+    Ref<Button> m_registerButton;
+    Ref<ActivityIndicator> m_loginAI;
+};
+
+} // namespace vk

@@ -1,0 +1,80 @@
+// Sign-out in its ten steps.
+#include "app/account/SignOut.h"
+
+#include "app/account/SignIn.h"
+#include "app/core/Lifecycle.h"
+#include "app/core/Persistence.h"
+#include "app/core/PreferenceKeys.h"
+#include "app/core/ViewController.h"
+#include "app/matching/LocationUpload.h"
+#include "app/shell/MainScreen.h"
+#include "app/shell/SideMenu.h"
+#include "app/shell/SiteBrowser.h"
+#include "app/shell/Toolkit.h"
+#include "platform/net/CookieStore.h"
+#include "platform/storage/Preferences.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/ScrollView.h"
+
+namespace vk {
+
+void SignOut::startLogOut(Control *sender)
+{
+    if (sender)
+        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+    m_vc.showAlert(QStringLiteral("Logg ut"), QStringLiteral("Er du sikker på at du vil logge ut? Appen vil også lukke seg."),
+                   QStringLiteral("Avbryt"), {QStringLiteral("Logg ut")}, true);
+}
+
+void SignOut::doLogOut()
+{
+    CoreState &s = m_vc.state();
+    Preferences &prefs = m_vc.platform().preferences;
+
+    // 1–2: keep what survives sign-out, then wipe the whole store.
+    const bool testMode = prefs.boolValue(keys::testMode);
+    const std::optional<QString> username = prefs.textValue(keys::username);
+    prefs.removeAll();
+    prefs.remove(keys::updateDate);
+    prefs.setBool(keys::isLoggedIn, false);
+    prefs.flush();
+
+    // 3
+    m_vc.cancelPerform(QStringLiteral("getMyMatches"));
+    m_vc.cancelPerform(QStringLiteral("getChatMessages"));
+
+    // 4: the password stays in the keychain, which is not part of the store.
+    prefs.setBool(keys::testMode, testMode);
+    if (username)
+        prefs.setText(keys::username, *username);
+    prefs.flush();
+
+    // 5–7
+    m_vc.signIn().resetForSignOut();
+    s.isLoggedIn = false;
+    m_vc.persistence().setBool(keys::isLoggedIn, false);
+    m_vc.signIn().setUpMainScreen();
+    m_vc.location().stopUpdatingLocation();
+    if (m_vc.mainScroll)
+        m_vc.mainScroll->setX(s.screenWidth);
+    m_vc.sideMenu().removeSideMenu();
+    m_vc.mainScreen().removeTabBar();
+
+    // 8–10
+    m_vc.platform().cookies.deleteAll();
+    prefs.flush();
+    m_vc.browser().removeMobWeb();
+    m_vc.performAfter(QStringLiteral("exitApp"), 0.8, [this] { m_vc.lifecycle().exitApp(); });
+    m_vc.showAlert(QStringLiteral("Avslutter app..."), QString(), QString());
+}
+
+void SignOut::startDeleteAccount(Control *sender)
+{
+    if (sender)
+        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+    m_vc.showAlert(QStringLiteral("Deaktivere VakoMatch-konto"),
+                   QStringLiteral("Er du sikker på at du vil deaktivere VakoMatch-kontoen din? "),
+                   QStringLiteral("Avbryt"), {QStringLiteral("Deaktiver konto")}, true);
+}
+
+} // namespace vk

@@ -1,0 +1,94 @@
+// Site token and web sign-in.
+#include "app/account/SiteToken.h"
+
+#include "app/account/EmailSync.h"
+#include "app/core/MatchService.h"
+#include "app/core/PercentEncoding.h"
+#include "app/core/Persistence.h"
+#include "app/core/PreferenceKeys.h"
+#include "app/core/ViewController.h"
+#include "platform/core/Redact.h"
+#include "platform/net/CookieStore.h"
+#include "platform/storage/Keychain.h"
+#include "platform/storage/Preferences.h"
+#include "platform/ui/WebView.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcToken, "vk.token")
+
+namespace vk {
+
+void SiteToken::updateToken()
+{
+    m_vc.state().hasBeenInBackground = false;
+    Preferences &prefs = m_vc.platform().preferences;
+    const QString email = prefs.textValue(keys::username).value_or(QString());
+    const QString password = m_vc.platform().keychain.password(keys::password).value_or(QString());
+    m_vc.service().send(Endpoint::GetToken, {.args = {email, password}},
+                        [this](const HttpResponse &r) { tokenSuccess(r); },
+                        [this](const HttpError &e) { tokenFailed(e); });
+}
+
+void SiteToken::tokenSuccess(const HttpResponse &response)
+{
+    Preferences &prefs = m_vc.platform().preferences;
+    prefs.setDate(keys::updateDate, m_vc.platform().currentTime());
+    prefs.setText(keys::myToken, response.text());
+    prefs.flush();
+    m_vc.persistence().setBool(keys::hasBeenInBackground, false);
+    // A token request that brings back no token must not ask again and again.
+    appLogin(false);
+}
+
+void SiteToken::tokenFailed(const HttpError &error)
+{
+    qCInfo(lcToken) << "site token request failed:" << error.message;
+}
+
+void SiteToken::gotoAppLogin()
+{
+    appLogin(true);
+}
+
+QString SiteToken::appInterfaceAddress(const QString &path) const
+{
+    const Settings &settings = m_vc.settings();
+    QString host = m_vc.state().baseURL;
+    if (host.startsWith(QLatin1String("http://")))
+        host = host.mid(7);
+    return QStringLiteral("http://") + settings.appApiUser + QLatin1Char(':') + settings.appApiPassword
+        + QLatin1Char('@') + host + path;
+}
+
+void SiteToken::appLogin(bool mayFetchToken)
+{
+    CoreState &s = m_vc.state();
+    Preferences &prefs = m_vc.platform().preferences;
+    if (s.isLoggedIn)
+        m_vc.emailSync().getUserEmailAddress();
+    if (!prefs.contains(keys::updateDate)) {
+        prefs.setDate(keys::updateDate, m_vc.platform().currentTime());
+        prefs.flush();
+    }
+    s.myToken = prefs.textValue(keys::myToken).value_or(QString());
+    if (s.myToken.isEmpty()) {
+        if (mayFetchToken)
+            updateToken();
+        else
+            qCInfo(lcToken) << "no site token to sign in with";
+        return;
+    }
+    s.baseURL = m_vc.settings().memberSiteLiveBase;
+    const QString address = appInterfaceAddress(QStringLiteral("/appapi/app_login/?token=")
+                                                 + PercentEncoding::encodeLatin1(s.myToken));
+    WebRequest request {QUrl::fromEncoded(address.toLatin1()), {}};
+    const QByteArray cookies = m_vc.platform().cookies.cookieHeaderFor(QUrl(s.baseURL));
+    if (!cookies.isEmpty())
+        request.headers.append({QByteArrayLiteral("Cookie"), cookies});
+    qCInfo(lcToken).noquote() << "web sign-in at" << redactUrl(request.url);
+    if (m_vc.loginWebView)
+        m_vc.loginWebView->loadRequest(request);
+}
+
+} // namespace vk

@@ -1,0 +1,31 @@
+// The site token and the hidden web sign-in that leaves the member site's session cookies.
+#pragma once
+
+#include "platform/net/HttpError.h"
+#include "platform/net/HttpResponse.h"
+
+namespace vk {
+
+class ViewController;
+
+class SiteToken final {
+public:
+    explicit SiteToken(ViewController &vc) : m_vc(vc) { }
+
+    // Asks the match service for a fresh token, synchronously.
+    void updateToken();
+    void tokenSuccess(const HttpResponse &response);
+    void tokenFailed(const HttpError &error);
+    // Signs the member in on the member site in the hidden web view.
+    void gotoAppLogin();
+
+    // The app-interface address on the member site with the app's basic-auth credential in it.
+    [[nodiscard]] QString appInterfaceAddress(const QString &path) const;
+
+private:
+    void appLogin(bool mayFetchToken);
+
+    ViewController &m_vc;
+};
+
+} // namespace vk

@@ -1,0 +1,43 @@
+// Terms of use.
+#include "app/account/Terms.h"
+
+#include "app/core/Lifecycle.h"
+#include "app/core/Persistence.h"
+#include "app/core/PreferenceKeys.h"
+#include "app/core/ViewController.h"
+#include "platform/devices/ExternalBrowser.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcTerms, "vk.terms")
+
+namespace vk {
+
+void Terms::showEULA()
+{
+    m_vc.showAlert(QStringLiteral("Bruksvilkår"), QStringLiteral("Du må godta Vakonett's bruksvilkår for å fortsette."),
+                   QStringLiteral("Godtar"), {QStringLiteral("Godtar ikke"), QStringLiteral("Les på nett")}, true);
+}
+
+void Terms::acceptEULA()
+{
+    m_vc.state().hasAgreed = true;
+    m_vc.persistence().setBool(keys::hasAgreed, true);
+}
+
+void Terms::rejectEULA()
+{
+    m_vc.lifecycle().exitApp();
+}
+
+void Terms::readEULA()
+{
+    const QUrl rules(m_vc.settings().memberSiteLiveBase + QStringLiteral("/info/rules"));
+    if (!m_vc.platform().browser.open(rules))
+        qCWarning(lcTerms) << "the external browser did not open the rules";
+    m_vc.showAlert(QStringLiteral("EULA"), QStringLiteral("Du må godta bruksbetingelsene til Vakonett for å fortsette"),
+                   QStringLiteral("Godtar ikke"), {QStringLiteral("Godtar"), QStringLiteral("Les på nett")}, true);
+}
+
+} // namespace vk

@@ -1,0 +1,51 @@
+// The controller's state that many features read: the member, the lists, the mode, the section, the screen.
+#pragma once
+
+#include "app/core/Records.h"
+
+#include <QStringList>
+
+namespace vk {
+
+struct CoreState {
+    // Mode and session.
+    bool testMode = false;
+    QString baseURL; // the member-site base address in use
+    bool isLoggedIn = false;
+    bool hasAgreed = false;
+    bool hasBeenInBackground = false;
+    bool isReachable = true;
+    QString myToken;
+    QString myDeviceToken; // the installation id sent to the match service
+
+    // Screen.
+    double screenWidth = 0;
+    double screenHeight = 0;
+    QString currSection;
+
+    // The member and the lists.
+    MyUser myUser;
+    QList<MyUser> myUserArray;
+    QList<MyMatch> myMatches;
+    QList<GalleryImage> myGalleryArray;
+    QList<MyMatch> newMatchesArray;
+    MyMatch currMatch;
+    QList<ViewedUser> likesArray;
+    QList<ViewedUser> dislikesArray;
+
+    // Choices for the pickers.
+    QStringList kullArray;
+    QStringList setupKullArray;
+    QStringList schoolArray;
+    QStringList setupSchoolArray;
+
+    // Counters.
+    int minimumAccuracy = 0;
+    int galleryImageDialogueCounter = 0;
+    bool hasVervet = false;
+    int verveCounter = 0;
+
+    QString currHappeningUrl;
+};
+
+} // namespace vk

@@ -1,0 +1,62 @@
+// Request sending with the transport rules of the match service.
+#include "app/core/MatchService.h"
+
+#include "platform/core/Redact.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcService, "vk.service")
+
+namespace vk {
+
+MatchService::MatchService(HttpClient &http, PictureCache &pictures, QString baseAddress)
+    : m_http(http)
+    , m_pictures(pictures)
+    , m_base(std::move(baseAddress))
+{
+}
+
+QString MatchService::url(Endpoint endpoint, const QList<EndpointArg> &args) const
+{
+    return Endpoints::url(m_base, endpoint, args);
+}
+
+RequestId MatchService::send(Endpoint endpoint, const Call &call, HttpClient::SuccessHandler onSuccess,
+                             HttpClient::FailureHandler onFailure)
+{
+    const EndpointSpec &spec = Endpoints::spec(endpoint);
+    const QString address = Endpoints::url(call.base.isEmpty() ? m_base : call.base, endpoint, call.args);
+    HttpRequest request;
+    request.method = spec.method;
+    request.url = QUrl::fromEncoded(address.toLatin1());
+    request.fields = call.fields;
+    request.file = call.file;
+    request.timeout = spec.timeout;
+    if (!request.url.userInfo().isEmpty()) {
+        // Credentials in the address are basic authentication: send them as the header a client sends
+        // after the server's challenge, and keep them out of the address (and so out of every log).
+        const QByteArray credential = (request.url.userName(QUrl::FullyDecoded) + QLatin1Char(':')
+                                       + request.url.password(QUrl::FullyDecoded)).toUtf8();
+        request.headers.append({QByteArrayLiteral("Authorization"), "Basic " + credential.toBase64()});
+        request.url.setUserInfo(QString());
+    }
+    qCDebug(lcService).noquote() << request.method << redactUrl(request.url)
+                                 << (call.fields.isEmpty() ? QString() : redactFields(call.fields));
+    if (spec.synchronous) {
+        m_http.startSynchronous(std::move(request), std::move(onSuccess), std::move(onFailure));
+        return 0;
+    }
+    return m_http.start(std::move(request), std::move(onSuccess), std::move(onFailure));
+}
+
+void MatchService::fetchPicture(const QString &address, PictureCache::PictureHandler done)
+{
+    const QUrl url = QUrl::fromUserInput(address);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        done(std::nullopt);
+        return;
+    }
+    m_pictures.fetch(url, std::move(done));
+}
+
+} // namespace vk

@@ -1,0 +1,107 @@
+// Persistence of the records and lists.
+#include "app/core/Persistence.h"
+
+#include "app/core/PreferenceKeys.h"
+#include "app/core/RecordArchive.h"
+#include "platform/storage/Preferences.h"
+
+namespace vk {
+
+Persistence::Persistence(Preferences &preferences, CoreState &state)
+    : m_prefs(preferences)
+    , m_state(state)
+{
+}
+
+void Persistence::saveLoginInfo()
+{
+    m_prefs.setData(keys::myUser, RecordArchive::encode(m_state.myUserArray));
+    m_prefs.flush();
+    saveMyMatchesArray();
+}
+
+void Persistence::saveMyMatchesArray()
+{
+    m_prefs.setData(keys::myMatches, RecordArchive::encode(m_state.myMatches));
+    m_prefs.flush();
+}
+
+void Persistence::saveMyGalleryArray()
+{
+    m_prefs.setData(keys::myGallery, RecordArchive::encode(m_state.myGalleryArray));
+    m_prefs.flush();
+}
+
+void Persistence::saveLikesDislikesArray()
+{
+    m_prefs.setData(keys::likes, RecordArchive::encode(m_state.likesArray));
+    m_prefs.setData(keys::dislikes, RecordArchive::encode(m_state.dislikesArray));
+    m_prefs.flush();
+}
+
+void Persistence::saveSchoolLists()
+{
+    m_prefs.setText(keys::setupSchools, m_state.setupSchoolArray.join(QLatin1Char(';')));
+    m_prefs.setText(keys::schools, m_state.schoolArray.join(QLatin1Char(';')));
+    m_prefs.flush();
+}
+
+void Persistence::restoreUsers()
+{
+    m_state.myUserArray = RecordArchive::decodeUsers(m_prefs.dataValue(keys::myUser).value_or(QByteArray()));
+}
+
+void Persistence::restoreMatches()
+{
+    m_state.myMatches = RecordArchive::decodeMatches(m_prefs.dataValue(keys::myMatches).value_or(QByteArray()));
+}
+
+void Persistence::restoreGallery()
+{
+    m_state.myGalleryArray = RecordArchive::decodeGallery(m_prefs.dataValue(keys::myGallery).value_or(QByteArray()));
+}
+
+void Persistence::restoreLikesDislikes()
+{
+    m_state.likesArray = RecordArchive::decodeViewedUsers(m_prefs.dataValue(keys::likes).value_or(QByteArray()));
+    m_state.dislikesArray = RecordArchive::decodeViewedUsers(m_prefs.dataValue(keys::dislikes).value_or(QByteArray()));
+}
+
+QStringList Persistence::splitList(const std::optional<QString> &text)
+{
+    if (!text)
+        return {};
+    return text->split(QLatin1Char(';'));
+}
+
+void Persistence::restoreSchoolLists()
+{
+    m_state.setupSchoolArray = splitList(m_prefs.textValue(keys::setupSchools));
+    m_state.schoolArray = splitList(m_prefs.textValue(keys::schools));
+}
+
+void Persistence::setBool(const QString &key, bool value)
+{
+    m_prefs.setBool(key, value);
+    m_prefs.flush();
+}
+
+void Persistence::setInteger(const QString &key, qint64 value)
+{
+    m_prefs.setInteger(key, value);
+    m_prefs.flush();
+}
+
+void Persistence::setText(const QString &key, const QString &value)
+{
+    m_prefs.setText(key, value);
+    m_prefs.flush();
+}
+
+void Persistence::remove(const QString &key)
+{
+    m_prefs.remove(key);
+    m_prefs.flush();
+}
+
+} // namespace vk

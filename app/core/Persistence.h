@@ -1,0 +1,44 @@
+// Reading and writing the persisted records and lists; every write is flushed at once.
+#pragma once
+
+#include "app/core/CoreState.h"
+
+#include <optional>
+
+namespace vk {
+
+class Preferences;
+
+class Persistence final {
+public:
+    Persistence(Preferences &preferences, CoreState &state);
+
+    // Archives myUserArray into its key, flushes, then saves the matches.
+    void saveLoginInfo();
+    void saveMyMatchesArray();
+    void saveMyGalleryArray();
+    void saveLikesDislikesArray();
+    // Stores both school lists joined with ";".
+    void saveSchoolLists();
+
+    void restoreUsers();
+    void restoreMatches();
+    void restoreGallery();
+    void restoreLikesDislikes();
+    void restoreSchoolLists();
+
+    // Writes and flushes in one step, as every write of the app does.
+    void setBool(const QString &key, bool value);
+    void setInteger(const QString &key, qint64 value);
+    void setText(const QString &key, const QString &value);
+    void remove(const QString &key);
+
+    // A stored list text split at every ";"; empty when absent.
+    [[nodiscard]] static QStringList splitList(const std::optional<QString> &text);
+
+private:
+    Preferences &m_prefs;
+    CoreState &m_state;
+};
+
+} // namespace vk

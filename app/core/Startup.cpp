@@ -1,0 +1,116 @@
+// The start-up sequence, step by step in its order.
+#include "app/core/Startup.h"
+
+#include "app/account/SignIn.h"
+#include "app/core/Lifecycle.h"
+#include "app/core/Persistence.h"
+#include "app/core/PreferenceKeys.h"
+#include "app/core/ViewController.h"
+#include "app/matching/CandidateSearch.h"
+#include "app/matching/LocationUpload.h"
+#include "app/recruitment/CampaignTexts.h"
+#include "app/recruitment/Invitation.h"
+#include "app/shell/MainScreen.h"
+#include "app/shell/SiteBrowser.h"
+#include "platform/core/RunLoop.h"
+#include "platform/services/Reachability.h"
+#include "platform/storage/Preferences.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
+
+namespace vk {
+
+QStringList Startup::kullChoices(int year, const QString &first)
+{
+    QStringList list {first};
+    for (int i = 0; i < 5; ++i)
+        list << QString::number(year + i);
+    return list;
+}
+
+bool Startup::isReminderCount(int counter)
+{
+    static const int counts[] = {0, 1, 5, 10, 20, 50, 100};
+    return std::find(std::begin(counts), std::end(counts), counter) != std::end(counts);
+}
+
+void Startup::viewDidLoad()
+{
+    ViewController &vc = m_vc;
+    CoreState &s = vc.state();
+    Platform &p = vc.platform();
+    Preferences &prefs = p.preferences;
+
+    // 1–4
+    s.hasAgreed = false;
+    vc.search().getAllUsersFromDB();
+    s.galleryImageDialogueCounter = int(prefs.integerValue(keys::galleryImageDialogueCounter));
+    s.hasAgreed = prefs.boolValue(keys::hasAgreed);
+    s.minimumAccuracy = 1000;
+    s.hasBeenInBackground = false;
+
+    // 5: reachability, its notifications switched on 5 s later.
+    s.isReachable = true;
+    p.reachability.changed.connect([&vc](bool) { vc.lifecycle().reachabilityChanged(); });
+    vc.performAfter(QStringLiteral("setReachabilityNotification"), 5.0,
+                    [&vc] { vc.lifecycle().setReachabilityNotification(); });
+
+    // 6–9
+    vc.campaignTexts().getRecTexts();
+    vc.browser().createLoginWebView();
+    p.screen.statusBarFrameChanged.connect([&vc](QRectF frame) { vc.lifecycle().compensateForPhoneCall(frame); });
+    s.newMatchesArray.clear();
+    s.currMatch = MyMatch();
+    vc.location().createLocationManager();
+
+    // 10: cohorts from this calendar year.
+    const int year = p.currentTime().date().year();
+    s.kullArray = kullChoices(year, QStringLiteral("Alle"));
+    s.setupKullArray = kullChoices(year, QStringLiteral("Velg kull"));
+
+    // 11–12: the content area waits just off the right edge.
+    s.screenWidth = p.screen.width();
+    s.screenHeight = p.screen.height();
+    s.myGalleryArray.clear();
+    vc.mainScroll = ScrollView::create(QRectF(s.screenWidth, 0, s.screenWidth, s.screenHeight - 40));
+    vc.mainScroll->setName(QStringLiteral("mainScroll"));
+    vc.mainScroll->setBackgroundColor(Qt::transparent);
+    vc.mainScroll->setScrollEnabled(false);
+    vc.mainScroll->setContentSize(QSizeF(10 * s.screenWidth, s.screenHeight));
+    vc.view()->addSubview(vc.mainScroll);
+
+    // 13–18
+    vc.signIn().setUpMainScreen();
+    vc.search().getSearchPreferences();
+    s.testMode = prefs.boolValue(keys::testMode);
+    s.baseURL = s.testMode ? vc.settings().memberSiteTestBase : vc.settings().memberSiteLiveBase;
+    s.myToken = prefs.textValue(keys::myToken).value_or(QString());
+    vc.persistence().restoreSchoolLists();
+    vc.view()->setBackgroundColor(Qt::black);
+
+    // 19–21
+    s.isLoggedIn = prefs.boolValue(keys::isLoggedIn);
+    s.myUser = MyUser();
+    s.hasVervet = prefs.boolValue(keys::hasVervet);
+    s.verveCounter = int(prefs.integerValue(keys::verveCounter));
+    vc.persistence().restoreUsers();
+    vc.search().setUpLikesDislikes();
+    vc.persistence().restoreMatches();
+    vc.persistence().restoreGallery();
+    s.myUser = s.myUserArray.isEmpty() ? MyUser() : s.myUserArray.first();
+
+    // 22: signed in — the main screen covers the welcome screen.
+    if (!s.isLoggedIn)
+        return;
+    vc.mainScreen().setUpMainView();
+    if (isReminderCount(s.verveCounter))
+        vc.performAfter(QStringLiteral("startVerving"), 10.0, [&vc] { vc.invitation().startVerving(); });
+    if (!s.hasVervet) {
+        ++s.verveCounter;
+        vc.persistence().setInteger(keys::verveCounter, s.verveCounter);
+    }
+    vc.mainScroll->setX(0);
+}
+
+} // namespace vk

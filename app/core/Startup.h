@@ -1,0 +1,25 @@
+// The start-up sequence: restore what was stored, build the welcome screen and, when signed in, the main screen.
+#pragma once
+
+#include <QStringList>
+
+namespace vk {
+
+class ViewController;
+
+class Startup final {
+public:
+    explicit Startup(ViewController &vc) : m_vc(vc) { }
+
+    void viewDidLoad();
+
+    // The cohort choices for a calendar year: "Alle" / "Velg kull" followed by the year and the next four.
+    [[nodiscard]] static QStringList kullChoices(int year, const QString &first);
+    // The launch counts on which the recruitment reminder is shown.
+    [[nodiscard]] static bool isReminderCount(int counter);
+
+private:
+    ViewController &m_vc;
+};
+
+} // namespace vk

@@ -1,0 +1,113 @@
+// The composition root of the app's features.
+#include "app/core/ViewController.h"
+
+#include "app/account/EmailSync.h"
+#include "app/account/SignIn.h"
+#include "app/account/SignOut.h"
+#include "app/account/SiteToken.h"
+#include "app/account/Terms.h"
+#include "app/chat/MatchList.h"
+#include "app/core/AlertDispatch.h"
+#include "app/core/Lifecycle.h"
+#include "app/core/MatchService.h"
+#include "app/core/Persistence.h"
+#include "app/core/Startup.h"
+#include "app/matching/CandidateSearch.h"
+#include "app/matching/LocationUpload.h"
+#include "app/profile/CandidateProfile.h"
+#include "app/profile/Gallery.h"
+#include "app/profile/OwnProfile.h"
+#include "app/profile/VakoMatchEntry.h"
+#include "app/push/DeviceRegistration.h"
+#include "app/recruitment/CampaignTexts.h"
+#include "app/recruitment/Invitation.h"
+#include "app/recruitment/RecruitHistory.h"
+#include "app/shell/MainScreen.h"
+#include "app/shell/SideMenu.h"
+#include "app/shell/SiteBrowser.h"
+#include "app/shell/Toolkit.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/AlertCenter.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
+
+namespace vk {
+
+ViewController::ViewController(Platform &platform, Settings settings)
+    : m_platform(platform)
+    , m_settings(std::move(settings))
+    , m_view(View::create(platform.screen.bounds()))
+{
+    m_view->setName(QStringLiteral("mainView"));
+    m_persistence = std::make_unique<Persistence>(platform.preferences, m_state);
+    m_service = std::make_unique<MatchService>(platform.http, platform.pictures, m_settings.matchServiceBase);
+    m_toolkit = std::make_unique<Toolkit>(platform.screen, platform.images);
+    m_startup = std::make_unique<Startup>(*this);
+    m_lifecycle = std::make_unique<Lifecycle>(*this);
+    m_dispatch = std::make_unique<AlertDispatch>(*this);
+    m_signIn = std::make_unique<SignIn>(*this);
+    m_terms = std::make_unique<Terms>(*this);
+    m_signOut = std::make_unique<SignOut>(*this);
+    m_siteToken = std::make_unique<SiteToken>(*this);
+    m_emailSync = std::make_unique<EmailSync>(*this);
+    m_mainScreen = std::make_unique<MainScreen>(*this);
+    m_sideMenu = std::make_unique<SideMenu>(*this);
+    m_browser = std::make_unique<SiteBrowser>(*this);
+    m_device = std::make_unique<DeviceRegistration>(*this);
+    m_search = std::make_unique<CandidateSearch>(*this);
+    m_location = std::make_unique<LocationUpload>(*this);
+    m_matchList = std::make_unique<MatchList>(*this);
+    m_vakoMatch = std::make_unique<VakoMatchEntry>(*this);
+    m_ownProfile = std::make_unique<OwnProfile>(*this);
+    m_gallery = std::make_unique<Gallery>(*this);
+    m_candidateProfile = std::make_unique<CandidateProfile>(*this);
+    m_campaignTexts = std::make_unique<CampaignTexts>(*this);
+    m_invitation = std::make_unique<Invitation>(*this);
+    m_recruitHistory = std::make_unique<RecruitHistory>(*this);
+    platform.screen.window()->addSubview(m_view);
+}
+
+ViewController::~ViewController()
+{
+    m_view->removeFromSuperview();
+}
+
+void ViewController::viewDidLoad()
+{
+    m_startup->viewDidLoad();
+}
+
+Ref<AlertView> ViewController::showAlert(const QString &title, const QString &message, const QString &cancelButton,
+                                         const QStringList &otherButtons, bool answered, int tag, bool secureTextEntry)
+{
+    AlertSpec spec;
+    spec.title = title;
+    spec.message = message;
+    spec.cancelButton = cancelButton;
+    spec.otherButtons = otherButtons;
+    spec.tag = tag;
+    spec.secureTextEntry = secureTextEntry;
+    if (answered)
+        spec.onButton = [this](AlertView &alert, int index) { m_dispatch->clickedButton(alert, index); };
+    return m_platform.alerts.show(std::move(spec));
+}
+
+void ViewController::showOfflineAlert(const QString &title)
+{
+    showAlert(title,
+              QStringLiteral("Det ser ut som om du er offline. Sjekk internettilkoblingen din og prøv igjen."),
+              QStringLiteral("OK"));
+}
+
+void ViewController::performAfter(const QString &name, double seconds, std::function<void()> fn)
+{
+    m_platform.runLoop.afterNamed(name, seconds, std::move(fn));
+}
+
+void ViewController::cancelPerform(const QString &name)
+{
+    m_platform.runLoop.cancelNamed(name);
+}
+
+} // namespace vk

@@ -1,0 +1,134 @@
+// The main controller: owns every screen, record and list of the running app, composed of one feature
+// object per area of behaviour; features reach each other through it.
+#pragma once
+
+#include "app/core/CoreState.h"
+#include "app/core/Settings.h"
+#include "platform/Platform.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Geometry.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace vk {
+
+class AlertDispatch;
+class CampaignTexts;
+class CandidateProfile;
+class CandidateSearch;
+class DeviceRegistration;
+class EmailSync;
+class Gallery;
+class Invitation;
+class Lifecycle;
+class LocationUpload;
+class MainScreen;
+class MatchList;
+class MatchService;
+class OwnProfile;
+class Persistence;
+class RecruitHistory;
+class ScrollView;
+class SideMenu;
+class SignIn;
+class SignOut;
+class SiteBrowser;
+class SiteToken;
+class Startup;
+class Terms;
+class Toolkit;
+class VakoMatchEntry;
+class View;
+class WebView;
+
+class ViewController final {
+public:
+    ViewController(Platform &platform, Settings settings);
+    ~ViewController();
+    ViewController(const ViewController &) = delete;
+    ViewController &operator=(const ViewController &) = delete;
+
+    // The start-up sequence (restores the stored state and builds the first screen).
+    void viewDidLoad();
+
+    [[nodiscard]] Platform &platform() const { return m_platform; }
+    [[nodiscard]] const Settings &settings() const { return m_settings; }
+    [[nodiscard]] CoreState &state() { return m_state; }
+    [[nodiscard]] Persistence &persistence() const { return *m_persistence; }
+    [[nodiscard]] MatchService &service() const { return *m_service; }
+    [[nodiscard]] Toolkit &toolkit() const { return *m_toolkit; }
+
+    // The controller's own view (full screen, in the window), the content area and the hidden web view.
+    [[nodiscard]] const Ref<View> &view() const { return m_view; }
+    Ref<ScrollView> mainScroll;
+    Ref<WebView> loginWebView;
+
+    // Features.
+    [[nodiscard]] Startup &startup() const { return *m_startup; }
+    [[nodiscard]] Lifecycle &lifecycle() const { return *m_lifecycle; }
+    [[nodiscard]] AlertDispatch &dispatch() const { return *m_dispatch; }
+    [[nodiscard]] SignIn &signIn() const { return *m_signIn; }
+    [[nodiscard]] Terms &terms() const { return *m_terms; }
+    [[nodiscard]] SignOut &signOut() const { return *m_signOut; }
+    [[nodiscard]] SiteToken &siteToken() const { return *m_siteToken; }
+    [[nodiscard]] EmailSync &emailSync() const { return *m_emailSync; }
+    [[nodiscard]] MainScreen &mainScreen() const { return *m_mainScreen; }
+    [[nodiscard]] SideMenu &sideMenu() const { return *m_sideMenu; }
+    [[nodiscard]] SiteBrowser &browser() const { return *m_browser; }
+    [[nodiscard]] DeviceRegistration &device() const { return *m_device; }
+    [[nodiscard]] CandidateSearch &search() const { return *m_search; }
+    [[nodiscard]] LocationUpload &location() const { return *m_location; }
+    [[nodiscard]] MatchList &matchList() const { return *m_matchList; }
+    [[nodiscard]] VakoMatchEntry &vakoMatch() const { return *m_vakoMatch; }
+    [[nodiscard]] OwnProfile &ownProfile() const { return *m_ownProfile; }
+    [[nodiscard]] Gallery &gallery() const { return *m_gallery; }
+    [[nodiscard]] CandidateProfile &candidateProfile() const { return *m_candidateProfile; }
+    [[nodiscard]] CampaignTexts &campaignTexts() const { return *m_campaignTexts; }
+    [[nodiscard]] Invitation &invitation() const { return *m_invitation; }
+    [[nodiscard]] RecruitHistory &recruitHistory() const { return *m_recruitHistory; }
+
+    // A modal alert. With `answered` the alert dispatch acts on the pressed button's title.
+    Ref<AlertView> showAlert(const QString &title, const QString &message, const QString &cancelButton,
+                             const QStringList &otherButtons = {}, bool answered = false, int tag = 0,
+                             bool secureTextEntry = false);
+    // The offline alert (its title has a variant with three t that the site browser uses).
+    void showOfflineAlert(const QString &title = QStringLiteral("Ingen internettilkobling"));
+
+    // Calls `fn` after `seconds` under the operation's name, so it can be cancelled by that name.
+    void performAfter(const QString &name, double seconds, std::function<void()> fn);
+    void cancelPerform(const QString &name);
+
+private:
+    Platform &m_platform;
+    Settings m_settings;
+    CoreState m_state;
+    Ref<View> m_view;
+    std::unique_ptr<Persistence> m_persistence;
+    std::unique_ptr<MatchService> m_service;
+    std::unique_ptr<Toolkit> m_toolkit;
+    std::unique_ptr<Startup> m_startup;
+    std::unique_ptr<Lifecycle> m_lifecycle;
+    std::unique_ptr<AlertDispatch> m_dispatch;
+    std::unique_ptr<SignIn> m_signIn;
+    std::unique_ptr<Terms> m_terms;
+    std::unique_ptr<SignOut> m_signOut;
+    std::unique_ptr<SiteToken> m_siteToken;
+    std::unique_ptr<EmailSync> m_emailSync;
+    std::unique_ptr<MainScreen> m_mainScreen;
+    std::unique_ptr<SideMenu> m_sideMenu;
+    std::unique_ptr<SiteBrowser> m_browser;
+    std::unique_ptr<DeviceRegistration> m_device;
+    std::unique_ptr<CandidateSearch> m_search;
+    std::unique_ptr<LocationUpload> m_location;
+    std::unique_ptr<MatchList> m_matchList;
+    std::unique_ptr<VakoMatchEntry> m_vakoMatch;
+    std::unique_ptr<OwnProfile> m_ownProfile;
+    std::unique_ptr<Gallery> m_gallery;
+    std::unique_ptr<CandidateProfile> m_candidateProfile;
+    std::unique_ptr<CampaignTexts> m_campaignTexts;
+    std::unique_ptr<Invitation> m_invitation;
+    std::unique_ptr<RecruitHistory> m_recruitHistory;
+};
+
+} // namespace vk

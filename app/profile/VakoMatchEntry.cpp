@@ -1,0 +1,28 @@
+// Entering VakoMatch, the profile wizard, editing and deactivation.
+#include "app/profile/VakoMatchEntry.h"
+
+#include "app/core/ViewController.h"
+
+namespace vk {
+
+void VakoMatchEntry::setHasProfile()
+{
+    // Comes with the feature's own screens; until then the entry does nothing.
+}
+
+void VakoMatchEntry::gotoHeart()
+{
+    // Comes with the feature's own screens; until then the entry does nothing.
+}
+
+void VakoMatchEntry::doEditProfile()
+{
+    // Comes with the feature's own screens; until then the entry does nothing.
+}
+
+void VakoMatchEntry::doDeactivateAccount()
+{
+    // Comes with the feature's own screens; until then the entry does nothing.
+}
+
+} // namespace vk

@@ -1,0 +1,44 @@
+// Device registration and member-to-member pushes.
+#include "app/push/DeviceRegistration.h"
+
+#include "app/account/SiteToken.h"
+#include "app/core/MatchService.h"
+#include "app/core/PreferenceKeys.h"
+#include "app/core/ViewController.h"
+#include "platform/storage/Preferences.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDevice, "vk.push")
+
+namespace vk {
+
+void DeviceRegistration::doUpdateDeviceToken()
+{
+    CoreState &s = m_vc.state();
+    s.myDeviceToken = m_vc.platform().preferences.textValue(keys::installationID).value_or(QString());
+    m_vc.service().send(Endpoint::UpdateDeviceToken, {.args = {s.myUser.userID, s.myDeviceToken}},
+                        [this](const HttpResponse &r) { deviceTokenUpdated(r); },
+                        [this](const HttpError &e) { deviceTokenFailed(e); });
+}
+
+void DeviceRegistration::deviceTokenUpdated(const HttpResponse &response)
+{
+    qCInfo(lcDevice).noquote() << "device registered:" << response.text().left(200);
+    m_vc.siteToken().updateToken();
+}
+
+void DeviceRegistration::deviceTokenFailed(const HttpError &error)
+{
+    qCInfo(lcDevice) << "device registration failed:" << error.message;
+}
+
+void DeviceRegistration::sendPush(const QString &fromUser, const QString &toUser, const QString &title,
+                                  const QString &message)
+{
+    m_vc.service().send(Endpoint::SendPush, {.args = {fromUser, toUser, title, message}},
+                        [](const HttpResponse &r) { qCInfo(lcDevice).noquote() << "push sent:" << r.text().left(200); },
+                        [](const HttpError &e) { qCInfo(lcDevice) << "push failed:" << e.message; });
+}
+
+} // namespace vk

@@ -1,0 +1,213 @@
+// The main screen, built in its thirteen steps.
+#include "app/shell/MainScreen.h"
+
+#include "app/account/Terms.h"
+#include "app/chat/MatchList.h"
+#include "app/core/Lifecycle.h"
+#include "app/core/Persistence.h"
+#include "app/core/PreferenceKeys.h"
+#include "app/core/ViewController.h"
+#include "app/profile/VakoMatchEntry.h"
+#include "app/push/DeviceRegistration.h"
+#include "app/recruitment/Invitation.h"
+#include "app/recruitment/RecruitHistory.h"
+#include "app/shell/SideMenu.h"
+#include "app/shell/SiteBrowser.h"
+#include "app/shell/Toolkit.h"
+#include "platform/animation/Animator.h"
+#include "platform/storage/Preferences.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+
+namespace vk {
+
+namespace {
+constexpr double kTabBarHeight = 57;
+} // namespace
+
+void MainScreen::setUpMainView()
+{
+    CoreState &s = m_vc.state();
+    Toolkit &kit = m_vc.toolkit();
+    const double W = s.screenWidth;
+    const double H = s.screenHeight;
+
+    // 1–2
+    if (!s.hasAgreed)
+        m_vc.terms().showEULA();
+    m_vc.lifecycle().checkHasBeenInBackground();
+    m_vc.device().doUpdateDeviceToken();
+    m_vc.browser().getCurrHappening();
+
+    // 3
+    m_vc.sideMenu().buildSideMenu();
+
+    // 4
+    if (m_mainView)
+        m_mainView->removeFromSuperview();
+    m_mainView = View::create(QRectF(0, 0, W, H - kTabBarHeight));
+    m_mainView->setName(QStringLiteral("mainView"));
+    m_mainView->setBackgroundPattern(QStringLiteral("mainback.png"));
+    buildTopBar();
+
+    // 5–6
+    m_vc.browser().createWebViews(m_mainView);
+    m_vc.performAfter(QStringLiteral("loadVakonett"), 0.4, [this] { m_vc.browser().loadVakonett(); });
+    m_vc.performAfter(QStringLiteral("getRecruitments"), 30.0, [this] { m_vc.recruitHistory().getRecruitments(); });
+
+    // 7
+    if (m_mainMenuView)
+        m_mainMenuView->removeFromSuperview();
+    m_mainMenuView = ImageView::create(kit.image(QStringLiteral("topbarback.png")), QRectF(0, H, W, kTabBarHeight));
+    m_mainMenuView->setName(QStringLiteral("mainMenuView"));
+    m_mainMenuView->setUserInteractionEnabled(true);
+    m_vc.view()->addSubview(m_mainMenuView);
+    kit.animator().animate(0.4, [&](AnimationChanges &c) { c.setY(m_mainMenuView, H - kTabBarHeight); });
+
+    // 8–9
+    m_vc.mainScroll->addSubview(m_mainView);
+    m_vc.view()->bringSubviewToFront(m_vc.mainScroll.get());
+    buildTabBar();
+    selectTab(m_homeButton);
+
+    // 10–13
+    if (s.myUser.hasProfile)
+        m_vc.matchList().getMyMatches();
+    m_vc.browser().addWebNavControls();
+    m_vc.browser().removeMobWeb();
+    reopenLastSection();
+}
+
+void MainScreen::buildTopBar()
+{
+    CoreState &s = m_vc.state();
+    Toolkit &kit = m_vc.toolkit();
+    const double W = s.screenWidth;
+    auto bar = kit.generateTopBar(QString());
+    bar->setName(QStringLiteral("mainTopBar"));
+    const QSizeF logoSize = kit.halfSize(QStringLiteral("vakonett_logo.png"));
+    bar->addSubview(ImageView::create(kit.image(QStringLiteral("vakonett_logo.png")),
+                                      QRectF((W - logoSize.width()) / 2, 25, logoSize.width(), logoSize.height())));
+
+    m_isTestLabel = Label::create(QRectF(13, 18, 60, 12), s.testMode ? QStringLiteral("TEST") : QString());
+    m_isTestLabel->setName(QStringLiteral("isTestLabel"));
+    m_isTestLabel->setFont(Font::named(QStringLiteral("HelveticaNeue-Light"), 8));
+    m_isTestLabel->setTextColor(QColor(0xaa, 0xaa, 0xaa));
+    bar->addSubview(m_isTestLabel);
+
+    m_sideMenuButton = kit.halfSizeImageButton(QStringLiteral("sidemenubutton.png"), QPointF(-10, 5));
+    m_sideMenuButton->setName(QStringLiteral("sideMenuButton"));
+    m_sideMenuButton->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.sideMenu().showHideSideMenu(); });
+    bar->addSubview(m_sideMenuButton);
+
+    m_vakoProfileButton = kit.halfSizeImageButton(QStringLiteral("vakonett_profileimage.png"), QPointF(W - 50, 17));
+    m_vakoProfileButton->setName(QStringLiteral("vakoProfileButton"));
+    m_vakoProfileButton->setAlpha(0.5);
+    m_vakoProfileButton->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.browser().gotoVakoProfile(); });
+    bar->addSubview(m_vakoProfileButton);
+    m_mainView->addSubview(bar);
+}
+
+void MainScreen::buildTabBar()
+{
+    CoreState &s = m_vc.state();
+    Toolkit &kit = m_vc.toolkit();
+    struct Tab {
+        Ref<Button> *field;
+        const char *name;
+        const char *stem;
+        const char *label;
+        std::function<void()> action;
+    };
+    std::vector<Tab> tabs = {
+        {&m_homeButton, "homeButton", "homeImage", "forsiden", [this] { gotoHome(); }},
+        {&m_heartButton, "heartButton", "heartImage", "vakomatch", [this] { m_vc.vakoMatch().gotoHeart(); }},
+        {&m_profileButton, "profileButton", "vakoserviceImage", "vakoservice", [this] { m_vc.browser().showVSWebView(); }},
+        {&m_eventButton, "eventButton", "vakodressImage", "vakodress", [this] { m_vc.browser().showVDWebView(); }},
+    };
+    m_musicButton.reset();
+    if (s.screenHeight > 600)
+        tabs.push_back({&m_musicButton, "musicButton", "vakoMusicImage", "vakolåt", [this] { m_vc.browser().showMusicWebView(); }});
+    tabs.push_back({&m_mainVerveButton, "mainVerveButton", "verveImage", "verv venner", [this] { m_vc.invitation().doStartVerving(); }});
+
+    const double step = (s.screenWidth - 20 - 50) / double(tabs.size() - 1);
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        const Tab &tab = tabs[i];
+        const QString stem = QString::fromUtf8(tab.stem);
+        const Image idle = kit.image(stem + QStringLiteral("Idle.png"));
+        const Image selected = kit.image(stem + QStringLiteral("Sel.png"));
+        const QSizeF size = i == 0 ? QSizeF(50, 50) : idle.size() / 2;
+        auto button = Button::create(QRectF(10 + step * double(i), -3, size.width(), size.height()));
+        button->setName(QString::fromUtf8(tab.name));
+        button->setImage(idle);
+        button->setImage(selected, ControlState::Highlighted);
+        button->setImage(selected, ControlState::Selected);
+        auto label = Label::create(QRectF((size.width() - 70) / 2, 32, 70, 20), QString::fromUtf8(tab.label));
+        label->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 10));
+        label->setTextColor(Qt::white);
+        label->setAlignment(TextAlignment::Center);
+        label->setAlpha(0.55);
+        button->addSubview(label);
+        auto action = tab.action;
+        button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
+        button->addTarget(ControlEvent::TouchUpInside, [action](Control &) { action(); });
+        m_mainMenuView->addSubview(button);
+        *tab.field = button;
+    }
+}
+
+void MainScreen::selectTab(const Ref<Button> &selected)
+{
+    for (const auto &button : {m_homeButton, m_heartButton, m_profileButton, m_eventButton, m_musicButton, m_mainVerveButton}) {
+        if (button)
+            button->setSelected(button == selected);
+    }
+}
+
+void MainScreen::removeTabBar()
+{
+    if (m_mainMenuView)
+        m_mainMenuView->removeFromSuperview();
+}
+
+void MainScreen::gotoHome()
+{
+    CoreState &s = m_vc.state();
+    m_vc.persistence().setText(keys::lastSection, QStringLiteral("home"));
+    m_vc.browser().setNavButtonsHidden(false);
+    if (m_vakoProfileButton)
+        m_vakoProfileButton->setAlpha(0.5);
+    s.currSection = QStringLiteral("home");
+    for (const auto &button : {m_heartButton, m_profileButton, m_musicButton, m_eventButton}) {
+        if (button)
+            button->setSelected(false);
+    }
+    if (m_homeButton) {
+        m_homeButton->setSelected(true);
+        m_vc.toolkit().buttonReleaseAnim(m_homeButton);
+    }
+    m_vc.mainScroll->setContentOffset(QPointF(0, 0));
+    if (const auto &heart = m_vc.vakoMatch().heartView())
+        heart->setAlpha(0);
+    m_vc.browser().loadVakonett();
+}
+
+void MainScreen::reopenLastSection()
+{
+    const QString last = m_vc.platform().preferences.textValue(keys::lastSection).value_or(QString());
+    SiteBrowser &browser = m_vc.browser();
+    if (last == QLatin1String("vakomatch"))
+        m_vc.vakoMatch().gotoHeart();
+    else if (last == QLatin1String("vakoservice"))
+        m_vc.performAfter(QStringLiteral("showVSWebView"), 0.5, [&browser] { browser.showVSWebView(); });
+    else if (last == QLatin1String("vakodress"))
+        m_vc.performAfter(QStringLiteral("showVDWebView"), 0.5, [&browser] { browser.showVDWebView(); });
+    else if (last == QLatin1String("verving"))
+        m_vc.performAfter(QStringLiteral("startVerving"), 0.5, [this] { m_vc.invitation().startVerving(); });
+    else if (last == QLatin1String("musikk"))
+        m_vc.performAfter(QStringLiteral("showMusicWebView"), 0.5, [&browser] { browser.showMusicWebView(); });
+}
+
+} // namespace vk

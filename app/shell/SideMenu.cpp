@@ -1,0 +1,183 @@
+// The side menu.
+#include "app/shell/SideMenu.h"
+
+#include "app/account/SignOut.h"
+#include "app/core/Lifecycle.h"
+#include "app/core/ViewController.h"
+#include "app/recruitment/RecruitHistory.h"
+#include "app/shell/MainScreen.h"
+#include "app/shell/SiteBrowser.h"
+#include "app/shell/Toolkit.h"
+#include "platform/animation/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
+
+namespace vk {
+
+namespace {
+constexpr double kStrip = 45;
+const QColor kDarkGrey(0x55, 0x55, 0x55);
+const QColor kLightGrey(0xaa, 0xaa, 0xaa);
+} // namespace
+
+bool SideMenu::isOpen() const
+{
+    return m_vc.mainScroll && m_vc.mainScroll->frame().x() != 0;
+}
+
+void SideMenu::buildSideMenu()
+{
+    CoreState &s = m_vc.state();
+    Toolkit &kit = m_vc.toolkit();
+    SiteBrowser &browser = m_vc.browser();
+    const double W = s.screenWidth;
+    const double H = s.screenHeight;
+
+    removeSideMenu();
+    m_sideMenuView = View::create(QRectF(0, 0, W, H));
+    m_sideMenuView->setName(QStringLiteral("sideMenuView"));
+    m_sideMenuView->setBackgroundColor(Qt::white);
+    m_sideMenuView->setBackgroundPattern(QStringLiteral("mainback.png"));
+    m_vc.view()->addSubview(m_sideMenuView);
+
+    m_sideMenuScroll = ScrollView::create(QRectF(0, 70, W, H - 70));
+    m_sideMenuScroll->setName(QStringLiteral("sideMenuScroll"));
+    m_sideMenuView->addSubview(m_sideMenuScroll);
+
+    auto header = [&](double y, const QString &title) {
+        auto label = Label::create(QRectF(0, y, 200, 40), title);
+        label->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 12));
+        label->setTextColor(kLightGrey);
+        m_sideMenuScroll->addSubview(label);
+    };
+    auto entry = [&](double y, const QString &title, std::function<void(Control &)> action) {
+        auto button = Button::create(QRectF(0, y, W, 45));
+        button->setName(QStringLiteral("sideMenuEntry"));
+        button->setBackgroundImage(kit.image(QStringLiteral("sidemenubuttonback.png")));
+        button->setTitle(title);
+        button->setTitleColor(kDarkGrey);
+        button->setTitleFont(Font::named(QStringLiteral("Ubuntu-Light"), 16));
+        button->setContentHorizontalAlignment(HorizontalAlignment::Left);
+        button->setTitleEdgeInsets({0, 10, 0, 0});
+        button->addTarget(ControlEvent::TouchUpInside, std::move(action));
+        m_sideMenuScroll->addSubview(button);
+        return button;
+    };
+
+    header(0, QStringLiteral("   Vakonett profil"));
+    auto profile = entry(20, QStringLiteral("  Profil"), [&browser](Control &) { browser.showVakoProfile(); });
+    profile->addGestureRecognizer(LongPressGestureRecognizer::create(5.0, [this](GestureRecognizer &r) {
+        if (r.state() == GestureRecognizer::State::Began)
+            m_vc.lifecycle().startSetTestMode();
+    }));
+    entry(66, QStringLiteral("  Rediger profil"), [&browser](Control &) { browser.showEditVakoProfile(); });
+    entry(112, QStringLiteral("  Meldinger"), [&browser](Control &) { browser.showVakoMessages(); });
+    entry(158, QStringLiteral("  Venner"), [&browser](Control &) { browser.showVakoFriends(); });
+    entry(204, QStringLiteral("  Ditt kjøretøy"), [&browser](Control &) { browser.showVakoVehicles(); });
+    const bool small = H < 600;
+    const double d = small ? 66 : 0;
+    if (small)
+        entry(270, QStringLiteral("  Vakodressnett"), [&browser](Control &) { browser.showVakodress(); });
+    header(d + 274, QStringLiteral("   Vakonett web"));
+    entry(d + 299, QStringLiteral("  Buss/van"), [&browser](Control &) { browser.showBuss(); });
+    entry(d + 345, QStringLiteral("  Vakotreff"), [&browser](Control &) { browser.showVakoTreff(); });
+    entry(d + 391, QStringLiteral("  Kjøp billetter"), [&browser](Control &) { browser.showTickets(); });
+    entry(d + 437, QStringLiteral("  Medlemmer"), [&browser](Control &) { browser.showMedlemmer(); });
+    entry(d + 483, QStringLiteral("  FAQ"), [&browser](Control &) { browser.showFaq(); });
+    header(d + 548, QStringLiteral("   Vakonett App"));
+    entry(d + 574, QStringLiteral("  Din verveoversikt"), [this](Control &) { m_vc.recruitHistory().gotoVerveOversikt(); });
+    entry(d + 620, QStringLiteral("  Deaktiver VakoMatch-profil"), [this](Control &b) { m_vc.signOut().startDeleteAccount(&b); });
+    entry(d + 666, QStringLiteral("  Logg ut"), [this](Control &b) { m_vc.signOut().startLogOut(&b); });
+    m_sideMenuScroll->setContentSize(QSizeF(W, d + 666 + 70));
+}
+
+void SideMenu::removeSideMenu()
+{
+    if (m_sideMenuView)
+        m_sideMenuView->removeFromSuperview();
+    m_sideMenuView.reset();
+    m_sideMenuScroll.reset();
+}
+
+void SideMenu::showHideSideMenu()
+{
+    if (!m_vc.mainScroll)
+        return;
+    if (m_vc.mainScroll->frame().x() == 0)
+        openMenu();
+    else
+        closeMenu();
+}
+
+void SideMenu::openMenu()
+{
+    CoreState &s = m_vc.state();
+    Toolkit &kit = m_vc.toolkit();
+    MainScreen &main = m_vc.mainScreen();
+    const double W = s.screenWidth;
+    m_vc.browser().getCurrHappening();
+
+    if (m_sideMenuView) {
+        auto bar = kit.generateTopBar(QString());
+        const QSizeF logoSize = kit.halfSize(QStringLiteral("vakonett_logo.png"));
+        bar->addSubview(ImageView::create(kit.image(QStringLiteral("vakonett_logo.png")),
+                                          QRectF((W - logoSize.width()) / 2, 25, logoSize.width(), logoSize.height())));
+        m_sideMenuView->addSubview(bar);
+    }
+
+    m_vc.mainScroll->setClipsToBounds(false);
+    if (m_bigSideMenuButton)
+        m_bigSideMenuButton->removeFromSuperview();
+    m_bigSideMenuButton = Button::create(QRectF(W - kStrip, 0, kStrip, s.screenHeight));
+    m_bigSideMenuButton->setName(QStringLiteral("bigSideMenuButton"));
+    m_bigSideMenuButton->addTarget(ControlEvent::TouchDown, [this](Control &) { showHideSideMenu(); });
+    m_vc.view()->addSubview(m_bigSideMenuButton);
+
+    kit.animator().animate(0.3, [&](AnimationChanges &c) {
+        for (const auto &button : m_vc.browser().navButtons())
+            c.setAlpha(button, 0);
+        c.setX(m_vc.mainScroll, W - kStrip);
+        if (main.mainView())
+            c.setShadowOpacity(main.mainView(), 0.75);
+        if (main.mainMenuView())
+            c.setX(main.mainMenuView(), W - kStrip);
+    }, {}, Curve::EaseInOut);
+    if (main.mainView())
+        main.mainView()->setShadow({Qt::black, 0.75, QPointF(-8, 0), 12});
+}
+
+void SideMenu::closeMenu()
+{
+    Toolkit &kit = m_vc.toolkit();
+    MainScreen &main = m_vc.mainScreen();
+    SiteBrowser &browser = m_vc.browser();
+    kit.animator().animate(0.3, [&](AnimationChanges &c) {
+        c.setAlpha(browser.webNavButton(), 1);
+        if (browser.isNavExpanded()) {
+            c.setAlpha(browser.reloadButton(), 1);
+            c.setAlpha(browser.forwardButton(), 1);
+            c.setAlpha(browser.backwardsButton(), 1);
+        }
+        c.setX(m_vc.mainScroll, 0);
+        if (main.mainMenuView())
+            c.setX(main.mainMenuView(), 0);
+        if (main.mainView())
+            c.setShadowOpacity(main.mainView(), 0);
+    }, [this](bool) { resetMainScroll(); }, Curve::EaseInOut);
+    if (m_bigSideMenuButton)
+        m_bigSideMenuButton->removeFromSuperview();
+    m_bigSideMenuButton.reset();
+}
+
+void SideMenu::resetMainScroll()
+{
+    if (m_vc.mainScroll)
+        m_vc.mainScroll->setClipsToBounds(true);
+    if (const auto &mainView = m_vc.mainScreen().mainView())
+        mainView->setShadowOpacity(0);
+}
+
+} // namespace vk

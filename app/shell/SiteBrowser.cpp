@@ -1,0 +1,446 @@
+// The in-app site browser.
+#include "app/shell/SiteBrowser.h"
+
+#include "app/core/MatchService.h"
+#include "app/core/Persistence.h"
+#include "app/core/PreferenceKeys.h"
+#include "app/core/ViewController.h"
+#include "app/profile/VakoMatchEntry.h"
+#include "app/shell/MainScreen.h"
+#include "app/shell/SideMenu.h"
+#include "app/shell/Toolkit.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Redact.h"
+#include "platform/net/CookieStore.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/WebView.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcBrowser, "vk.browser")
+
+namespace vk {
+
+namespace {
+constexpr double kNavSize = 70;
+const QString kLoadingKey = QStringLiteral("loadingIndicator");
+} // namespace
+
+Ref<WebView> SiteBrowser::makeWebView(const QRectF &frame, const QString &name)
+{
+    auto view = WebView::create(m_vc.platform().web, frame);
+    view->setName(name);
+    view->setScalesPageToFit(false);
+    view->onDidStartLoad = [this](WebView &v) { webViewDidStartLoad(v); };
+    view->onDidFinishLoad = [this](WebView &v) { webViewDidFinishLoad(v); };
+    return view;
+}
+
+void SiteBrowser::createLoginWebView()
+{
+    m_vc.loginWebView = makeWebView(QRectF(0, 70, 320, 480), QStringLiteral("loginWebView"));
+}
+
+void SiteBrowser::createWebViews(const Ref<View> &mainView)
+{
+    const CoreState &s = m_vc.state();
+    const QRectF frame(0, 70, s.screenWidth, s.screenHeight - 127);
+    m_vdWebView = makeWebView(frame, QStringLiteral("vdWebView"));
+    m_vsWebView = makeWebView(frame, QStringLiteral("vsWebView"));
+    m_mainNewsView = makeWebView(frame, QStringLiteral("mainNewsView"));
+    m_vdWebView->setHidden(true);
+    m_vsWebView->setHidden(true);
+    mainView->addSubview(m_vdWebView);
+    mainView->addSubview(m_vsWebView);
+    mainView->addSubview(m_mainNewsView);
+}
+
+void SiteBrowser::addWebNavControls()
+{
+    const CoreState &s = m_vc.state();
+    Toolkit &kit = m_vc.toolkit();
+    const QRectF collapsed(s.screenWidth - kNavSize, s.screenHeight - 127, kNavSize, kNavSize);
+    auto make = [&](const QString &name, const QString &image, double alpha, std::function<void()> action) {
+        auto button = Button::create(collapsed);
+        button->setName(name);
+        button->setImage(kit.image(image));
+        button->setAlpha(alpha);
+        button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
+        button->addTarget(ControlEvent::TouchUpInside, [&kit, action](Control &b) {
+            kit.buttonReleaseAnim(b.ref());
+            action();
+        });
+        m_vc.view()->addSubview(button);
+        return button;
+    };
+    for (const auto &old : navButtons())
+        old->removeFromSuperview();
+    m_forwardButton = make(QStringLiteral("forwardButton"), QStringLiteral("fwdButton.png"), 0, [this] { goFwd(); });
+    m_backwardsButton = make(QStringLiteral("backwardsButton"), QStringLiteral("bckButton.png"), 0, [this] { goBck(); });
+    m_reloadButton = make(QStringLiteral("reloadButton"), QStringLiteral("reloadButton"), 0, [this] { reloadWeb(); });
+    m_webNavButton = make(QStringLiteral("webNavButton"), QStringLiteral("webNavButton.png"), 1, [this] { showHideWebNav(); });
+
+    if (m_loadingWebView)
+        m_loadingWebView->removeFromSuperview();
+    m_loadingWebView = View::create(QRectF((s.screenWidth - 100) / 2, (s.screenHeight - 100) / 2, 100, 100));
+    m_loadingWebView->setName(QStringLiteral("loadingWebView"));
+    m_loadingWebView->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("1797BA")));
+    m_loadingWebView->setCornerRadius(50);
+    m_loadingWebView->setAlpha(0);
+    m_loadingWebView->setUserInteractionEnabled(false);
+    m_loadingWebView->setShadow({QColor(0x55, 0x55, 0x55), 0.5, QPointF(5, 5), 3});
+    m_webAI = ActivityIndicator::create(ActivityIndicator::Style::WhiteLarge);
+    m_webAI->setName(QStringLiteral("webAI"));
+    m_webAI->setFrame(QRectF(35, 35, 30, 30));
+    m_webAI->startAnimating();
+    m_loadingWebView->addSubview(m_webAI);
+    m_vc.view()->addSubview(m_loadingWebView);
+}
+
+std::vector<Ref<View>> SiteBrowser::navButtons() const
+{
+    std::vector<Ref<View>> buttons;
+    for (const auto &b : {m_webNavButton, m_forwardButton, m_backwardsButton, m_reloadButton}) {
+        if (b)
+            buttons.push_back(b);
+    }
+    return buttons;
+}
+
+bool SiteBrowser::isNavExpanded() const
+{
+    return m_reloadButton && m_reloadButton->frame().y() < m_vc.state().screenHeight - 127;
+}
+
+void SiteBrowser::setNavButtonsHidden(bool hidden)
+{
+    for (const auto &button : navButtons())
+        button->setHidden(hidden);
+}
+
+void SiteBrowser::loadWithCookies(const Ref<WebView> &view, const QString &address, const QString &cookieBase)
+{
+    if (!view)
+        return;
+    WebRequest request {QUrl(address), {}};
+    const QByteArray cookies = m_vc.platform().cookies.cookieHeaderFor(QUrl(cookieBase));
+    if (!cookies.isEmpty())
+        request.headers.append({QByteArrayLiteral("Cookie"), cookies});
+    qCDebug(lcBrowser).noquote() << "loading" << redactUrl(request.url) << "into" << view->name();
+    view->loadRequest(request);
+}
+
+void SiteBrowser::showTab(const QString &section, const Ref<WebView> &shown, const Ref<Button> &tab, const QString &address)
+{
+    if (!m_vc.state().isReachable) {
+        m_vc.showOfflineAlert();
+        return;
+    }
+    m_vc.state().currSection = section;
+    m_vc.persistence().setText(keys::lastSection, section);
+    setNavButtonsHidden(false);
+    MainScreen &main = m_vc.mainScreen();
+    if (main.vakoProfileButton())
+        main.vakoProfileButton()->setAlpha(0.5);
+    for (const auto &view : {m_mainNewsView, m_vsWebView, m_vdWebView}) {
+        if (view)
+            view->setHidden(view != shown);
+    }
+    if (const auto &heart = m_vc.vakoMatch().heartView())
+        heart->setHidden(true);
+    main.selectTab(tab);
+    if (shown)
+        shown->loadRequest({QUrl(address), {}});
+}
+
+void SiteBrowser::showVSWebView()
+{
+    showTab(QStringLiteral("vakoservice"), m_vsWebView, m_vc.mainScreen().profileButton(), m_vc.settings().serviceShopHome);
+}
+
+void SiteBrowser::showVDWebView()
+{
+    showTab(QStringLiteral("vakodress"), m_vdWebView, m_vc.mainScreen().eventButton(), m_vc.settings().dressShopHome);
+}
+
+void SiteBrowser::showMusicWebView()
+{
+    showTab(QStringLiteral("musikk"), m_vdWebView, m_vc.mainScreen().musicButton(),
+            m_vc.settings().memberSiteLiveBase + QStringLiteral("/tunes/index"));
+}
+
+void SiteBrowser::loadVakonett()
+{
+    if (m_mainNewsView)
+        m_mainNewsView->setHidden(false);
+    if (m_vsWebView)
+        m_vsWebView->setHidden(true);
+    if (m_vdWebView)
+        m_vdWebView->setHidden(true);
+    if (!m_vc.state().isReachable) {
+        m_vc.showOfflineAlert();
+        return;
+    }
+    loadWithCookies(m_mainNewsView, m_vc.settings().publicSiteHome, m_vc.settings().publicSiteBase);
+}
+
+void SiteBrowser::gotoVakoProfile()
+{
+    if (!m_vc.state().isReachable) {
+        m_vc.showOfflineAlert();
+        return;
+    }
+    MainScreen &main = m_vc.mainScreen();
+    setNavButtonsHidden(false);
+    if (main.vakoProfileButton())
+        main.vakoProfileButton()->setAlpha(1);
+    if (m_mainNewsView)
+        m_mainNewsView->setHidden(false);
+    if (m_vsWebView)
+        m_vsWebView->setHidden(true);
+    if (m_vdWebView)
+        m_vdWebView->setHidden(true);
+    main.selectTab(main.musicButton());
+    loadWithCookies(m_mainNewsView, m_vc.state().baseURL + QStringLiteral("/members/index"), m_vc.state().baseURL);
+}
+
+void SiteBrowser::showVakoProfile()
+{
+    gotoMobWeb(QStringLiteral("Profil"), m_vc.state().baseURL + QStringLiteral("/profile/view"));
+}
+
+void SiteBrowser::showEditVakoProfile()
+{
+    gotoMobWeb(QStringLiteral("Rediger profil"),
+               m_vc.state().baseURL + QStringLiteral("/profile/edit/") + m_vc.state().myUser.userID);
+}
+
+void SiteBrowser::showVakoMessages()
+{
+    gotoMobWeb(QStringLiteral("Meldinger"), m_vc.state().baseURL + QStringLiteral("/message/view"));
+}
+
+void SiteBrowser::showVakoFriends()
+{
+    gotoMobWeb(QStringLiteral("Venner"), m_vc.state().baseURL + QStringLiteral("/friends/index"));
+}
+
+void SiteBrowser::showVakoVehicles()
+{
+    gotoMobWeb(QStringLiteral("Ditt kjøretøy"), m_vc.state().baseURL + QStringLiteral("/vehicles/index"));
+}
+
+void SiteBrowser::showBuss()
+{
+    gotoMobWeb(QStringLiteral("Buss/van"), m_vc.state().baseURL + QStringLiteral("/vehicles/create"));
+}
+
+void SiteBrowser::showVakoTreff()
+{
+    gotoMobWeb(QStringLiteral("Vakotreff"), m_vc.state().baseURL + QStringLiteral("/events/index"));
+}
+
+void SiteBrowser::showMedlemmer()
+{
+    gotoMobWeb(QStringLiteral("Medlemmer"), m_vc.state().baseURL + QStringLiteral("/lists/loggedin"));
+}
+
+void SiteBrowser::showTickets()
+{
+    gotoMobWeb(QStringLiteral("Kjøp billetter"), m_vc.settings().ticketSiteHome);
+}
+
+void SiteBrowser::showFaq()
+{
+    gotoMobWeb(QStringLiteral("FAQ"), m_vc.settings().publicSiteBase + QStringLiteral("/kontakt"));
+}
+
+void SiteBrowser::showVakodress()
+{
+    gotoMobWeb(QStringLiteral("Vakodressnett"), m_vc.settings().dressShopHome);
+}
+
+void SiteBrowser::gotoMobWeb(const QString &, const QString &address)
+{
+    if (m_vc.state().isReachable) {
+        MainScreen &main = m_vc.mainScreen();
+        if (main.vakoProfileButton())
+            main.vakoProfileButton()->setAlpha(0.5);
+        if (m_vsWebView)
+            m_vsWebView->setHidden(true);
+        if (m_vdWebView)
+            m_vdWebView->setHidden(true);
+        for (const auto &button : {main.heartButton(), main.profileButton(), main.eventButton(), main.mainVerveButton()}) {
+            if (button)
+                button->setSelected(false);
+        }
+        if (main.homeButton())
+            main.homeButton()->setSelected(true);
+        if (m_mainNewsView)
+            m_mainNewsView->setHidden(false);
+        m_vc.performAfter(QStringLiteral("loadWebReq"), 0.5, [this, address] { loadWebReq(address); });
+    } else {
+        m_vc.showOfflineAlert(QStringLiteral("Ingen internetttilkobling"));
+    }
+    m_vc.sideMenu().showHideSideMenu();
+}
+
+void SiteBrowser::loadWebReq(const QString &address)
+{
+    loadWithCookies(m_mainNewsView, address, m_vc.state().baseURL);
+}
+
+void SiteBrowser::gotoMobWeb2(const QString &title, const QString &address)
+{
+    const CoreState &s = m_vc.state();
+    Toolkit &kit = m_vc.toolkit();
+    const double W = s.screenWidth;
+    const double H = s.screenHeight;
+    if (const auto &profileButton = m_vc.mainScreen().vakoProfileButton())
+        profileButton->setAlpha(0.5);
+    removeMobWeb();
+
+    m_genericMobView = View::create(QRectF(0, H, W, H));
+    m_genericMobView->setName(QStringLiteral("genericMobView"));
+    m_genericMobView->setBackgroundColor(Qt::white);
+    m_vc.view()->addSubview(m_genericMobView);
+    m_genericWebView = makeWebView(QRectF(0, 70, W, H - 70), QStringLiteral("genericWebView"));
+    m_genericMobView->addSubview(m_genericWebView);
+    auto bar = kit.generateTopBar(title, [this] { goBackWebView(); });
+    const QSizeF closeSize = kit.halfSize(QStringLiteral("closebutton.png"));
+    auto close = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
+    close->setName(QStringLiteral("closeMobWebButton"));
+    close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
+    close->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { closeMobWeb(static_cast<Button *>(&b)); });
+    bar->addSubview(close);
+    m_genericMobView->addSubview(bar);
+
+    m_vc.performAfter(QStringLiteral("loadWebReq2"), 0.5, [this, address] { loadWebReq2(address); });
+    kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_genericMobView, 0); });
+}
+
+void SiteBrowser::loadWebReq2(const QString &address)
+{
+    loadWithCookies(m_genericWebView, address, m_vc.state().baseURL);
+}
+
+void SiteBrowser::goBackWebView()
+{
+    if (m_genericWebView && m_genericWebView->canGoBack())
+        m_genericWebView->goBack();
+}
+
+void SiteBrowser::closeMobWeb(Button *sender)
+{
+    if (sender)
+        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+    if (!m_genericMobView)
+        return;
+    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_genericMobView, m_vc.state().screenHeight); });
+    m_vc.performAfter(QStringLiteral("clearMobWeb"), 0.31, [this] { clearMobWeb(); });
+}
+
+void SiteBrowser::clearMobWeb()
+{
+    qCDebug(lcBrowser) << "pop-up browser closed";
+}
+
+void SiteBrowser::removeMobWeb()
+{
+    if (m_genericWebView)
+        m_genericWebView->removeFromSuperview();
+    if (m_genericMobView)
+        m_genericMobView->removeFromSuperview();
+    m_genericWebView.reset();
+    m_genericMobView.reset();
+}
+
+void SiteBrowser::showHideWebNav()
+{
+    if (!m_webNavButton)
+        return;
+    const QRectF base = m_webNavButton->frame();
+    const bool expand = !isNavExpanded();
+    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) {
+        const std::pair<Ref<Button>, double> controls[] = {{m_forwardButton, 50}, {m_backwardsButton, 100}, {m_reloadButton, 150}};
+        for (const auto &[button, lift] : controls) {
+            c.setY(button, expand ? base.y() - lift : base.y());
+            c.setAlpha(button, expand ? 1 : 0);
+        }
+    });
+}
+
+Ref<WebView> SiteBrowser::firstVisibleWebView() const
+{
+    for (const auto &view : {m_mainNewsView, m_vsWebView, m_vdWebView}) {
+        if (view && !view->isHidden())
+            return view;
+    }
+    return nullptr;
+}
+
+void SiteBrowser::reloadWeb()
+{
+    if (auto view = firstVisibleWebView()) {
+        showLoadingWeb();
+        view->reload();
+    }
+}
+
+void SiteBrowser::goFwd()
+{
+    if (auto view = firstVisibleWebView(); view && view->canGoForward()) {
+        view->goForward();
+        showLoadingWeb();
+    }
+}
+
+void SiteBrowser::goBck()
+{
+    if (auto view = firstVisibleWebView(); view && view->canGoBack()) {
+        view->goBack();
+        showLoadingWeb();
+    }
+}
+
+void SiteBrowser::showLoadingWeb()
+{
+    if (m_loadingWebView)
+        m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(m_loadingWebView, 1); });
+}
+
+void SiteBrowser::hideLoadingWeb()
+{
+    if (m_loadingWebView)
+        m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(m_loadingWebView, 0); });
+}
+
+void SiteBrowser::webViewDidStartLoad(WebView &)
+{
+    showLoadingWeb();
+}
+
+void SiteBrowser::webViewDidFinishLoad(WebView &)
+{
+    hideLoadingWeb();
+}
+
+void SiteBrowser::getCurrHappening()
+{
+    m_vc.service().send(Endpoint::CurrentHappening, {}, [this](const HttpResponse &r) { happeningSuccess(r); },
+                        [this](const HttpError &e) { happeningFailed(e); });
+}
+
+void SiteBrowser::happeningSuccess(const HttpResponse &response)
+{
+    m_vc.state().currHappeningUrl = response.text();
+}
+
+void SiteBrowser::happeningFailed(const HttpError &error)
+{
+    qCDebug(lcBrowser) << "happening request failed:" << error.message;
+}
+
+} // namespace vk

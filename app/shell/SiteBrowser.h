@@ -1,0 +1,105 @@
+// The in-app site browser: the news, shop and music web views, member-site pages with the member's
+// cookies, the pop-up browser, the navigation controls, the loading indicator and the happening.
+#pragma once
+
+#include "platform/net/HttpError.h"
+#include "platform/net/HttpResponse.h"
+#include "platform/ui/Geometry.h"
+
+#include <vector>
+
+namespace vk {
+
+class ActivityIndicator;
+class Button;
+class View;
+class ViewController;
+class WebView;
+
+class SiteBrowser final {
+public:
+    explicit SiteBrowser(ViewController &vc) : m_vc(vc) { }
+
+    [[nodiscard]] const Ref<WebView> &mainNewsView() const { return m_mainNewsView; }
+    [[nodiscard]] const Ref<WebView> &vsWebView() const { return m_vsWebView; }
+    [[nodiscard]] const Ref<WebView> &vdWebView() const { return m_vdWebView; }
+    [[nodiscard]] const Ref<View> &genericMobView() const { return m_genericMobView; }
+    [[nodiscard]] const Ref<WebView> &genericWebView() const { return m_genericWebView; }
+    [[nodiscard]] const Ref<Button> &webNavButton() const { return m_webNavButton; }
+    [[nodiscard]] const Ref<Button> &forwardButton() const { return m_forwardButton; }
+    [[nodiscard]] const Ref<Button> &backwardsButton() const { return m_backwardsButton; }
+    [[nodiscard]] const Ref<Button> &reloadButton() const { return m_reloadButton; }
+    [[nodiscard]] const Ref<View> &loadingWebView() const { return m_loadingWebView; }
+    [[nodiscard]] std::vector<Ref<View>> navButtons() const;
+    [[nodiscard]] bool isNavExpanded() const;
+
+    // Building (called by the start-up and the main screen).
+    void createLoginWebView();
+    void createWebViews(const Ref<View> &mainView);
+    void addWebNavControls();
+    void setNavButtonsHidden(bool hidden);
+
+    // Tabs and pages.
+    void showVSWebView();
+    void showVDWebView();
+    void showMusicWebView();
+    void loadVakonett();
+    void gotoVakoProfile();
+    void showVakoProfile();
+    void showEditVakoProfile();
+    void showVakoMessages();
+    void showVakoFriends();
+    void showVakoVehicles();
+    void showVakodress();
+    void showBuss();
+    void showVakoTreff();
+    void showTickets();
+    void showMedlemmer();
+    void showFaq();
+    void gotoMobWeb(const QString &title, const QString &address);
+    void loadWebReq(const QString &address);
+
+    // The pop-up browser.
+    void gotoMobWeb2(const QString &title, const QString &address);
+    void loadWebReq2(const QString &address);
+    void goBackWebView();
+    void closeMobWeb(Button *sender);
+    void clearMobWeb();
+    void removeMobWeb();
+
+    // Navigation and the loading indicator.
+    void showHideWebNav();
+    void reloadWeb();
+    void goFwd();
+    void goBck();
+    void showLoadingWeb();
+    void hideLoadingWeb();
+    void webViewDidStartLoad(WebView &view);
+    void webViewDidFinishLoad(WebView &view);
+
+    void getCurrHappening();
+    void happeningSuccess(const HttpResponse &response);
+    void happeningFailed(const HttpError &error);
+
+private:
+    [[nodiscard]] Ref<WebView> makeWebView(const QRectF &frame, const QString &name);
+    // Loads `address` into `view` with the cookies the shared store holds for `cookieBase`.
+    void loadWithCookies(const Ref<WebView> &view, const QString &address, const QString &cookieBase);
+    void showTab(const QString &section, const Ref<WebView> &shown, const Ref<Button> &tab, const QString &address);
+    [[nodiscard]] Ref<WebView> firstVisibleWebView() const;
+
+    ViewController &m_vc;
+    Ref<WebView> m_mainNewsView;
+    Ref<WebView> m_vsWebView;
+    Ref<WebView> m_vdWebView;
+    Ref<View> m_genericMobView;
+    Ref<WebView> m_genericWebView;
+    Ref<Button> m_webNavButton;
+    Ref<Button> m_forwardButton;
+    Ref<Button> m_backwardsButton;
+    Ref<Button> m_reloadButton;
+    Ref<View> m_loadingWebView;
+    Ref<ActivityIndicator> m_webAI;
+};
+
+} // namespace vk
