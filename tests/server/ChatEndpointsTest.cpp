@@ -1,0 +1,141 @@
+// Chat and pushes as the app uses them: escaped messages, the conversation, and a push reaching the device.
+#include "ServerSuite.h"
+
+#include "EscapedText.h"
+#include "MatchStore.h"
+#include "PushStore.h"
+
+#include <thread>
+
+namespace vk::test {
+namespace {
+
+class ChatEndpoints : public ServerSuite<> {
+protected:
+    // Two members with an open match.
+    static std::pair<Member, Member> matchedPair(const std::string &secondName = "Maja")
+    {
+        auto &matches = server().context().matches;
+        const auto a = server().addMember("Even", "gutt");
+        const auto b = server().addMember(secondName);
+        matches.judge(a.id, b.id, MatchStore::Verdict::Like);
+        matches.judge(b.id, a.id, MatchStore::Verdict::Like);
+        matches.addMatch(a.id, b.id);
+        return { a, b };
+    }
+
+    static httplib::Result send(const Member &from, const Member &to, const std::string &typed)
+    {
+        return postForm("/php/sendMessage.php",
+                        { { "fromid", id(from) }, { "toid", id(to) }, { "message", EscapedText::encode(typed) } });
+    }
+};
+
+TEST_F(ChatEndpoints, MessageWithLettersAndEmojiSurvivesTheEscapedRoundTrip)
+{
+    const auto [me, partner] = matchedPair();
+    const std::string typed = "Hei på deg, blåbær og ø! 😊 \\o/";
+    // Written out by hand as the app's encoder writes it.
+    const std::string escapedByApp = "Hei p\\345 deg, bl\\345b\\346r og \\370! \\ud83d\\ude0a \\134o/";
+    EXPECT_EQ(body(postForm("/php/sendMessage.php", { { "fromid", id(me) }, { "toid", id(partner) }, { "message", escapedByApp } })),
+              "SUCCESS");
+    EXPECT_EQ(server().context().matches.readConversation(me.id, partner.id, std::nullopt)->front().text, typed);
+
+    const auto messages = json(get("/php/getChatMessages.php", { { "fromid", id(partner) }, { "toid", id(me) }, { "matchid", "" } }));
+    ASSERT_EQ(messages.size(), 1u);
+    const auto &message = messages[0];
+    EXPECT_EQ(message["fromID"], id(me));
+    EXPECT_EQ(message["toID"], id(partner));
+    EXPECT_EQ(message["counter"], 1);
+    const auto escaped = message["message"].get<std::string>();
+    for (const char c : escaped)
+        EXPECT_LT(static_cast<unsigned char>(c), 0x80) << escaped;
+    EXPECT_NE(escaped.find("\\370"), std::string::npos);
+    EXPECT_EQ(EscapedText::decode(escaped), typed);
+}
+
+TEST_F(ChatEndpoints, ConversationComesInOrderForTheMatchOfBothMembers)
+{
+    const auto [me, partner] = matchedPair();
+    send(me, partner, "én");
+    send(partner, me, "to");
+    send(me, partner, "tre");
+    const auto matchId = std::to_string(*server().context().matches.openMatchBetween(me.id, partner.id));
+    const auto messages = json(get("/php/getChatMessages.php", { { "fromid", id(me) }, { "toid", id(partner) }, { "matchid", matchId } }));
+    ASSERT_EQ(messages.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(messages[static_cast<std::size_t>(i)]["counter"], i + 1);
+    EXPECT_EQ(EscapedText::decode(messages[1]["message"].get<std::string>()), "to");
+
+    // Someone else's match id does not open this conversation.
+    const auto [x, y] = matchedPair("Oda");
+    const auto otherMatch = std::to_string(*server().context().matches.openMatchBetween(x.id, y.id));
+    EXPECT_EQ(get("/php/getChatMessages.php", { { "fromid", id(me) }, { "toid", id(partner) }, { "matchid", otherMatch } })->status, 404);
+}
+
+TEST_F(ChatEndpoints, MessagesOutsideAMatchOrWithBrokenEscapesAreRefused)
+{
+    const auto [me, partner] = matchedPair();
+    const auto stranger = server().addMember("Frida");
+    EXPECT_EQ(send(me, stranger, "hei")->status, 404);
+    EXPECT_EQ(postForm("/php/sendMessage.php", { { "fromid", id(me) }, { "toid", id(partner) }, { "message", "\\ud83d" } })->status, 400);
+    EXPECT_EQ(postForm("/php/sendMessage.php", { { "fromid", id(me) }, { "toid", id(partner) }, { "message", "" } })->status, 400);
+    EXPECT_TRUE(server().context().matches.readConversation(me.id, partner.id, std::nullopt)->empty());
+}
+
+TEST_F(ChatEndpoints, PushReachesTheRecipientsDeviceThroughTheLongPoll)
+{
+    const auto [me, partner] = matchedPair();
+    const auto installation = server().context().push.create("0a1b2c", "desktop", 0);
+    get("/php/updateDeviceToken.php", { { "userid", id(partner) }, { "devicetoken", installation.id } });
+
+    auto push = server().client(Site::PushBackend);
+    push->set_default_headers({ { "X-Push-Application-Id", TestServer::pushApplicationId },
+                                { "X-Push-Client-Key", TestServer::pushClientKey } });
+    std::string polled;
+    std::thread poller([&] {
+        if (const auto answer = push->Get("/push/installations/" + installation.id + "/notifications?wait=20"))
+            polled = answer->body;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(body(get("/php/sendPush.php", { { "fromuser", "Even" }, { "touser", id(partner) }, { "title", "Ny melding fra Even" },
+                                              { "msg", "Ny melding fra Even" }, { "pushMode", "debug" } })),
+              "SUCCESS");
+    poller.join();
+    const auto notifications = nlohmann::json::parse(polled, nullptr, false)["notifications"];
+    ASSERT_EQ(notifications.size(), 1u);
+    EXPECT_EQ(notifications[0]["title"], "Ny melding fra Even");
+    EXPECT_EQ(notifications[0]["alert"], "Ny melding fra Even");
+    EXPECT_EQ(notifications[0]["badge"], 1);
+    EXPECT_TRUE(notifications[0]["payload"].is_object());
+
+    // A member without a device gets nothing queued, and says so.
+    EXPECT_EQ(get("/php/sendPush.php", { { "fromuser", "Maja" }, { "touser", id(me) }, { "title", "t" }, { "msg", "m" },
+                                         { "pushMode", "debug" } })->status, 404);
+}
+
+TEST_F(ChatEndpoints, ChatPartnerAnswersAfterItsDelayAndPushesTheAnswer)
+{
+    auto &matches = server().context().matches;
+    const auto me = server().addMember("Magnus", "gutt");
+    const auto partner = server().addMember("Synne", "jente", true);
+    matches.judge(me.id, partner.id, MatchStore::Verdict::Like);
+    matches.judge(partner.id, me.id, MatchStore::Verdict::Like);
+    matches.addMatch(me.id, partner.id);
+    const auto installation = server().context().push.create("0d0e", "desktop", 0);
+    get("/php/updateDeviceToken.php", { { "userid", id(me) }, { "devicetoken", installation.id } });
+
+    ASSERT_EQ(body(send(me, partner, "Hei Synne!")), "SUCCESS");
+    const auto notifications = server().context().push.take(installation.id, std::chrono::seconds(10));
+    ASSERT_EQ(notifications.size(), 1u);
+    EXPECT_EQ(notifications[0].title, "Ny melding fra Synne");
+
+    const auto conversation = matches.readConversation(me.id, partner.id, std::nullopt).value();
+    ASSERT_EQ(conversation.size(), 2u);
+    EXPECT_EQ(conversation[1].fromId, partner.id);
+    EXPECT_EQ(conversation[1].counter, 2);
+    EXPECT_FALSE(conversation[1].text.empty());
+}
+
+} // namespace
+} // namespace vk::test

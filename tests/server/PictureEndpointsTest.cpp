@@ -1,0 +1,144 @@
+// Pictures as the app sends and fetches them: the multipart upload, revalidation, deletion and refusals.
+#include "ServerSuite.h"
+
+#include "Crypto.h"
+#include "Jpeg.h"
+#include "MemberStore.h"
+#include "PictureStore.h"
+
+namespace vk::test {
+namespace {
+
+class PictureEndpoints : public ServerSuite<> {
+protected:
+    static std::string smallJpeg()
+    {
+        Jpeg::Image image { 40, 30, std::vector<unsigned char>(40 * 30 * 3, 200) };
+        return Jpeg::encode(image);
+    }
+
+    // The upload in the app's order: text parts userfile, userid, imageid, picmode, then the file named userfile.
+    static httplib::Result upload(const std::string &memberId, const std::string &pictureId, const std::string &mode,
+                                  int tag, const std::string &file)
+    {
+        const httplib::MultipartFormDataItems parts {
+            { "userfile", pictureId, "", "" },
+            { "userid", memberId, "", "" },
+            { "imageid", pictureId, "", "" },
+            { "picmode", mode, "", "" },
+            { "userfile", file, "image" + pictureId + ".jpg", "image/jpeg" },
+        };
+        return server().client(Site::MatchService)->Post("/php/uploadPhoto.php?tag=" + std::to_string(tag), parts);
+    }
+
+    static std::string picturePath(const std::string &pictureId) { return "/php/images/image" + pictureId + ".jpg"; }
+};
+
+TEST_F(PictureEndpoints, UploadedPictureIsServedAndRevalidated)
+{
+    const auto member = server().addMember("Thea");
+    const auto pictureId = Crypto::newUuid();
+    ASSERT_EQ(body(upload(id(member), pictureId, "gallery", 1, smallJpeg())), "SUCCESS");
+
+    auto client = server().client(Site::MatchService);
+    const auto first = client->Get(picturePath(pictureId));
+    ASSERT_EQ(first->status, 200);
+    EXPECT_EQ(first->get_header_value("Content-Type"), "image/jpeg");
+    ASSERT_TRUE(Jpeg::decode(first->body));
+    const auto etag = first->get_header_value("ETag");
+    const auto lastModified = first->get_header_value("Last-Modified");
+    ASSERT_FALSE(etag.empty());
+    ASSERT_FALSE(lastModified.empty());
+
+    EXPECT_EQ(client->Get(picturePath(pictureId), { { "If-None-Match", etag } })->status, 304);
+    EXPECT_EQ(client->Get(picturePath(pictureId), { { "If-Modified-Since", lastModified } })->status, 304);
+    EXPECT_EQ(client->Get(picturePath(pictureId), { { "If-None-Match", "\"older\"" } })->status, 200);
+
+    // The sign-in answer and the user list now carry it.
+    const auto record = json(get("/php/tarvik_login.php", { { "email", member.email }, { "password", TestServer::memberPassword } }));
+    ASSERT_EQ(record["images"].size(), 1u);
+    EXPECT_EQ(record["images"][0]["imageID"], pictureId);
+    EXPECT_EQ(record["images"][0]["tag"], 1);
+    EXPECT_EQ(record["images"][0]["imageURL"], server().config().matchServiceBase() + picturePath(pictureId));
+}
+
+TEST_F(PictureEndpoints, ProfilePictureBecomesTheMembersAndGalleryTagReplacesItsSlot)
+{
+    const auto member = server().addMember("Julie");
+    const auto profileId = Crypto::newUuid();
+    ASSERT_EQ(body(upload(id(member), profileId, "profile", 0, smallJpeg())), "SUCCESS");
+    EXPECT_EQ(server().context().members.find(member.id)->profilePicture, profileId);
+
+    const auto first = Crypto::newUuid();
+    const auto second = Crypto::newUuid();
+    upload(id(member), first, "gallery", 2, smallJpeg());
+    upload(id(member), second, "gallery", 2, smallJpeg());
+    const auto gallery = server().context().pictures.gallery(member.id);
+    ASSERT_EQ(gallery.size(), 1u);
+    EXPECT_EQ(gallery[0].id, second);
+    EXPECT_EQ(server().client(Site::MatchService)->Get(picturePath(first))->status, 404);
+}
+
+TEST_F(PictureEndpoints, DeletedPictureAnswers777AndIsGone)
+{
+    const auto member = server().addMember("Amalie");
+    const auto pictureId = Crypto::newUuid();
+    upload(id(member), pictureId, "profile", 0, smallJpeg());
+    EXPECT_EQ(body(get("/php/deleteImage.php", { { "imageid", pictureId } })), "777");
+    EXPECT_EQ(server().client(Site::MatchService)->Get(picturePath(pictureId))->status, 404);
+    EXPECT_FALSE(server().context().members.find(member.id)->profilePicture);
+    EXPECT_EQ(get("/php/deleteImage.php", { { "imageid", pictureId } })->status, 404);
+}
+
+TEST_F(PictureEndpoints, PictureIdsThatAreNoUuidsAreRefused)
+{
+    const auto member = server().addMember("Eline");
+    const auto kept = Crypto::newUuid();
+    upload(id(member), kept, "gallery", 1, smallJpeg());
+    for (const std::string &bad : std::vector<std::string> { "../../vakonett.db", "..%2F..%2Fsecret.key", "123", "not-a-uuid",
+                                   kept + "/../" + kept, "", "%00" }) {
+        EXPECT_EQ(get("/php/deleteImage.php", { { "imageid", bad } })->status, 400) << bad;
+        const auto fetched = server().client(Site::MatchService)->Get("/php/images/image" + bad + ".jpg");
+        EXPECT_TRUE(fetched->status == 400 || fetched->status == 404) << bad << " " << fetched->status;
+        EXPECT_NE(fetched->status, 200);
+        EXPECT_EQ(upload(id(member), bad, "gallery", 3, smallJpeg())->status, 400) << bad;
+    }
+    EXPECT_EQ(server().context().pictures.gallery(member.id).size(), 1u);
+}
+
+TEST_F(PictureEndpoints, UploadsThatAreNoJpegOrTooLargeAreRefused)
+{
+    const auto member = server().addMember("Guro");
+    const auto jpeg = smallJpeg();
+    struct Case {
+        const char *name;
+        std::string file;
+        int status;
+    };
+    const Case cases[] = {
+        { "text", "this is not a picture", 415 },
+        { "PNG", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, '\0'), 415 },
+        { "cut JPEG", jpeg.substr(0, jpeg.size() / 2), 415 },
+        { "over 5 MB", jpeg + std::string(5 * 1024 * 1024, '\0'), 413 },
+    };
+    for (const auto &c : cases) {
+        const auto pictureId = Crypto::newUuid();
+        EXPECT_EQ(upload(id(member), pictureId, "gallery", 1, c.file)->status, c.status) << c.name;
+        EXPECT_FALSE(server().context().pictures.find(pictureId)) << c.name;
+    }
+    EXPECT_EQ(upload(id(member), Crypto::newUuid(), "avatar", 1, jpeg)->status, 400);
+    EXPECT_EQ(upload("999999", Crypto::newUuid(), "gallery", 1, jpeg)->status, 404);
+    EXPECT_TRUE(server().context().pictures.gallery(member.id).empty());
+}
+
+TEST_F(PictureEndpoints, RequestBodyOverTheLimitIsRefused)
+{
+    const auto member = server().addMember("Hanna");
+    const auto answer = upload(id(member), Crypto::newUuid(), "gallery", 1, std::string(7 * 1024 * 1024, 'x'));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 413);
+    EXPECT_TRUE(server().context().pictures.gallery(member.id).empty());
+}
+
+} // namespace
+} // namespace vk::test

@@ -1,0 +1,173 @@
+// The vakonett-server executable: flags, the ready line, the demo credentials and a clean stop on SIGTERM.
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+namespace vk::test {
+namespace {
+
+// One run of the executable with its standard output read line by line.
+class ServerProcess final {
+public:
+    explicit ServerProcess(const std::vector<std::string> &arguments)
+    {
+        const char *binary = std::getenv("VAKONETT_SERVER_BIN");
+        if (!binary)
+            throw std::runtime_error("VAKONETT_SERVER_BIN is not set");
+        int out[2];
+        if (::pipe(out) != 0)
+            throw std::runtime_error("pipe");
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            std::vector<char *> argv { const_cast<char *>(binary) };
+            for (const auto &argument : arguments)
+                argv.push_back(const_cast<char *>(argument.c_str()));
+            argv.push_back(nullptr);
+            ::execv(binary, argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        m_output = out[0];
+    }
+
+    ~ServerProcess()
+    {
+        if (m_pid > 0 && !m_exited) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        ::close(m_output);
+    }
+
+    // Lines up to and including the first that equals last, or all lines until the output ends or time runs out.
+    std::vector<std::string> readLinesUntil(const std::string &last, std::chrono::seconds timeout)
+    {
+        std::vector<std::string> lines;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::string pending;
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd ready { m_output, POLLIN, 0 };
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(m_output, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            pending.append(buffer, static_cast<std::size_t>(n));
+            for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+                lines.push_back(pending.substr(0, end));
+                pending.erase(0, end + 1);
+                if (lines.back() == last)
+                    return lines;
+            }
+        }
+        if (!pending.empty())
+            lines.push_back(pending);
+        return lines;
+    }
+
+    void signal(int number) { ::kill(m_pid, number); }
+
+    // The exit status, or -1 when the process did not end in time or ended by a signal.
+    int wait(std::chrono::seconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_exited = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            ::usleep(20'000);
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_output = -1;
+    bool m_exited = false;
+};
+
+class ServerProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vakonett-server-process-XXXXXX";
+        ASSERT_TRUE(::mkdtemp(pattern));
+        m_directory = pattern;
+        std::ofstream(m_directory / "config.json") << TestServer::configJson();
+    }
+    void TearDown() override { std::filesystem::remove_all(m_directory); }
+
+    std::filesystem::path m_directory;
+};
+
+TEST_F(ServerProcessTest, DemoRunPrintsTheCredentialsAndTheReadyLineAndStopsOnSigterm)
+{
+    const int offset = TestServer::freePortOffset();
+    ServerProcess server({ "--config", (m_directory / "config.json").string(), "--data-dir", (m_directory / "data").string(),
+                           "--port-offset", std::to_string(offset), "--demo" });
+    const auto lines = server.readLinesUntil("vakonett-server ready", std::chrono::seconds(60));
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "vakonett-server ready");
+    std::string printed;
+    for (const auto &line : lines)
+        printed += line + "\n";
+    EXPECT_NE(printed.find(TestServer::demoEmail), std::string::npos) << printed;
+    EXPECT_NE(printed.find(TestServer::demoPassword), std::string::npos) << printed;
+
+    // The demo member signs in, with matches, pictures and schools, on the shifted port.
+    httplib::Client match("127.0.0.1", 18480 + offset);
+    const auto signIn = match.Get("/php/tarvik_login.php?email=demo%40test.vakonett&password=demo-passord-%C6%D8%C5");
+    ASSERT_TRUE(signIn);
+    const auto record = nlohmann::json::parse(signIn->body, nullptr, false);
+    EXPECT_EQ(record["matches"].size(), 1u);
+    EXPECT_EQ(record["images"].size(), 2u);
+    EXPECT_GE(record["schools"].size(), 10u);
+    EXPECT_EQ(record["profilepic"].get<std::string>().rfind("http://127.0.0.1:" + std::to_string(18480 + offset) + "/php/images/image", 0), 0u);
+    const auto users = nlohmann::json::parse(match.Get("/php/getAllUsers.php")->body, nullptr, false)["users"];
+    EXPECT_GT(users.size(), 50u);
+
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.wait(std::chrono::seconds(15)), 0);
+}
+
+TEST_F(ServerProcessTest, FlagsAreChecked)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const Case cases[] = {
+        { { "--help" }, 0 },
+        { {}, 2 },
+        { { "--config" }, 2 },
+        { { "--config", "/nonexistent/config.json" }, 2 },
+        { { "--config", (m_directory / "config.json").string(), "--port-offset", "lots" }, 2 },
+        { { "--config", (m_directory / "config.json").string(), "--unknown" }, 2 },
+    };
+    for (const auto &c : cases) {
+        ServerProcess server(c.arguments);
+        server.readLinesUntil("", std::chrono::seconds(10));
+        EXPECT_EQ(server.wait(std::chrono::seconds(10)), c.status) << (c.arguments.empty() ? "" : c.arguments[0]);
+    }
+}
+
+} // namespace
+} // namespace vk::test

@@ -1,0 +1,143 @@
+// A real server started in-process for one test suite: its own data directory and free ports on loopback.
+#include "TestServer.h"
+
+#include "Crypto.h"
+#include "MemberStore.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <random>
+#include <stdexcept>
+
+namespace vk::test {
+
+namespace {
+
+constexpr int basePort = 18480;
+constexpr int siteCount = 8;
+
+bool portIsFree(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return free;
+}
+
+} // namespace
+
+std::string TestServer::configJson()
+{
+    return std::string(R"({
+  "matchServiceBase":   "http://127.0.0.1:18480",
+  "memberSiteLiveBase": "http://127.0.0.1:18481",
+  "memberSiteTestBase": "http://127.0.0.1:18482",
+  "publicSiteHome":     "http://127.0.0.1:18483/",
+  "publicSiteBase":     "http://127.0.0.1:18483",
+  "ticketSiteHome":     "http://127.0.0.1:18484/",
+  "serviceShopHome":    "http://127.0.0.1:18485/",
+  "dressShopHome":      "http://127.0.0.1:18486/",
+  "pushBackendBase":    "http://127.0.0.1:18487",
+  "pushApplicationId":  ")") + pushApplicationId + R"(",
+  "pushClientKey":      ")" + pushClientKey + R"(",
+  "analyticsKey":       ")" + analyticsKey + R"(",
+  "appApiUser":         ")" + appUser + R"(",
+  "appApiPassword":     ")" + appPassword + R"(",
+  "testModeCode":       "abcd",
+  "someKeyOnlyTheAppReads": true,
+  "demoMemberEmail":    ")" + demoEmail + R"(",
+  "demoMemberPassword": ")" + demoPassword + R"("
+})";
+}
+
+int TestServer::freePortOffset()
+{
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> pick(100, 4000);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int offset = pick(random) * 10;
+        bool free = true;
+        for (int i = 0; i < siteCount && free; ++i)
+            free = portIsFree(basePort + offset + i);
+        if (free)
+            return offset;
+    }
+    throw std::runtime_error("no free ports for a test server");
+}
+
+TestServer::TestServer(Setup setup)
+{
+    char pattern[] = "/tmp/vakonett-server-test-XXXXXX";
+    if (!::mkdtemp(pattern))
+        throw std::runtime_error("cannot make a data directory");
+    m_dataDir = pattern;
+    std::string error;
+    const auto config = ServerConfig::parse(configJson(), error);
+    if (!config)
+        throw std::runtime_error("test config: " + error);
+    for (int attempt = 0; attempt < 5 && !m_app; ++attempt) {
+        ServerOptions options;
+        options.dataDir = m_dataDir;
+        options.portOffset = freePortOffset();
+        options.demo = setup.demo;
+        options.logRequests = false;
+        options.chatReplyDelay = setup.chatReplyDelay;
+        auto app = std::make_unique<ServerApp>(*config, options);
+        if (app->start(error)) {
+            m_app = std::move(app);
+            m_portOffset = options.portOffset;
+        }
+    }
+    if (!m_app)
+        throw std::runtime_error("the test server did not start: " + error);
+    m_passwordHash = Crypto::hashPassword(memberPassword).value();
+}
+
+TestServer::~TestServer()
+{
+    m_app.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dataDir, ignored);
+}
+
+std::unique_ptr<httplib::Client> TestServer::client(Site site) const
+{
+    const auto &address = config().address(site);
+    auto client = std::make_unique<httplib::Client>(address.host(), address.port());
+    client->set_connection_timeout(5);
+    client->set_read_timeout(40);
+    return client;
+}
+
+Member TestServer::addMember(const std::string &displayName, const std::string &sex, bool answersChat)
+{
+    ++m_memberCount;
+    Member member;
+    member.email = "medlem" + std::to_string(m_memberCount) + "@test.vakonett";
+    member.username = "medlem" + std::to_string(m_memberCount);
+    member.randId = "r" + std::to_string(m_memberCount);
+    member.displayName = displayName;
+    member.age = 18;
+    member.sex = sex;
+    member.infoText = "Om " + displayName;
+    member.lat = 59.91 + m_memberCount * 0.001;
+    member.lon = 10.75;
+    member.school = "Ås videregående skole";
+    member.vakoKull = "Vako 2027";
+    member.phone = std::to_string(90000000 + m_memberCount);
+    member.hasProfile = true;
+    member.answersChat = answersChat;
+    member.id = context().members.add(member, m_passwordHash);
+    return member;
+}
+
+} // namespace vk::test

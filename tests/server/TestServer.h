@@ -1,0 +1,58 @@
+// A real server started in-process for one test suite: its own data directory and free ports on loopback.
+#pragma once
+
+#include "Member.h"
+#include "ServerApp.h"
+#include "ServiceContext.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace vk::test {
+
+class TestServer final {
+public:
+    static constexpr const char *appUser = "testAppUser0001";
+    static constexpr const char *appPassword = "testAppPassword-0123456789abcdefgh";
+    static constexpr const char *pushApplicationId = "TestPushApplicationId0123456789abcdefghi";
+    static constexpr const char *pushClientKey = "TestPushClientKey0123456789abcdefghijklm";
+    static constexpr const char *analyticsKey = "TESTANALYTICSKEY0001";
+    static constexpr const char *demoEmail = "demo@test.vakonett";
+    static constexpr const char *demoPassword = "demo-passord-ÆØÅ";
+    static constexpr const char *memberPassword = "hemmelig passord æøå";
+
+    struct Setup {
+        bool demo = false;
+        std::chrono::milliseconds chatReplyDelay { 200 };
+    };
+
+    explicit TestServer(Setup setup);
+    ~TestServer();
+
+    [[nodiscard]] const ServerConfig &config() const { return m_app->config(); }
+    [[nodiscard]] ServiceContext &context() { return m_app->context(); }
+    [[nodiscard]] int portOffset() const { return m_portOffset; }
+    // A fresh client of one of the sites.
+    [[nodiscard]] std::unique_ptr<httplib::Client> client(Site site) const;
+
+    // Adds a member with a VakoMatch profile near Oslo; memberPassword signs it in.
+    Member addMember(const std::string &displayName, const std::string &sex = "jente", bool answersChat = false);
+
+    // The settings file the tests use, as JSON text.
+    [[nodiscard]] static std::string configJson();
+    // An offset that leaves every site's port free right now.
+    [[nodiscard]] static int freePortOffset();
+
+private:
+    std::filesystem::path m_dataDir;
+    std::unique_ptr<ServerApp> m_app;
+    std::string m_passwordHash;
+    int m_portOffset = 0;
+    int m_memberCount = 0;
+};
+
+} // namespace vk::test
