@@ -166,7 +166,12 @@ RequestId QtHttpClient::send(HttpRequest request, SuccessHandler onSuccess, Fail
         networkRequest.setRawHeader(name, value);
 
     QNetworkReply *reply = nullptr;
-    if (request.method == "POST") {
+    if (!request.contentType.isEmpty()) {
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+        reply = m_manager.sendCustomRequest(networkRequest, request.method, request.body);
+        qCDebug(lcNet).noquote() << request.method << pending->loggedUrl + (synchronous ? " (synchronous)" : "")
+                                 << request.body.size() << "bytes of" << request.contentType;
+    } else if (request.method == "POST") {
         if (request.file) {
             std::unique_ptr<QHttpMultiPart> multipart = multipartBody(request);
             reply = m_manager.post(networkRequest, multipart.get());

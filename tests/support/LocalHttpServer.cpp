@@ -121,6 +121,7 @@ void LocalHttpServer::close()
     m_server.close();
     auto buffers = std::move(m_buffers);
     m_buffers.clear();
+    m_held.clear();
     for (auto &[socket, buffer] : buffers) {
         socket->disconnect(this);
         socket->abort();
@@ -151,6 +152,31 @@ bool LocalHttpServer::waitForRequests(int count, double seconds)
     return m_requests.size() >= count;
 }
 
+bool LocalHttpServer::answerHeld(const QByteArray &path, const LocalHttpResponse &response)
+{
+    for (qsizetype i = 0; i < m_held.size(); ++i) {
+        if (m_held[i].second != path)
+            continue;
+        QTcpSocket *socket = m_held.takeAt(i).first;
+        if (m_buffers.find(socket) == m_buffers.end())
+            return false; // the client has gone meanwhile
+        respond(socket, response, true);
+        onReadyRead(socket); // requests that queued up behind the held one
+        return true;
+    }
+    return false;
+}
+
+int LocalHttpServer::heldCount(const QByteArray &path) const
+{
+    int count = 0;
+    for (const auto &entry : m_held) {
+        if (entry.second == path && m_buffers.find(entry.first) != m_buffers.end())
+            ++count;
+    }
+    return count;
+}
+
 void LocalHttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -159,6 +185,7 @@ void LocalHttpServer::onNewConnection()
         QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             if (m_buffers.erase(socket))
                 socket->deleteLater();
+            m_held.removeIf([socket](const auto &entry) { return entry.first == socket; });
         });
     }
 }
@@ -190,8 +217,10 @@ void LocalHttpServer::onReadyRead(QTcpSocket *socket)
 
         const auto route = m_routes.find(request.path());
         const LocalHttpResponse response = route != m_routes.end() ? route->second(request) : m_handler(request);
-        if (response.hold)
+        if (response.hold) {
+            m_held.append({socket, request.path()});
             return; // nothing more is read from a connection whose answer is held
+        }
         const bool keepAlive = request.header("Connection").toLower() != "close";
         respond(socket, response, keepAlive);
         if (!keepAlive)

@@ -81,6 +81,9 @@ public:
     [[nodiscard]] const QList<LocalHttpRequest> &requests() const { return m_requests; }
     [[nodiscard]] QList<LocalHttpRequest> requestsTo(const QByteArray &path) const;
     void clearRequests() { m_requests.clear(); }
+    // Answers the oldest held request to `path` now; false when none is held.
+    bool answerHeld(const QByteArray &path, const LocalHttpResponse &response);
+    [[nodiscard]] int heldCount(const QByteArray &path) const;
     // Runs the Qt event loop until `count` requests have arrived in all or `seconds` have passed.
     bool waitForRequests(int count, double seconds = 5);
 
@@ -95,6 +98,7 @@ private:
     std::map<QByteArray, Handler> m_routes;
     QList<LocalHttpRequest> m_requests;
     std::map<QTcpSocket *, QByteArray> m_buffers;
+    QList<QPair<QTcpSocket *, QByteArray>> m_held; // connection and request path, oldest first
 };
 
 } // namespace vk

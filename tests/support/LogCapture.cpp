@@ -25,15 +25,16 @@ LogCapture::~LogCapture()
 
 void LogCapture::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    LogCapture *self = g_active.load();
-    if (!self)
-        return;
-    {
-        QMutexLocker lock(&self->m_mutex);
-        self->m_lines << QStringLiteral("%1: %2").arg(QString::fromLatin1(context.category ? context.category : ""), message);
+    // Nested captures all see the line; the handler from before the outermost one prints it.
+    const QString line = QStringLiteral("%1: %2").arg(QString::fromLatin1(context.category ? context.category : ""), message);
+    QtMessageHandler original = nullptr;
+    for (LogCapture *capture = g_active.load(); capture; capture = capture->m_outer) {
+        QMutexLocker lock(&capture->m_mutex);
+        capture->m_lines << line;
+        original = capture->m_previous;
     }
-    if (self->m_previous)
-        self->m_previous(type, context, message);
+    if (original)
+        original(type, context, message);
 }
 
 QStringList LogCapture::lines() const
