@@ -106,6 +106,13 @@ void HttpAnalytics::send()
             }
             qCWarning(lcAnalytics).noquote() << "collector" << redactUrl(m_settings.collectorUrl) << "answered"
                                              << response.status;
+            if (response.status >= 400 && response.status < 500 && response.status != 408 && response.status != 429) {
+                // Refused for good (a wrong key, a batch it cannot take): sending it again would not help.
+                for (int i = 0; i < m_inFlight && !m_unsent.isEmpty(); ++i)
+                    m_unsent.removeFirst();
+                m_inFlight = 0;
+                return;
+            }
             retryLater();
         },
         [this, alive, retryLater](const HttpError &error) {
