@@ -76,6 +76,7 @@ void SignIn::setUpMainScreen()
     text->setTextAlignment(TextAlignment::Center);
     text->setEditable(false);
     text->setUserInteractionEnabled(false);
+    text->setTextInsets({0, 5, 0, 5});
     text->setText(QStringLiteral("\nDenne appen krever at du er registrert som medlem på Vakonett\n\nBruk e-post og "
                                  "passord fra din\nVakonett-profil for å logge inn\n\n"));
     m_loginBack->addSubview(text);
