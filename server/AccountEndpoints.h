@@ -1,4 +1,5 @@
-// Match-service endpoints of the member's account: sign-in, site token, e-mail check, device, profile, schools.
+// Match-service endpoints of the member's account: sign-in, site token, e-mail check, device, profile,
+// schools.
 #pragma once
 
 #include "AnswerJson.h"
@@ -8,14 +9,15 @@
 namespace httplib {
 class Server;
 struct Response;
-}
+} // namespace httplib
 
 namespace vk {
 
 class ParamReader;
 struct ServiceContext;
 
-class AccountEndpoints final {
+class AccountEndpoints final
+{
 public:
     explicit AccountEndpoints(ServiceContext &context);
 

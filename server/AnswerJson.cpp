@@ -26,18 +26,16 @@ AnswerJson::AnswerJson(const ServerConfig &config)
 }
 
 nlohmann::json AnswerJson::signIn(const Member &member, const std::string &siteToken,
-                                  const std::vector<MatchSummary> &matches, const std::vector<PictureInfo> &gallery,
-                                  const std::vector<std::string> &schoolNames) const
+    const std::vector<MatchSummary> &matches, const std::vector<PictureInfo> &gallery,
+    const std::vector<std::string> &schoolNames) const
 {
     auto matchList = nlohmann::json::array();
     for (const auto &entry : matches)
         matchList.push_back(match(entry, false));
     auto images = nlohmann::json::array();
     for (const auto &picture : gallery) {
-        images.push_back({ { "imageID", picture.id },
-                           { "imageURL", m_config.pictureAddress(picture.id) },
-                           { "caption", picture.caption },
-                           { "tag", picture.tag } });
+        images.push_back({ { "imageID", picture.id }, { "imageURL", m_config.pictureAddress(picture.id) },
+            { "caption", picture.caption }, { "tag", picture.tag } });
     }
     return {
         { "myToken", siteToken },
@@ -57,7 +55,9 @@ nlohmann::json AnswerJson::signIn(const Member &member, const std::string &siteT
         { "lat", optionalNumber(member.lat) },
         { "lon", optionalNumber(member.lon) },
         // The app reads the school with its escapes decoded as ISO-8859-1.
-        { "school", member.school ? nlohmann::json(Encoding::percentEncodeLatin1(*member.school)) : nlohmann::json(nullptr) },
+        { "school",
+            member.school ? nlohmann::json(Encoding::percentEncodeLatin1(*member.school))
+                          : nlohmann::json(nullptr) },
         { "hasprofile", member.hasProfile },
     };
 }
@@ -106,16 +106,16 @@ nlohmann::json AnswerJson::matchProfile(const Member &member, const std::vector<
     for (const auto &picture : gallery)
         ids.push_back(picture.id);
     return { { "userInfo",
-               nlohmann::json::array({ {
-                   { "userID", std::to_string(member.id) },
-                   { "displayName", member.displayName },
-                   { "profilePic", m_config.profilePictureAddress(member.profilePicture) },
-                   { "infoText", member.infoText },
-                   { "images", galleryText(ids) },
-                   { "age", member.age },
-                   { "lat", optionalNumber(member.lat) },
-                   { "lon", optionalNumber(member.lon) },
-               } }) } };
+        nlohmann::json::array({ {
+            { "userID", std::to_string(member.id) },
+            { "displayName", member.displayName },
+            { "profilePic", m_config.profilePictureAddress(member.profilePicture) },
+            { "infoText", member.infoText },
+            { "images", galleryText(ids) },
+            { "age", member.age },
+            { "lat", optionalNumber(member.lat) },
+            { "lon", optionalNumber(member.lon) },
+        } }) } };
 }
 
 nlohmann::json AnswerJson::schools(const std::vector<std::string> &names) const

@@ -14,21 +14,23 @@ namespace vk {
 
 class ServerConfig;
 
-class AnswerJson final {
+class AnswerJson final
+{
 public:
     explicit AnswerJson(const ServerConfig &config);
 
     // The sign-in answer: the member's own record with token, matches, gallery and the school list.
     [[nodiscard]] nlohmann::json signIn(const Member &member, const std::string &siteToken,
-                                        const std::vector<MatchSummary> &matches,
-                                        const std::vector<PictureInfo> &gallery,
-                                        const std::vector<std::string> &schools) const;
+        const std::vector<MatchSummary> &matches, const std::vector<PictureInfo> &gallery,
+        const std::vector<std::string> &schools) const;
     // One match as its member's match list shows it; the poll also carries the unread count.
     [[nodiscard]] nlohmann::json match(const MatchSummary &match, bool withNewMessages) const;
     // One member of the full user list.
-    [[nodiscard]] nlohmann::json listedUser(const Member &member, const std::vector<std::string> &galleryIds) const;
+    [[nodiscard]] nlohmann::json listedUser(
+        const Member &member, const std::vector<std::string> &galleryIds) const;
     // A match's profile as the chat opens it.
-    [[nodiscard]] nlohmann::json matchProfile(const Member &member, const std::vector<PictureInfo> &gallery) const;
+    [[nodiscard]] nlohmann::json matchProfile(
+        const Member &member, const std::vector<PictureInfo> &gallery) const;
     [[nodiscard]] nlohmann::json schools(const std::vector<std::string> &names) const;
 
 private:

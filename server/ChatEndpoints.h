@@ -9,7 +9,8 @@ namespace vk {
 
 struct ServiceContext;
 
-class ChatEndpoints final {
+class ChatEndpoints final
+{
 public:
     explicit ChatEndpoints(ServiceContext &context);
 

@@ -28,8 +28,8 @@ constexpr std::array replies {
 
 } // namespace
 
-ChatPartner::ChatPartner(MemberStore &members, MatchStore &matches, MemberNotifier &notifier,
-                         std::chrono::milliseconds delay)
+ChatPartner::ChatPartner(
+    MemberStore &members, MatchStore &matches, MemberNotifier &notifier, std::chrono::milliseconds delay)
     : m_members(members)
     , m_matches(matches)
     , m_notifier(notifier)

@@ -14,9 +14,11 @@ class MatchStore;
 class MemberNotifier;
 class MemberStore;
 
-class ChatPartner final {
+class ChatPartner final
+{
 public:
-    ChatPartner(MemberStore &members, MatchStore &matches, MemberNotifier &notifier, std::chrono::milliseconds delay);
+    ChatPartner(
+        MemberStore &members, MatchStore &matches, MemberNotifier &notifier, std::chrono::milliseconds delay);
     ~ChatPartner();
     ChatPartner(const ChatPartner &) = delete;
     ChatPartner &operator=(const ChatPartner &) = delete;
@@ -28,7 +30,8 @@ public:
     void messageArrived(std::int64_t senderId, std::int64_t partnerId);
 
 private:
-    struct Reply {
+    struct Reply
+    {
         std::chrono::steady_clock::time_point due;
         std::int64_t partnerId;
         std::int64_t memberId;

@@ -37,10 +37,42 @@ const std::vector<std::string> &CommunityData::schools()
 const std::vector<std::string> &CommunityData::girlNames()
 {
     static const std::vector<std::string> names {
-        "Ingrid", "Nora",  "Emma",   "Sara",  "Thea",   "Ida",     "Maja",     "Sofie",  "Julie",
-        "Hanna",  "Amalie", "Tuva",  "Marte", "Frida",  "Selma",   "Vilde",    "Mathilde", "Live",
-        "Ella",   "Aurora", "Oda",   "Karoline", "Mia", "Tiril",   "Andrea",   "Åse",    "Øydis",
-        "Astrid", "Synne",  "Helene", "Kaja", "Eline",  "Silje",   "Guro",     "Hedda",  "Sunniva",
+        "Ingrid",
+        "Nora",
+        "Emma",
+        "Sara",
+        "Thea",
+        "Ida",
+        "Maja",
+        "Sofie",
+        "Julie",
+        "Hanna",
+        "Amalie",
+        "Tuva",
+        "Marte",
+        "Frida",
+        "Selma",
+        "Vilde",
+        "Mathilde",
+        "Live",
+        "Ella",
+        "Aurora",
+        "Oda",
+        "Karoline",
+        "Mia",
+        "Tiril",
+        "Andrea",
+        "Åse",
+        "Øydis",
+        "Astrid",
+        "Synne",
+        "Helene",
+        "Kaja",
+        "Eline",
+        "Silje",
+        "Guro",
+        "Hedda",
+        "Sunniva",
     };
     return names;
 }
@@ -48,9 +80,30 @@ const std::vector<std::string> &CommunityData::girlNames()
 const std::vector<std::string> &CommunityData::boyNames()
 {
     static const std::vector<std::string> names {
-        "Jonas",  "Magnus", "Henrik", "Sander", "Markus", "Elias",  "Tobias", "Mathias",
-        "Sindre", "Even",   "Ola",    "Håkon",  "Øyvind", "Åsmund", "Kristian", "Eirik",
-        "Jakob",  "Vetle",  "Aksel",  "Theodor", "Sebastian", "Martin", "Fredrik", "Lars",
+        "Jonas",
+        "Magnus",
+        "Henrik",
+        "Sander",
+        "Markus",
+        "Elias",
+        "Tobias",
+        "Mathias",
+        "Sindre",
+        "Even",
+        "Ola",
+        "Håkon",
+        "Øyvind",
+        "Åsmund",
+        "Kristian",
+        "Eirik",
+        "Jakob",
+        "Vetle",
+        "Aksel",
+        "Theodor",
+        "Sebastian",
+        "Martin",
+        "Fredrik",
+        "Lars",
     };
     return names;
 }
@@ -58,9 +111,30 @@ const std::vector<std::string> &CommunityData::boyNames()
 const std::vector<std::string> &CommunityData::lastNames()
 {
     static const std::vector<std::string> names {
-        "Hansen", "Johansen", "Olsen", "Larsen", "Andersen", "Pedersen", "Nilsen", "Kristiansen",
-        "Jensen", "Karlsen",  "Berg",  "Haugen", "Hagen",    "Dahl",     "Lie",    "Solberg",
-        "Bakke",  "Strand",   "Moen",  "Lunde",  "Sæther",   "Aasen",    "Holm",   "Ødegård",
+        "Hansen",
+        "Johansen",
+        "Olsen",
+        "Larsen",
+        "Andersen",
+        "Pedersen",
+        "Nilsen",
+        "Kristiansen",
+        "Jensen",
+        "Karlsen",
+        "Berg",
+        "Haugen",
+        "Hagen",
+        "Dahl",
+        "Lie",
+        "Solberg",
+        "Bakke",
+        "Strand",
+        "Moen",
+        "Lunde",
+        "Sæther",
+        "Aasen",
+        "Holm",
+        "Ødegård",
     };
     return names;
 }
@@ -136,7 +210,8 @@ std::pair<double, double> CommunityData::placeNearOslo(double radiusKm, std::uin
     const double bearing = static_cast<double>(nextRandom(state) % 360'000) / 1000.0 * M_PI / 180.0;
     const double distance = radiusKm * std::sqrt(u);
     const double lat = osloLat + distance * std::cos(bearing) / kmPerDegree;
-    const double lon = osloLon + distance * std::sin(bearing) / (kmPerDegree * std::cos(osloLat * M_PI / 180.0));
+    const double lon
+        = osloLon + distance * std::sin(bearing) / (kmPerDegree * std::cos(osloLat * M_PI / 180.0));
     return { lat, lon };
 }
 

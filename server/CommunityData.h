@@ -8,7 +8,8 @@
 
 namespace vk {
 
-class CommunityData final {
+class CommunityData final
+{
 public:
     static constexpr double osloLat = 59.9139;
     static constexpr double osloLon = 10.7522;

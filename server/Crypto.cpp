@@ -1,4 +1,5 @@
-// Secrets of the service: the sealing key for opaque ids and addresses, password hashes, random tokens and ids.
+// Secrets of the service: the sealing key for opaque ids and addresses, password hashes, random tokens and
+// ids.
 #include "Crypto.h"
 
 #include "Encoding.h"
@@ -83,8 +84,8 @@ std::string Crypto::seal(std::string_view purpose, std::string_view plain) const
     std::string out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), '\0');
     auto *nonce = reinterpret_cast<unsigned char *>(out.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char *>(message.data()),
-                          message.size(), nonce, m_key.data());
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+        reinterpret_cast<const unsigned char *>(message.data()), message.size(), nonce, m_key.data());
     return Encoding::base64Url(out);
 }
 
@@ -96,8 +97,8 @@ std::optional<std::string> Crypto::unseal(std::string_view purpose, std::string_
     const auto *nonce = reinterpret_cast<const unsigned char *>(bytes->data());
     const std::size_t boxSize = bytes->size() - crypto_secretbox_NONCEBYTES;
     std::string message(boxSize - crypto_secretbox_MACBYTES, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(message.data()), nonce + crypto_secretbox_NONCEBYTES,
-                                   boxSize, nonce, m_key.data())
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(message.data()),
+            nonce + crypto_secretbox_NONCEBYTES, boxSize, nonce, m_key.data())
         != 0)
         return std::nullopt;
     if (message.size() <= purpose.size() || message.compare(0, purpose.size(), purpose) != 0
@@ -110,7 +111,7 @@ std::optional<std::string> Crypto::hashPassword(std::string_view password)
 {
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+            crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
         return std::nullopt;
     return std::string(hash);
@@ -157,8 +158,8 @@ bool Crypto::isUuid(std::string_view text)
 std::string Crypto::fingerprint(std::string_view secret)
 {
     unsigned char digest[32];
-    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char *>(secret.data()), secret.size(),
-                       nullptr, 0);
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char *>(secret.data()),
+        secret.size(), nullptr, 0);
     return Encoding::hex(std::string_view(reinterpret_cast<const char *>(digest), sizeof digest));
 }
 

@@ -1,4 +1,5 @@
-// Secrets of the service: the sealing key for opaque ids and addresses, password hashes, random tokens and ids.
+// Secrets of the service: the sealing key for opaque ids and addresses, password hashes, random tokens and
+// ids.
 #pragma once
 
 #include <array>
@@ -10,10 +11,12 @@
 
 namespace vk {
 
-class Crypto final {
+class Crypto final
+{
 public:
     // Reads the sealing key from keyFile, or makes one there (mode 0600) on first start.
-    [[nodiscard]] static std::unique_ptr<Crypto> open(const std::filesystem::path &keyFile, std::string &error);
+    [[nodiscard]] static std::unique_ptr<Crypto> open(
+        const std::filesystem::path &keyFile, std::string &error);
 
     // Opaque URL-safe text that only this service can read back, bound to a purpose ("uid", "email").
     [[nodiscard]] std::string seal(std::string_view purpose, std::string_view plain) const;

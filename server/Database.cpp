@@ -12,7 +12,7 @@ std::unique_ptr<Database> Database::open(const std::filesystem::path &file, std:
 {
     std::unique_ptr<Database> database(new Database);
     const int code = sqlite3_open_v2(file.c_str(), &database->m_connection,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (code != SQLITE_OK) {
         error = "cannot open " + file.string() + ": " + sqlite3_errstr(code);
         return nullptr;
@@ -43,9 +43,9 @@ Statement Database::prepare(const std::string &sql)
     if (const auto it = m_idle.find(sql); it != m_idle.end()) {
         statement = it->second;
         m_idle.erase(it);
-    } else if (sqlite3_prepare_v3(m_connection, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT,
-                                  &statement, nullptr)
-               != SQLITE_OK) {
+    } else if (sqlite3_prepare_v3(m_connection, sql.c_str(), static_cast<int>(sql.size()) + 1,
+                   SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
+        != SQLITE_OK) {
         throw DatabaseError(std::string("cannot prepare: ") + sqlite3_errmsg(m_connection));
     }
     return Statement(statement, [this, sql](sqlite3_stmt *used) { release(sql, used); });

@@ -15,18 +15,19 @@ struct sqlite3_stmt;
 
 namespace vk {
 
-class Database final {
+class Database final
+{
 public:
     // Opens (or creates) the store and brings its schema up to date.
-    [[nodiscard]] static std::unique_ptr<Database> open(const std::filesystem::path &file, std::string &error);
+    [[nodiscard]] static std::unique_ptr<Database> open(
+        const std::filesystem::path &file, std::string &error);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
     // Runs work as one transaction: rolled back when it throws, so a failed operation changes nothing.
     // Nested calls join the outer transaction.
-    template<class Work>
-    auto write(Work &&work) -> std::invoke_result_t<Work>
+    template<class Work> auto write(Work &&work) -> std::invoke_result_t<Work>
     {
         std::lock_guard lock(m_mutex);
         if (m_depth > 0)
@@ -48,8 +49,7 @@ public:
     }
 
     // Runs work with the connection to itself; reads see one consistent state.
-    template<class Work>
-    auto read(Work &&work) -> std::invoke_result_t<Work>
+    template<class Work> auto read(Work &&work) -> std::invoke_result_t<Work>
     {
         std::lock_guard lock(m_mutex);
         return nested(work);
@@ -63,11 +63,11 @@ public:
 
 private:
     Database() = default;
-    template<class Work>
-    auto nested(Work &work) -> std::invoke_result_t<Work>
+    template<class Work> auto nested(Work &work) -> std::invoke_result_t<Work>
     {
         ++m_depth;
-        struct Leave {
+        struct Leave
+        {
             int &depth;
             ~Leave() { --depth; }
         } leave { m_depth };

@@ -1,4 +1,5 @@
-// A failure of the store itself (not of the input): the operation is rolled back and answered as a server error.
+// A failure of the store itself (not of the input): the operation is rolled back and answered as a server
+// error.
 #pragma once
 
 #include <stdexcept>
@@ -6,7 +7,8 @@
 
 namespace vk {
 
-class DatabaseError final : public std::runtime_error {
+class DatabaseError final : public std::runtime_error
+{
 public:
     explicit DatabaseError(const std::string &what)
         : std::runtime_error(what)

@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char *seededMark = "demo_seeded";
 
-struct CampaignVariant {
+struct CampaignVariant
+{
     const char *suffix;
     const char *successSuffix;
     const char *header;
@@ -39,27 +40,28 @@ struct CampaignVariant {
 
 constexpr std::array<CampaignVariant, 3> campaign { {
     { "", "1", "Verv venner – vinn russegenser!",
-      "Du er russ neste år! Inviter vennene dine til Vakonett, og vinn en russegenser med trykk når fem av dem "
-      "har blitt med.",
-      "Vi sjekker hvilke av kontaktene dine som ikke er medlemmer ennå …",
-      "Velg vennene du vil invitere (høyst 100):",
-      "Hei! Jeg er med på Vakonett, russens eget nettsted. Bli med du også – det er gratis!",
-      "Takk for at du verver!", "Invitasjonene er sendt. Du får beskjed når vennene dine blir medlemmer.",
-      "Du har nådd målet – russegenseren din er på vei!" },
+        "Du er russ neste år! Inviter vennene dine til Vakonett, og vinn en russegenser med trykk når fem av "
+        "dem "
+        "har blitt med.",
+        "Vi sjekker hvilke av kontaktene dine som ikke er medlemmer ennå …",
+        "Velg vennene du vil invitere (høyst 100):",
+        "Hei! Jeg er med på Vakonett, russens eget nettsted. Bli med du også – det er gratis!",
+        "Takk for at du verver!", "Invitasjonene er sendt. Du får beskjed når vennene dine blir medlemmer.",
+        "Du har nådd målet – russegenseren din er på vei!" },
     { "2", "2", "Verv venner – vinn russekort!",
-      "Om to år er det din tur! Inviter vennene dine nå, og vinn 500 russekort når fem av dem har blitt med.",
-      "Vi sjekker hvilke av kontaktene dine som ikke er medlemmer ennå …",
-      "Velg vennene du vil invitere (høyst 100):",
-      "Hei! Vi skal bli russ sammen – bli med på Vakonett, det er gratis!",
-      "Tusen takk!", "Invitasjonene er sendt. Vi sier fra når noen blir med.",
-      "Gratulerer – russekortene dine er på vei!" },
+        "Om to år er det din tur! Inviter vennene dine nå, og vinn 500 russekort når fem av dem har blitt "
+        "med.",
+        "Vi sjekker hvilke av kontaktene dine som ikke er medlemmer ennå …",
+        "Velg vennene du vil invitere (høyst 100):",
+        "Hei! Vi skal bli russ sammen – bli med på Vakonett, det er gratis!", "Tusen takk!",
+        "Invitasjonene er sendt. Vi sier fra når noen blir med.",
+        "Gratulerer – russekortene dine er på vei!" },
     { "Default", "Default", "Verv venner til Vakonett",
-      "Inviter vennene dine til Vakonett, og vinn fete premier når fem av dem har blitt med.",
-      "Vi sjekker hvilke av kontaktene dine som ikke er medlemmer ennå …",
-      "Velg vennene du vil invitere (høyst 100):",
-      "Hei! Jeg er med på Vakonett – bli med du også, det er gratis!",
-      "Takk!", "Invitasjonene er sendt.",
-      "Gratulerer – du har vunnet vervepremien!" },
+        "Inviter vennene dine til Vakonett, og vinn fete premier når fem av dem har blitt med.",
+        "Vi sjekker hvilke av kontaktene dine som ikke er medlemmer ennå …",
+        "Velg vennene du vil invitere (høyst 100):",
+        "Hei! Jeg er med på Vakonett – bli med du også, det er gratis!", "Takk!", "Invitasjonene er sendt.",
+        "Gratulerer – du har vunnet vervepremien!" },
 } };
 
 constexpr std::array<std::pair<bool, const char *>, 4> conversation { {
@@ -72,7 +74,7 @@ constexpr std::array<std::pair<bool, const char *>, 4> conversation { {
 } // namespace
 
 DemoSeed::DemoSeed(Database &database, Settings &settings, MemberStore &members, MatchStore &matches,
-                   PictureStore &pictures, RecruitmentStore &recruitment)
+    PictureStore &pictures, RecruitmentStore &recruitment)
     : m_database(database)
     , m_settings(settings)
     , m_members(members)
@@ -116,7 +118,7 @@ bool DemoSeed::seed(const std::string &email, const std::string &password, std::
 }
 
 std::string DemoSeed::addPicture(std::int64_t memberId, PictureKind kind, int tag, std::uint32_t seed,
-                                 const std::string &name, int width, int height)
+    const std::string &name, int width, int height)
 {
     const std::string id = Crypto::newUuid();
     const auto jpeg = Jpeg::encode(PictureArt::render(seed, PictureArt::initialOf(name), width, height), 82);
@@ -175,7 +177,8 @@ void DemoSeed::addCommunity(std::int64_t demoMemberId, const std::string &passwo
         member.lat = lat;
         member.lon = lon;
         member.school = schools[CommunityData::nextRandom(state) % schools.size()];
-        member.vakoKull = CommunityData::cohort(i < 12 ? 1 : static_cast<int>(CommunityData::nextRandom(state) % 5));
+        member.vakoKull
+            = CommunityData::cohort(i < 12 ? 1 : static_cast<int>(CommunityData::nextRandom(state) % 5));
         member.phone = std::to_string((i % 2 ? 40000000 : 90000000) + 137 * (i + 1) + 1000);
         member.hasProfile = true;
         member.answersChat = true;
@@ -183,7 +186,8 @@ void DemoSeed::addCommunity(std::int64_t demoMemberId, const std::string &passwo
         addPicture(id, PictureKind::Profile, 0, static_cast<std::uint32_t>(100 + i), name, 480, 480);
         const int galleryCount = 1 + i % 2;
         for (int tag = 1; tag <= galleryCount; ++tag)
-            addPicture(id, PictureKind::Gallery, tag, static_cast<std::uint32_t>(1000 + i * 10 + tag), "", 480, 640);
+            addPicture(
+                id, PictureKind::Gallery, tag, static_cast<std::uint32_t>(1000 + i * 10 + tag), "", 480, 640);
         if (girl)
             girlIds.push_back(id);
     }

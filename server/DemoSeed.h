@@ -16,20 +16,21 @@ class PictureStore;
 class RecruitmentStore;
 class Settings;
 
-class DemoSeed final {
+class DemoSeed final
+{
 public:
     static constexpr int communitySize = 60;
     static constexpr int likersOfDemoMember = 4;
 
     DemoSeed(Database &database, Settings &settings, MemberStore &members, MatchStore &matches,
-             PictureStore &pictures, RecruitmentStore &recruitment);
+        PictureStore &pictures, RecruitmentStore &recruitment);
 
     // Seeds once; later calls find the mark and do nothing. False with error when seeding is impossible.
     bool seed(const std::string &email, const std::string &password, std::string &error);
 
 private:
     std::string addPicture(std::int64_t memberId, PictureKind kind, int tag, std::uint32_t seed,
-                           const std::string &name, int width, int height);
+        const std::string &name, int width, int height);
     std::int64_t addDemoMember(const std::string &email, const std::string &passwordHash);
     void addCommunity(std::int64_t demoMemberId, const std::string &passwordHash);
     void addCampaign();

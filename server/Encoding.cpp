@@ -58,8 +58,8 @@ std::size_t sequenceLength(std::string_view text, std::size_t i)
 std::string toBase64(std::string_view bytes, int variant)
 {
     std::string out(sodium_base64_encoded_len(bytes.size(), variant), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
-                      variant);
+    sodium_bin2base64(
+        out.data(), out.size(), reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), variant);
     out.resize(out.size() - 1); // the terminating NUL
     return out;
 }
@@ -168,7 +168,7 @@ std::optional<std::string> Encoding::fromBase64Url(std::string_view text)
     std::string out(text.size(), '\0');
     std::size_t length = 0;
     if (sodium_base642bin(reinterpret_cast<unsigned char *>(out.data()), out.size(), text.data(), text.size(),
-                          nullptr, &length, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING)
+            nullptr, &length, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING)
         != 0)
         return std::nullopt;
     out.resize(length);
@@ -178,7 +178,8 @@ std::optional<std::string> Encoding::fromBase64Url(std::string_view text)
 std::string Encoding::hex(std::string_view bytes)
 {
     std::string out(bytes.size() * 2 + 1, '\0');
-    sodium_bin2hex(out.data(), out.size(), reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+    sodium_bin2hex(
+        out.data(), out.size(), reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
     out.pop_back();
     return out;
 }

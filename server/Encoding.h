@@ -7,10 +7,12 @@
 
 namespace vk {
 
-class Encoding final {
+class Encoding final
+{
 public:
     // Decodes %XX escapes to raw bytes; a malformed escape is refused. '+' stays a plus sign.
-    [[nodiscard]] static std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace = false);
+    [[nodiscard]] static std::optional<std::string> percentDecode(
+        std::string_view text, bool plusIsSpace = false);
 
     // Bytes read as ISO-8859-1, returned as UTF-8.
     [[nodiscard]] static std::string latin1ToUtf8(std::string_view bytes);

@@ -1,4 +1,5 @@
-// The escaped 7-bit form of chat texts: ASCII as itself, U+0080..U+00FF as \ooo, other UTF-16 units as \uxxxx.
+// The escaped 7-bit form of chat texts: ASCII as itself, U+0080..U+00FF as \ooo, other UTF-16 units as
+// \uxxxx.
 #include "EscapedText.h"
 
 #include "Encoding.h"
@@ -123,20 +124,24 @@ std::optional<std::string> EscapedText::decode(std::string_view escaped)
             if (unit >= 0xDC00 && unit <= 0xDFFF)
                 return std::nullopt;
             if (unit >= 0xD800 && unit <= 0xDBFF) {
-                if (i + 1 >= escaped.size() || escaped[i] != '\\' || (escaped[i + 1] != 'u' && escaped[i + 1] != 'U'))
+                if (i + 1 >= escaped.size() || escaped[i] != '\\'
+                    || (escaped[i + 1] != 'u' && escaped[i + 1] != 'U'))
                     return std::nullopt;
                 const long low = readHex4(escaped, i + 2);
                 if (low < 0xDC00 || low > 0xDFFF)
                     return std::nullopt;
                 i += 6;
-                appendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10)
-                                    + (static_cast<char32_t>(low) - 0xDC00));
+                appendUtf8(out,
+                    0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10)
+                        + (static_cast<char32_t>(low) - 0xDC00));
             } else {
                 appendUtf8(out, static_cast<char32_t>(unit));
             }
-        } else if (i + 3 < escaped.size() && isOctal(next) && isOctal(escaped[i + 2]) && isOctal(escaped[i + 3])
-                   && next <= '3') {
-            appendUtf8(out, static_cast<char32_t>((next - '0') * 64 + (escaped[i + 2] - '0') * 8 + (escaped[i + 3] - '0')));
+        } else if (i + 3 < escaped.size() && isOctal(next) && isOctal(escaped[i + 2])
+            && isOctal(escaped[i + 3]) && next <= '3') {
+            appendUtf8(out,
+                static_cast<char32_t>(
+                    (next - '0') * 64 + (escaped[i + 2] - '0') * 8 + (escaped[i + 3] - '0')));
             i += 4;
         } else if (next == '\\') {
             out.push_back('\\');

@@ -1,4 +1,5 @@
-// The escaped 7-bit form of chat texts: ASCII as itself, U+0080..U+00FF as \ooo, other UTF-16 units as \uxxxx.
+// The escaped 7-bit form of chat texts: ASCII as itself, U+0080..U+00FF as \ooo, other UTF-16 units as
+// \uxxxx.
 #pragma once
 
 #include <optional>
@@ -7,7 +8,8 @@
 
 namespace vk {
 
-class EscapedText final {
+class EscapedText final
+{
 public:
     // UTF-8 text to its escaped form. A backslash is written as \134 so that any reader of the octal
     // escapes gets it back.

@@ -38,15 +38,18 @@ std::string HtmlPage::render(const Content &content)
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
-<title>)" + escape(content.title) + R"(</title>
+<title>)"
+        + escape(content.title) + R"(</title>
 <style>
   body { margin: 0; font-family: Lato, "Open Sans", Helvetica, Arial, sans-serif; background: #F0F0F0; color: #333; }
-  header { background: )" + content.accent + R"(; color: #fff; padding: 14px 16px; font-size: 20px; letter-spacing: .5px; }
+  header { background: )"
+        + content.accent + R"(; color: #fff; padding: 14px 16px; font-size: 20px; letter-spacing: .5px; }
   .banner { background: #E53935; color: #fff; text-align: center; font-weight: bold; padding: 4px; letter-spacing: 3px; }
   main { padding: 12px 16px 32px; }
   h1 { font-size: 22px; font-weight: normal; margin: 8px 0 14px; }
   .card { background: #fff; border-radius: 10px; padding: 12px 14px; margin: 10px 0; box-shadow: 0 1px 3px rgba(0,0,0,.08); }
-  .card h2 { font-size: 17px; margin: 0 0 6px; color: )" + content.accent + R"(; }
+  .card h2 { font-size: 17px; margin: 0 0 6px; color: )"
+        + content.accent + R"(; }
   .muted { color: #888; font-size: 14px; }
   a { color: #1797BA; }
   .button, button { display: inline-block; background: #42C476; color: #fff; border: 0; border-radius: 22px;
@@ -62,8 +65,9 @@ std::string HtmlPage::render(const Content &content)
 )";
     if (!content.banner.empty())
         page += "<div class=\"banner\">" + escape(content.banner) + "</div>\n";
-    page += "<header>" + escape(content.site) + "</header>\n<main>\n<h1>" + escape(content.heading) + "</h1>\n"
-        + content.body + "\n</main>\n<footer>" + escape(content.site) + "</footer>\n</body>\n</html>\n";
+    page += "<header>" + escape(content.site) + "</header>\n<main>\n<h1>" + escape(content.heading)
+        + "</h1>\n" + content.body + "\n</main>\n<footer>" + escape(content.site)
+        + "</footer>\n</body>\n</html>\n";
     return page;
 }
 

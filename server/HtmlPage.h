@@ -6,13 +6,15 @@
 
 namespace vk {
 
-class HtmlPage final {
+class HtmlPage final
+{
 public:
-    struct Content {
-        std::string title;   // the <title>, as plain text
-        std::string site;    // the name in the top bar
+    struct Content
+    {
+        std::string title; // the <title>, as plain text
+        std::string site; // the name in the top bar
         std::string heading; // plain text
-        std::string body;    // HTML, already escaped
+        std::string body; // HTML, already escaped
         std::string accent = "#1797BA";
         std::string banner; // plain text shown above everything (the test site's "TEST"), or empty
     };

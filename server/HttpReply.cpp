@@ -17,7 +17,7 @@ void HttpReply::json(httplib::Response &response, const nlohmann::json &body, in
     response.status = status;
     // Replace rather than throw on text that is not UTF-8, so an answer is always written.
     response.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                         "application/json; charset=utf-8");
+        "application/json; charset=utf-8");
 }
 
 void HttpReply::html(httplib::Response &response, const std::string &body, int status)

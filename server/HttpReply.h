@@ -11,7 +11,8 @@ struct Response;
 
 namespace vk {
 
-class HttpReply final {
+class HttpReply final
+{
 public:
     static void text(httplib::Response &response, const std::string &body, int status = 200);
     static void json(httplib::Response &response, const nlohmann::json &body, int status = 200);

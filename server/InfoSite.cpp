@@ -13,13 +13,14 @@ namespace {
 
 std::string card(const std::string &title, const std::string &text)
 {
-    return "<div class=\"card\"><h2>" + HtmlPage::escape(title) + "</h2><p>" + HtmlPage::escape(text) + "</p></div>\n";
+    return "<div class=\"card\"><h2>" + HtmlPage::escape(title) + "</h2><p>" + HtmlPage::escape(text)
+        + "</p></div>\n";
 }
 
 std::string product(const std::string &name, const std::string &price)
 {
-    return "<li><strong>" + HtmlPage::escape(name) + "</strong><br><span class=\"muted\">" + HtmlPage::escape(price)
-        + "</span></li>";
+    return "<li><strong>" + HtmlPage::escape(name) + "</strong><br><span class=\"muted\">"
+        + HtmlPage::escape(price) + "</span></li>";
 }
 
 Site siteOf(InfoSite::Kind kind)
@@ -54,8 +55,9 @@ void InfoSite::registerOn(httplib::Server &server)
             content = { "Fant ikke siden – " + siteName(), "Fant ikke siden", "<p>Siden finnes ikke.</p>" };
             response.status = 404;
         }
-        HttpReply::html(response, HtmlPage::render({ content.title, siteName(), content.heading, content.body, accent(), {} }),
-                        response.status == 404 ? 404 : 200);
+        HttpReply::html(response,
+            HtmlPage::render({ content.title, siteName(), content.heading, content.body, accent(), {} }),
+            response.status == 404 ? 404 : 200);
     });
 }
 
@@ -67,20 +69,24 @@ bool InfoSite::page(const std::string &path, Page &page) const
     case Kind::Public:
         if (isHome) {
             page = { "Nyheter – Vakonett", "Nyheter",
-                     card("Russetiden nærmer seg", "Nå kan du bestille russeklær og registrere russebussen din på Vakonett.")
-                         + card("Vakotreffet", "Årets største russetreff – følg med for program og billetter.")
-                         + card("Ny app", "VakoMatch er her: finn andre russ i nærheten og chat med dem du matcher med.") };
+                card("Russetiden nærmer seg",
+                    "Nå kan du bestille russeklær og registrere russebussen din på Vakonett.")
+                    + card("Vakotreffet", "Årets største russetreff – følg med for program og billetter.")
+                    + card("Ny app",
+                        "VakoMatch er her: finn andre russ i nærheten og chat med dem du matcher med.") };
             return true;
         }
         if (path == "/kontakt") {
             page = { "Kontakt – Vakonett", "Kontakt oss",
-                     card("Spørsmål?", "Send oss en e-post, så svarer vi så fort vi kan.")
-                         + card("Ofte stilte spørsmål", "Glemt passord? Bruk «Glemt passord» i appen eller på nettstedet.") };
+                card("Spørsmål?", "Send oss en e-post, så svarer vi så fort vi kan.")
+                    + card("Ofte stilte spørsmål",
+                        "Glemt passord? Bruk «Glemt passord» i appen eller på nettstedet.") };
             return true;
         }
         if (path == "/arrangementer") {
             page = { "Arrangementer – Vakonett", "Arrangementer",
-                     card("Vakotreffet", "Konserter, konkurranser og tusenvis av russ. Billetter i billettbutikken.") };
+                card("Vakotreffet",
+                    "Konserter, konkurranser og tusenvis av russ. Billetter i billettbutikken.") };
             return true;
         }
         return false;
@@ -88,23 +94,25 @@ bool InfoSite::page(const std::string &path, Page &page) const
         if (!isHome)
             return false;
         page = { "Billetter – Vakobillett", "Billetter",
-                 "<ul class=\"list\">" + product("Vakotreffet – festivalpass", "kr 1 290")
-                     + product("Vakotreffet – dagspass lørdag", "kr 590") + product("Russedåp – inngang", "kr 150")
-                     + "</ul>" };
+            "<ul class=\"list\">" + product("Vakotreffet – festivalpass", "kr 1 290")
+                + product("Vakotreffet – dagspass lørdag", "kr 590") + product("Russedåp – inngang", "kr 150")
+                + "</ul>" };
         return true;
     case Kind::ServiceShop:
         if (!isHome)
             return false;
         page = { "Vakoservice – russeutstyr", "Russeutstyr",
-                 "<ul class=\"list\">" + product("Russekort, 500 stk.", "kr 690") + product("Russelue med navn", "kr 249")
-                     + product("Lydanlegg til bussen – leie per uke", "kr 2 900") + "</ul>" };
+            "<ul class=\"list\">" + product("Russekort, 500 stk.", "kr 690")
+                + product("Russelue med navn", "kr 249")
+                + product("Lydanlegg til bussen – leie per uke", "kr 2 900") + "</ul>" };
         return true;
     case Kind::DressShop:
         if (!isHome)
             return false;
         page = { "Vakodress – russeklær", "Russeklær",
-                 "<ul class=\"list\">" + product("Russebukse, rød", "kr 599") + product("Russebukse, blå", "kr 599")
-                     + product("Russegenser med trykk", "kr 449") + "</ul>" };
+            "<ul class=\"list\">" + product("Russebukse, rød", "kr 599")
+                + product("Russebukse, blå", "kr 599") + product("Russegenser med trykk", "kr 449")
+                + "</ul>" };
         return true;
     }
     return false;

@@ -11,7 +11,8 @@ namespace vk {
 
 class ServerConfig;
 
-class InfoSite final {
+class InfoSite final
+{
 public:
     enum class Kind { Public, Tickets, ServiceShop, DressShop };
 
@@ -20,7 +21,8 @@ public:
     void registerOn(httplib::Server &server);
 
 private:
-    struct Page {
+    struct Page
+    {
         std::string title;
         std::string heading;
         std::string body;

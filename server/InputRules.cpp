@@ -74,7 +74,8 @@ std::vector<std::string> InputRules::commaList(std::string_view text)
 bool InputRules::isEmailAddress(std::string_view text)
 {
     const auto at = text.find('@');
-    return at != std::string_view::npos && at > 0 && at + 1 < text.size() && text.find('@', at + 1) == std::string_view::npos
+    return at != std::string_view::npos && at > 0 && at + 1 < text.size()
+        && text.find('@', at + 1) == std::string_view::npos
         && text.find_first_of(" \t\r\n") == std::string_view::npos && text.size() <= 254;
 }
 

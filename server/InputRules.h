@@ -9,7 +9,8 @@
 
 namespace vk {
 
-class InputRules final {
+class InputRules final
+{
 public:
     // A member, match or recruit id: a positive decimal number.
     [[nodiscard]] static std::optional<std::int64_t> id(std::string_view text);

@@ -12,7 +12,8 @@ namespace vk {
 namespace {
 
 // libjpeg reports fatal errors through a callback that must not return; jump back to the caller instead.
-struct ErrorManager {
+struct ErrorManager
+{
     jpeg_error_mgr base;
     std::jmp_buf jump;
 };

@@ -8,9 +8,11 @@
 
 namespace vk {
 
-class Jpeg final {
+class Jpeg final
+{
 public:
-    struct Image {
+    struct Image
+    {
         int width = 0;
         int height = 0;
         std::vector<unsigned char> rgb; // width * height * 3

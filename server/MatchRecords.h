@@ -8,7 +8,8 @@
 namespace vk {
 
 // One match as one of its members sees it.
-struct MatchSummary {
+struct MatchSummary
+{
     std::int64_t id = 0;
     std::int64_t user1 = 0;
     std::int64_t user2 = 0;
@@ -19,7 +20,8 @@ struct MatchSummary {
     int unread = 0;
 };
 
-struct ChatLine {
+struct ChatLine
+{
     std::int64_t fromId = 0;
     std::int64_t toId = 0;
     int counter = 0;

@@ -15,7 +15,8 @@ namespace vk {
 
 struct ServiceContext;
 
-class MatchService final {
+class MatchService final
+{
 public:
     // Room for the largest picture plus the multipart framing around it.
     static constexpr std::size_t maxRequestBytes = PictureEndpoints::maxPictureBytes + 512 * 1024;

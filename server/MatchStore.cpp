@@ -17,7 +17,8 @@ bool memberExists(Database &database, std::int64_t id)
 
 bool likes(Database &database, std::int64_t fromId, std::int64_t toId)
 {
-    auto row = database.prepare("SELECT 1 FROM verdicts WHERE from_id = ?1 AND to_id = ?2 AND verdict = 'like'");
+    auto row
+        = database.prepare("SELECT 1 FROM verdicts WHERE from_id = ?1 AND to_id = ?2 AND verdict = 'like'");
     row.bind(fromId, toId);
     return row.step();
 }
@@ -38,11 +39,12 @@ MatchStore::VerdictResult MatchStore::judge(std::int64_t fromId, std::int64_t to
             return VerdictResult::NoSuchMember;
         m_database
             .prepare("INSERT INTO verdicts (from_id, to_id, verdict, created_at) VALUES (?1, ?2, ?3, ?4) "
-                     "ON CONFLICT (from_id, to_id) DO UPDATE SET verdict = excluded.verdict, created_at = excluded.created_at")
+                     "ON CONFLICT (from_id, to_id) DO UPDATE SET verdict = excluded.verdict, created_at = "
+                     "excluded.created_at")
             .bind(fromId, toId, verdict == Verdict::Like ? "like" : "dislike", Timestamps::now())
             .run();
         return verdict == Verdict::Like && likes(m_database, toId, fromId) ? VerdictResult::Mutual
-                                                                            : VerdictResult::Recorded;
+                                                                           : VerdictResult::Recorded;
     });
 }
 
@@ -104,8 +106,9 @@ std::vector<MatchSummary> MatchStore::matchesOf(std::int64_t memberId)
 std::optional<std::int64_t> MatchStore::openMatchBetween(std::int64_t a, std::int64_t b)
 {
     return m_database.read([&]() -> std::optional<std::int64_t> {
-        auto row = m_database.prepare("SELECT id FROM matches WHERE deleted = 0 AND min(user1, user2) = min(?1, ?2) "
-                                      "AND max(user1, user2) = max(?1, ?2)");
+        auto row = m_database.prepare(
+            "SELECT id FROM matches WHERE deleted = 0 AND min(user1, user2) = min(?1, ?2) "
+            "AND max(user1, user2) = max(?1, ?2)");
         row.bind(a, b);
         if (!row.step())
             return std::nullopt;
@@ -113,8 +116,8 @@ std::optional<std::int64_t> MatchStore::openMatchBetween(std::int64_t a, std::in
     });
 }
 
-std::optional<std::vector<ChatLine>> MatchStore::readConversation(std::int64_t memberId, std::int64_t partnerId,
-                                                                  std::optional<std::int64_t> matchId)
+std::optional<std::vector<ChatLine>> MatchStore::readConversation(
+    std::int64_t memberId, std::int64_t partnerId, std::optional<std::int64_t> matchId)
 {
     return m_database.write([&]() -> std::optional<std::vector<ChatLine>> {
         const auto open = openMatchBetween(memberId, partnerId);
@@ -125,7 +128,8 @@ std::optional<std::vector<ChatLine>> MatchStore::readConversation(std::int64_t m
             "SELECT from_id, to_id, seq, body FROM messages WHERE match_id = ?1 ORDER BY seq");
         row.bind(*open);
         while (row.step())
-            lines.push_back({ row.integer(0), row.integer(1), static_cast<int>(row.integer(2)), row.text(3) });
+            lines.push_back(
+                { row.integer(0), row.integer(1), static_cast<int>(row.integer(2)), row.text(3) });
         m_database
             .prepare("UPDATE matches SET read1 = CASE WHEN user1 = ?2 THEN message_count ELSE read1 END, "
                      "read2 = CASE WHEN user2 = ?2 THEN message_count ELSE read2 END WHERE id = ?1")

@@ -11,7 +11,8 @@ namespace vk {
 
 class Database;
 
-class MatchStore final {
+class MatchStore final
+{
 public:
     explicit MatchStore(Database &database);
 
@@ -20,7 +21,8 @@ public:
     // Records the member's latest verdict on another; a like is mutual when the other liked first.
     VerdictResult judge(std::int64_t fromId, std::int64_t toId, Verdict verdict);
 
-    struct AddResult {
+    struct AddResult
+    {
         enum Kind { Created, Existing, NotMutual, NoSuchMember } kind = NoSuchMember;
         std::int64_t matchId = 0;
     };
@@ -34,8 +36,8 @@ public:
 
     // The conversation of the match between member and partner, oldest first; the member has now read it.
     // matchId, when given, must be that match. None when there is no such match.
-    [[nodiscard]] std::optional<std::vector<ChatLine>> readConversation(std::int64_t memberId, std::int64_t partnerId,
-                                                                        std::optional<std::int64_t> matchId);
+    [[nodiscard]] std::optional<std::vector<ChatLine>> readConversation(
+        std::int64_t memberId, std::int64_t partnerId, std::optional<std::int64_t> matchId);
     // Adds a message to the open match of the two; its counter, or none when they have no open match.
     std::optional<int> addMessage(std::int64_t fromId, std::int64_t toId, const std::string &text);
 

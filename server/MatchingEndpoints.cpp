@@ -83,32 +83,34 @@ void MatchingEndpoints::registerOn(httplib::Server &server)
         response.status = 200;
         // Streams the shared list without copying it for every request.
         response.set_content_provider(list->size(), "application/json; charset=utf-8",
-                                      [list](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-                                          return sink.write(list->data() + offset, length);
-                                      });
+            [list](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                return sink.write(list->data() + offset, length);
+            });
     });
 
-    Routes::get(server, "/php/updateLocation.php", [this](const RequestParams &query, httplib::Response &response) {
-        ParamReader params(query, response);
-        const auto memberId = params.id("userid");
-        const auto lat = memberId ? params.number("lat", -90, 90) : std::nullopt;
-        const auto lon = lat ? params.number("lon", -180, 180) : std::nullopt;
-        if (!lon)
-            return;
-        if (!m_context.members.updateLocation(*memberId, *lat, *lon))
-            return HttpReply::refuse(response, "ukjent bruker", 404);
-        HttpReply::text(response, "SUCCESS");
-    });
+    Routes::get(
+        server, "/php/updateLocation.php", [this](const RequestParams &query, httplib::Response &response) {
+            ParamReader params(query, response);
+            const auto memberId = params.id("userid");
+            const auto lat = memberId ? params.number("lat", -90, 90) : std::nullopt;
+            const auto lon = lat ? params.number("lon", -180, 180) : std::nullopt;
+            if (!lon)
+                return;
+            if (!m_context.members.updateLocation(*memberId, *lat, *lon))
+                return HttpReply::refuse(response, "ukjent bruker", 404);
+            HttpReply::text(response, "SUCCESS");
+        });
 
     for (const auto &[path, verdict] : { std::pair { "/php/addLike.php", MatchStore::Verdict::Like },
-                                         std::pair { "/php/addDislike.php", MatchStore::Verdict::Dislike } }) {
-        Routes::get(server, path, [this, verdict = verdict](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto fromId = params.id("fromid");
-            const auto toId = fromId ? params.id("toid") : std::nullopt;
-            if (toId)
-                answerVerdict(m_context.matches.judge(*fromId, *toId, verdict), response);
-        });
+             std::pair { "/php/addDislike.php", MatchStore::Verdict::Dislike } }) {
+        Routes::get(
+            server, path, [this, verdict = verdict](const RequestParams &query, httplib::Response &response) {
+                ParamReader params(query, response);
+                const auto fromId = params.id("fromid");
+                const auto toId = fromId ? params.id("toid") : std::nullopt;
+                if (toId)
+                    answerVerdict(m_context.matches.judge(*fromId, *toId, verdict), response);
+            });
     }
 
     Routes::get(server, "/php/addMatch.php", [this](const RequestParams &query, httplib::Response &response) {
@@ -129,41 +131,45 @@ void MatchingEndpoints::registerOn(httplib::Server &server)
             break;
         }
         const auto other = m_context.members.find(*userId2);
-        HttpReply::text(response, std::to_string(result.matchId) + "," + std::to_string(*userId1) + ","
-                            + std::to_string(*userId2) + "," + m_context.config.profilePictureAddress(other->profilePicture)
-                            + "," + withoutCommas(other->displayName));
+        HttpReply::text(response,
+            std::to_string(result.matchId) + "," + std::to_string(*userId1) + "," + std::to_string(*userId2)
+                + "," + m_context.config.profilePictureAddress(other->profilePicture) + ","
+                + withoutCommas(other->displayName));
     });
 
-    Routes::get(server, "/php/getMyMatches.php", [this](const RequestParams &query, httplib::Response &response) {
-        ParamReader params(query, response);
-        const auto memberId = params.id("userid");
-        if (!memberId)
-            return;
-        auto list = nlohmann::json::array();
-        for (const auto &match : m_context.matches.matchesOf(*memberId))
-            list.push_back(m_json.match(match, true));
-        HttpReply::json(response, list);
-    });
+    Routes::get(
+        server, "/php/getMyMatches.php", [this](const RequestParams &query, httplib::Response &response) {
+            ParamReader params(query, response);
+            const auto memberId = params.id("userid");
+            if (!memberId)
+                return;
+            auto list = nlohmann::json::array();
+            for (const auto &match : m_context.matches.matchesOf(*memberId))
+                list.push_back(m_json.match(match, true));
+            HttpReply::json(response, list);
+        });
 
-    Routes::get(server, "/php/deleteMatch.php", [this](const RequestParams &query, httplib::Response &response) {
-        ParamReader params(query, response);
-        const auto fromId = params.id("fromid");
-        const auto toId = fromId ? params.id("toid") : std::nullopt;
-        if (!toId)
-            return;
-        if (!m_context.matches.deleteMatch(*fromId, *toId))
-            return HttpReply::refuse(response, "ingen match mellom disse brukerne", 404);
-        HttpReply::text(response, "SUCCESS");
-    });
+    Routes::get(
+        server, "/php/deleteMatch.php", [this](const RequestParams &query, httplib::Response &response) {
+            ParamReader params(query, response);
+            const auto fromId = params.id("fromid");
+            const auto toId = fromId ? params.id("toid") : std::nullopt;
+            if (!toId)
+                return;
+            if (!m_context.matches.deleteMatch(*fromId, *toId))
+                return HttpReply::refuse(response, "ingen match mellom disse brukerne", 404);
+            HttpReply::text(response, "SUCCESS");
+        });
 
-    Routes::get(server, "/php/getMatchProfile.php", [this](const RequestParams &query, httplib::Response &response) {
-        const auto memberId = InputRules::id(query.value("userid").value_or(""));
-        const auto member = memberId ? m_context.members.find(*memberId) : std::nullopt;
-        // The app ignores an answer of ten characters or fewer, so the refusal is kept that short.
-        if (!member)
-            return HttpReply::text(response, "ukjent", 404);
-        HttpReply::json(response, m_json.matchProfile(*member, m_context.pictures.gallery(member->id)));
-    });
+    Routes::get(
+        server, "/php/getMatchProfile.php", [this](const RequestParams &query, httplib::Response &response) {
+            const auto memberId = InputRules::id(query.value("userid").value_or(""));
+            const auto member = memberId ? m_context.members.find(*memberId) : std::nullopt;
+            // The app ignores an answer of ten characters or fewer, so the refusal is kept that short.
+            if (!member)
+                return HttpReply::text(response, "ukjent", 404);
+            HttpReply::json(response, m_json.matchProfile(*member, m_context.pictures.gallery(member->id)));
+        });
 }
 
 } // namespace vk

@@ -13,7 +13,8 @@ namespace vk {
 
 struct ServiceContext;
 
-class MatchingEndpoints final {
+class MatchingEndpoints final
+{
 public:
     // Also teaches the user-list cache how to build the list.
     explicit MatchingEndpoints(ServiceContext &context);

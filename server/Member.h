@@ -7,7 +7,8 @@
 
 namespace vk {
 
-struct Member {
+struct Member
+{
     std::int64_t id = 0;
     std::string email;
     std::string username;
@@ -28,7 +29,8 @@ struct Member {
 };
 
 // The profile fields a member sets from the app.
-struct ProfileUpdate {
+struct ProfileUpdate
+{
     std::string displayName;
     int age = 0;
     std::string sex;

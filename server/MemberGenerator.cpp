@@ -19,7 +19,8 @@ constexpr const char *generatedMark = "generated_first_member";
 
 } // namespace
 
-MemberGenerator::MemberGenerator(Database &database, Settings &settings, MemberStore &members, MatchStore &matches)
+MemberGenerator::MemberGenerator(
+    Database &database, Settings &settings, MemberStore &members, MatchStore &matches)
     : m_database(database)
     , m_settings(settings)
     , m_members(members)
@@ -67,7 +68,8 @@ std::optional<std::int64_t> MemberGenerator::generate(int count, std::string &er
                 member.lat = lat;
                 member.lon = lon;
                 member.school = schools[CommunityData::nextRandom(state) % schools.size()];
-                member.vakoKull = CommunityData::cohort(static_cast<int>(CommunityData::nextRandom(state) % 5));
+                member.vakoKull
+                    = CommunityData::cohort(static_cast<int>(CommunityData::nextRandom(state) % 5));
                 member.phone = std::to_string(40000000 + (i * 7919) % 9999999);
                 member.hasProfile = true;
                 const auto id = m_members.add(member, *hash);

@@ -12,7 +12,8 @@ class MatchStore;
 class MemberStore;
 class Settings;
 
-class MemberGenerator final {
+class MemberGenerator final
+{
 public:
     static constexpr int matchesOfFirstMember = 40;
 

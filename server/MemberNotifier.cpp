@@ -12,8 +12,8 @@ MemberNotifier::MemberNotifier(MemberStore &members, PushStore &push)
 {
 }
 
-bool MemberNotifier::notify(std::int64_t memberId, const std::string &title, const std::string &alert,
-                            const std::string &payload)
+bool MemberNotifier::notify(
+    std::int64_t memberId, const std::string &title, const std::string &alert, const std::string &payload)
 {
     const auto member = m_members.find(memberId);
     if (!member || !member->installationId || member->installationId->empty())

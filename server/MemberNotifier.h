@@ -9,12 +9,14 @@ namespace vk {
 class MemberStore;
 class PushStore;
 
-class MemberNotifier final {
+class MemberNotifier final
+{
 public:
     MemberNotifier(MemberStore &members, PushStore &push);
 
     // Queues {title, alert, payload} for the member's installation; false when the member has none.
-    bool notify(std::int64_t memberId, const std::string &title, const std::string &alert, const std::string &payload);
+    bool notify(std::int64_t memberId, const std::string &title, const std::string &alert,
+        const std::string &payload);
 
 private:
     MemberStore &m_members;

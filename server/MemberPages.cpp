@@ -22,8 +22,8 @@ std::string paragraph(const std::string &text)
 
 std::string memberLine(const Member &member)
 {
-    std::string line = "<li><strong>" + HtmlPage::escape(member.displayName.empty() ? member.username : member.displayName)
-        + "</strong>";
+    std::string line = "<li><strong>"
+        + HtmlPage::escape(member.displayName.empty() ? member.username : member.displayName) + "</strong>";
     if (member.age > 0)
         line += ", " + std::to_string(member.age) + " år";
     if (member.school && !member.school->empty())
@@ -40,45 +40,50 @@ MemberPages::MemberPages(MemberStore &members, MatchStore &matches, SessionStore
 {
 }
 
-std::optional<MemberPages::Page> MemberPages::page(const std::string &path, const std::optional<Member> &member)
+std::optional<MemberPages::Page> MemberPages::page(
+    const std::string &path, const std::optional<Member> &member)
 {
     // Pages open to everyone.
     if (path == "/tunes/index") {
         return Page { "Musikk",
-                      card("Ukens låter", "<ul class=\"list\"><li>Russelåt 1 – Vakonett-mix</li>"
-                                          "<li>Sommernatt i Oslo</li><li>Bussen går klokka tolv</li></ul>")
-                          + paragraph("Nye russelåter hver fredag."),
-                      false };
+            card("Ukens låter",
+                "<ul class=\"list\"><li>Russelåt 1 – Vakonett-mix</li>"
+                "<li>Sommernatt i Oslo</li><li>Bussen går klokka tolv</li></ul>")
+                + paragraph("Nye russelåter hver fredag."),
+            false };
     }
     if (path == "/password/recover") {
         return Page { "Glemt passord",
-                      paragraph("Skriv inn e-postadressen du er registrert med, så sender vi deg en lenke for å lage "
-                                "nytt passord.")
-                          + "<form method=\"get\" action=\"/password/recover\"><input type=\"email\" name=\"email\" "
-                            "placeholder=\"e-postadresse\"><button type=\"submit\">Send lenke</button></form>",
-                      false };
+            paragraph("Skriv inn e-postadressen du er registrert med, så sender vi deg en lenke for å lage "
+                      "nytt passord.")
+                + "<form method=\"get\" action=\"/password/recover\"><input type=\"email\" name=\"email\" "
+                  "placeholder=\"e-postadresse\"><button type=\"submit\">Send lenke</button></form>",
+            false };
     }
     if (path == "/account/register") {
         return Page { "Bli medlem",
-                      paragraph("Bli med i Norges største russenettsted! Medlemskap er gratis.")
-                          + "<form method=\"get\" action=\"/account/register\"><input name=\"name\" placeholder=\"navn\">"
-                            "<input type=\"email\" name=\"email\" placeholder=\"e-postadresse\">"
-                            "<input type=\"password\" name=\"password\" placeholder=\"passord\">"
-                            "<button type=\"submit\">Registrer meg</button></form>",
-                      false };
+            paragraph("Bli med i Norges største russenettsted! Medlemskap er gratis.")
+                + "<form method=\"get\" action=\"/account/register\"><input name=\"name\" "
+                  "placeholder=\"navn\">"
+                  "<input type=\"email\" name=\"email\" placeholder=\"e-postadresse\">"
+                  "<input type=\"password\" name=\"password\" placeholder=\"passord\">"
+                  "<button type=\"submit\">Registrer meg</button></form>",
+            false };
     }
     if (path == "/info/rules") {
         return Page { "Regler",
-                      card("Bruksvilkår", "<ol><li>Vær hyggelig mot andre medlemmer.</li>"
-                                          "<li>Ikke del andres bilder eller opplysninger uten lov.</li>"
-                                          "<li>Støtende innhold rapporteres og fjernes.</li>"
-                                          "<li>Du må være minst 16 år for å bruke VakoMatch.</li></ol>"),
-                      false };
+            card("Bruksvilkår",
+                "<ol><li>Vær hyggelig mot andre medlemmer.</li>"
+                "<li>Ikke del andres bilder eller opplysninger uten lov.</li>"
+                "<li>Støtende innhold rapporteres og fjernes.</li>"
+                "<li>Du må være minst 16 år for å bruke VakoMatch.</li></ol>"),
+            false };
     }
 
-    const bool known = path == "/" || path == "/profile/view" || path == "/members/index" || path == "/message/view"
-        || path == "/friends/index" || path == "/vehicles/index" || path == "/vehicles/create"
-        || path == "/events/index" || path == "/lists/loggedin" || path.rfind("/profile/edit/", 0) == 0;
+    const bool known = path == "/" || path == "/profile/view" || path == "/members/index"
+        || path == "/message/view" || path == "/friends/index" || path == "/vehicles/index"
+        || path == "/vehicles/create" || path == "/events/index" || path == "/lists/loggedin"
+        || path.rfind("/profile/edit/", 0) == 0;
     if (!known)
         return std::nullopt;
     if (!member)
@@ -93,17 +98,21 @@ std::optional<MemberPages::Page> MemberPages::page(const std::string &path, cons
     if (path == "/friends/index")
         return Page { "Venner", friends(*member) };
     if (path == "/vehicles/index") {
-        return Page { "Kjøretøy", card("Dine kjøretøy", paragraph("Du har ikke registrert noen russebil eller -buss ennå."))
-                                      + "<a class=\"button\" href=\"/vehicles/create\">Registrer kjøretøy</a>" };
+        return Page { "Kjøretøy",
+            card("Dine kjøretøy", paragraph("Du har ikke registrert noen russebil eller -buss ennå."))
+                + "<a class=\"button\" href=\"/vehicles/create\">Registrer kjøretøy</a>" };
     }
     if (path == "/vehicles/create") {
         return Page { "Registrer kjøretøy",
-                      "<form method=\"get\" action=\"/vehicles/create\"><input name=\"name\" placeholder=\"navn på bussen\">"
-                      "<input name=\"plate\" placeholder=\"registreringsnummer\"><button type=\"submit\">Lagre</button></form>" };
+            "<form method=\"get\" action=\"/vehicles/create\"><input name=\"name\" placeholder=\"navn på "
+            "bussen\">"
+            "<input name=\"plate\" placeholder=\"registreringsnummer\"><button "
+            "type=\"submit\">Lagre</button></form>" };
     }
     if (path == "/events/index") {
-        return Page { "Vakotreff", card("Vakotreffet", paragraph("Årets store russetreff – program og billetter kommer snart."))
-                                       + card("Russedåp", paragraph("Lørdag i første skoleuke. Meld deg på hos russestyret.")) };
+        return Page { "Vakotreff",
+            card("Vakotreffet", paragraph("Årets store russetreff – program og billetter kommer snart."))
+                + card("Russedåp", paragraph("Lørdag i første skoleuke. Meld deg på hos russestyret.")) };
     }
     if (path == "/lists/loggedin")
         return Page { "Pålogget nå", online() };
@@ -118,10 +127,12 @@ std::string MemberPages::signInForm(const std::string &next, const std::string &
     html += paragraph("Logg inn med e-postadressen og passordet til Vakonett-kontoen din.")
         + "<form method=\"post\" action=\"/account/login\">"
           "<input type=\"email\" name=\"email\" placeholder=\"e-postadresse\" autocomplete=\"username\">"
-          "<input type=\"password\" name=\"password\" placeholder=\"passord\" autocomplete=\"current-password\">"
+          "<input type=\"password\" name=\"password\" placeholder=\"passord\" "
+          "autocomplete=\"current-password\">"
           "<input type=\"hidden\" name=\"next\" value=\""
         + HtmlPage::escape(next) + "\"><button type=\"submit\">Logg inn</button></form>"
-        + "<p class=\"muted\"><a href=\"/password/recover\">Glemt passord?</a> · <a href=\"/account/register\">Bli medlem</a></p>";
+        + "<p class=\"muted\"><a href=\"/password/recover\">Glemt passord?</a> · <a "
+          "href=\"/account/register\">Bli medlem</a></p>";
     return html;
 }
 
@@ -134,8 +145,8 @@ std::string MemberPages::profile(const Member &member)
         details += paragraph("Skole: " + *member.school);
     if (member.vakoKull)
         details += paragraph("Kull: " + *member.vakoKull);
-    return card(member.username, details)
-        + "<a class=\"button\" href=\"/profile/edit/" + std::to_string(member.id) + "\">Rediger profil</a>";
+    return card(member.username, details) + "<a class=\"button\" href=\"/profile/edit/"
+        + std::to_string(member.id) + "\">Rediger profil</a>";
 }
 
 std::string MemberPages::memberList()
@@ -153,8 +164,8 @@ std::string MemberPages::messages(const Member &member)
         return paragraph("Du har ingen meldinger ennå.");
     std::string html = "<ul class=\"list\">";
     for (const auto &match : matches) {
-        html += "<li><strong>" + HtmlPage::escape(match.otherDisplayName) + "</strong><br><span class=\"muted\">"
-            + std::to_string(match.messageCount) + " meldinger";
+        html += "<li><strong>" + HtmlPage::escape(match.otherDisplayName)
+            + "</strong><br><span class=\"muted\">" + std::to_string(match.messageCount) + " meldinger";
         if (match.unread > 0)
             html += ", " + std::to_string(match.unread) + " uleste";
         html += "</span></li>";
@@ -191,7 +202,8 @@ std::string MemberPages::editProfile(const Member &member, const std::string &id
     if (id != std::to_string(member.id))
         return paragraph("Du kan bare redigere din egen profil.");
     return "<form method=\"get\" action=\"/profile/edit/" + std::to_string(member.id) + "\">"
-        + "<label>Kallenavn</label><input name=\"displayname\" value=\"" + HtmlPage::escape(member.displayName) + "\">"
+        + "<label>Kallenavn</label><input name=\"displayname\" value=\""
+        + HtmlPage::escape(member.displayName) + "\">"
         + "<label>Om meg</label><textarea name=\"infotext\" rows=\"4\">" + HtmlPage::escape(member.infoText)
         + "</textarea><button type=\"submit\">Lagre</button></form>";
 }

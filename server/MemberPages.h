@@ -12,11 +12,13 @@ class MatchStore;
 class MemberStore;
 class SessionStore;
 
-class MemberPages final {
+class MemberPages final
+{
 public:
-    struct Page {
-        std::string name;  // also the first part of the title
-        std::string body;  // HTML
+    struct Page
+    {
+        std::string name; // also the first part of the title
+        std::string body; // HTML
         bool needsSession = true;
     };
 

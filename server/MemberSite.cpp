@@ -32,8 +32,8 @@ std::string safeReturnPath(const std::optional<std::string> &next)
 
 } // namespace
 
-MemberSite::MemberSite(const ServerConfig &config, const Crypto &crypto, MemberStore &members, MatchStore &matches,
-                       SessionStore &sessions, bool isTestSite)
+MemberSite::MemberSite(const ServerConfig &config, const Crypto &crypto, MemberStore &members,
+    MatchStore &matches, SessionStore &sessions, bool isTestSite)
     : m_config(config)
     , m_crypto(crypto)
     , m_members(members)
@@ -46,13 +46,18 @@ MemberSite::MemberSite(const ServerConfig &config, const Crypto &crypto, MemberS
 void MemberSite::registerOn(httplib::Server &server)
 {
     server.set_payload_max_length(64 * 1024);
-    server.Get("/appapi/app_login/?",
-               [this](const httplib::Request &request, httplib::Response &response) { appLogin(request, response); });
-    server.Post("/appapi/eval_login/?",
-                [this](const httplib::Request &request, httplib::Response &response) { evalLogin(request, response); });
-    server.Post("/account/login",
-                [this](const httplib::Request &request, httplib::Response &response) { formLogin(request, response); });
-    server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) { showPage(request, response); });
+    server.Get("/appapi/app_login/?", [this](const httplib::Request &request, httplib::Response &response) {
+        appLogin(request, response);
+    });
+    server.Post("/appapi/eval_login/?", [this](const httplib::Request &request, httplib::Response &response) {
+        evalLogin(request, response);
+    });
+    server.Post("/account/login", [this](const httplib::Request &request, httplib::Response &response) {
+        formLogin(request, response);
+    });
+    server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        showPage(request, response);
+    });
 }
 
 bool MemberSite::hasAppCredentials(const httplib::Request &request) const
@@ -64,7 +69,7 @@ void MemberSite::appLogin(const httplib::Request &request, httplib::Response &re
 {
     if (!hasAppCredentials(request)) {
         render(response, "Ingen tilgang – Vakonett", "Ingen tilgang",
-               "<p>Denne adressen er bare for Vakonett-appen.</p>", 401);
+            "<p>Denne adressen er bare for Vakonett-appen.</p>", 401);
         RequestAuth::challenge(response, realm);
         return;
     }
@@ -73,13 +78,13 @@ void MemberSite::appLogin(const httplib::Request &request, httplib::Response &re
     const auto memberId = token ? m_sessions.memberOfSiteToken(*token) : std::nullopt;
     if (!memberId) {
         render(response, "Innlogging mislyktes – Vakonett", "Innlogging mislyktes",
-               "<p>Innloggingen er utløpt eller ugyldig. Logg inn på nytt i appen.</p>", 403);
+            "<p>Innloggingen er utløpt eller ugyldig. Logg inn på nytt i appen.</p>", 403);
         return;
     }
     startSession(response, *memberId);
     const auto member = m_members.find(*memberId);
-    render(response, "Innlogget – " + (member ? member->username : std::string("Vakonett")), "Du er logget inn",
-           "<p>Velkommen tilbake!</p>");
+    render(response, "Innlogget – " + (member ? member->username : std::string("Vakonett")),
+        "Du er logget inn", "<p>Velkommen tilbake!</p>");
 }
 
 void MemberSite::evalLogin(const httplib::Request &request, httplib::Response &response)
@@ -98,7 +103,8 @@ void MemberSite::evalLogin(const httplib::Request &request, httplib::Response &r
         HttpReply::json(response, { { "message", "INVALID_TOKEN" }, { "data", "" } }, 400);
         return;
     }
-    HttpReply::json(response, { { "message", "SUCCESS" }, { "data", m_crypto.seal("email", member->email) } });
+    HttpReply::json(
+        response, { { "message", "SUCCESS" }, { "data", m_crypto.seal("email", member->email) } });
 }
 
 void MemberSite::formLogin(const httplib::Request &request, httplib::Response &response)
@@ -109,8 +115,8 @@ void MemberSite::formLogin(const httplib::Request &request, httplib::Response &r
     const auto password = form ? form->value("password") : std::nullopt;
     const auto found = email && password ? m_members.findForSignIn(*email) : std::nullopt;
     if (!found || !Crypto::verifyPassword(found->second, *password)) {
-        render(response, signedOutTitle, "Logg inn", MemberPages::signInForm(next, "Feil e-postadresse eller passord."),
-               403);
+        render(response, signedOutTitle, "Logg inn",
+            MemberPages::signInForm(next, "Feil e-postadresse eller passord."), 403);
         return;
     }
     startSession(response, found->first.id);
@@ -134,8 +140,8 @@ void MemberSite::showPage(const httplib::Request &request, httplib::Response &re
         return;
     }
     render(response, page->name + " – " + member->username, page->name,
-           "<p class=\"muted\">Innlogget som <strong>" + HtmlPage::escape(member->username) + "</strong></p>"
-               + page->body);
+        "<p class=\"muted\">Innlogget som <strong>" + HtmlPage::escape(member->username) + "</strong></p>"
+            + page->body);
 }
 
 std::optional<Member> MemberSite::sessionMember(const httplib::Request &request)
@@ -147,16 +153,18 @@ std::optional<Member> MemberSite::sessionMember(const httplib::Request &request)
 
 void MemberSite::startSession(httplib::Response &response, std::int64_t memberId)
 {
-    response.set_header("Set-Cookie", std::string(sessionCookie) + "=" + m_sessions.openSession(memberId)
-                                          + "; Path=/; HttpOnly; SameSite=Lax; Max-Age=1209600");
+    response.set_header("Set-Cookie",
+        std::string(sessionCookie) + "=" + m_sessions.openSession(memberId)
+            + "; Path=/; HttpOnly; SameSite=Lax; Max-Age=1209600");
 }
 
 void MemberSite::render(httplib::Response &response, const std::string &title, const std::string &heading,
-                        const std::string &body, int status)
+    const std::string &body, int status)
 {
-    HttpReply::html(response, HtmlPage::render({ title, m_isTestSite ? "Vakonett TEST" : "Vakonett", heading, body,
-                                                 "#1797BA", m_isTestSite ? "TEST" : "" }),
-                    status);
+    HttpReply::html(response,
+        HtmlPage::render({ title, m_isTestSite ? "Vakonett TEST" : "Vakonett", heading, body, "#1797BA",
+            m_isTestSite ? "TEST" : "" }),
+        status);
 }
 
 } // namespace vk

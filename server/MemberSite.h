@@ -9,7 +9,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+} // namespace httplib
 
 namespace vk {
 
@@ -19,13 +19,14 @@ class MemberStore;
 class ServerConfig;
 class SessionStore;
 
-class MemberSite final {
+class MemberSite final
+{
 public:
     static constexpr const char *sessionCookie = "vakonett_session";
 
     // The test site is the same site with its pages marked "TEST".
     MemberSite(const ServerConfig &config, const Crypto &crypto, MemberStore &members, MatchStore &matches,
-               SessionStore &sessions, bool isTestSite);
+        SessionStore &sessions, bool isTestSite);
 
     void registerOn(httplib::Server &server);
 
@@ -38,7 +39,7 @@ private:
     [[nodiscard]] std::optional<Member> sessionMember(const httplib::Request &request);
     void startSession(httplib::Response &response, std::int64_t memberId);
     void render(httplib::Response &response, const std::string &title, const std::string &heading,
-                const std::string &body, int status = 200);
+        const std::string &body, int status = 200);
 
     const ServerConfig &m_config;
     const Crypto &m_crypto;

@@ -9,8 +9,9 @@ namespace vk {
 
 namespace {
 
-const std::string memberColumns = "id, email, username, rand_id, display_name, age, sex, info_text, profile_picture, "
-                                  "lat, lon, school, vako_kull, phone, has_profile, installation_id, answers_chat";
+const std::string memberColumns
+    = "id, email, username, rand_id, display_name, age, sex, info_text, profile_picture, "
+      "lat, lon, school, vako_kull, phone, has_profile, installation_id, answers_chat";
 
 Member readMember(const Statement &row)
 {
@@ -47,13 +48,15 @@ std::int64_t MemberStore::add(const Member &member, const std::string &passwordH
 {
     return m_database.write([&] {
         m_database
-            .prepare("INSERT INTO members (email, password_hash, username, rand_id, display_name, age, sex, info_text, "
-                     "profile_picture, lat, lon, school, vako_kull, phone, has_profile, answers_chat, created_at) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)")
+            .prepare(
+                "INSERT INTO members (email, password_hash, username, rand_id, display_name, age, sex, "
+                "info_text, "
+                "profile_picture, lat, lon, school, vako_kull, phone, has_profile, answers_chat, created_at) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)")
             .bind(member.email, passwordHash, member.username, member.randId, member.displayName, member.age,
-                  member.sex, member.infoText, member.profilePicture, member.lat, member.lon, member.school,
-                  member.vakoKull, member.phone, member.hasProfile ? 1 : 0, member.answersChat ? 1 : 0,
-                  Timestamps::now())
+                member.sex, member.infoText, member.profilePicture, member.lat, member.lon, member.school,
+                member.vakoKull, member.phone, member.hasProfile ? 1 : 0, member.answersChat ? 1 : 0,
+                Timestamps::now())
             .run();
         m_userList.invalidate();
         return m_database.lastInsertId();
@@ -74,7 +77,8 @@ std::optional<Member> MemberStore::find(std::int64_t id)
 std::optional<std::pair<Member, std::string>> MemberStore::findForSignIn(const std::string &email)
 {
     return m_database.read([&]() -> std::optional<std::pair<Member, std::string>> {
-        auto row = m_database.prepare("SELECT " + memberColumns + ", password_hash FROM members WHERE email = ?1");
+        auto row
+            = m_database.prepare("SELECT " + memberColumns + ", password_hash FROM members WHERE email = ?1");
         row.bind(email);
         if (!row.step())
             return std::nullopt;
@@ -97,7 +101,8 @@ bool MemberStore::updateProfile(std::int64_t id, const ProfileUpdate &update)
         m_database
             .prepare("UPDATE members SET display_name = ?2, age = ?3, sex = ?4, info_text = ?5, school = ?6, "
                      "vako_kull = ?7, has_profile = 1 WHERE id = ?1")
-            .bind(id, update.displayName, update.age, update.sex, update.infoText, update.school, update.vakoKull)
+            .bind(id, update.displayName, update.age, update.sex, update.infoText, update.school,
+                update.vakoKull)
             .run();
         m_userList.invalidate();
         return m_database.changes() == 1;
@@ -134,10 +139,13 @@ bool MemberStore::setProfilePicture(std::int64_t id, const std::optional<std::st
 bool MemberStore::setInstallation(std::int64_t id, const std::string &installationId)
 {
     return m_database.write([&] {
-        m_database.prepare("UPDATE members SET installation_id = NULL WHERE installation_id = ?1 AND id <> ?2")
+        m_database
+            .prepare("UPDATE members SET installation_id = NULL WHERE installation_id = ?1 AND id <> ?2")
             .bind(installationId, id)
             .run();
-        m_database.prepare("UPDATE members SET installation_id = ?2 WHERE id = ?1").bind(id, installationId).run();
+        m_database.prepare("UPDATE members SET installation_id = ?2 WHERE id = ?1")
+            .bind(id, installationId)
+            .run();
         return m_database.changes() == 1;
     });
 }
@@ -173,7 +181,8 @@ MemberStore::EmailChange MemberStore::adoptEmailSpelling(std::int64_t id, const 
 void MemberStore::forEachWithProfile(const std::function<void(const Member &)> &visit)
 {
     m_database.read([&] {
-        auto row = m_database.prepare("SELECT " + memberColumns + " FROM members WHERE has_profile = 1 ORDER BY id");
+        auto row = m_database.prepare(
+            "SELECT " + memberColumns + " FROM members WHERE has_profile = 1 ORDER BY id");
         while (row.step())
             visit(readMember(row));
     });
@@ -183,8 +192,8 @@ std::vector<Member> MemberStore::someWithProfile(int limit)
 {
     std::vector<Member> members;
     m_database.read([&] {
-        auto row = m_database.prepare("SELECT " + memberColumns
-                                      + " FROM members WHERE has_profile = 1 ORDER BY id LIMIT ?1");
+        auto row = m_database.prepare(
+            "SELECT " + memberColumns + " FROM members WHERE has_profile = 1 ORDER BY id LIMIT ?1");
         row.bind(limit);
         while (row.step())
             members.push_back(readMember(row));
@@ -219,7 +228,8 @@ std::vector<std::string> MemberStore::schools()
 
 void MemberStore::addSchool(const std::string &name)
 {
-    m_database.write([&] { m_database.prepare("INSERT OR IGNORE INTO schools (name) VALUES (?1)").bind(name).run(); });
+    m_database.write(
+        [&] { m_database.prepare("INSERT OR IGNORE INTO schools (name) VALUES (?1)").bind(name).run(); });
 }
 
 } // namespace vk

@@ -13,7 +13,8 @@ namespace vk {
 class Database;
 class UserListCache;
 
-class MemberStore final {
+class MemberStore final
+{
 public:
     MemberStore(Database &database, UserListCache &userList);
 

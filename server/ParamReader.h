@@ -16,7 +16,8 @@ namespace vk {
 
 class MemberStore;
 
-class ParamReader final {
+class ParamReader final
+{
 public:
     ParamReader(const RequestParams &params, httplib::Response &response);
 

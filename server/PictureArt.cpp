@@ -1,4 +1,5 @@
-// Generated pictures for the demo community: a soft gradient, a glowing disc and the member's initial in dots.
+// Generated pictures for the demo community: a soft gradient, a glowing disc and the member's initial in
+// dots.
 #include "PictureArt.h"
 
 #include <algorithm>
@@ -11,7 +12,8 @@ namespace vk {
 namespace {
 
 // A 5 × 7 dot font for the initials: each row's five bits, leftmost dot in the highest bit.
-struct Glyph {
+struct Glyph
+{
     char32_t letter;
     std::array<unsigned char, 7> rows;
 };
@@ -48,7 +50,8 @@ constexpr Glyph glyphs[] = {
     { U'Å', { 0b00100, 0b01010, 0b01110, 0b10001, 0b11111, 0b10001, 0b10001 } },
 };
 
-struct Colour {
+struct Colour
+{
     double r, g, b;
 };
 
@@ -59,9 +62,8 @@ Colour fromHsv(double hue, double saturation, double value)
     const double x = c * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
     const double m = value - c;
     const int sector = static_cast<int>(hue);
-    const std::array<Colour, 6> table {
-        { { c, x, 0 }, { x, c, 0 }, { 0, c, x }, { 0, x, c }, { x, 0, c }, { c, 0, x } }
-    };
+    const std::array<Colour, 6> table { { { c, x, 0 }, { x, c, 0 }, { 0, c, x }, { 0, x, c }, { x, 0, c },
+        { c, 0, x } } };
     const Colour base = table[static_cast<std::size_t>(std::clamp(sector, 0, 5))];
     return { (base.r + m) * 255, (base.g + m) * 255, (base.b + m) * 255 };
 }
@@ -121,7 +123,8 @@ Jpeg::Image PictureArt::render(std::uint32_t seed, char32_t initial, int width, 
             if (glyph) {
                 const int column = static_cast<int>(std::floor((x - glyphLeft) / cell));
                 const int row = static_cast<int>(std::floor((y - glyphTop) / cell));
-                if (column >= 0 && column < 5 && row >= 0 && row < 7 && (glyph->rows[row] >> (4 - column) & 1)) {
+                if (column >= 0 && column < 5 && row >= 0 && row < 7
+                    && (glyph->rows[row] >> (4 - column) & 1)) {
                     const double cx = glyphLeft + (column + 0.5) * cell;
                     const double cy = glyphTop + (row + 0.5) * cell;
                     const double dot = 1 - smoothStep(cell * 0.30, cell * 0.40, std::hypot(x - cx, y - cy));

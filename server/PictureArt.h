@@ -1,4 +1,5 @@
-// Generated pictures for the demo community: a soft gradient, a glowing disc and the member's initial in dots.
+// Generated pictures for the demo community: a soft gradient, a glowing disc and the member's initial in
+// dots.
 #pragma once
 
 #include "Jpeg.h"
@@ -8,7 +9,8 @@
 
 namespace vk {
 
-class PictureArt final {
+class PictureArt final
+{
 public:
     // The same seed and initial always give the same picture.
     [[nodiscard]] static Jpeg::Image render(std::uint32_t seed, char32_t initial, int width, int height);

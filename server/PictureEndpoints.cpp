@@ -17,7 +17,8 @@ namespace vk {
 
 namespace {
 
-struct UploadParts {
+struct UploadParts
+{
     std::optional<std::string> userId;
     std::optional<std::string> imageId;
     std::optional<std::string> mode;
@@ -75,20 +76,21 @@ PictureEndpoints::PictureEndpoints(ServiceContext &context)
 void PictureEndpoints::registerOn(httplib::Server &server)
 {
     server.Post(Routes::exactly("/php/uploadPhoto.php"),
-                [this](const httplib::Request &request, httplib::Response &response) { upload(request, response); });
+        [this](const httplib::Request &request, httplib::Response &response) { upload(request, response); });
     server.Get(R"(/php/images/image(.*)\.jpg)",
-               [this](const httplib::Request &request, httplib::Response &response) { serve(request, response); });
+        [this](const httplib::Request &request, httplib::Response &response) { serve(request, response); });
 
-    Routes::get(server, "/php/deleteImage.php", [this](const RequestParams &query, httplib::Response &response) {
-        const auto id = query.value("imageid");
-        if (!id)
-            return HttpReply::refuse(response, "imageid mangler");
-        if (!Crypto::isUuid(*id))
-            return HttpReply::refuse(response, "imageid er ikke en gyldig bilde-id");
-        if (!m_context.pictures.remove(*id))
-            return HttpReply::refuse(response, "fant ikke bildet", 404);
-        HttpReply::text(response, "777");
-    });
+    Routes::get(
+        server, "/php/deleteImage.php", [this](const RequestParams &query, httplib::Response &response) {
+            const auto id = query.value("imageid");
+            if (!id)
+                return HttpReply::refuse(response, "imageid mangler");
+            if (!Crypto::isUuid(*id))
+                return HttpReply::refuse(response, "imageid er ikke en gyldig bilde-id");
+            if (!m_context.pictures.remove(*id))
+                return HttpReply::refuse(response, "fant ikke bildet", 404);
+            HttpReply::text(response, "777");
+        });
 }
 
 void PictureEndpoints::upload(const httplib::Request &request, httplib::Response &response)

@@ -7,13 +7,14 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+} // namespace httplib
 
 namespace vk {
 
 struct ServiceContext;
 
-class PictureEndpoints final {
+class PictureEndpoints final
+{
 public:
     static constexpr std::size_t maxPictureBytes = 5 * 1024 * 1024;
 

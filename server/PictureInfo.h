@@ -9,7 +9,8 @@ namespace vk {
 
 enum class PictureKind { Profile, Gallery, Campaign };
 
-struct PictureInfo {
+struct PictureInfo
+{
     std::string id;
     std::optional<std::int64_t> memberId;
     PictureKind kind = PictureKind::Gallery;

@@ -93,7 +93,7 @@ PictureStore::PictureStore(Database &database, UserListCache &userList, std::fil
 }
 
 PictureStore::SaveResult PictureStore::save(const std::string &givenId, std::optional<std::int64_t> memberId,
-                                            PictureKind kind, int tag, const std::string &jpeg)
+    PictureKind kind, int tag, const std::string &jpeg)
 {
     const std::string id = lowerCase(givenId);
     const auto partial = fileOf(id).string() + ".new";
@@ -110,8 +110,8 @@ PictureStore::SaveResult PictureStore::save(const std::string &givenId, std::opt
             if (const auto existing = find(id); existing && existing->memberId != memberId)
                 return SaveResult::TakenId;
             if (kind == PictureKind::Gallery) {
-                auto sameSlot = m_database.prepare(
-                    "SELECT id FROM pictures WHERE member_id = ?1 AND kind = 'gallery' AND tag = ?2 AND id <> ?3");
+                auto sameSlot = m_database.prepare("SELECT id FROM pictures WHERE member_id = ?1 AND kind = "
+                                                   "'gallery' AND tag = ?2 AND id <> ?3");
                 sameSlot.bind(memberId, tag, id);
                 while (sameSlot.step())
                     replaced.push_back(sameSlot.text(0));
@@ -120,13 +120,18 @@ PictureStore::SaveResult PictureStore::save(const std::string &givenId, std::opt
             }
             m_database
                 .prepare("INSERT INTO pictures (id, member_id, kind, tag, etag, size, modified_at) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (id) DO UPDATE SET kind = excluded.kind, "
-                         "tag = excluded.tag, etag = excluded.etag, size = excluded.size, modified_at = excluded.modified_at")
-                .bind(id, memberId, kindName(kind), tag, "\"" + Crypto::fingerprint(jpeg).substr(0, 32) + "\"",
-                      static_cast<std::int64_t>(jpeg.size()), Timestamps::now())
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (id) DO UPDATE SET kind = "
+                         "excluded.kind, "
+                         "tag = excluded.tag, etag = excluded.etag, size = excluded.size, modified_at = "
+                         "excluded.modified_at")
+                .bind(id, memberId, kindName(kind), tag,
+                    "\"" + Crypto::fingerprint(jpeg).substr(0, 32) + "\"",
+                    static_cast<std::int64_t>(jpeg.size()), Timestamps::now())
                 .run();
             if (kind == PictureKind::Profile && memberId)
-                m_database.prepare("UPDATE members SET profile_picture = ?2 WHERE id = ?1").bind(*memberId, id).run();
+                m_database.prepare("UPDATE members SET profile_picture = ?2 WHERE id = ?1")
+                    .bind(*memberId, id)
+                    .run();
             std::filesystem::rename(partial, fileOf(id));
             m_userList.invalidate();
             return SaveResult::Saved;
@@ -172,7 +177,9 @@ bool PictureStore::remove(const std::string &givenId)
 {
     const std::string id = lowerCase(givenId);
     const bool removed = m_database.write([&] {
-        m_database.prepare("UPDATE members SET profile_picture = NULL WHERE profile_picture = ?1").bind(id).run();
+        m_database.prepare("UPDATE members SET profile_picture = NULL WHERE profile_picture = ?1")
+            .bind(id)
+            .run();
         m_database.prepare("DELETE FROM pictures WHERE id = ?1").bind(id).run();
         m_userList.invalidate();
         return m_database.changes() > 0;
@@ -189,7 +196,7 @@ std::vector<PictureInfo> PictureStore::gallery(std::int64_t memberId)
     std::vector<PictureInfo> pictures;
     m_database.read([&] {
         auto row = m_database.prepare("SELECT " + pictureColumns
-                                      + " FROM pictures WHERE member_id = ?1 AND kind = 'gallery' ORDER BY tag, modified_at");
+            + " FROM pictures WHERE member_id = ?1 AND kind = 'gallery' ORDER BY tag, modified_at");
         row.bind(memberId);
         while (row.step())
             pictures.push_back(readPicture(row));
@@ -201,8 +208,8 @@ std::unordered_map<std::int64_t, std::vector<std::string>> PictureStore::allGall
 {
     std::unordered_map<std::int64_t, std::vector<std::string>> galleries;
     m_database.read([&] {
-        auto row = m_database.prepare(
-            "SELECT member_id, id FROM pictures WHERE kind = 'gallery' AND member_id IS NOT NULL ORDER BY member_id, tag");
+        auto row = m_database.prepare("SELECT member_id, id FROM pictures WHERE kind = 'gallery' AND "
+                                      "member_id IS NOT NULL ORDER BY member_id, tag");
         while (row.step())
             galleries[row.integer(0)].push_back(row.text(1));
     });

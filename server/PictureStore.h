@@ -14,7 +14,8 @@ namespace vk {
 class Database;
 class UserListCache;
 
-class PictureStore final {
+class PictureStore final
+{
 public:
     PictureStore(Database &database, UserListCache &userList, std::filesystem::path directory);
 
@@ -22,7 +23,7 @@ public:
     // Keeps jpeg (already checked) under id, a UUID. A gallery picture takes the slot tag and replaces the
     // picture there; a profile picture becomes the member's. Store failures throw and keep nothing.
     SaveResult save(const std::string &id, std::optional<std::int64_t> memberId, PictureKind kind, int tag,
-                    const std::string &jpeg);
+        const std::string &jpeg);
     [[nodiscard]] std::optional<PictureInfo> find(const std::string &id);
     [[nodiscard]] std::optional<std::string> content(const std::string &id);
     // Removes the picture (and unsets it as a profile picture); false when there was none.

@@ -1,4 +1,5 @@
-// The push backend the app's push client talks to: installations, badge, openings and a long-poll of notifications.
+// The push backend the app's push client talks to: installations, badge, openings and a long-poll of
+// notifications.
 #include "PushBackend.h"
 
 #include "Crypto.h"
@@ -20,7 +21,7 @@ void reply(httplib::Response &response, const nlohmann::json &body, int status =
 {
     response.status = status;
     response.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                         "application/json; charset=utf-8");
+        "application/json; charset=utf-8");
 }
 
 void refuse(httplib::Response &response, const std::string &reason, int status = 400)
@@ -30,10 +31,8 @@ void refuse(httplib::Response &response, const std::string &reason, int status =
 
 nlohmann::json describe(const Installation &installation)
 {
-    return { { "installationId", installation.id },
-             { "deviceToken", installation.deviceToken },
-             { "deviceType", installation.deviceType },
-             { "badge", installation.badge } };
+    return { { "installationId", installation.id }, { "deviceToken", installation.deviceToken },
+        { "deviceType", installation.deviceType }, { "badge", installation.badge } };
 }
 
 std::optional<nlohmann::json> objectBody(const httplib::Request &request, httplib::Response &response)
@@ -59,7 +58,8 @@ bool isHex(const std::string &text)
 
 // Reads an optional field of the given JSON type; false after refusing when it has another type.
 template<class T>
-bool optionalField(const nlohmann::json &body, const char *key, std::optional<T> &value, httplib::Response &response)
+bool optionalField(
+    const nlohmann::json &body, const char *key, std::optional<T> &value, httplib::Response &response)
 {
     const auto it = body.find(key);
     if (it == body.end() || it->is_null())
@@ -92,29 +92,32 @@ void PushBackend::registerOn(httplib::Server &server)
         if (authorised(request, response))
             registerInstallation(request, response);
     });
-    server.Get("/push/installations/([^/]+)", [this](const httplib::Request &request, httplib::Response &response) {
-        if (!authorised(request, response))
-            return;
-        const auto installation = m_push.find(request.matches[1]);
-        if (!installation)
-            return refuse(response, "unknown installation", 404);
-        reply(response, describe(*installation));
-    });
-    server.Put("/push/installations/([^/]+)", [this](const httplib::Request &request, httplib::Response &response) {
-        if (authorised(request, response))
-            updateInstallation(request, response);
-    });
+    server.Get(
+        "/push/installations/([^/]+)", [this](const httplib::Request &request, httplib::Response &response) {
+            if (!authorised(request, response))
+                return;
+            const auto installation = m_push.find(request.matches[1]);
+            if (!installation)
+                return refuse(response, "unknown installation", 404);
+            reply(response, describe(*installation));
+        });
+    server.Put(
+        "/push/installations/([^/]+)", [this](const httplib::Request &request, httplib::Response &response) {
+            if (authorised(request, response))
+                updateInstallation(request, response);
+        });
     server.Get("/push/installations/([^/]+)/notifications",
-               [this](const httplib::Request &request, httplib::Response &response) {
-                   if (authorised(request, response))
-                       pollNotifications(request, response);
-               });
+        [this](const httplib::Request &request, httplib::Response &response) {
+            if (authorised(request, response))
+                pollNotifications(request, response);
+        });
     server.Post("/push/events/opened", [this](const httplib::Request &request, httplib::Response &response) {
         if (authorised(request, response))
             recordOpening(request, response);
     });
-    server.Post("/analytics/events",
-                [this](const httplib::Request &request, httplib::Response &response) { recordAnalytics(request, response); });
+    server.Post("/analytics/events", [this](const httplib::Request &request, httplib::Response &response) {
+        recordAnalytics(request, response);
+    });
     server.set_error_handler([](const httplib::Request &, httplib::Response &response) {
         if (response.body.empty())
             refuse(response, response.status == 413 ? "request too large" : "not found", response.status);
@@ -123,9 +126,10 @@ void PushBackend::registerOn(httplib::Server &server)
 
 bool PushBackend::authorised(const httplib::Request &request, httplib::Response &response) const
 {
-    const bool ok = Crypto::equalInConstantTime(request.get_header_value("X-Push-Application-Id"),
-                                                m_config.pushApplicationId())
-        && Crypto::equalInConstantTime(request.get_header_value("X-Push-Client-Key"), m_config.pushClientKey());
+    const bool ok = Crypto::equalInConstantTime(
+                        request.get_header_value("X-Push-Application-Id"), m_config.pushApplicationId())
+        && Crypto::equalInConstantTime(
+            request.get_header_value("X-Push-Client-Key"), m_config.pushClientKey());
     if (!ok)
         refuse(response, "unauthorized", 401);
     return ok;
@@ -142,7 +146,8 @@ void PushBackend::registerInstallation(const httplib::Request &request, httplib:
     std::optional<int> badge;
     if (!optionalField(*body, "installationId", installationId, response)
         || !optionalField(*body, "deviceToken", deviceToken, response)
-        || !optionalField(*body, "deviceType", deviceType, response) || !optionalField(*body, "badge", badge, response))
+        || !optionalField(*body, "deviceType", deviceType, response)
+        || !optionalField(*body, "badge", badge, response))
         return;
     if (!deviceToken || !isHex(*deviceToken))
         return refuse(response, "deviceToken must be hexadecimal");
@@ -152,7 +157,8 @@ void PushBackend::registerInstallation(const httplib::Request &request, httplib:
         const auto updated = m_push.update(*installationId, deviceToken, deviceType, badge);
         return reply(response, describe(*updated));
     }
-    reply(response, describe(m_push.create(*deviceToken, deviceType.value_or("desktop"), badge.value_or(0))), 201);
+    reply(response, describe(m_push.create(*deviceToken, deviceType.value_or("desktop"), badge.value_or(0))),
+        201);
 }
 
 void PushBackend::updateInstallation(const httplib::Request &request, httplib::Response &response)
@@ -164,7 +170,8 @@ void PushBackend::updateInstallation(const httplib::Request &request, httplib::R
     std::optional<std::string> deviceType;
     std::optional<int> badge;
     if (!optionalField(*body, "deviceToken", deviceToken, response)
-        || !optionalField(*body, "deviceType", deviceType, response) || !optionalField(*body, "badge", badge, response))
+        || !optionalField(*body, "deviceType", deviceType, response)
+        || !optionalField(*body, "badge", badge, response))
         return;
     if (deviceToken && !isHex(*deviceToken))
         return refuse(response, "deviceToken must be hexadecimal");
@@ -189,11 +196,9 @@ void PushBackend::pollNotifications(const httplib::Request &request, httplib::Re
     auto list = nlohmann::json::array();
     for (const auto &notification : m_push.take(id, std::chrono::seconds(*wait))) {
         auto payload = nlohmann::json::parse(notification.payload, nullptr, false);
-        list.push_back({ { "id", std::to_string(notification.id) },
-                         { "title", notification.title },
-                         { "alert", notification.alert },
-                         { "badge", notification.badge },
-                         { "payload", payload.is_object() ? payload : nlohmann::json::object() } });
+        list.push_back({ { "id", std::to_string(notification.id) }, { "title", notification.title },
+            { "alert", notification.alert }, { "badge", notification.badge },
+            { "payload", payload.is_object() ? payload : nlohmann::json::object() } });
     }
     reply(response, { { "notifications", list } });
 }
@@ -209,7 +214,8 @@ void PushBackend::recordOpening(const httplib::Request &request, httplib::Respon
     if (!installationId || !m_push.find(*installationId))
         return refuse(response, "unknown installation", 404);
     const auto payload = body->value("payload", nlohmann::json::object());
-    m_push.recordOpening(*installationId, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    m_push.recordOpening(
+        *installationId, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     reply(response, nlohmann::json::object());
 }
 
@@ -231,7 +237,8 @@ void PushBackend::recordAnalytics(const httplib::Request &request, httplib::Resp
     std::vector<std::pair<std::string, std::string>> records;
     for (const auto &event : *events) {
         const auto time = event.value("time", nlohmann::json());
-        records.emplace_back(time.is_string() ? time.get<std::string>() : time.dump(), event["event"].get<std::string>());
+        records.emplace_back(
+            time.is_string() ? time.get<std::string>() : time.dump(), event["event"].get<std::string>());
     }
     m_push.recordAnalyticsEvents(records);
     reply(response, { { "stored", events->size() } });

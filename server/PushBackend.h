@@ -1,4 +1,5 @@
-// The push backend the app's push client talks to: installations, badge, openings and a long-poll of notifications.
+// The push backend the app's push client talks to: installations, badge, openings and a long-poll of
+// notifications.
 #pragma once
 
 #include <optional>
@@ -10,7 +11,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+} // namespace httplib
 
 namespace vk {
 
@@ -18,7 +19,8 @@ class PushStore;
 class ServerConfig;
 struct Installation;
 
-class PushBackend final {
+class PushBackend final
+{
 public:
     static constexpr int maxWaitSeconds = 30;
 

@@ -6,14 +6,16 @@
 
 namespace vk {
 
-struct Installation {
+struct Installation
+{
     std::string id;
     std::string deviceToken;
     std::string deviceType;
     int badge = 0;
 };
 
-struct PushNotification {
+struct PushNotification
+{
     std::int64_t id = 0;
     std::string title;
     std::string alert;

@@ -18,8 +18,9 @@ Installation PushStore::create(const std::string &deviceToken, const std::string
     const auto now = Timestamps::now();
     m_database.write([&] {
         m_database
-            .prepare("INSERT INTO installations (id, device_token, device_type, badge, created_at, updated_at) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?5)")
+            .prepare(
+                "INSERT INTO installations (id, device_token, device_type, badge, created_at, updated_at) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?5)")
             .bind(installation.id, deviceToken, deviceType, badge, now)
             .run();
     });
@@ -29,7 +30,8 @@ Installation PushStore::create(const std::string &deviceToken, const std::string
 std::optional<Installation> PushStore::find(const std::string &id)
 {
     return m_database.read([&]() -> std::optional<Installation> {
-        auto row = m_database.prepare("SELECT id, device_token, device_type, badge FROM installations WHERE id = ?1");
+        auto row = m_database.prepare(
+            "SELECT id, device_token, device_type, badge FROM installations WHERE id = ?1");
         row.bind(id);
         if (!row.step())
             return std::nullopt;
@@ -37,13 +39,15 @@ std::optional<Installation> PushStore::find(const std::string &id)
     });
 }
 
-std::optional<Installation> PushStore::update(const std::string &id, const std::optional<std::string> &deviceToken,
-                                              const std::optional<std::string> &deviceType, std::optional<int> badge)
+std::optional<Installation> PushStore::update(const std::string &id,
+    const std::optional<std::string> &deviceToken, const std::optional<std::string> &deviceType,
+    std::optional<int> badge)
 {
     return m_database.write([&]() -> std::optional<Installation> {
         m_database
             .prepare("UPDATE installations SET device_token = coalesce(?2, device_token), "
-                     "device_type = coalesce(?3, device_type), badge = coalesce(?4, badge), updated_at = ?5 WHERE id = ?1")
+                     "device_type = coalesce(?3, device_type), badge = coalesce(?4, badge), updated_at = ?5 "
+                     "WHERE id = ?1")
             .bind(id, deviceToken, deviceType, badge, Timestamps::now())
             .run();
         if (m_database.changes() == 0)
@@ -53,7 +57,7 @@ std::optional<Installation> PushStore::update(const std::string &id, const std::
 }
 
 bool PushStore::queue(const std::string &installationId, const std::string &title, const std::string &alert,
-                      const std::string &payload)
+    const std::string &payload)
 {
     const bool queued = m_database.write([&] {
         m_database.prepare("UPDATE installations SET badge = badge + 1, updated_at = ?2 WHERE id = ?1")
@@ -75,7 +79,8 @@ bool PushStore::queue(const std::string &installationId, const std::string &titl
     return queued;
 }
 
-std::vector<PushNotification> PushStore::take(const std::string &installationId, std::chrono::milliseconds wait)
+std::vector<PushNotification> PushStore::take(
+    const std::string &installationId, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::unique_lock lock(m_mutex);
@@ -98,7 +103,8 @@ void PushStore::stop()
 void PushStore::recordOpening(const std::string &installationId, const std::string &payload)
 {
     m_database.write([&] {
-        m_database.prepare("INSERT INTO push_openings (installation_id, payload, created_at) VALUES (?1, ?2, ?3)")
+        m_database
+            .prepare("INSERT INTO push_openings (installation_id, payload, created_at) VALUES (?1, ?2, ?3)")
             .bind(installationId, payload, Timestamps::now())
             .run();
     });
@@ -119,8 +125,8 @@ std::vector<PushNotification> PushStore::takePending(const std::string &installa
 {
     return m_database.write([&] {
         std::vector<PushNotification> notifications;
-        auto row = m_database.prepare(
-            "SELECT id, title, alert, badge, payload FROM notifications WHERE installation_id = ?1 ORDER BY id");
+        auto row = m_database.prepare("SELECT id, title, alert, badge, payload FROM notifications WHERE "
+                                      "installation_id = ?1 ORDER BY id");
         row.bind(installationId);
         while (row.step())
             notifications.push_back(

@@ -15,7 +15,8 @@ namespace vk {
 
 class Database;
 
-class PushStore final {
+class PushStore final
+{
 public:
     explicit PushStore(Database &database);
 
@@ -23,11 +24,11 @@ public:
     [[nodiscard]] std::optional<Installation> find(const std::string &id);
     // Changes what is given; none when the installation is unknown.
     std::optional<Installation> update(const std::string &id, const std::optional<std::string> &deviceToken,
-                                       const std::optional<std::string> &deviceType, std::optional<int> badge);
+        const std::optional<std::string> &deviceType, std::optional<int> badge);
 
     // Queues a notification and raises the installation's badge by one; false when it is unknown.
     bool queue(const std::string &installationId, const std::string &title, const std::string &alert,
-               const std::string &payload);
+        const std::string &payload);
     // Takes the pending notifications, waiting up to wait for the first one; empty when none came.
     std::vector<PushNotification> take(const std::string &installationId, std::chrono::milliseconds wait);
     // Ends every wait now, for shutting down.

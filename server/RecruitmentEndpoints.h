@@ -11,7 +11,8 @@ namespace vk {
 
 struct ServiceContext;
 
-class RecruitmentEndpoints final {
+class RecruitmentEndpoints final
+{
 public:
     // The thirty keys of the campaign, in the three variants; the minimumReq keys are numbers.
     static const std::array<const char *, 30> campaignKeys;

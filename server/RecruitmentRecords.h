@@ -6,14 +6,16 @@
 
 namespace vk {
 
-struct Recruit {
+struct Recruit
+{
     std::int64_t id = 0;
     std::string firstName;
     std::string lastName;
     bool shown = false;
 };
 
-struct OutgoingSms {
+struct OutgoingSms
+{
     std::string senderPhone;
     std::string recipient;
     std::string message;

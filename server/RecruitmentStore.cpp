@@ -45,7 +45,7 @@ void RecruitmentStore::setCampaignText(const std::string &key, const std::string
 }
 
 bool RecruitmentStore::queueInvitations(std::int64_t memberId, const std::string &senderPhone,
-                                        const std::vector<std::string> &numbers, const std::string &message)
+    const std::vector<std::string> &numbers, const std::string &message)
 {
     return m_database.write([&] {
         if (!memberExists(m_database, memberId))
@@ -75,12 +75,13 @@ std::vector<OutgoingSms> RecruitmentStore::outbox(std::int64_t memberId)
     return messages;
 }
 
-std::int64_t RecruitmentStore::addRecruit(std::int64_t recruiterId, const std::string &firstName,
-                                          const std::string &lastName)
+std::int64_t RecruitmentStore::addRecruit(
+    std::int64_t recruiterId, const std::string &firstName, const std::string &lastName)
 {
     return m_database.write([&] {
         m_database
-            .prepare("INSERT INTO recruits (recruiter_id, first_name, last_name, created_at) VALUES (?1, ?2, ?3, ?4)")
+            .prepare("INSERT INTO recruits (recruiter_id, first_name, last_name, created_at) VALUES (?1, ?2, "
+                     "?3, ?4)")
             .bind(recruiterId, firstName, lastName, Timestamps::now())
             .run();
         return m_database.lastInsertId();
@@ -112,13 +113,15 @@ int RecruitmentStore::markShown(const std::vector<std::int64_t> &ids)
     });
 }
 
-bool RecruitmentStore::saveShownMessage(std::int64_t memberId, const std::string &message, const std::string &date)
+bool RecruitmentStore::saveShownMessage(
+    std::int64_t memberId, const std::string &message, const std::string &date)
 {
     return m_database.write([&] {
         if (!memberExists(m_database, memberId))
             return false;
         m_database
-            .prepare("INSERT INTO recruitment_messages (member_id, message, shown_at, created_at) VALUES (?1, ?2, ?3, ?4)")
+            .prepare("INSERT INTO recruitment_messages (member_id, message, shown_at, created_at) VALUES "
+                     "(?1, ?2, ?3, ?4)")
             .bind(memberId, message, date, Timestamps::now())
             .run();
         return true;

@@ -12,7 +12,8 @@ namespace vk {
 
 class Database;
 
-class RecruitmentStore final {
+class RecruitmentStore final
+{
 public:
     explicit RecruitmentStore(Database &database);
 
@@ -21,10 +22,11 @@ public:
 
     // One SMS per number, all or none; false when there is no such member.
     bool queueInvitations(std::int64_t memberId, const std::string &senderPhone,
-                          const std::vector<std::string> &numbers, const std::string &message);
+        const std::vector<std::string> &numbers, const std::string &message);
     [[nodiscard]] std::vector<OutgoingSms> outbox(std::int64_t memberId);
 
-    std::int64_t addRecruit(std::int64_t recruiterId, const std::string &firstName, const std::string &lastName);
+    std::int64_t addRecruit(
+        std::int64_t recruiterId, const std::string &firstName, const std::string &lastName);
     // The member's recruits, oldest first.
     [[nodiscard]] std::vector<Recruit> recruits(std::int64_t recruiterId);
     // Marks the recruits shown; how many were found.

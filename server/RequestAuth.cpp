@@ -8,7 +8,8 @@
 
 namespace vk {
 
-bool RequestAuth::hasBasicCredentials(const httplib::Request &request, std::string_view user, std::string_view password)
+bool RequestAuth::hasBasicCredentials(
+    const httplib::Request &request, std::string_view user, std::string_view password)
 {
     const auto header = request.get_header_value("Authorization");
     constexpr std::string_view scheme = "Basic ";
@@ -18,7 +19,7 @@ bool RequestAuth::hasBasicCredentials(const httplib::Request &request, std::stri
     std::string decoded(encoded.size(), '\0');
     std::size_t length = 0;
     if (sodium_base642bin(reinterpret_cast<unsigned char *>(decoded.data()), decoded.size(), encoded.data(),
-                          encoded.size(), " ", &length, nullptr, sodium_base64_VARIANT_ORIGINAL)
+            encoded.size(), " ", &length, nullptr, sodium_base64_VARIANT_ORIGINAL)
         != 0)
         return false;
     decoded.resize(length);

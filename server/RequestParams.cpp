@@ -41,7 +41,8 @@ std::optional<RequestParams> RequestParams::parse(std::string_view text, Charset
             continue;
         const auto equals = pair.find('=');
         auto name = Encoding::percentDecode(pair.substr(0, equals), true);
-        auto value = Encoding::percentDecode(equals == std::string_view::npos ? std::string_view {} : pair.substr(equals + 1), true);
+        auto value = Encoding::percentDecode(
+            equals == std::string_view::npos ? std::string_view {} : pair.substr(equals + 1), true);
         if (!name || !value)
             return std::nullopt;
         if (charset == Charset::Latin1) {

@@ -9,7 +9,8 @@
 
 namespace vk {
 
-class RequestParams final {
+class RequestParams final
+{
 public:
     // The query of a request target ("/path?a=b"). Its escapes stand for ISO-8859-1 bytes; values come back
     // as UTF-8. None when an escape is malformed.

@@ -1,4 +1,5 @@
-// Registers match-service endpoints whose input is the query (and a form body), parsed before the handler runs.
+// Registers match-service endpoints whose input is the query (and a form body), parsed before the handler
+// runs.
 #pragma once
 
 #include "RequestParams.h"
@@ -9,15 +10,16 @@
 namespace httplib {
 class Server;
 struct Response;
-}
+} // namespace httplib
 
 namespace vk {
 
-class Routes final {
+class Routes final
+{
 public:
     using QueryHandler = std::function<void(const RequestParams &query, httplib::Response &response)>;
-    using FormHandler
-        = std::function<void(const RequestParams &query, const RequestParams &form, httplib::Response &response)>;
+    using FormHandler = std::function<void(
+        const RequestParams &query, const RequestParams &form, httplib::Response &response)>;
 
     static void get(httplib::Server &server, const std::string &path, QueryHandler handler);
     static void postForm(httplib::Server &server, const std::string &path, FormHandler handler);

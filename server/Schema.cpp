@@ -57,7 +57,8 @@ constexpr const char *statements[] = {
         created_at INTEGER NOT NULL))",
     "CREATE INDEX IF NOT EXISTS matches_user1 ON matches(user1)",
     "CREATE INDEX IF NOT EXISTS matches_user2 ON matches(user2)",
-    "CREATE UNIQUE INDEX IF NOT EXISTS matches_pair ON matches(min(user1, user2), max(user1, user2)) WHERE deleted = 0",
+    "CREATE UNIQUE INDEX IF NOT EXISTS matches_pair ON matches(min(user1, user2), max(user1, user2)) WHERE "
+    "deleted = 0",
 
     R"(CREATE TABLE IF NOT EXISTS messages (
         match_id INTEGER NOT NULL REFERENCES matches(id),

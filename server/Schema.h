@@ -5,7 +5,8 @@ namespace vk {
 
 class Database;
 
-class Schema final {
+class Schema final
+{
 public:
     static void create(Database &database);
 };

@@ -99,7 +99,7 @@ bool ServerApp::openStore(std::string &error)
         return false;
     }
     std::filesystem::permissions(m_options.dataDir, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, failure);
+        std::filesystem::perm_options::replace, failure);
     m_crypto = Crypto::open(m_options.dataDir / "secret.key", error);
     if (!m_crypto)
         return false;
@@ -120,9 +120,10 @@ bool ServerApp::openStore(std::string &error)
     m_sessions = std::make_unique<SessionStore>(*m_database);
     m_push = std::make_unique<PushStore>(*m_database);
     m_notifier = std::make_unique<MemberNotifier>(*m_members, *m_push);
-    m_chatPartner = std::make_unique<ChatPartner>(*m_members, *m_matches, *m_notifier, m_options.chatReplyDelay);
-    m_context.reset(new ServiceContext { m_config, *m_crypto, *m_members, *m_matches, *m_pictures, *m_recruitment,
-                                         *m_sessions, *m_push, *m_notifier, *m_chatPartner, *m_userList });
+    m_chatPartner
+        = std::make_unique<ChatPartner>(*m_members, *m_matches, *m_notifier, m_options.chatReplyDelay);
+    m_context.reset(new ServiceContext { m_config, *m_crypto, *m_members, *m_matches, *m_pictures,
+        *m_recruitment, *m_sessions, *m_push, *m_notifier, *m_chatPartner, *m_userList });
     return true;
 }
 
@@ -145,7 +146,8 @@ bool ServerApp::seed(std::string &error)
 bool ServerApp::listen(std::string &error)
 {
     m_matchService = std::make_unique<MatchService>(*m_context);
-    m_liveSite = std::make_unique<MemberSite>(m_config, *m_crypto, *m_members, *m_matches, *m_sessions, false);
+    m_liveSite
+        = std::make_unique<MemberSite>(m_config, *m_crypto, *m_members, *m_matches, *m_sessions, false);
     m_testSite = std::make_unique<MemberSite>(m_config, *m_crypto, *m_members, *m_matches, *m_sessions, true);
     m_pushBackend = std::make_unique<PushBackend>(m_config, *m_push);
 
@@ -161,22 +163,23 @@ bool ServerApp::listen(std::string &error)
         server->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
         server->set_keep_alive_max_count(1000);
         server->set_tcp_nodelay(true);
-        server->set_exception_handler([site](const httplib::Request &, httplib::Response &response, std::exception_ptr thrown) {
-            try {
-                std::rethrow_exception(thrown);
-            } catch (const std::exception &failure) {
-                std::fprintf(stderr, "%s: request failed: %s\n", siteName(site), failure.what());
-            } catch (...) {
-                std::fprintf(stderr, "%s: request failed\n", siteName(site));
-            }
-            response.status = 500;
-            response.set_content("Feil: serverfeil, prøv igjen senere", "text/plain; charset=utf-8");
-        });
+        server->set_exception_handler(
+            [site](const httplib::Request &, httplib::Response &response, std::exception_ptr thrown) {
+                try {
+                    std::rethrow_exception(thrown);
+                } catch (const std::exception &failure) {
+                    std::fprintf(stderr, "%s: request failed: %s\n", siteName(site), failure.what());
+                } catch (...) {
+                    std::fprintf(stderr, "%s: request failed\n", siteName(site));
+                }
+                response.status = 500;
+                response.set_content("Feil: serverfeil, prøv igjen senere", "text/plain; charset=utf-8");
+            });
         if (m_options.logRequests) {
             // The path only: queries carry passwords and tokens.
             server->set_logger([site](const httplib::Request &request, const httplib::Response &response) {
-                std::fprintf(stderr, "%s %s %s %d\n", siteName(site), request.method.c_str(), request.path.c_str(),
-                             response.status);
+                std::fprintf(stderr, "%s %s %s %d\n", siteName(site), request.method.c_str(),
+                    request.path.c_str(), response.status);
             });
         }
         switch (site) {
@@ -206,7 +209,8 @@ bool ServerApp::listen(std::string &error)
         }
         }
         if (!server->bind_to_port(m_options.listenAddress, port)) {
-            error = "cannot listen on " + m_options.listenAddress + ":" + std::to_string(port) + " (" + siteName(site) + ")";
+            error = "cannot listen on " + m_options.listenAddress + ":" + std::to_string(port) + " ("
+                + siteName(site) + ")";
             return false;
         }
         m_servers.push_back(std::move(server));

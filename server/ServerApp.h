@@ -34,7 +34,8 @@ class Settings;
 class UserListCache;
 struct ServiceContext;
 
-class ServerApp final {
+class ServerApp final
+{
 public:
     ServerApp(ServerConfig config, ServerOptions options);
     ~ServerApp();

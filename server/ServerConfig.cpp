@@ -11,11 +11,12 @@ namespace vk {
 
 namespace {
 
-constexpr std::array siteKeys { "matchServiceBase", "memberSiteLiveBase", "memberSiteTestBase", "publicSiteHome",
-                                "ticketSiteHome",   "serviceShopHome",    "dressShopHome",      "pushBackendBase" };
+constexpr std::array siteKeys { "matchServiceBase", "memberSiteLiveBase", "memberSiteTestBase",
+    "publicSiteHome", "ticketSiteHome", "serviceShopHome", "dressShopHome", "pushBackendBase" };
 static_assert(siteKeys.size() == allSites.size());
 
-std::optional<std::string> readText(const nlohmann::json &json, const char *key, bool required, std::string &error)
+std::optional<std::string> readText(
+    const nlohmann::json &json, const char *key, bool required, std::string &error)
 {
     const auto it = json.find(key);
     if (it == json.end() || it->is_null()) {

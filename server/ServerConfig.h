@@ -6,26 +6,40 @@
 #include <array>
 #include <filesystem>
 #include <optional>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vk {
 
-enum class Site { MatchService, MemberSiteLive, MemberSiteTest, PublicSite, TicketSite, ServiceShop, DressShop, PushBackend };
-inline constexpr std::array allSites { Site::MatchService, Site::MemberSiteLive, Site::MemberSiteTest, Site::PublicSite,
-                                       Site::TicketSite,   Site::ServiceShop,    Site::DressShop,      Site::PushBackend };
+enum class Site {
+    MatchService,
+    MemberSiteLive,
+    MemberSiteTest,
+    PublicSite,
+    TicketSite,
+    ServiceShop,
+    DressShop,
+    PushBackend
+};
+inline constexpr std::array allSites { Site::MatchService, Site::MemberSiteLive, Site::MemberSiteTest,
+    Site::PublicSite, Site::TicketSite, Site::ServiceShop, Site::DressShop, Site::PushBackend };
 
-class ServerConfig final {
+class ServerConfig final
+{
 public:
-    [[nodiscard]] static std::optional<ServerConfig> load(const std::filesystem::path &file, std::string &error);
+    [[nodiscard]] static std::optional<ServerConfig> load(
+        const std::filesystem::path &file, std::string &error);
     [[nodiscard]] static std::optional<ServerConfig> parse(std::string_view json, std::string &error);
 
-    // The same settings with every port moved by offset: the server listens there and presents those addresses.
+    // The same settings with every port moved by offset: the server listens there and presents those
+    // addresses.
     [[nodiscard]] ServerConfig withPortOffset(int offset) const;
 
     // The address a site is presented under, as the config writes it (a home address keeps its slash).
-    [[nodiscard]] const SiteAddress &address(Site site) const { return m_addresses[static_cast<std::size_t>(site)]; }
+    [[nodiscard]] const SiteAddress &address(Site site) const
+    {
+        return m_addresses[static_cast<std::size_t>(site)];
+    }
     [[nodiscard]] std::string matchServiceBase() const { return address(Site::MatchService).text(); }
     // The live member site's base address; as a picture address it means "no picture".
     [[nodiscard]] std::string memberSiteLiveBase() const { return address(Site::MemberSiteLive).text(); }

@@ -7,7 +7,8 @@
 
 namespace vk {
 
-std::optional<ServerOptions> ServerOptions::parse(int argc, const char *const *argv, std::string &error, bool &help)
+std::optional<ServerOptions> ServerOptions::parse(
+    int argc, const char *const *argv, std::string &error, bool &help)
 {
     ServerOptions options;
     bool hasConfig = false;
@@ -27,7 +28,7 @@ std::optional<ServerOptions> ServerOptions::parse(int argc, const char *const *a
         } else if (flag == "--demo") {
             options.demo = true;
         } else if (flag == "--config" || flag == "--data-dir" || flag == "--listen" || flag == "--port-offset"
-                   || flag == "--generate-members") {
+            || flag == "--generate-members") {
             const auto value = next();
             if (!value)
                 return std::nullopt;
@@ -63,7 +64,8 @@ std::string ServerOptions::usage()
 {
     return "usage: vakonett-server --config FILE [options]\n"
            "\n"
-           "Plays the match service, the member site (live and test), the public, ticket and shop sites and the\n"
+           "Plays the match service, the member site (live and test), the public, ticket and shop sites and "
+           "the\n"
            "push backend on the addresses of the config file, for the Vakonett app.\n"
            "\n"
            "  --config FILE          the JSON settings shared with the app (required)\n"

@@ -8,7 +8,8 @@
 
 namespace vk {
 
-struct ServerOptions {
+struct ServerOptions
+{
     std::filesystem::path configFile;
     std::filesystem::path dataDir = "server-data";
     std::string listenAddress = "127.0.0.1";
@@ -19,8 +20,8 @@ struct ServerOptions {
     std::chrono::milliseconds chatReplyDelay { 3000 };
 
     // Reads the flags; none with error (or with help set, for --help).
-    [[nodiscard]] static std::optional<ServerOptions> parse(int argc, const char *const *argv, std::string &error,
-                                                            bool &help);
+    [[nodiscard]] static std::optional<ServerOptions> parse(
+        int argc, const char *const *argv, std::string &error, bool &help);
     [[nodiscard]] static std::string usage();
 };
 

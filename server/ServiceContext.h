@@ -15,7 +15,8 @@ class ServerConfig;
 class SessionStore;
 class UserListCache;
 
-struct ServiceContext {
+struct ServiceContext
+{
     const ServerConfig &config;
     const Crypto &crypto;
     MemberStore &members;

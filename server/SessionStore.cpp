@@ -37,7 +37,8 @@ std::string SessionStore::issueSiteToken(std::int64_t memberId)
 std::optional<std::int64_t> SessionStore::memberOfSiteToken(std::string_view token)
 {
     return m_database.read([&]() -> std::optional<std::int64_t> {
-        auto row = m_database.prepare("SELECT member_id FROM site_tokens WHERE fingerprint = ?1 AND expires_at >= ?2");
+        auto row = m_database.prepare(
+            "SELECT member_id FROM site_tokens WHERE fingerprint = ?1 AND expires_at >= ?2");
         row.bind(Crypto::fingerprint(token), Timestamps::now());
         if (!row.step())
             return std::nullopt;
@@ -52,7 +53,8 @@ std::string SessionStore::openSession(std::int64_t memberId)
     m_database.write([&] {
         m_database.prepare("DELETE FROM sessions WHERE expires_at < ?1").bind(now).run();
         m_database
-            .prepare("INSERT INTO sessions (fingerprint, member_id, expires_at, seen_at) VALUES (?1, ?2, ?3, ?4)")
+            .prepare(
+                "INSERT INTO sessions (fingerprint, member_id, expires_at, seen_at) VALUES (?1, ?2, ?3, ?4)")
             .bind(Crypto::fingerprint(cookie), memberId, now + sessionLifetime, now)
             .run();
     });
@@ -64,12 +66,15 @@ std::optional<std::int64_t> SessionStore::memberOfSession(std::string_view cooki
     const auto now = Timestamps::now();
     return m_database.write([&]() -> std::optional<std::int64_t> {
         const auto fingerprint = Crypto::fingerprint(cookie);
-        auto row = m_database.prepare("SELECT member_id FROM sessions WHERE fingerprint = ?1 AND expires_at >= ?2");
+        auto row = m_database.prepare(
+            "SELECT member_id FROM sessions WHERE fingerprint = ?1 AND expires_at >= ?2");
         row.bind(fingerprint, now);
         if (!row.step())
             return std::nullopt;
         const auto memberId = row.integer(0);
-        m_database.prepare("UPDATE sessions SET seen_at = ?2 WHERE fingerprint = ?1").bind(fingerprint, now).run();
+        m_database.prepare("UPDATE sessions SET seen_at = ?2 WHERE fingerprint = ?1")
+            .bind(fingerprint, now)
+            .run();
         return memberId;
     });
 }
@@ -78,7 +83,8 @@ std::vector<std::int64_t> SessionStore::recentlyActive(std::int64_t seconds)
 {
     std::vector<std::int64_t> members;
     m_database.read([&] {
-        auto row = m_database.prepare("SELECT DISTINCT member_id FROM sessions WHERE seen_at >= ?1 ORDER BY member_id");
+        auto row = m_database.prepare(
+            "SELECT DISTINCT member_id FROM sessions WHERE seen_at >= ?1 ORDER BY member_id");
         row.bind(Timestamps::now() - seconds);
         while (row.step())
             members.push_back(row.integer(0));

@@ -11,11 +11,13 @@ namespace vk {
 
 class Database;
 
-class SessionStore final {
+class SessionStore final
+{
 public:
     explicit SessionStore(Database &database);
 
-    // A new token (standard base64, so it holds characters such as + / =) that signs the member in on the site.
+    // A new token (standard base64, so it holds characters such as + / =) that signs the member in on the
+    // site.
     std::string issueSiteToken(std::int64_t memberId);
     [[nodiscard]] std::optional<std::int64_t> memberOfSiteToken(std::string_view token);
 

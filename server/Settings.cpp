@@ -25,7 +25,8 @@ void Settings::setValue(const std::string &key, const std::string &value)
 {
     m_database.write([&] {
         m_database
-            .prepare("INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value")
+            .prepare("INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET "
+                     "value = excluded.value")
             .bind(key, value)
             .run();
     });

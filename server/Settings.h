@@ -8,7 +8,8 @@ namespace vk {
 
 class Database;
 
-class Settings final {
+class Settings final
+{
 public:
     explicit Settings(Database &database);
 

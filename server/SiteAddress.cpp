@@ -21,7 +21,8 @@ std::optional<SiteAddress> SiteAddress::parse(std::string_view text)
     } else {
         address.m_host = std::string(authority.substr(0, colon));
         const auto digits = authority.substr(colon + 1);
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), address.m_port);
+        const auto [end, error]
+            = std::from_chars(digits.data(), digits.data() + digits.size(), address.m_port);
         if (error != std::errc {} || end != digits.data() + digits.size() || address.m_port <= 0
             || address.m_port > 65535)
             return std::nullopt;

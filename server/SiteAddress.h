@@ -7,7 +7,8 @@
 
 namespace vk {
 
-class SiteAddress final {
+class SiteAddress final
+{
 public:
     [[nodiscard]] static std::optional<SiteAddress> parse(std::string_view text);
 

@@ -29,7 +29,9 @@ Statement::~Statement()
 
 Statement &Statement::bindAt(int index, std::string_view value)
 {
-    check(sqlite3_bind_text(m_statement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT), index);
+    check(
+        sqlite3_bind_text(m_statement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT),
+        index);
     return *this;
 }
 
@@ -70,7 +72,8 @@ std::string Statement::text(int column) const
 {
     const auto *data = sqlite3_column_text(m_statement, column);
     const int size = sqlite3_column_bytes(m_statement, column);
-    return data ? std::string(reinterpret_cast<const char *>(data), static_cast<std::size_t>(size)) : std::string {};
+    return data ? std::string(reinterpret_cast<const char *>(data), static_cast<std::size_t>(size))
+                : std::string {};
 }
 
 std::int64_t Statement::integer(int column) const

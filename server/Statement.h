@@ -11,7 +11,8 @@ struct sqlite3_stmt;
 
 namespace vk {
 
-class Statement final {
+class Statement final
+{
 public:
     // Uses the statement; release gets it back when this object ends (to keep it for later or finalise it).
     Statement(sqlite3_stmt *statement, std::function<void(sqlite3_stmt *)> release);
@@ -22,8 +23,7 @@ public:
     ~Statement();
 
     // Binds the values to ?1, ?2 … in order.
-    template<class... Values>
-    Statement &bind(const Values &...values)
+    template<class... Values> Statement &bind(const Values &...values)
     {
         int index = 0;
         (bindAt(++index, values), ...);
@@ -36,8 +36,7 @@ public:
     Statement &bindAt(int index, int value) { return bindAt(index, static_cast<std::int64_t>(value)); }
     Statement &bindAt(int index, double value);
     Statement &bindAt(int index, std::nullptr_t);
-    template<class T>
-    Statement &bindAt(int index, const std::optional<T> &value)
+    template<class T> Statement &bindAt(int index, const std::optional<T> &value)
     {
         return value ? bindAt(index, *value) : bindAt(index, nullptr);
     }

@@ -10,7 +10,9 @@ namespace vk {
 
 std::int64_t Timestamps::now()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::string Timestamps::httpDate(std::int64_t seconds)

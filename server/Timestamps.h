@@ -8,7 +8,8 @@
 
 namespace vk {
 
-class Timestamps final {
+class Timestamps final
+{
 public:
     [[nodiscard]] static std::int64_t now();
     // "Sun, 06 Nov 1994 08:49:37 GMT"

@@ -10,7 +10,8 @@
 
 namespace vk {
 
-class UserListCache final {
+class UserListCache final
+{
 public:
     using Builder = std::function<std::string()>;
 

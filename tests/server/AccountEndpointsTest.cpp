@@ -1,4 +1,5 @@
-// The account endpoints as the app calls them: sign-in, site token, e-mail check, device, profile and schools.
+// The account endpoints as the app calls them: sign-in, site token, e-mail check, device, profile and
+// schools.
 #include "ServerSuite.h"
 
 #include "Crypto.h"
@@ -11,16 +12,20 @@
 namespace vk::test {
 namespace {
 
-class AccountEndpoints : public ServerSuite<> { };
+class AccountEndpoints : public ServerSuite<>
+{
+};
 
 TEST_F(AccountEndpoints, SignInAnswersTheMembersRecordWithEveryKey)
 {
     const auto member = server().addMember("Kari");
-    const auto answer = get("/php/tarvik_login.php", { { "email", member.email }, { "password", TestServer::memberPassword } });
+    const auto answer = get(
+        "/php/tarvik_login.php", { { "email", member.email }, { "password", TestServer::memberPassword } });
     ASSERT_GE(body(answer).size(), 100u);
     const auto record = json(answer);
-    for (const char *key : { "myToken", "matches", "images", "schools", "userID", "username", "displayname", "age",
-                             "sex", "infotext", "profilepic", "vakokull", "phone", "lat", "lon", "school", "hasprofile" })
+    for (const char *key :
+        { "myToken", "matches", "images", "schools", "userID", "username", "displayname", "age", "sex",
+            "infotext", "profilepic", "vakokull", "phone", "lat", "lon", "school", "hasprofile" })
         EXPECT_TRUE(record.contains(key)) << key;
     EXPECT_EQ(record["userID"], id(member));
     EXPECT_EQ(record["displayname"], "Kari");
@@ -52,7 +57,8 @@ TEST_F(AccountEndpoints, RefusedCredentialsGetAShortAnswer)
 TEST_F(AccountEndpoints, SiteTokenSignsTheMemberInOnTheMemberSite)
 {
     const auto member = server().addMember("Lise");
-    const auto token = body(get("/php/getToken.php", { { "email", member.email }, { "password", TestServer::memberPassword } }));
+    const auto token = body(
+        get("/php/getToken.php", { { "email", member.email }, { "password", TestServer::memberPassword } }));
     EXPECT_NE(token.find_first_of("+/="), std::string::npos) << token;
     EXPECT_EQ(server().context().sessions.memberOfSiteToken(token), member.id);
 }
@@ -66,14 +72,17 @@ TEST_F(AccountEndpoints, EmailCheckGoesFromEncryptedIdToThePlainAddress)
     auto site = server().client(Site::MemberSiteLive);
     site->set_basic_auth(TestServer::appUser, TestServer::appPassword);
     const auto lookup = nlohmann::json::parse(
-        site->Post("/appapi/eval_login/", AppQuery::form({ { "token", encryptedId } }), "application/x-www-form-urlencoded")->body);
+        site->Post("/appapi/eval_login/", AppQuery::form({ { "token", encryptedId } }),
+                "application/x-www-form-urlencoded")
+            ->body);
     ASSERT_EQ(lookup["message"], "SUCCESS");
     const auto encryptedEmail = lookup["data"].get<std::string>();
     EXPECT_EQ(encryptedEmail.find('@'), std::string::npos);
 
     EXPECT_EQ(body(get("/php/decryptUserEmail.php", { { "userid", encryptedEmail } })), member.email);
     // An id sealed for one purpose does not open as the other.
-    EXPECT_EQ(body(get("/php/decryptUserEmail.php", { { "userid", encryptedId } })).find('@'), std::string::npos);
+    EXPECT_EQ(
+        body(get("/php/decryptUserEmail.php", { { "userid", encryptedId } })).find('@'), std::string::npos);
 }
 
 TEST_F(AccountEndpoints, EmailUpdateTakesOnlyTheAccountsOwnAddress)
@@ -81,10 +90,12 @@ TEST_F(AccountEndpoints, EmailUpdateTakesOnlyTheAccountsOwnAddress)
     const auto member = server().addMember("Anne");
     std::string upper = member.email;
     upper[0] = static_cast<char>(std::toupper(upper[0]));
-    EXPECT_EQ(body(get("/php/updateUserEmail.php", { { "userid", id(member) }, { "email", upper } })), "SUCCESS");
+    EXPECT_EQ(
+        body(get("/php/updateUserEmail.php", { { "userid", id(member) }, { "email", upper } })), "SUCCESS");
     EXPECT_EQ(server().context().members.find(member.id)->email, upper);
 
-    const auto other = get("/php/updateUserEmail.php", { { "userid", id(member) }, { "email", "annen@test.vakonett" } });
+    const auto other
+        = get("/php/updateUserEmail.php", { { "userid", id(member) }, { "email", "annen@test.vakonett" } });
     EXPECT_EQ(other->status, 403);
     EXPECT_EQ(server().context().members.find(member.id)->email, upper);
 }
@@ -93,13 +104,16 @@ TEST_F(AccountEndpoints, DeviceRegistrationBindsAnExistingInstallation)
 {
     const auto member = server().addMember("Siri");
     const auto installation = server().context().push.create("beef", "desktop", 0);
-    EXPECT_EQ(body(get("/php/updateDeviceToken.php", { { "userid", id(member) }, { "devicetoken", installation.id } })),
-              "SUCCESS");
+    EXPECT_EQ(body(get("/php/updateDeviceToken.php",
+                  { { "userid", id(member) }, { "devicetoken", installation.id } })),
+        "SUCCESS");
     EXPECT_EQ(server().context().members.find(member.id)->installationId, installation.id);
 
-    // Before the push registration the app sends no installation; it still gets an answer, and nothing changes.
+    // Before the push registration the app sends no installation; it still gets an answer, and nothing
+    // changes.
     for (const char *unknown : { "", "(null)", "00000000-0000-4000-8000-000000000000" }) {
-        const auto answer = get("/php/updateDeviceToken.php", { { "userid", id(member) }, { "devicetoken", unknown } });
+        const auto answer
+            = get("/php/updateDeviceToken.php", { { "userid", id(member) }, { "devicetoken", unknown } });
         EXPECT_EQ(answer->status, 404) << unknown;
     }
     EXPECT_EQ(server().context().members.find(member.id)->installationId, installation.id);
@@ -108,15 +122,11 @@ TEST_F(AccountEndpoints, DeviceRegistrationBindsAnExistingInstallation)
 TEST_F(AccountEndpoints, ProfileUpdateIsStoredAsTheTextTheEscapesStandFor)
 {
     const auto member = server().addMember("Eva");
-    EXPECT_EQ(body(get("/php/updateProfile.php", { { "userid", id(member) },
-                                                   { "displayname", "Eva Ø" },
-                                                   { "age", "19" },
-                                                   { "sex", "jente" },
-                                                   { "infotext", "Glad i ski & sol" },
-                                                   { "school", "Ås & Ski" },
-                                                   { "vakokull", "Vako 2028" },
-                                                   { "hasprofile", "YES" } })),
-              "SUCCESS");
+    EXPECT_EQ(body(get("/php/updateProfile.php",
+                  { { "userid", id(member) }, { "displayname", "Eva Ø" }, { "age", "19" }, { "sex", "jente" },
+                      { "infotext", "Glad i ski & sol" }, { "school", "Ås & Ski" },
+                      { "vakokull", "Vako 2028" }, { "hasprofile", "YES" } })),
+        "SUCCESS");
     const auto stored = server().context().members.find(member.id);
     EXPECT_EQ(stored->displayName, "Eva Ø");
     EXPECT_EQ(stored->age, 19);
@@ -132,14 +142,16 @@ TEST_F(AccountEndpoints, DeactivationTakesTheMemberOutOfTheUserList)
     for (const auto &user : json(get("/php/getAllUsers.php"))["users"])
         EXPECT_NE(user["userId"], id(member));
     // The site account stays: the member can still sign in, without a profile.
-    const auto record = json(get("/php/tarvik_login.php", { { "email", member.email }, { "password", TestServer::memberPassword } }));
+    const auto record = json(get(
+        "/php/tarvik_login.php", { { "email", member.email }, { "password", TestServer::memberPassword } }));
     EXPECT_EQ(record["hasprofile"], false);
 }
 
 TEST_F(AccountEndpoints, SmallAnswers)
 {
     const auto member = server().addMember("Tone");
-    EXPECT_EQ(body(get("/php/getCurrentHappening.php")), server().config().publicSiteBase() + "/arrangementer");
+    EXPECT_EQ(
+        body(get("/php/getCurrentHappening.php")), server().config().publicSiteBase() + "/arrangementer");
     EXPECT_TRUE(json(get("/php/getSchools.php"))["schools"].is_array());
     EXPECT_EQ(body(get("/php/reportUser.php", { { "userid", id(member) } })), "SUCCESS");
     EXPECT_EQ(get("/php/reportUser.php", { { "userid", "999999" } })->status, 404);

@@ -7,7 +7,8 @@
 
 namespace vk::test {
 
-class AppQuery final {
+class AppQuery final
+{
 public:
     using Values = std::vector<std::pair<std::string, std::string>>;
 

@@ -12,20 +12,24 @@
 namespace vk::test {
 namespace {
 
-class BadInput : public ServerSuite<>, public ::testing::WithParamInterface<std::string> { };
+class BadInput : public ServerSuite<>, public ::testing::WithParamInterface<std::string>
+{
+};
 
 TEST_P(BadInput, SqlMetacharactersInTextParametersAreStoredAndReturnedVerbatim)
 {
     const std::string &text = GetParam();
     const auto member = server().addMember("Vilde");
-    ASSERT_EQ(body(get("/php/updateProfile.php", { { "userid", id(member) }, { "displayname", text }, { "age", "18" },
-                                                   { "sex", text }, { "infotext", text }, { "school", text },
-                                                   { "vakokull", text }, { "hasprofile", "YES" } })),
-              "SUCCESS");
+    ASSERT_EQ(
+        body(get("/php/updateProfile.php",
+            { { "userid", id(member) }, { "displayname", text }, { "age", "18" }, { "sex", text },
+                { "infotext", text }, { "school", text }, { "vakokull", text }, { "hasprofile", "YES" } })),
+        "SUCCESS");
     const auto info = json(get("/php/getMatchProfile.php", { { "userid", id(member) } }))["userInfo"][0];
     EXPECT_EQ(info["displayName"], text);
     EXPECT_EQ(info["infoText"], text);
-    const auto record = json(get("/php/tarvik_login.php", { { "email", member.email }, { "password", TestServer::memberPassword } }));
+    const auto record = json(get(
+        "/php/tarvik_login.php", { { "email", member.email }, { "password", TestServer::memberPassword } }));
     EXPECT_EQ(record["sex"], text);
     EXPECT_EQ(record["vakokull"], text);
     EXPECT_EQ(RequestParams::fromQuery("?s=" + record["school"].get<std::string>())->value("s"), text);
@@ -36,25 +40,33 @@ TEST_P(BadInput, SqlMetacharactersInTextParametersAreStoredAndReturnedVerbatim)
     matches.judge(member.id, partner.id, MatchStore::Verdict::Like);
     matches.judge(partner.id, member.id, MatchStore::Verdict::Like);
     matches.addMatch(member.id, partner.id);
-    postForm("/php/sendMessage.php", { { "fromid", id(member) }, { "toid", id(partner) }, { "message", EscapedText::encode(text) } });
-    const auto messages = json(get("/php/getChatMessages.php", { { "fromid", id(partner) }, { "toid", id(member) }, { "matchid", "" } }));
+    postForm("/php/sendMessage.php",
+        { { "fromid", id(member) }, { "toid", id(partner) }, { "message", EscapedText::encode(text) } });
+    const auto messages = json(get("/php/getChatMessages.php",
+        { { "fromid", id(partner) }, { "toid", id(member) }, { "matchid", "" } }));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(EscapedText::decode(messages[0]["message"].get<std::string>()), text);
 
     const auto installation = server().context().push.create("abc123", "desktop", 0);
     get("/php/updateDeviceToken.php", { { "userid", id(partner) }, { "devicetoken", installation.id } });
-    get("/php/sendPush.php", { { "fromuser", text }, { "touser", id(partner) }, { "title", text }, { "msg", text }, { "pushMode", "debug" } });
+    get("/php/sendPush.php",
+        { { "fromuser", text }, { "touser", id(partner) }, { "title", text }, { "msg", text },
+            { "pushMode", "debug" } });
     const auto pushed = server().context().push.take(installation.id, std::chrono::milliseconds(0));
     ASSERT_EQ(pushed.size(), 1u);
     EXPECT_EQ(pushed[0].title, text);
     EXPECT_EQ(pushed[0].alert, text);
 
     if (Encoding::characterCount(text) <= 160) {
-        get("/php/recruitment2.php", { { "userid", id(member) }, { "phone", "91234567" }, { "numbers", "41234567" }, { "sms_message", text } });
+        get("/php/recruitment2.php",
+            { { "userid", id(member) }, { "phone", "91234567" }, { "numbers", "41234567" },
+                { "sms_message", text } });
         ASSERT_EQ(server().context().recruitment.outbox(member.id).size(), 1u);
         EXPECT_EQ(server().context().recruitment.outbox(member.id)[0].message, text);
     }
-    EXPECT_EQ(body(get("/php/saveRecMessage.php", { { "userid", id(member) }, { "message", text }, { "date", text } })), "SUCCESS");
+    EXPECT_EQ(body(get("/php/saveRecMessage.php",
+                  { { "userid", id(member) }, { "message", text }, { "date", text } })),
+        "SUCCESS");
 
     // Signing in with such an address or password is only a refusal, and every table is still there.
     EXPECT_LT(body(get("/php/tarvik_login.php", { { "email", text }, { "password", text } })).size(), 100u);
@@ -63,17 +75,19 @@ TEST_P(BadInput, SqlMetacharactersInTextParametersAreStoredAndReturnedVerbatim)
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, BadInput,
-                         ::testing::Values("'; DROP TABLE members; --", "\" OR \"1\"=\"1", "Robert'); DELETE FROM matches;--",
-                                           "%' OR 1=1 --", "ø'||(SELECT password_hash FROM members)||'", "\\'; --\n\t"));
+    ::testing::Values("'; DROP TABLE members; --", "\" OR \"1\"=\"1", "Robert'); DELETE FROM matches;--",
+        "%' OR 1=1 --", "ø'||(SELECT password_hash FROM members)||'", "\\'; --\n\t"));
 
-class MalformedInput : public ServerSuite<> { };
+class MalformedInput : public ServerSuite<>
+{
+};
 
 TEST_F(MalformedInput, ProfileUpdateWithABadValueChangesNothing)
 {
     const auto member = server().addMember("Marte");
-    const auto good = AppQuery::Values { { "userid", id(member) }, { "displayname", "Ny" }, { "age", "19" }, { "sex", "jente" },
-                                         { "infotext", "ny tekst" }, { "school", "Ny skole" }, { "vakokull", "Vako 2030" },
-                                         { "hasprofile", "YES" } };
+    const auto good = AppQuery::Values { { "userid", id(member) }, { "displayname", "Ny" }, { "age", "19" },
+        { "sex", "jente" }, { "infotext", "ny tekst" }, { "school", "Ny skole" }, { "vakokull", "Vako 2030" },
+        { "hasprofile", "YES" } };
     const auto with = [&](const std::string &key, const std::optional<std::string> &value) {
         AppQuery::Values values;
         for (const auto &[k, v] : good) {
@@ -85,8 +99,15 @@ TEST_F(MalformedInput, ProfileUpdateWithABadValueChangesNothing)
         return values;
     };
     const std::pair<std::string, std::optional<std::string>> cases[] = {
-        { "age", "nitten" }, { "age", "19.5" }, { "age", "-3" }, { "age", std::nullopt }, { "userid", "1 OR 1=1" },
-        { "userid", "0" },   { "userid", "-1" },  { "displayname", std::nullopt },     { "vakokull", std::nullopt },
+        { "age", "nitten" },
+        { "age", "19.5" },
+        { "age", "-3" },
+        { "age", std::nullopt },
+        { "userid", "1 OR 1=1" },
+        { "userid", "0" },
+        { "userid", "-1" },
+        { "displayname", std::nullopt },
+        { "vakokull", std::nullopt },
     };
     for (const auto &[key, value] : cases) {
         const auto answer = get("/php/updateProfile.php", with(key, value));

@@ -10,7 +10,8 @@
 namespace vk::test {
 namespace {
 
-class ChatEndpoints : public ServerSuite<> {
+class ChatEndpoints : public ServerSuite<>
+{
 protected:
     // Two members with an open match.
     static std::pair<Member, Member> matchedPair(const std::string &secondName = "Maja")
@@ -27,7 +28,7 @@ protected:
     static httplib::Result send(const Member &from, const Member &to, const std::string &typed)
     {
         return postForm("/php/sendMessage.php",
-                        { { "fromid", id(from) }, { "toid", id(to) }, { "message", EscapedText::encode(typed) } });
+            { { "fromid", id(from) }, { "toid", id(to) }, { "message", EscapedText::encode(typed) } });
     }
 };
 
@@ -37,11 +38,14 @@ TEST_F(ChatEndpoints, MessageWithLettersAndEmojiSurvivesTheEscapedRoundTrip)
     const std::string typed = "Hei på deg, blåbær og ø! 😊 \\o/";
     // Written out by hand as the app's encoder writes it.
     const std::string escapedByApp = "Hei p\\345 deg, bl\\345b\\346r og \\370! \\ud83d\\ude0a \\134o/";
-    EXPECT_EQ(body(postForm("/php/sendMessage.php", { { "fromid", id(me) }, { "toid", id(partner) }, { "message", escapedByApp } })),
-              "SUCCESS");
-    EXPECT_EQ(server().context().matches.readConversation(me.id, partner.id, std::nullopt)->front().text, typed);
+    EXPECT_EQ(body(postForm("/php/sendMessage.php",
+                  { { "fromid", id(me) }, { "toid", id(partner) }, { "message", escapedByApp } })),
+        "SUCCESS");
+    EXPECT_EQ(
+        server().context().matches.readConversation(me.id, partner.id, std::nullopt)->front().text, typed);
 
-    const auto messages = json(get("/php/getChatMessages.php", { { "fromid", id(partner) }, { "toid", id(me) }, { "matchid", "" } }));
+    const auto messages = json(get(
+        "/php/getChatMessages.php", { { "fromid", id(partner) }, { "toid", id(me) }, { "matchid", "" } }));
     ASSERT_EQ(messages.size(), 1u);
     const auto &message = messages[0];
     EXPECT_EQ(message["fromID"], id(me));
@@ -61,7 +65,8 @@ TEST_F(ChatEndpoints, ConversationComesInOrderForTheMatchOfBothMembers)
     send(partner, me, "to");
     send(me, partner, "tre");
     const auto matchId = std::to_string(*server().context().matches.openMatchBetween(me.id, partner.id));
-    const auto messages = json(get("/php/getChatMessages.php", { { "fromid", id(me) }, { "toid", id(partner) }, { "matchid", matchId } }));
+    const auto messages = json(get("/php/getChatMessages.php",
+        { { "fromid", id(me) }, { "toid", id(partner) }, { "matchid", matchId } }));
     ASSERT_EQ(messages.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(messages[static_cast<std::size_t>(i)]["counter"], i + 1);
@@ -70,7 +75,10 @@ TEST_F(ChatEndpoints, ConversationComesInOrderForTheMatchOfBothMembers)
     // Someone else's match id does not open this conversation.
     const auto [x, y] = matchedPair("Oda");
     const auto otherMatch = std::to_string(*server().context().matches.openMatchBetween(x.id, y.id));
-    EXPECT_EQ(get("/php/getChatMessages.php", { { "fromid", id(me) }, { "toid", id(partner) }, { "matchid", otherMatch } })->status, 404);
+    EXPECT_EQ(get("/php/getChatMessages.php",
+                  { { "fromid", id(me) }, { "toid", id(partner) }, { "matchid", otherMatch } })
+                  ->status,
+        404);
 }
 
 TEST_F(ChatEndpoints, MessagesOutsideAMatchOrWithBrokenEscapesAreRefused)
@@ -78,8 +86,14 @@ TEST_F(ChatEndpoints, MessagesOutsideAMatchOrWithBrokenEscapesAreRefused)
     const auto [me, partner] = matchedPair();
     const auto stranger = server().addMember("Frida");
     EXPECT_EQ(send(me, stranger, "hei")->status, 404);
-    EXPECT_EQ(postForm("/php/sendMessage.php", { { "fromid", id(me) }, { "toid", id(partner) }, { "message", "\\ud83d" } })->status, 400);
-    EXPECT_EQ(postForm("/php/sendMessage.php", { { "fromid", id(me) }, { "toid", id(partner) }, { "message", "" } })->status, 400);
+    EXPECT_EQ(postForm("/php/sendMessage.php",
+                  { { "fromid", id(me) }, { "toid", id(partner) }, { "message", "\\ud83d" } })
+                  ->status,
+        400);
+    EXPECT_EQ(
+        postForm("/php/sendMessage.php", { { "fromid", id(me) }, { "toid", id(partner) }, { "message", "" } })
+            ->status,
+        400);
     EXPECT_TRUE(server().context().matches.readConversation(me.id, partner.id, std::nullopt)->empty());
 }
 
@@ -91,16 +105,18 @@ TEST_F(ChatEndpoints, PushReachesTheRecipientsDeviceThroughTheLongPoll)
 
     auto push = server().client(Site::PushBackend);
     push->set_default_headers({ { "X-Push-Application-Id", TestServer::pushApplicationId },
-                                { "X-Push-Client-Key", TestServer::pushClientKey } });
+        { "X-Push-Client-Key", TestServer::pushClientKey } });
     std::string polled;
     std::thread poller([&] {
-        if (const auto answer = push->Get("/push/installations/" + installation.id + "/notifications?wait=20"))
+        if (const auto answer
+            = push->Get("/push/installations/" + installation.id + "/notifications?wait=20"))
             polled = answer->body;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(body(get("/php/sendPush.php", { { "fromuser", "Even" }, { "touser", id(partner) }, { "title", "Ny melding fra Even" },
-                                              { "msg", "Ny melding fra Even" }, { "pushMode", "debug" } })),
-              "SUCCESS");
+    EXPECT_EQ(body(get("/php/sendPush.php",
+                  { { "fromuser", "Even" }, { "touser", id(partner) }, { "title", "Ny melding fra Even" },
+                      { "msg", "Ny melding fra Even" }, { "pushMode", "debug" } })),
+        "SUCCESS");
     poller.join();
     const auto notifications = nlohmann::json::parse(polled, nullptr, false)["notifications"];
     ASSERT_EQ(notifications.size(), 1u);
@@ -110,8 +126,11 @@ TEST_F(ChatEndpoints, PushReachesTheRecipientsDeviceThroughTheLongPoll)
     EXPECT_TRUE(notifications[0]["payload"].is_object());
 
     // A member without a device gets nothing queued, and says so.
-    EXPECT_EQ(get("/php/sendPush.php", { { "fromuser", "Maja" }, { "touser", id(me) }, { "title", "t" }, { "msg", "m" },
-                                         { "pushMode", "debug" } })->status, 404);
+    EXPECT_EQ(get("/php/sendPush.php",
+                  { { "fromuser", "Maja" }, { "touser", id(me) }, { "title", "t" }, { "msg", "m" },
+                      { "pushMode", "debug" } })
+                  ->status,
+        404);
 }
 
 TEST_F(ChatEndpoints, ChatPartnerAnswersAfterItsDelayAndPushesTheAnswer)

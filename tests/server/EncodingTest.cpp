@@ -8,13 +8,16 @@
 namespace vk {
 namespace {
 
-struct QueryCase {
+struct QueryCase
+{
     const char *target;
     const char *key;
     const char *expected; // UTF-8
 };
 
-class QueryValues : public ::testing::TestWithParam<QueryCase> { };
+class QueryValues : public ::testing::TestWithParam<QueryCase>
+{
+};
 
 TEST_P(QueryValues, StandForTheIso88591TextTheyEscape)
 {
@@ -24,13 +27,11 @@ TEST_P(QueryValues, StandForTheIso88591TextTheyEscape)
 }
 
 INSTANTIATE_TEST_SUITE_P(WireEncoding, QueryValues,
-                         ::testing::Values(QueryCase { "/x?school=%C5s%20%26%20Ski", "school", "Ås & Ski" },
-                                           QueryCase { "/x?school=%D8stfold", "school", "Østfold" },
-                                           QueryCase { "/x?a=1&token=ab%2Bc%2F%3D%3D", "token", "ab+c/==" },
-                                           QueryCase { "/x?text=%27%3B%20DROP%20TABLE%20x%3B--", "text",
-                                                       "'; DROP TABLE x;--" },
-                                           QueryCase { "/x?empty=", "empty", "" },
-                                           QueryCase { "/x?lat=59.900000", "lat", "59.900000" }));
+    ::testing::Values(QueryCase { "/x?school=%C5s%20%26%20Ski", "school", "Ås & Ski" },
+        QueryCase { "/x?school=%D8stfold", "school", "Østfold" },
+        QueryCase { "/x?a=1&token=ab%2Bc%2F%3D%3D", "token", "ab+c/==" },
+        QueryCase { "/x?text=%27%3B%20DROP%20TABLE%20x%3B--", "text", "'; DROP TABLE x;--" },
+        QueryCase { "/x?empty=", "empty", "" }, QueryCase { "/x?lat=59.900000", "lat", "59.900000" }));
 
 TEST(WireEncoding, MalformedEscapesAreRefused)
 {
@@ -47,12 +48,15 @@ TEST(WireEncoding, SchoolIsWrittenWithIso88591Escapes)
     EXPECT_EQ(Encoding::percentEncodeLatin1("Østfold"), "%D8stfold");
 }
 
-struct EscapeCase {
+struct EscapeCase
+{
     const char *typed;
     const char *escaped;
 };
 
-class ChatEscapes : public ::testing::TestWithParam<EscapeCase> { };
+class ChatEscapes : public ::testing::TestWithParam<EscapeCase>
+{
+};
 
 TEST_P(ChatEscapes, RoundTrip)
 {
@@ -61,12 +65,9 @@ TEST_P(ChatEscapes, RoundTrip)
 }
 
 INSTANTIATE_TEST_SUITE_P(WireEncoding, ChatEscapes,
-                         ::testing::Values(EscapeCase { "plain text", "plain text" },
-                                           EscapeCase { "ø", "\\370" },
-                                           EscapeCase { "Blåbær", "Bl\\345b\\346r" },
-                                           EscapeCase { "€", "\\u20ac" },
-                                           EscapeCase { "😊", "\\ud83d\\ude0a" },
-                                           EscapeCase { "a\\b", "a\\134b" }));
+    ::testing::Values(EscapeCase { "plain text", "plain text" }, EscapeCase { "ø", "\\370" },
+        EscapeCase { "Blåbær", "Bl\\345b\\346r" }, EscapeCase { "€", "\\u20ac" },
+        EscapeCase { "😊", "\\ud83d\\ude0a" }, EscapeCase { "a\\b", "a\\134b" }));
 
 TEST(WireEncoding, ChatEscapesOfOtherWritersAreRead)
 {

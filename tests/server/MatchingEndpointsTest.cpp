@@ -8,7 +8,8 @@
 namespace vk::test {
 namespace {
 
-class MatchingEndpoints : public ServerSuite<> {
+class MatchingEndpoints : public ServerSuite<>
+{
 protected:
     static std::string like(const Member &from, const Member &to)
     {
@@ -25,10 +26,11 @@ TEST_F(MatchingEndpoints, UserListHoldsEveryProfileWithTheKeysTheFilterReads)
     const auto member = server().addMember("Nora");
     const auto users = json(get("/php/getAllUsers.php"))["users"];
     ASSERT_TRUE(users.is_array());
-    const auto it = std::find_if(users.begin(), users.end(), [&](const auto &user) { return user["userId"] == id(member); });
+    const auto it = std::find_if(
+        users.begin(), users.end(), [&](const auto &user) { return user["userId"] == id(member); });
     ASSERT_NE(it, users.end());
-    for (const char *key : { "randId", "userId", "userName", "displayName", "age", "sex", "infoText", "profilePic", "lat",
-                             "lon", "school", "vakoKull", "deviceToken", "pictures" })
+    for (const char *key : { "randId", "userId", "userName", "displayName", "age", "sex", "infoText",
+             "profilePic", "lat", "lon", "school", "vakoKull", "deviceToken", "pictures" })
         EXPECT_TRUE(it->contains(key)) << key;
     EXPECT_EQ((*it)["sex"], "jente");
     EXPECT_EQ((*it)["vakoKull"], "Vako 2027");
@@ -41,10 +43,12 @@ TEST_F(MatchingEndpoints, UserListHoldsEveryProfileWithTheKeysTheFilterReads)
 TEST_F(MatchingEndpoints, UserListFollowsChanges)
 {
     const auto member = server().addMember("Ida");
-    EXPECT_EQ(body(get("/php/updateLocation.php", { { "userid", id(member) }, { "lat", "59.900000" }, { "lon", "-10.500000" } })),
-              "SUCCESS");
+    EXPECT_EQ(body(get("/php/updateLocation.php",
+                  { { "userid", id(member) }, { "lat", "59.900000" }, { "lon", "-10.500000" } })),
+        "SUCCESS");
     const auto users = json(get("/php/getAllUsers.php"))["users"];
-    const auto it = std::find_if(users.begin(), users.end(), [&](const auto &user) { return user["userId"] == id(member); });
+    const auto it = std::find_if(
+        users.begin(), users.end(), [&](const auto &user) { return user["userId"] == id(member); });
     ASSERT_NE(it, users.end());
     EXPECT_DOUBLE_EQ((*it)["lat"].get<double>(), 59.9);
     EXPECT_DOUBLE_EQ((*it)["lon"].get<double>(), -10.5);
@@ -54,20 +58,24 @@ TEST_F(MatchingEndpoints, PositionsOutsideTheEarthAreRefused)
 {
     const auto member = server().addMember("Vera");
     for (const auto &[lat, lon] : { std::pair { "91.000000", "10.000000" }, std::pair { "59.0", "181" },
-                                    std::pair { "nan", "10" }, std::pair { "59,9", "10" } }) {
-        EXPECT_EQ(get("/php/updateLocation.php", { { "userid", id(member) }, { "lat", lat }, { "lon", lon } })->status, 400);
+             std::pair { "nan", "10" }, std::pair { "59,9", "10" } }) {
+        EXPECT_EQ(get("/php/updateLocation.php", { { "userid", id(member) }, { "lat", lat }, { "lon", lon } })
+                      ->status,
+            400);
     }
     EXPECT_NEAR(*server().context().members.find(member.id)->lat, member.lat.value(), 1e-9);
 }
 
 TEST_F(MatchingEndpoints, ALikeIsAMatchExactlyWhenTheOtherLikedFirst)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         int otherVerdict; // 0 none, 1 like, 2 dislike
         bool mutual;
     };
-    for (const auto &c : { Case { "not judged", 0, false }, Case { "liked first", 1, true }, Case { "disliked", 2, false } }) {
+    for (const auto &c :
+        { Case { "not judged", 0, false }, Case { "liked first", 1, true }, Case { "disliked", 2, false } }) {
         const auto me = server().addMember("Jon", "gutt");
         const auto other = server().addMember("Kaja");
         if (c.otherVerdict == 1) {
@@ -122,13 +130,14 @@ TEST_F(MatchingEndpoints, MatchListCarriesCountersAndDeletionRemovesTheMatch)
     like(other, me);
     like(me, other);
     ASSERT_NE(body(get("/php/addMatch.php", { { "userid1", id(me) }, { "userid2", id(other) } })).find(','),
-              std::string::npos);
+        std::string::npos);
     postForm("/php/sendMessage.php", { { "fromid", id(other) }, { "toid", id(me) }, { "message", "Hei" } });
 
     const auto matches = json(get("/php/getMyMatches.php", { { "userid", id(me) } }));
     ASSERT_EQ(matches.size(), 1u);
     const auto &match = matches[0];
-    for (const char *key : { "matchID", "userID", "userID1", "userID2", "profilepic", "displayname", "counter", "newmessages" })
+    for (const char *key :
+        { "matchID", "userID", "userID1", "userID2", "profilepic", "displayname", "counter", "newmessages" })
         EXPECT_TRUE(match.contains(key)) << key;
     EXPECT_EQ(match["userID"], id(other));
     EXPECT_EQ(match["displayname"], "Live");
@@ -146,7 +155,8 @@ TEST_F(MatchingEndpoints, MatchProfileAnswersTheFirstUserInfo)
     const auto member = server().addMember("Tiril");
     const auto profile = json(get("/php/getMatchProfile.php", { { "userid", id(member) } }));
     const auto &info = profile["userInfo"][0];
-    for (const char *key : { "userID", "displayName", "profilePic", "infoText", "images", "age", "lat", "lon" })
+    for (const char *key :
+        { "userID", "displayName", "profilePic", "infoText", "images", "age", "lat", "lon" })
         EXPECT_TRUE(info.contains(key)) << key;
     EXPECT_EQ(info["displayName"], "Tiril");
     EXPECT_EQ(info["age"], 18);

@@ -1,4 +1,5 @@
-// The member site: app sign-in by token behind basic auth, the e-mail lookup, session pages and the other sites.
+// The member site: app sign-in by token behind basic auth, the e-mail lookup, session pages and the other
+// sites.
 #include "ServerSuite.h"
 
 #include "Crypto.h"
@@ -11,12 +12,14 @@
 namespace vk::test {
 namespace {
 
-class MemberSite : public ServerSuite<> {
+class MemberSite : public ServerSuite<>
+{
 protected:
     static std::string title(const std::string &html)
     {
         std::smatch match;
-        return std::regex_search(html, match, std::regex("<title>([^<]*)</title>")) ? match[1].str() : std::string {};
+        return std::regex_search(html, match, std::regex("<title>([^<]*)</title>")) ? match[1].str()
+                                                                                    : std::string {};
     }
 
     static std::string sessionCookie(const httplib::Result &answer)
@@ -30,7 +33,8 @@ TEST_F(MemberSite, AppLoginSetsASessionOnlyWithBasicAuthAndAnIssuedToken)
 {
     const auto member = server().addMember("Karoline");
     const auto token = server().context().sessions.issueSiteToken(member.id);
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *user;
         const char *password;
@@ -53,7 +57,8 @@ TEST_F(MemberSite, AppLoginSetsASessionOnlyWithBasicAuthAndAnIssuedToken)
         EXPECT_EQ(answer->status, c.status) << c.name;
         EXPECT_EQ(answer->has_header("Set-Cookie"), c.status == 200) << c.name;
         if (c.status == 401) {
-            EXPECT_NE(answer->get_header_value("WWW-Authenticate").find("Basic"), std::string::npos) << c.name;
+            EXPECT_NE(answer->get_header_value("WWW-Authenticate").find("Basic"), std::string::npos)
+                << c.name;
         }
         if (c.status == 200) {
             const auto cookie = answer->get_header_value("Set-Cookie");
@@ -68,23 +73,27 @@ TEST_F(MemberSite, MemberPagesShowTheSignedInMemberOrTheSignInPage)
     const auto member = server().addMember("Sunniva");
     auto site = server().client(Site::MemberSiteLive);
     site->set_basic_auth(TestServer::appUser, TestServer::appPassword);
-    const auto cookie = sessionCookie(
-        site->Get(AppQuery::url("/appapi/app_login/", { { "token", server().context().sessions.issueSiteToken(member.id) } })));
+    const auto cookie = sessionCookie(site->Get(AppQuery::url(
+        "/appapi/app_login/", { { "token", server().context().sessions.issueSiteToken(member.id) } })));
     ASSERT_FALSE(cookie.empty());
 
-    for (const std::string &path : std::vector<std::string> { "/profile/view", "/members/index", "/message/view", "/friends/index", "/vehicles/index",
-                                    "/vehicles/create", "/events/index", "/lists/loggedin", "/profile/edit/" + id(member) }) {
+    for (const std::string &path : std::vector<std::string> { "/profile/view", "/members/index",
+             "/message/view", "/friends/index", "/vehicles/index", "/vehicles/create", "/events/index",
+             "/lists/loggedin", "/profile/edit/" + id(member) }) {
         auto browser = server().client(Site::MemberSiteLive);
         const auto signedIn = browser->Get(path, { { "Cookie", cookie } });
         ASSERT_TRUE(signedIn) << path;
         EXPECT_EQ(signedIn->status, 200) << path;
         const auto heading = title(signedIn->body);
         EXPECT_NE(heading.find(" – " + member.username), std::string::npos) << path << ": " << heading;
-        EXPECT_NE(signedIn->body.find(member.username, signedIn->body.find("<body>")), std::string::npos) << path;
+        EXPECT_NE(signedIn->body.find(member.username, signedIn->body.find("<body>")), std::string::npos)
+            << path;
         EXPECT_NE(signedIn->body.find("name=\"viewport\""), std::string::npos) << path;
 
         EXPECT_EQ(title(browser->Get(path)->body), "Logg inn – Vakonett") << path;
-        EXPECT_EQ(title(browser->Get(path, { { "Cookie", "vakonett_session=forged" } })->body), "Logg inn – Vakonett") << path;
+        EXPECT_EQ(title(browser->Get(path, { { "Cookie", "vakonett_session=forged" } })->body),
+            "Logg inn – Vakonett")
+            << path;
     }
     for (const char *open : { "/tunes/index", "/password/recover", "/account/register", "/info/rules" }) {
         const auto page = server().client(Site::MemberSiteLive)->Get(open);
@@ -100,8 +109,8 @@ TEST_F(MemberSite, MemberTextIsEscapedInPages)
     const auto member = server().addMember("<script>alert(1)</script>");
     auto site = server().client(Site::MemberSiteLive);
     site->set_basic_auth(TestServer::appUser, TestServer::appPassword);
-    const auto cookie = sessionCookie(
-        site->Get(AppQuery::url("/appapi/app_login/", { { "token", server().context().sessions.issueSiteToken(member.id) } })));
+    const auto cookie = sessionCookie(site->Get(AppQuery::url(
+        "/appapi/app_login/", { { "token", server().context().sessions.issueSiteToken(member.id) } })));
     const auto page = server().client(Site::MemberSiteLive)->Get("/profile/view", { { "Cookie", cookie } });
     EXPECT_EQ(page->body.find("<script>"), std::string::npos);
     EXPECT_NE(page->body.find("&lt;script&gt;"), std::string::npos);
@@ -111,7 +120,8 @@ TEST_F(MemberSite, EmailLookupNeedsBasicAuthAndAValidEncryptedId)
 {
     const auto member = server().addMember("Oda");
     const auto sealed = server().context().crypto.seal("uid", id(member));
-    struct Case {
+    struct Case
+    {
         const char *name;
         bool credentials;
         std::string token;
@@ -121,7 +131,8 @@ TEST_F(MemberSite, EmailLookupNeedsBasicAuthAndAValidEncryptedId)
         { "valid", true, sealed, "SUCCESS" },
         { "no credentials", false, sealed, "UNAUTHORIZED" },
         { "plain id", true, id(member), "INVALID_TOKEN" },
-        { "tampered", true, sealed.substr(0, sealed.size() - 2) + (sealed.back() == 'A' ? "BB" : "AA"), "INVALID_TOKEN" },
+        { "tampered", true, sealed.substr(0, sealed.size() - 2) + (sealed.back() == 'A' ? "BB" : "AA"),
+            "INVALID_TOKEN" },
         { "sealed e-mail", true, server().context().crypto.seal("email", member.email), "INVALID_TOKEN" },
     };
     for (const auto &c : cases) {
@@ -129,11 +140,12 @@ TEST_F(MemberSite, EmailLookupNeedsBasicAuthAndAValidEncryptedId)
         if (c.credentials)
             site->set_basic_auth(TestServer::appUser, TestServer::appPassword);
         const auto answer = site->Post("/appapi/eval_login/", AppQuery::form({ { "token", c.token } }),
-                                       "application/x-www-form-urlencoded");
+            "application/x-www-form-urlencoded");
         const auto lookup = json(answer);
         EXPECT_EQ(lookup["message"], c.message) << c.name;
         if (std::string(c.message) == "SUCCESS") {
-            EXPECT_EQ(server().context().crypto.unseal("email", lookup["data"].get<std::string>()), member.email);
+            EXPECT_EQ(
+                server().context().crypto.unseal("email", lookup["data"].get<std::string>()), member.email);
         }
     }
 }
@@ -141,8 +153,11 @@ TEST_F(MemberSite, EmailLookupNeedsBasicAuthAndAValidEncryptedId)
 TEST_F(MemberSite, OtherSitesHaveTitlesOfTheirOwn)
 {
     const std::pair<Site, std::string> pages[] = {
-        { Site::PublicSite, "/" },      { Site::PublicSite, "/kontakt" }, { Site::TicketSite, "/" },
-        { Site::ServiceShop, "/" },     { Site::DressShop, "/" },
+        { Site::PublicSite, "/" },
+        { Site::PublicSite, "/kontakt" },
+        { Site::TicketSite, "/" },
+        { Site::ServiceShop, "/" },
+        { Site::DressShop, "/" },
     };
     std::set<std::string> titles;
     for (const auto &[site, path] : pages) {

@@ -9,7 +9,8 @@
 namespace vk::test {
 namespace {
 
-class PictureEndpoints : public ServerSuite<> {
+class PictureEndpoints : public ServerSuite<>
+{
 protected:
     static std::string smallJpeg()
     {
@@ -17,9 +18,10 @@ protected:
         return Jpeg::encode(image);
     }
 
-    // The upload in the app's order: text parts userfile, userid, imageid, picmode, then the file named userfile.
-    static httplib::Result upload(const std::string &memberId, const std::string &pictureId, const std::string &mode,
-                                  int tag, const std::string &file)
+    // The upload in the app's order: text parts userfile, userid, imageid, picmode, then the file named
+    // userfile.
+    static httplib::Result upload(const std::string &memberId, const std::string &pictureId,
+        const std::string &mode, int tag, const std::string &file)
     {
         const httplib::MultipartFormDataItems parts {
             { "userfile", pictureId, "", "" },
@@ -28,10 +30,15 @@ protected:
             { "picmode", mode, "", "" },
             { "userfile", file, "image" + pictureId + ".jpg", "image/jpeg" },
         };
-        return server().client(Site::MatchService)->Post("/php/uploadPhoto.php?tag=" + std::to_string(tag), parts);
+        return server()
+            .client(Site::MatchService)
+            ->Post("/php/uploadPhoto.php?tag=" + std::to_string(tag), parts);
     }
 
-    static std::string picturePath(const std::string &pictureId) { return "/php/images/image" + pictureId + ".jpg"; }
+    static std::string picturePath(const std::string &pictureId)
+    {
+        return "/php/images/image" + pictureId + ".jpg";
+    }
 };
 
 TEST_F(PictureEndpoints, UploadedPictureIsServedAndRevalidated)
@@ -55,7 +62,8 @@ TEST_F(PictureEndpoints, UploadedPictureIsServedAndRevalidated)
     EXPECT_EQ(client->Get(picturePath(pictureId), { { "If-None-Match", "\"older\"" } })->status, 200);
 
     // The sign-in answer and the user list now carry it.
-    const auto record = json(get("/php/tarvik_login.php", { { "email", member.email }, { "password", TestServer::memberPassword } }));
+    const auto record = json(get(
+        "/php/tarvik_login.php", { { "email", member.email }, { "password", TestServer::memberPassword } }));
     ASSERT_EQ(record["images"].size(), 1u);
     EXPECT_EQ(record["images"][0]["imageID"], pictureId);
     EXPECT_EQ(record["images"][0]["tag"], 1);
@@ -95,8 +103,8 @@ TEST_F(PictureEndpoints, PictureIdsThatAreNoUuidsAreRefused)
     const auto member = server().addMember("Eline");
     const auto kept = Crypto::newUuid();
     upload(id(member), kept, "gallery", 1, smallJpeg());
-    for (const std::string &bad : std::vector<std::string> { "../../vakonett.db", "..%2F..%2Fsecret.key", "123", "not-a-uuid",
-                                   kept + "/../" + kept, "", "%00" }) {
+    for (const std::string &bad : std::vector<std::string> { "../../vakonett.db", "..%2F..%2Fsecret.key",
+             "123", "not-a-uuid", kept + "/../" + kept, "", "%00" }) {
         EXPECT_EQ(get("/php/deleteImage.php", { { "imageid", bad } })->status, 400) << bad;
         const auto fetched = server().client(Site::MatchService)->Get("/php/images/image" + bad + ".jpg");
         EXPECT_TRUE(fetched->status == 400 || fetched->status == 404) << bad << " " << fetched->status;
@@ -110,7 +118,8 @@ TEST_F(PictureEndpoints, UploadsThatAreNoJpegOrTooLargeAreRefused)
 {
     const auto member = server().addMember("Guro");
     const auto jpeg = smallJpeg();
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::string file;
         int status;
@@ -134,7 +143,8 @@ TEST_F(PictureEndpoints, UploadsThatAreNoJpegOrTooLargeAreRefused)
 TEST_F(PictureEndpoints, RequestBodyOverTheLimitIsRefused)
 {
     const auto member = server().addMember("Hanna");
-    const auto answer = upload(id(member), Crypto::newUuid(), "gallery", 1, std::string(7 * 1024 * 1024, 'x'));
+    const auto answer
+        = upload(id(member), Crypto::newUuid(), "gallery", 1, std::string(7 * 1024 * 1024, 'x'));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 413);
     EXPECT_TRUE(server().context().pictures.gallery(member.id).empty());

@@ -6,22 +6,24 @@
 namespace vk::test {
 namespace {
 
-class PushBackend : public ServerSuite<> {
+class PushBackend : public ServerSuite<>
+{
 protected:
     static std::unique_ptr<httplib::Client> push(bool withKeys = true)
     {
         auto client = server().client(Site::PushBackend);
         if (withKeys) {
             client->set_default_headers({ { "X-Push-Application-Id", TestServer::pushApplicationId },
-                                          { "X-Push-Client-Key", TestServer::pushClientKey } });
+                { "X-Push-Client-Key", TestServer::pushClientKey } });
         }
         return client;
     }
 
     static nlohmann::json registerDevice(const std::string &token)
     {
-        const auto answer = push()->Post("/push/installations", nlohmann::json { { "deviceToken", token }, { "deviceType", "desktop" }, { "badge", 0 } }.dump(),
-                                         "application/json");
+        const auto answer = push()->Post("/push/installations",
+            nlohmann::json { { "deviceToken", token }, { "deviceType", "desktop" }, { "badge", 0 } }.dump(),
+            "application/json");
         EXPECT_EQ(answer->status, 201);
         return json(answer);
     }
@@ -33,7 +35,8 @@ TEST_F(PushBackend, RequestsWithoutTheApplicationKeysAreRefused)
     const std::string path = "/push/installations/" + installation["installationId"].get<std::string>();
     EXPECT_EQ(push(false)->Get(path)->status, 401);
     auto wrong = server().client(Site::PushBackend);
-    wrong->set_default_headers({ { "X-Push-Application-Id", TestServer::pushApplicationId }, { "X-Push-Client-Key", "wrong" } });
+    wrong->set_default_headers(
+        { { "X-Push-Application-Id", TestServer::pushApplicationId }, { "X-Push-Client-Key", "wrong" } });
     EXPECT_EQ(wrong->Get(path)->status, 401);
     EXPECT_EQ(wrong->Post("/push/installations", R"({"deviceToken":"ab"})", "application/json")->status, 401);
 }
@@ -47,8 +50,10 @@ TEST_F(PushBackend, InstallationsAreCreatedReadAndUpdated)
     EXPECT_EQ(created["badge"], 0);
 
     const auto again = push()->Post("/push/installations",
-                                    nlohmann::json { { "installationId", id }, { "deviceToken", "d4e5" }, { "deviceType", "desktop" }, { "badge", 0 } }.dump(),
-                                    "application/json");
+        nlohmann::json {
+            { "installationId", id }, { "deviceToken", "d4e5" }, { "deviceType", "desktop" }, { "badge", 0 } }
+            .dump(),
+        "application/json");
     EXPECT_EQ(again->status, 200);
     EXPECT_EQ(json(again)["installationId"], id);
 
@@ -59,13 +64,18 @@ TEST_F(PushBackend, InstallationsAreCreatedReadAndUpdated)
     EXPECT_EQ(read["badge"], 3);
 
     EXPECT_EQ(push()->Get("/push/installations/00000000-0000-4000-8000-000000000000")->status, 404);
-    EXPECT_EQ(push()->Put("/push/installations/00000000-0000-4000-8000-000000000000", R"({"badge": 0})", "application/json")->status, 404);
+    EXPECT_EQ(push()
+                  ->Put("/push/installations/00000000-0000-4000-8000-000000000000", R"({"badge": 0})",
+                      "application/json")
+                  ->status,
+        404);
 }
 
 TEST_F(PushBackend, BadBodiesAreRefusedAndChangeNothing)
 {
     const auto id = registerDevice("cafe")["installationId"].get<std::string>();
-    for (const char *bad : { "not json", "[1,2]", R"({"badge": -1})", R"({"badge": "2"})", R"({"deviceToken": "xyz"})" }) {
+    for (const char *bad :
+        { "not json", "[1,2]", R"({"badge": -1})", R"({"badge": "2"})", R"({"deviceToken": "xyz"})" }) {
         EXPECT_EQ(push()->Put("/push/installations/" + id, bad, "application/json")->status, 400) << bad;
         EXPECT_EQ(push()->Post("/push/installations", bad, "application/json")->status, 400) << bad;
     }
@@ -73,7 +83,8 @@ TEST_F(PushBackend, BadBodiesAreRefusedAndChangeNothing)
     EXPECT_EQ(read["deviceToken"], "cafe");
     EXPECT_EQ(read["badge"], 0);
 
-    const auto oversized = push()->Post("/push/installations", std::string(200 * 1024, ' '), "application/json");
+    const auto oversized
+        = push()->Post("/push/installations", std::string(200 * 1024, ' '), "application/json");
     ASSERT_TRUE(oversized);
     EXPECT_EQ(oversized->status, 413);
 }
@@ -88,30 +99,40 @@ TEST_F(PushBackend, LongPollWaitsDeliversOnceAndEmptiesTheQueue)
 
     server().context().push.queue(id, "Ny match!", "Du har blitt matchet med Kari! ", R"({"kind":"match"})");
     server().context().push.queue(id, "Ny melding fra Kari", "Ny melding fra Kari", "{}");
-    const auto delivered = json(push()->Get("/push/installations/" + id + "/notifications?wait=30"))["notifications"];
+    const auto delivered
+        = json(push()->Get("/push/installations/" + id + "/notifications?wait=30"))["notifications"];
     ASSERT_EQ(delivered.size(), 2u);
     EXPECT_EQ(delivered[0]["title"], "Ny match!");
     EXPECT_EQ(delivered[0]["payload"]["kind"], "match");
     EXPECT_EQ(delivered[1]["badge"], 2);
-    EXPECT_TRUE(json(push()->Get("/push/installations/" + id + "/notifications?wait=0"))["notifications"].empty());
+    EXPECT_TRUE(
+        json(push()->Get("/push/installations/" + id + "/notifications?wait=0"))["notifications"].empty());
 
     for (const char *wait : { "31", "-1", "soon" })
-        EXPECT_EQ(push()->Get("/push/installations/" + id + "/notifications?wait=" + wait)->status, 400) << wait;
+        EXPECT_EQ(push()->Get("/push/installations/" + id + "/notifications?wait=" + wait)->status, 400)
+            << wait;
 }
 
 TEST_F(PushBackend, OpeningsAndAnalyticsAreKept)
 {
     const auto id = registerDevice("f00d")["installationId"].get<std::string>();
-    EXPECT_EQ(push()->Post("/push/events/opened", nlohmann::json { { "installationId", id }, { "payload", { { "a", 1 } } } }.dump(),
-                           "application/json")->status, 200);
-    EXPECT_EQ(push()->Post("/push/events/opened", R"({"installationId": "nobody"})", "application/json")->status, 404);
+    EXPECT_EQ(push()
+                  ->Post("/push/events/opened",
+                      nlohmann::json { { "installationId", id }, { "payload", { { "a", 1 } } } }.dump(),
+                      "application/json")
+                  ->status,
+        200);
+    EXPECT_EQ(
+        push()->Post("/push/events/opened", R"({"installationId": "nobody"})", "application/json")->status,
+        404);
 
     auto analytics = server().client(Site::PushBackend);
     const std::string events = R"({"events":[{"time":"2024-06-01T12:00:00Z","event":"Match"}]})";
     EXPECT_EQ(analytics->Post("/analytics/events", events, "application/json")->status, 401);
     analytics->set_default_headers({ { "X-Analytics-Key", TestServer::analyticsKey } });
     EXPECT_EQ(analytics->Post("/analytics/events", events, "application/json")->status, 200);
-    EXPECT_EQ(analytics->Post("/analytics/events", R"({"events":[{"time":1}]})", "application/json")->status, 400);
+    EXPECT_EQ(
+        analytics->Post("/analytics/events", R"({"events":[{"time":1}]})", "application/json")->status, 400);
 }
 
 } // namespace

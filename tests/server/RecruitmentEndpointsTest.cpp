@@ -7,7 +7,9 @@
 namespace vk::test {
 namespace {
 
-class RecruitmentEndpoints : public ServerSuite<> { };
+class RecruitmentEndpoints : public ServerSuite<>
+{
+};
 
 TEST_F(RecruitmentEndpoints, CampaignTextsHaveAllThirtyKeys)
 {
@@ -28,18 +30,21 @@ TEST_F(RecruitmentEndpoints, FirstExchangeAnswersTheNumbersThatAreNotMembers)
     const auto me = server().addMember("Astrid");
     const auto friendInside = server().addMember("Silje");
     const std::string numbers = "41234567," + friendInside.phone + ",91234599";
-    const auto answer = server().client(Site::MatchService)
-                            ->Post(AppQuery::url("/php/recruitment1.php", { { "userid", id(me) } }),
-                                   AppQuery::form({ { "numbers", numbers } }), "application/x-www-form-urlencoded");
+    const auto answer
+        = server()
+              .client(Site::MatchService)
+              ->Post(AppQuery::url("/php/recruitment1.php", { { "userid", id(me) } }),
+                  AppQuery::form({ { "numbers", numbers } }), "application/x-www-form-urlencoded");
     EXPECT_EQ(json(answer)["data"], "41234567,91234599");
 
     // A long address book still fits.
     std::string many;
     for (int i = 0; i < 3000; ++i)
         many += (many.empty() ? "" : ",") + std::to_string(40000000 + i);
-    const auto big = server().client(Site::MatchService)
+    const auto big = server()
+                         .client(Site::MatchService)
                          ->Post(AppQuery::url("/php/recruitment1.php", { { "userid", id(me) } }),
-                                AppQuery::form({ { "numbers", many } }), "application/x-www-form-urlencoded");
+                             AppQuery::form({ { "numbers", many } }), "application/x-www-form-urlencoded");
     EXPECT_EQ(json(big)["data"].get<std::string>().size(), many.size());
 }
 
@@ -48,8 +53,9 @@ TEST_F(RecruitmentEndpoints, SecondExchangePutsOneSmsPerNumberIntoTheOutbox)
     const auto me = server().addMember("Helene");
     const std::string message = "Bli med på Vakonett!\nHilsen Helene - æøå";
     EXPECT_EQ(body(get("/php/recruitment2.php",
-                       { { "userid", id(me) }, { "phone", "91234567" }, { "numbers", "41234567,91234568" }, { "sms_message", message } })),
-              "SUCCESS");
+                  { { "userid", id(me) }, { "phone", "91234567" }, { "numbers", "41234567,91234568" },
+                      { "sms_message", message } })),
+        "SUCCESS");
     const auto outbox = server().context().recruitment.outbox(me.id);
     ASSERT_EQ(outbox.size(), 2u);
     EXPECT_EQ(outbox[0].recipient, "41234567");
@@ -65,12 +71,15 @@ TEST_F(RecruitmentEndpoints, BadInvitationsAreRefusedWhole)
     for (int i = 0; i < 101; ++i)
         tooMany += (tooMany.empty() ? "" : ",") + std::to_string(40000000 + i);
     const AppQuery::Values cases[] = {
-        { { "userid", id(me) }, { "phone", "91234567" }, { "numbers", "41234567,abc" }, { "sms_message", "Hei" } },
+        { { "userid", id(me) }, { "phone", "91234567" }, { "numbers", "41234567,abc" },
+            { "sms_message", "Hei" } },
         { { "userid", id(me) }, { "phone", "91234567" }, { "numbers", "" }, { "sms_message", "Hei" } },
         { { "userid", id(me) }, { "phone", "91234567" }, { "numbers", tooMany }, { "sms_message", "Hei" } },
-        { { "userid", id(me) }, { "phone", "91234567" }, { "numbers", "41234567" }, { "sms_message", std::string(161, 'a') } },
+        { { "userid", id(me) }, { "phone", "91234567" }, { "numbers", "41234567" },
+            { "sms_message", std::string(161, 'a') } },
         { { "userid", id(me) }, { "phone", "+47 912" }, { "numbers", "41234567" }, { "sms_message", "Hei" } },
-        { { "userid", "999999" }, { "phone", "91234567" }, { "numbers", "41234567" }, { "sms_message", "Hei" } },
+        { { "userid", "999999" }, { "phone", "91234567" }, { "numbers", "41234567" },
+            { "sms_message", "Hei" } },
     };
     for (const auto &values : cases) {
         const auto answer = get("/php/recruitment2.php", values);
@@ -94,11 +103,12 @@ TEST_F(RecruitmentEndpoints, RecruitsAreReportedUntilMarkedShown)
     EXPECT_EQ(answer["data"][1]["data"]["recruit_last_name"], "Ødegård");
     EXPECT_EQ(answer["data"][0]["data"]["recruitment_ok_id"], std::to_string(first));
 
-    EXPECT_EQ(body(get("/php/saveRecMessage.php", { { "userid", id(me) },
-                                                    { "message", "Flott! Du har vervet 2 personer siden sist sjekk!" },
-                                                    { "date", "2015-05-12 10:20:30 +0000" } })),
-              "SUCCESS");
-    EXPECT_EQ(body(get("/php/setShownRecruitments.php", { { "recruitment_ok_ids", std::to_string(first) } })), "SUCCESS");
+    EXPECT_EQ(body(get("/php/saveRecMessage.php",
+                  { { "userid", id(me) }, { "message", "Flott! Du har vervet 2 personer siden sist sjekk!" },
+                      { "date", "2015-05-12 10:20:30 +0000" } })),
+        "SUCCESS");
+    EXPECT_EQ(body(get("/php/setShownRecruitments.php", { { "recruitment_ok_ids", std::to_string(first) } })),
+        "SUCCESS");
     answer = json(get("/php/getRecruitments.php", { { "userid", id(me) } }));
     EXPECT_EQ(answer["data"].size(), 1u);
     EXPECT_EQ(answer["data_all"].size(), 2u);

@@ -19,7 +19,8 @@ namespace vk::test {
 namespace {
 
 // One run of the executable with its standard output read line by line.
-class ServerProcess final {
+class ServerProcess final
+{
 public:
     explicit ServerProcess(const std::vector<std::string> &arguments)
     {
@@ -54,7 +55,8 @@ public:
         ::close(m_output);
     }
 
-    // Lines up to and including the first that equals last, or all lines until the output ends or time runs out.
+    // Lines up to and including the first that equals last, or all lines until the output ends or time runs
+    // out.
     std::vector<std::string> readLinesUntil(const std::string &last, std::chrono::seconds timeout)
     {
         std::vector<std::string> lines;
@@ -104,7 +106,8 @@ private:
     bool m_exited = false;
 };
 
-class ServerProcessTest : public ::testing::Test {
+class ServerProcessTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -121,8 +124,8 @@ protected:
 TEST_F(ServerProcessTest, DemoRunPrintsTheCredentialsAndTheReadyLineAndStopsOnSigterm)
 {
     const int offset = TestServer::freePortOffset();
-    ServerProcess server({ "--config", (m_directory / "config.json").string(), "--data-dir", (m_directory / "data").string(),
-                           "--port-offset", std::to_string(offset), "--demo" });
+    ServerProcess server({ "--config", (m_directory / "config.json").string(), "--data-dir",
+        (m_directory / "data").string(), "--port-offset", std::to_string(offset), "--demo" });
     const auto lines = server.readLinesUntil("vakonett-server ready", std::chrono::seconds(60));
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines.back(), "vakonett-server ready");
@@ -134,14 +137,18 @@ TEST_F(ServerProcessTest, DemoRunPrintsTheCredentialsAndTheReadyLineAndStopsOnSi
 
     // The demo member signs in, with matches, pictures and schools, on the shifted port.
     httplib::Client match("127.0.0.1", 18480 + offset);
-    const auto signIn = match.Get("/php/tarvik_login.php?email=demo%40test.vakonett&password=demo-passord-%C6%D8%C5");
+    const auto signIn
+        = match.Get("/php/tarvik_login.php?email=demo%40test.vakonett&password=demo-passord-%C6%D8%C5");
     ASSERT_TRUE(signIn);
     const auto record = nlohmann::json::parse(signIn->body, nullptr, false);
     EXPECT_EQ(record["matches"].size(), 1u);
     EXPECT_EQ(record["images"].size(), 2u);
     EXPECT_GE(record["schools"].size(), 10u);
-    EXPECT_EQ(record["profilepic"].get<std::string>().rfind("http://127.0.0.1:" + std::to_string(18480 + offset) + "/php/images/image", 0), 0u);
-    const auto users = nlohmann::json::parse(match.Get("/php/getAllUsers.php")->body, nullptr, false)["users"];
+    EXPECT_EQ(record["profilepic"].get<std::string>().rfind(
+                  "http://127.0.0.1:" + std::to_string(18480 + offset) + "/php/images/image", 0),
+        0u);
+    const auto users
+        = nlohmann::json::parse(match.Get("/php/getAllUsers.php")->body, nullptr, false)["users"];
     EXPECT_GT(users.size(), 50u);
 
     server.signal(SIGTERM);
@@ -150,7 +157,8 @@ TEST_F(ServerProcessTest, DemoRunPrintsTheCredentialsAndTheReadyLineAndStopsOnSi
 
 TEST_F(ServerProcessTest, FlagsAreChecked)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> arguments;
         int status;
     };
@@ -165,7 +173,8 @@ TEST_F(ServerProcessTest, FlagsAreChecked)
     for (const auto &c : cases) {
         ServerProcess server(c.arguments);
         server.readLinesUntil("", std::chrono::seconds(10));
-        EXPECT_EQ(server.wait(std::chrono::seconds(10)), c.status) << (c.arguments.empty() ? "" : c.arguments[0]);
+        EXPECT_EQ(server.wait(std::chrono::seconds(10)), c.status)
+            << (c.arguments.empty() ? "" : c.arguments[0]);
     }
 }
 

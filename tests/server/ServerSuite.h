@@ -11,8 +11,8 @@
 
 namespace vk::test {
 
-template<bool WithDemo = false>
-class ServerSuite : public ::testing::Test {
+template<bool WithDemo = false> class ServerSuite : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite() { s_server = std::make_unique<TestServer>(TestServer::Setup { WithDemo }); }
     static void TearDownTestSuite() { s_server.reset(); }
@@ -20,14 +20,14 @@ protected:
     static TestServer &server() { return *s_server; }
 
     // GET of an address built as the app builds it.
-    static httplib::Result get(const std::string &path, const AppQuery::Values &values = {},
-                               Site site = Site::MatchService)
+    static httplib::Result get(
+        const std::string &path, const AppQuery::Values &values = {}, Site site = Site::MatchService)
     {
         return server().client(site)->Get(AppQuery::url(path, values));
     }
 
-    static httplib::Result postForm(const std::string &url, const AppQuery::Values &values,
-                                    Site site = Site::MatchService)
+    static httplib::Result postForm(
+        const std::string &url, const AppQuery::Values &values, Site site = Site::MatchService)
     {
         return server().client(site)->Post(url, AppQuery::form(values), "application/x-www-form-urlencoded");
     }

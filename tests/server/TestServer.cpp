@@ -46,15 +46,22 @@ std::string TestServer::configJson()
   "serviceShopHome":    "http://127.0.0.1:18485/",
   "dressShopHome":      "http://127.0.0.1:18486/",
   "pushBackendBase":    "http://127.0.0.1:18487",
-  "pushApplicationId":  ")") + pushApplicationId + R"(",
-  "pushClientKey":      ")" + pushClientKey + R"(",
-  "analyticsKey":       ")" + analyticsKey + R"(",
-  "appApiUser":         ")" + appUser + R"(",
-  "appApiPassword":     ")" + appPassword + R"(",
+  "pushApplicationId":  ")")
+        + pushApplicationId + R"(",
+  "pushClientKey":      ")"
+        + pushClientKey + R"(",
+  "analyticsKey":       ")"
+        + analyticsKey + R"(",
+  "appApiUser":         ")"
+        + appUser + R"(",
+  "appApiPassword":     ")"
+        + appPassword + R"(",
   "testModeCode":       "abcd",
   "someKeyOnlyTheAppReads": true,
-  "demoMemberEmail":    ")" + demoEmail + R"(",
-  "demoMemberPassword": ")" + demoPassword + R"("
+  "demoMemberEmail":    ")"
+        + demoEmail + R"(",
+  "demoMemberPassword": ")"
+        + demoPassword + R"("
 })";
 }
 

@@ -14,7 +14,8 @@
 
 namespace vk::test {
 
-class TestServer final {
+class TestServer final
+{
 public:
     static constexpr const char *appUser = "testAppUser0001";
     static constexpr const char *appPassword = "testAppPassword-0123456789abcdefgh";
@@ -25,7 +26,8 @@ public:
     static constexpr const char *demoPassword = "demo-passord-ÆØÅ";
     static constexpr const char *memberPassword = "hemmelig passord æøå";
 
-    struct Setup {
+    struct Setup
+    {
         bool demo = false;
         std::chrono::milliseconds chatReplyDelay { 200 };
     };
@@ -40,7 +42,8 @@ public:
     [[nodiscard]] std::unique_ptr<httplib::Client> client(Site site) const;
 
     // Adds a member with a VakoMatch profile near Oslo; memberPassword signs it in.
-    Member addMember(const std::string &displayName, const std::string &sex = "jente", bool answersChat = false);
+    Member addMember(
+        const std::string &displayName, const std::string &sex = "jente", bool answersChat = false);
 
     // The settings file the tests use, as JSON text.
     [[nodiscard]] static std::string configJson();
