@@ -200,6 +200,7 @@ void View::removeFromSuperview()
 {
     if (!m_superview)
         return;
+    Ref<View> keep = shared_from_this(); // the superview may hold the last reference
     Screen *oldScreen = screen();
     if (oldScreen)
         oldScreen->viewWillLeaveWindow(this);
