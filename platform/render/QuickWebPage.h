@@ -1,0 +1,52 @@
+// The page behind one web view: a QML WebEngineView that loads, navigates and reports back to its view.
+#pragma once
+
+#include "platform/ui/WebPage.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <memory>
+
+class QWebEngineLoadingInfo;
+
+namespace vk {
+
+class QuickWebEngine;
+
+class QuickWebPage final : public QObject, public WebPage {
+    Q_OBJECT
+public:
+    // Takes the WebEngineView item; it waits out of sight until its view is in the window.
+    QuickWebPage(QuickWebEngine &engine, WebView &view, std::unique_ptr<QQuickItem> item);
+    ~QuickWebPage() override;
+
+    void load(const WebRequest &request) override;
+    void reload() override;
+    void goBack() override;
+    void goForward() override;
+    void stop() override;
+    [[nodiscard]] bool canGoBack() const override;
+    [[nodiscard]] bool canGoForward() const override;
+    [[nodiscard]] QUrl url() const override;
+    [[nodiscard]] QString title() const override;
+
+    [[nodiscard]] WebView &view() const { return m_view; }
+    [[nodiscard]] QQuickItem *item() const { return m_item.get(); }
+    // Lays the page over its view's item (filling it), or parks it out of sight when `host` is none.
+    void place(QQuickItem *host);
+    // The engine is going away: the page lets go of its item and does nothing from now on.
+    void detach();
+
+private Q_SLOTS:
+    void loadingChanged(const QWebEngineLoadingInfo &info);
+    void pageChanged();
+
+private:
+    QuickWebEngine *m_engine;
+    WebView &m_view;
+    std::unique_ptr<QQuickItem> m_item;
+    QPointer<QQuickItem> m_host;
+};
+
+} // namespace vk
