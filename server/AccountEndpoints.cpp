@@ -1,5 +1,4 @@
-// Match-service endpoints of the member's account: sign-in, site token, e-mail check, device, profile,
-// schools.
+// Match-service endpoints of the account: sign-in, site token, e-mail check, device, profile, schools.
 #include "AccountEndpoints.h"
 
 #include "Crypto.h"

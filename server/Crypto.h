@@ -1,5 +1,4 @@
-// Secrets of the service: the sealing key for opaque ids and addresses, password hashes, random tokens and
-// ids.
+// The service's secrets: sealing of opaque ids and addresses, password hashes, random tokens and ids.
 #pragma once
 
 #include <array>

@@ -1,5 +1,4 @@
-// A failure of the store itself (not of the input): the operation is rolled back and answered as a server
-// error.
+// A failure of the store itself, not of the input: the operation is rolled back and answered as 500.
 #pragma once
 
 #include <stdexcept>

@@ -1,5 +1,4 @@
-// Seeds an empty data directory with the demo community: the demo member, members around Oslo, likes,
-// a match with a conversation, schools, campaign texts and recruits.
+// Seeds the demo community: the demo member, members around Oslo, likes, a match, campaign and recruits.
 #pragma once
 
 #include "PictureInfo.h"

@@ -1,5 +1,4 @@
-// The escaped 7-bit form of chat texts: ASCII as itself, U+0080..U+00FF as \ooo, other UTF-16 units as
-// \uxxxx.
+// The escaped 7-bit form of chat texts: ASCII, \ooo for U+0080..U+00FF, \uxxxx for other UTF-16 units.
 #pragma once
 
 #include <optional>

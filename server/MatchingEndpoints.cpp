@@ -57,21 +57,22 @@ MatchingEndpoints::MatchingEndpoints(ServiceContext &context)
 
 std::string MatchingEndpoints::buildUserList()
 {
+    const auto members = m_context.members.allWithProfile();
     const auto galleries = m_context.pictures.allGalleries();
-    static const std::vector<std::string> noPictures;
+    const std::vector<std::string> noPictures;
     std::string out = "{\"users\":[";
     bool first = true;
-    m_context.members.forEachWithProfile([&](const Member &member) {
+    for (const auto &member : members) {
         // A member with no position cannot be found by distance.
         if (!member.lat || !member.lon)
-            return;
+            continue;
         const auto gallery = galleries.find(member.id);
         if (!first)
             out += ',';
         first = false;
         out += m_json.listedUser(member, gallery == galleries.end() ? noPictures : gallery->second)
                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    });
+    }
     out += "]}";
     return out;
 }

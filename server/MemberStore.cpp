@@ -178,14 +178,16 @@ MemberStore::EmailChange MemberStore::adoptEmailSpelling(std::int64_t id, const 
     });
 }
 
-void MemberStore::forEachWithProfile(const std::function<void(const Member &)> &visit)
+std::vector<Member> MemberStore::allWithProfile()
 {
+    std::vector<Member> members;
     m_database.read([&] {
         auto row = m_database.prepare(
             "SELECT " + memberColumns + " FROM members WHERE has_profile = 1 ORDER BY id");
         while (row.step())
-            visit(readMember(row));
+            members.push_back(readMember(row));
     });
+    return members;
 }
 
 std::vector<Member> MemberStore::someWithProfile(int limit)

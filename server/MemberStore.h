@@ -3,7 +3,6 @@
 
 #include "Member.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +37,8 @@ public:
     // Takes the address's spelling from the member site; it must stay the same account's address.
     EmailChange adoptEmailSpelling(std::int64_t id, const std::string &email);
 
-    void forEachWithProfile(const std::function<void(const Member &)> &visit);
+    // Every member with a profile, in id order (read at once, so the store is free again quickly).
+    [[nodiscard]] std::vector<Member> allWithProfile();
     [[nodiscard]] std::vector<Member> someWithProfile(int limit);
     // The numbers of the list that belong to no member, in the list's order.
     [[nodiscard]] std::vector<std::string> nonMembers(const std::vector<std::string> &numbers);

@@ -1,5 +1,4 @@
-// Generated pictures for the demo community: a soft gradient, a glowing disc and the member's initial in
-// dots.
+// Generated demo pictures: a soft gradient, a glowing disc and the member's initial drawn in dots.
 #include "PictureArt.h"
 
 #include <algorithm>

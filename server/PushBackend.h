@@ -1,5 +1,4 @@
-// The push backend the app's push client talks to: installations, badge, openings and a long-poll of
-// notifications.
+// The push backend the app's push client talks to: installations, badge, openings, notification long-poll.
 #pragma once
 
 #include <optional>

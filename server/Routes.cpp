@@ -1,5 +1,4 @@
-// Registers match-service endpoints whose input is the query (and a form body), parsed before the handler
-// runs.
+// Registers match-service endpoints whose query (and form body) is parsed before the handler runs.
 #include "Routes.h"
 
 #include "HttpReply.h"

@@ -1,5 +1,4 @@
-// vakonett-server: plays the match service, member site, other sites and push backend for the app on
-// loopback.
+// vakonett-server: plays the match service, member site, other sites and push backend on loopback.
 #include "ServerApp.h"
 #include "ServerConfig.h"
 #include "ServerOptions.h"

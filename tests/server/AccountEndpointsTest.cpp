@@ -1,5 +1,4 @@
-// The account endpoints as the app calls them: sign-in, site token, e-mail check, device, profile and
-// schools.
+// The account endpoints as the app calls them: sign-in, site token, e-mail check, device, profile, schools.
 #include "ServerSuite.h"
 
 #include "Crypto.h"

@@ -1,5 +1,4 @@
-// The member site: app sign-in by token behind basic auth, the e-mail lookup, session pages and the other
-// sites.
+// The member site: token sign-in behind basic auth, e-mail lookup, session pages; and the other sites.
 #include "ServerSuite.h"
 
 #include "Crypto.h"
