@@ -19,7 +19,7 @@ public:
     };
 
     // Decodes a JPEG file; none when it is not one, is damaged, or is larger than maxPixels.
-    [[nodiscard]] static std::optional<Image> decode(std::string_view bytes, long maxPixels = 40'000'000);
+    [[nodiscard]] static std::optional<Image> decode(std::string_view bytes, long maxPixels = 25'000'000);
     [[nodiscard]] static std::string encode(const Image &image, int quality = 85);
 };
 

@@ -93,13 +93,15 @@ bool ServerApp::start(std::string &error)
 bool ServerApp::openStore(std::string &error)
 {
     std::error_code failure;
-    std::filesystem::create_directories(m_options.dataDir, failure);
+    const bool created = std::filesystem::create_directories(m_options.dataDir, failure);
     if (failure) {
         error = "cannot create " + m_options.dataDir.string() + ": " + failure.message();
         return false;
     }
-    std::filesystem::permissions(m_options.dataDir, std::filesystem::perms::owner_all,
-        std::filesystem::perm_options::replace, failure);
+    // The store holds password hashes and addresses: a directory made here is the owner's alone.
+    if (created)
+        std::filesystem::permissions(m_options.dataDir, std::filesystem::perms::owner_all,
+            std::filesystem::perm_options::replace, failure);
     m_crypto = Crypto::open(m_options.dataDir / "secret.key", error);
     if (!m_crypto)
         return false;
