@@ -1,5 +1,5 @@
 // The recording HTTP client of the scenario tests.
-#include "fakes/FakeHttpClient.h"
+#include "FakeHttpClient.h"
 
 #include <QUrlQuery>
 

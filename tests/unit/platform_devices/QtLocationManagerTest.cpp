@@ -1,5 +1,5 @@
 // QtLocationManager: the desktop permission, the fixed and NMEA sources, overrides and geodesic distance.
-#include "WaitFor.h"
+#include "support/WaitFor.h"
 
 #include "platform/core/ManualClock.h"
 #include "platform/core/QtRunLoop.h"

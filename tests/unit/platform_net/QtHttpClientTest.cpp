@@ -1,7 +1,7 @@
 // QtHttpClient against a real HTTP server on loopback: answers, failures, time-outs, encodings, multipart.
-#include "LocalHttpServer.h"
-#include "SecretLogCheck.h"
-#include "WaitFor.h"
+#include "support/LocalHttpServer.h"
+#include "support/SecretLogCheck.h"
+#include "support/WaitFor.h"
 
 #include "platform/core/QtRunLoop.h"
 #include "platform/net/QtHttpClient.h"

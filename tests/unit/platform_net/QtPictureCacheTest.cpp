@@ -1,6 +1,6 @@
 // QtPictureCache against a real server: revalidation, fallback to the cached copy, persistence, lifetime.
-#include "LocalHttpServer.h"
-#include "WaitFor.h"
+#include "support/LocalHttpServer.h"
+#include "support/WaitFor.h"
 
 #include "platform/core/QtRunLoop.h"
 #include "platform/net/QtHttpClient.h"

@@ -1,7 +1,7 @@
 // HttpAnalytics: the events file and batches to a loopback collector, kept while the collector is away.
-#include "LocalHttpServer.h"
-#include "SecretLogCheck.h"
-#include "WaitFor.h"
+#include "support/LocalHttpServer.h"
+#include "support/SecretLogCheck.h"
+#include "support/WaitFor.h"
 
 #include "platform/core/QtRunLoop.h"
 #include "platform/net/QtHttpClient.h"

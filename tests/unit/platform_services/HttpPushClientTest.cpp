@@ -1,7 +1,7 @@
 // HttpPushClient against a loopback push backend: registration, kept installation, long-poll, eventual save.
-#include "LocalHttpServer.h"
-#include "SecretLogCheck.h"
-#include "WaitFor.h"
+#include "support/LocalHttpServer.h"
+#include "support/SecretLogCheck.h"
+#include "support/WaitFor.h"
 
 #include "platform/core/QtRunLoop.h"
 #include "platform/net/QtHttpClient.h"

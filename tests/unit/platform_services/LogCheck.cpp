@@ -1,5 +1,5 @@
 // Every test of this program runs under the secret-log check.
-#include "SecretLogCheck.h"
+#include "support/SecretLogCheck.h"
 
 namespace {
 [[maybe_unused]] ::testing::Environment *const logCheck = ::testing::AddGlobalTestEnvironment(new vk::SecretLogCheck);

@@ -1,5 +1,5 @@
 // QtReachability's connection probe against a loopback listener that comes and goes.
-#include "WaitFor.h"
+#include "support/WaitFor.h"
 
 #include "platform/core/QtRunLoop.h"
 #include "platform/services/QtReachability.h"

@@ -1,5 +1,5 @@
 // The log-masking rule, and the log capture that the secret check of every test program relies on.
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include "platform/core/Redact.h"
 

@@ -1,5 +1,5 @@
 // SecretKeychain through the real Secret Service (gnome-keyring inside scripts/with-keyring).
-#include "SecretLogCheck.h"
+#include "support/SecretLogCheck.h"
 
 #include "platform/core/QtRunLoop.h"
 #include "platform/storage/SecretKeychain.h"

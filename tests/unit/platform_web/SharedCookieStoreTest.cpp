@@ -1,6 +1,6 @@
 // The shared cookie store between the HTTP client and a real WebEngine profile, against a loopback server.
-#include "LocalHttpServer.h"
-#include "WaitFor.h"
+#include "support/LocalHttpServer.h"
+#include "support/WaitFor.h"
 
 #include "platform/core/QtRunLoop.h"
 #include "platform/net/QtHttpClient.h"
