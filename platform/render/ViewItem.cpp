@@ -98,11 +98,12 @@ void ViewItem::setFill(const QColor &color)
     update();
 }
 
-void ViewItem::setLayer(Layer layer, size_t key, const QImage &image, const QRectF &rect)
+void ViewItem::setLayer(Layer layer, size_t key, const QImage &image, const QRectF &rect, bool picture)
 {
     LayerState &state = m_layers[size_t(layer)];
     state.key = key;
     state.image = image;
+    state.picture = picture;
     state.imageChanged = true;
     state.rect = rect;
     state.rectChanged = true;
@@ -179,7 +180,10 @@ QSGNode *ViewItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
                         nodes->shadowOpacity = nullptr;
                 }
             } else {
-                QQuickWindow::CreateTextureOptions options = QQuickWindow::TextureCanUseAtlas;
+                // Painted layers match their size and share atlases; pictures are often shown far smaller
+                // than their pixels, which mipmaps keep smooth.
+                QQuickWindow::CreateTextureOptions options = state.picture ? QQuickWindow::TextureHasMipmaps
+                                                                           : QQuickWindow::TextureCanUseAtlas;
                 if (state.image.hasAlphaChannel())
                     options |= QQuickWindow::TextureHasAlphaChannel;
                 QSGTexture *texture = win->createTextureFromImage(state.image, options);
@@ -189,11 +193,13 @@ QSGNode *ViewItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
                     node->setOwnsTexture(false);
                     node->setTexture(texture);
                     node->setOwnsTexture(true);
+                    node->setMipmapFiltering(state.picture ? QSGTexture::Linear : QSGTexture::None);
                 } else {
                     node = win->createImageNode();
                     node->setTexture(texture);
                     node->setOwnsTexture(true);
                     node->setFiltering(QSGTexture::Linear);
+                    node->setMipmapFiltering(state.picture ? QSGTexture::Linear : QSGTexture::None);
                     if (shadow) {
                         nodes->shadowOpacity = new QSGOpacityNode();
                         nodes->shadowOpacity->appendChildNode(node);

@@ -33,7 +33,8 @@ public:
     void setFill(const QColor &color);
     // The key identifies what the picture shows; a layer is repainted only when the caller's key differs.
     [[nodiscard]] bool layerDiffers(Layer layer, size_t key) const { return m_layers[size_t(layer)].key != key; }
-    void setLayer(Layer layer, size_t key, const QImage &image, const QRectF &rect);
+    // `picture`: a decoded picture that may be drawn much smaller than its pixels (it gets mipmaps).
+    void setLayer(Layer layer, size_t key, const QImage &image, const QRectF &rect, bool picture = false);
     void setLayerRect(Layer layer, const QRectF &rect);
     void clearLayer(Layer layer);
     void setShadowOpacity(double opacity);
@@ -47,6 +48,7 @@ private:
         size_t key = 0;
         QImage image;
         QRectF rect;
+        bool picture = false;
         bool imageChanged = false;
         bool rectChanged = false;
     };

@@ -182,7 +182,7 @@ void ViewPresenter::applyImage(const ImageView &imageView, ViewItem &item) const
     // The texture is made once per picture; resizing the view only moves its corners.
     const size_t key = keyOf(image.qimage().cacheKey());
     if (item.layerDiffers(Layer::Content, key))
-        item.setLayer(Layer::Content, key, image.qimage(), target);
+        item.setLayer(Layer::Content, key, image.qimage(), target, true);
     else
         item.setLayerRect(Layer::Content, target);
 }
