@@ -70,9 +70,12 @@ void QtPictureCache::fetch(const QUrl &url, PictureHandler done)
         request.headers.append(qMakePair(QByteArray("If-Modified-Since"), lastModified));
 
     auto handler = std::make_shared<PictureHandler>(std::move(done));
+    const auto alive = std::weak_ptr<bool>(m_alive);
     m_client.start(
         request,
-        [this, url, handler](const HttpResponse &response) {
+        [this, alive, url, handler](const HttpResponse &response) {
+            if (!alive.lock())
+                return;
             if (response.status == 304) {
                 renew(url);
                 (*handler)(cachedPicture(url, false));
@@ -88,13 +91,19 @@ void QtPictureCache::fetch(const QUrl &url, PictureHandler done)
             qCInfo(lcPictures).noquote() << "no picture in answer" << response.status << "for" << redactUrl(url);
             (*handler)(cachedPicture(url, true));
         },
-        [this, url, handler](const HttpError &) { (*handler)(cachedPicture(url, true)); });
+        [this, alive, url, handler](const HttpError &) {
+            if (alive.lock())
+                (*handler)(cachedPicture(url, true));
+        });
 }
 
 void QtPictureCache::download(const QUrl &url, DataHandler done)
 {
     if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
-        m_loop.post([this, url, done = std::move(done)]() mutable { startDownload(url, std::move(done)); });
+        m_loop.post([this, alive = std::weak_ptr<bool>(m_alive), url, done = std::move(done)]() mutable {
+            if (alive.lock())
+                startDownload(url, std::move(done));
+        });
         return;
     }
     startDownload(url, std::move(done));

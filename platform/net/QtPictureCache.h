@@ -5,6 +5,7 @@
 
 #include <QNetworkDiskCache>
 #include <QString>
+#include <memory>
 
 namespace vk {
 
@@ -36,6 +37,8 @@ private:
     RunLoop &m_loop;
     QNetworkDiskCache m_cache;
     double m_lifetime = defaultLifetime;
+    // Answers that arrive after the cache is gone are dropped.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace vk
