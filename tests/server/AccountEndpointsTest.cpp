@@ -7,6 +7,7 @@
 #include "SessionStore.h"
 
 #include <cctype>
+#include <set>
 
 namespace vk::test {
 namespace {
@@ -137,9 +138,14 @@ TEST_F(AccountEndpoints, ProfileUpdateIsStoredAsTheTextTheEscapesStandFor)
 TEST_F(AccountEndpoints, DeactivationTakesTheMemberOutOfTheUserList)
 {
     const auto member = server().addMember("Gro");
+    const auto staying = server().addMember("Bjørg");
     EXPECT_EQ(body(get("/php/deactivateAccount.php", { { "userid", id(member) } })), "SUCCESS");
-    for (const auto &user : json(get("/php/getAllUsers.php"))["users"])
-        EXPECT_NE(user["userId"], id(member));
+    const auto users = json(get("/php/getAllUsers.php"))["users"];
+    std::set<std::string> listed;
+    for (const auto &user : users)
+        listed.insert(user["userId"].get<std::string>());
+    EXPECT_TRUE(listed.count(id(staying)));
+    EXPECT_FALSE(listed.count(id(member)));
     // The site account stays: the member can still sign in, without a profile.
     const auto record = json(get(
         "/php/tarvik_login.php", { { "email", member.email }, { "password", TestServer::memberPassword } }));
