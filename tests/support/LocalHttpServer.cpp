@@ -241,6 +241,12 @@ void LocalHttpServer::respond(QTcpSocket *socket, const LocalHttpResponse &respo
         out += name + ": " + value + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
+    if (response.cut) {
+        socket->write(out + response.body.left(response.body.size() / 2));
+        socket->flush();
+        socket->disconnectFromHost();
+        return;
+    }
     if (!bodyless)
         out += response.body;
     socket->write(out);

@@ -41,6 +41,7 @@ struct LocalHttpResponse {
     QByteArray contentType = "text/plain";
     QList<QPair<QByteArray, QByteArray>> headers;
     bool hold = false; // never answer: the connection stays open and silent
+    bool cut = false;  // send the head and half the body, then drop the connection
 
     static LocalHttpResponse text(QByteArray body, QByteArray contentType = "text/plain", int status = 200)
     {
@@ -48,6 +49,12 @@ struct LocalHttpResponse {
         response.status = status;
         response.body = std::move(body);
         response.contentType = std::move(contentType);
+        return response;
+    }
+    static LocalHttpResponse cutShort(QByteArray body)
+    {
+        LocalHttpResponse response = text(std::move(body));
+        response.cut = true;
         return response;
     }
     static LocalHttpResponse held()

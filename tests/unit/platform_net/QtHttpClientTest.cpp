@@ -61,6 +61,16 @@ TEST_F(QtHttpClientTest, RefusedConnectionReachesTheFailureHandler)
     EXPECT_EQ(error->kind, HttpError::Kind::Refused);
 }
 
+TEST_F(QtHttpClientTest, AnswerCutShortIsAFailureNotAPartialSuccess)
+{
+    server.setHandler([](const LocalHttpRequest &) { return LocalHttpResponse::cutShort(QByteArray(4000, 'x')); });
+    run(HttpRequest::get(server.url("/php/getAllUsers.php")));
+
+    EXPECT_FALSE(response);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, HttpError::Kind::Reset);
+}
+
 TEST_F(QtHttpClientTest, SynchronousRequestToASilentServerReturnsAfterItsTimeOutHavingFailed)
 {
     server.setHandler([](const LocalHttpRequest &) { return LocalHttpResponse::held(); });
