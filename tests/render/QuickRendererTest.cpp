@@ -1,22 +1,27 @@
 // The renderer draws a small tree exactly: pixels of its screenshots, and items kept in step with changes.
 #include "platform/core/QtRunLoop.h"
 #include "platform/render/QuickRenderer.h"
+#include "platform/render/TextEditingHost.h"
 #include "platform/render/ViewItem.h"
 #include "platform/text/FontBook.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageLibrary.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextField.h"
 
 #include "WaitFor.h"
 
 #include <QFontInfo>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vk {
@@ -248,6 +253,71 @@ TEST_F(QuickRendererTest, KeepsItemsInStepWithTheTree)
     backdrop->subviews().back()->removeFromSuperview();
     renderer->sync();
     EXPECT_EQ(renderer->itemCount(), items) << "one view came (top), one went (child)";
+}
+
+TEST_F(QuickRendererTest, TurnsMouseInputIntoTouches)
+{
+    QStringList log;
+    auto button = Button::create(QRectF(10, 10, 100, 40));
+    button->addTarget(ControlEvent::TouchDown, [&](Control &) { log << QStringLiteral("down"); });
+    button->addTarget(ControlEvent::TouchUpInside, [&](Control &) { log << QStringLiteral("up inside"); });
+    backdrop->addSubview(button);
+    auto scroll = ScrollView::create(QRectF(0, 100, 240, 100));
+    scroll->setContentSize(QSizeF(240, 400));
+    backdrop->addSubview(scroll);
+    renderer->sync();
+
+    auto mouse = [this](QEvent::Type type, QPointF point, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, point, point, Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&renderer->window(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, {60, 30}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {60, 30}, Qt::NoButton);
+    EXPECT_EQ(log, QStringList({QStringLiteral("down"), QStringLiteral("up inside")}));
+
+    // Moves count only while the button is held: a hover does not scroll.
+    mouse(QEvent::MouseMove, {120, 150}, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, {120, 190}, Qt::LeftButton);
+    for (int y = 180; y >= 120; y -= 10)
+        mouse(QEvent::MouseMove, {120, double(y)}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {120, 120}, Qt::NoButton);
+    EXPECT_GT(scroll->contentOffset().y(), 40) << "dragging up by 70 points scrolls the content";
+}
+
+TEST_F(QuickRendererTest, EditsTheFocusedFieldNativelyThroughTheFieldsRules)
+{
+    auto field = TextField::create(QRectF(10, 10, 200, 30));
+    field->setSecureTextEntry(true);
+    field->shouldChangeText = [](const QString &proposed) { return proposed.size() <= 4; };
+    int returns = 0;
+    field->onShouldReturn = [&](TextField &) {
+        ++returns;
+        return true;
+    };
+    backdrop->addSubview(field);
+    renderer->window().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&renderer->window()));
+    ASSERT_TRUE(field->becomeFirstResponder());
+    renderer->sync();
+
+    QQuickItem *editor = renderer->textEditing().editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->parentItem(), renderer->itemFor(*field));
+    EXPECT_EQ(editor->property("echoMode").toInt(), 2) << "secure entry shows bullets";
+    for (char key : QByteArray("abcdef"))
+        QTest::keyClick(&renderer->window(), key);
+    EXPECT_EQ(field->text(), QStringLiteral("abcd")) << "the field refused the fifth and sixth keys";
+    EXPECT_EQ(editor->property("text").toString(), QStringLiteral("abcd")) << "and the editor shows what the field holds";
+    QTest::keyClick(&renderer->window(), Qt::Key_Return);
+    EXPECT_EQ(returns, 1);
+
+    // The program's own changes reach the editor; losing the focus closes it.
+    field->setText(QStringLiteral("xy"));
+    renderer->sync();
+    EXPECT_EQ(editor->property("text").toString(), QStringLiteral("xy"));
+    field->resignFirstResponder();
+    renderer->sync();
+    EXPECT_EQ(renderer->textEditing().editor(), nullptr);
 }
 
 } // namespace

@@ -114,6 +114,11 @@ TEST_F(QuickWebEngineTest, NavigatesBackAndForwardAndReportsFailures)
     EXPECT_EQ(view->url().path(), QStringLiteral("/news"));
     EXPECT_TRUE(view->canGoForward());
 
+    // Loading the address already shown asks the server again, as the app's "reload this section" expects.
+    const qsizetype asked = server.requestsTo("/news").size();
+    ASSERT_TRUE(loadAndWait({server.url("/news"), {}}));
+    EXPECT_GT(server.requestsTo("/news").size(), asked);
+
     // Nothing listens on the closed server's port any more: the load fails and says so.
     const QUrl gone = server.url("/news");
     server.close();
