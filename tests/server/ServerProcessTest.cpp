@@ -24,9 +24,8 @@ class ServerProcess final
 public:
     explicit ServerProcess(const std::vector<std::string> &arguments)
     {
-        const char *binary = std::getenv("VAKONETT_SERVER_BIN");
-        if (!binary)
-            throw std::runtime_error("VAKONETT_SERVER_BIN is not set");
+        const char *fromEnvironment = std::getenv("VAKONETT_SERVER_BIN");
+        const char *binary = fromEnvironment ? fromEnvironment : VAKONETT_SERVER_BUILT_AT;
         int out[2];
         if (::pipe(out) != 0)
             throw std::runtime_error("pipe");
