@@ -108,6 +108,8 @@ void HttpPushClient::setDeviceTokenFromData(const QByteArray &token)
 {
     m_deviceToken = QString::fromLatin1(token.toHex());
     storeState();
+    if (m_unsaved && !m_deviceToken.isEmpty())
+        save(true);
 }
 
 void HttpPushClient::setBadge(int badge)
@@ -151,6 +153,11 @@ void HttpPushClient::save(bool eventually)
 {
     if (m_settings.baseUrl.isEmpty()) {
         qCInfo(lcPush) << "installation not saved: no push backend is configured";
+        return;
+    }
+    if (m_deviceToken.isEmpty()) {
+        // The backend needs the token; an eventual save stays pending until the app has one.
+        qCInfo(lcPush) << "installation not saved yet: no device token";
         return;
     }
     const QJsonObject body{{QStringLiteral("installationId"), m_installationId},

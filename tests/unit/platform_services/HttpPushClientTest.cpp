@@ -162,6 +162,16 @@ TEST_F(HttpPushClientTest, SaveEventuallyRetriesUntilTheBackendIsBackAndAcrossRu
     EXPECT_EQ(server.requestsTo("/push/installations").size(), 1) << "nothing left to save after success";
 }
 
+TEST_F(HttpPushClientTest, EventualSaveBeforeTheTokenWaitsForIt)
+{
+    client->setBadge(0);
+    client->saveEventually(); // the app resets the badge before the token has come
+    spinFor(0.3);
+    EXPECT_TRUE(server.requestsTo("/push/installations").isEmpty());
+    registerLikeTheApp();
+    ASSERT_TRUE(waitFor([&] { return installations.contains(client->installationId()); }));
+}
+
 TEST_F(HttpPushClientTest, OpenedEventsCarryTheInstallationAndThePayload)
 {
     client->trackAppOpened(QJsonObject{{QStringLiteral("kind"), QStringLiteral("chat")}});
