@@ -20,11 +20,12 @@ constexpr int kAnimated = 50;
 constexpr double kFrame = 1.0 / 60.0;
 
 // Rows of cells, each a coloured view with a label and a picture: the shape of a busy app screen.
-struct Scene {
+struct Scene
+{
     ManualClock clock;
-    Screen screen {clock, QSizeF(375, 667)};
+    Screen screen { clock, QSizeF(375, 667) };
     ImageLibrary images;
-    QuickRenderer renderer {screen, images};
+    QuickRenderer renderer { screen, images };
     std::vector<Ref<View>> all;
 
     Scene()
@@ -45,7 +46,8 @@ struct Scene {
             for (int i = 0; i < 8 && int(all.size()) < kViews; ++i) {
                 Ref<View> child;
                 if (i % 2 == 0) {
-                    auto label = Label::create(QRectF(5 + i * 45, 2, 40, 26), QStringLiteral("L%1").arg(row * 8 + i));
+                    auto label = Label::create(
+                        QRectF(5 + i * 45, 2, 40, 26), QStringLiteral("L%1").arg(row * 8 + i));
                     label->setFont(Font::named(QStringLiteral("Lato-Regular"), 12));
                     child = label;
                 } else {
@@ -64,14 +66,16 @@ struct Scene {
             const QRectF f = view->frame();
             switch (i % 3) {
             case 0:
-                animator.basic(view, AnimProperty::Frame, {f.x() + 200, f.y() + 50, f.width(), f.height()}, 1e6,
-                               Curve::Linear, QStringLiteral("move"));
+                animator.basic(view, AnimProperty::Frame, { f.x() + 200, f.y() + 50, f.width(), f.height() },
+                    1e6, Curve::Linear, QStringLiteral("move"));
                 break;
             case 1:
-                animator.basic(view, AnimProperty::Alpha, {0, 0, 0, 0}, 1e6, Curve::Linear, QStringLiteral("fade"));
+                animator.basic(
+                    view, AnimProperty::Alpha, { 0, 0, 0, 0 }, 1e6, Curve::Linear, QStringLiteral("fade"));
                 break;
             default:
-                animator.basic(view, AnimProperty::Scale, {3, 3, 0, 0}, 1e6, Curve::Linear, QStringLiteral("grow"));
+                animator.basic(
+                    view, AnimProperty::Scale, { 3, 3, 0, 0 }, 1e6, Curve::Linear, QStringLiteral("grow"));
                 break;
             }
         }

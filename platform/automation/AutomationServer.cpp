@@ -40,14 +40,13 @@ QJsonObject ok(QJsonObject fields = {})
 
 QJsonObject failure(const QString &error)
 {
-    return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
+    return { { QStringLiteral("ok"), false }, { QStringLiteral("error"), error } };
 }
 
 QJsonObject viewRef(const View &view)
 {
-    return {{QStringLiteral("id"), double(view.id())},
-            {QStringLiteral("name"), view.name()},
-            {QStringLiteral("type"), QString::fromLatin1(view.typeName())}};
+    return { { QStringLiteral("id"), double(view.id()) }, { QStringLiteral("name"), view.name() },
+        { QStringLiteral("type"), QString::fromLatin1(view.typeName()) } };
 }
 
 std::optional<QPointF> pointFrom(const QJsonValue &value)
@@ -65,9 +64,14 @@ std::optional<QPointF> pointFrom(const QJsonValue &value)
 } // namespace
 
 // One client: its bytes, and its requests answered one at a time in the order they came.
-class AutomationServer::Connection final {
+class AutomationServer::Connection final
+{
 public:
-    Connection(AutomationServer &server, QTcpSocket *socket) : m_server(server), m_socket(socket) { }
+    Connection(AutomationServer &server, QTcpSocket *socket)
+        : m_server(server)
+        , m_socket(socket)
+    {
+    }
     ~Connection() { delete m_socket.data(); }
 
     void read(const std::shared_ptr<Connection> &self)
@@ -131,7 +135,8 @@ private:
     bool m_busy = false;
 };
 
-AutomationServer::AutomationServer(Screen &screen, AlertCenter &alerts, QuickRenderer &renderer, AutomationHooks hooks)
+AutomationServer::AutomationServer(
+    Screen &screen, AlertCenter &alerts, QuickRenderer &renderer, AutomationHooks hooks)
     : m_screen(screen)
     , m_alerts(alerts)
     , m_renderer(renderer)
@@ -139,32 +144,36 @@ AutomationServer::AutomationServer(Screen &screen, AlertCenter &alerts, QuickRen
     , m_touches(screen.runLoop(), screen.touches())
 {
     auto bind = [this](void (AutomationServer::*command)(const QJsonObject &, const Answer &)) {
-        return [this, command](const QJsonObject &request, const Answer &answer) { (this->*command)(request, answer); };
+        return [this, command](
+                   const QJsonObject &request, const Answer &answer) { (this->*command)(request, answer); };
     };
     m_commands = {
-        {QStringLiteral("tree"), bind(&AutomationServer::tree)},
-        {QStringLiteral("alerts"), bind(&AutomationServer::alerts)},
-        {QStringLiteral("tap"), bind(&AutomationServer::tap)},
-        {QStringLiteral("longPress"), bind(&AutomationServer::longPress)},
-        {QStringLiteral("swipe"), bind(&AutomationServer::swipe)},
-        {QStringLiteral("drag"), bind(&AutomationServer::drag)},
-        {QStringLiteral("type"), bind(&AutomationServer::type)},
-        {QStringLiteral("returnKey"), bind(&AutomationServer::returnKey)},
-        {QStringLiteral("alertButton"), bind(&AutomationServer::alertButton)},
-        {QStringLiteral("screenshot"), bind(&AutomationServer::screenshot)},
-        {QStringLiteral("web"), bind(&AutomationServer::web)},
-        {QStringLiteral("wait"), bind(&AutomationServer::wait)},
-        {QStringLiteral("quit"), bind(&AutomationServer::quit)},
+        { QStringLiteral("tree"), bind(&AutomationServer::tree) },
+        { QStringLiteral("alerts"), bind(&AutomationServer::alerts) },
+        { QStringLiteral("tap"), bind(&AutomationServer::tap) },
+        { QStringLiteral("longPress"), bind(&AutomationServer::longPress) },
+        { QStringLiteral("swipe"), bind(&AutomationServer::swipe) },
+        { QStringLiteral("drag"), bind(&AutomationServer::drag) },
+        { QStringLiteral("type"), bind(&AutomationServer::type) },
+        { QStringLiteral("returnKey"), bind(&AutomationServer::returnKey) },
+        { QStringLiteral("alertButton"), bind(&AutomationServer::alertButton) },
+        { QStringLiteral("screenshot"), bind(&AutomationServer::screenshot) },
+        { QStringLiteral("web"), bind(&AutomationServer::web) },
+        { QStringLiteral("wait"), bind(&AutomationServer::wait) },
+        { QStringLiteral("quit"), bind(&AutomationServer::quit) },
     };
     const std::pair<const char *, AutomationHooks::Hook AutomationHooks::*> hooked[] = {
-        {"setLocation", &AutomationHooks::setLocation}, {"authorize", &AutomationHooks::authorize},
-        {"setContacts", &AutomationHooks::setContacts}, {"pickPicture", &AutomationHooks::pickPicture},
-        {"background", &AutomationHooks::background},
+        { "setLocation", &AutomationHooks::setLocation },
+        { "authorize", &AutomationHooks::authorize },
+        { "setContacts", &AutomationHooks::setContacts },
+        { "pickPicture", &AutomationHooks::pickPicture },
+        { "background", &AutomationHooks::background },
     };
     for (const auto &[name, member] : hooked) {
-        m_commands[QString::fromLatin1(name)] = [this, member](const QJsonObject &request, const Answer &answer) {
-            runHook(m_hooks.*member, request, answer);
-        };
+        m_commands[QString::fromLatin1(name)]
+            = [this, member](const QJsonObject &request, const Answer &answer) {
+                  runHook(m_hooks.*member, request, answer);
+              };
     }
     connect(&m_server, &QTcpServer::newConnection, this, &AutomationServer::accept);
 }
@@ -203,12 +212,12 @@ void AutomationServer::drop(Connection *connection)
 {
     // Deleted from the event loop: the socket is inside its own signal now.
     auto it = std::find_if(m_connections.begin(), m_connections.end(),
-                           [connection](const auto &c) { return c.get() == connection; });
+        [connection](const auto &c) { return c.get() == connection; });
     if (it == m_connections.end())
         return;
     std::shared_ptr<Connection> doomed = *it;
     m_connections.erase(it);
-    QTimer::singleShot(0, this, [doomed] { });
+    QTimer::singleShot(0, this, [doomed] {});
 }
 
 void AutomationServer::handle(const QJsonObject &request, const Answer &answer)
@@ -216,7 +225,8 @@ void AutomationServer::handle(const QJsonObject &request, const Answer &answer)
     const QString name = request.value(QStringLiteral("cmd")).toString();
     auto it = m_commands.find(name);
     if (it == m_commands.end()) {
-        answer(failure(name.isEmpty() ? QStringLiteral("no \"cmd\"") : QStringLiteral("unknown command \"%1\"").arg(name)));
+        answer(failure(name.isEmpty() ? QStringLiteral("no \"cmd\"")
+                                      : QStringLiteral("unknown command \"%1\"").arg(name)));
         return;
     }
     it->second(request, answer);
@@ -236,13 +246,14 @@ std::optional<QPointF> AutomationServer::touchPoint(const QJsonObject &request, 
         return std::nullopt;
     auto center = query.visibleCenter(*view);
     if (!center)
-        *error = QStringLiteral("\"%1\" is not on screen").arg(view->name().isEmpty() ? QString::fromLatin1(view->typeName()) : view->name());
+        *error = QStringLiteral("\"%1\" is not on screen")
+                     .arg(view->name().isEmpty() ? QString::fromLatin1(view->typeName()) : view->name());
     return center;
 }
 
 void AutomationServer::tree(const QJsonObject &, const Answer &answer)
 {
-    answer(ok({{QStringLiteral("tree"), ViewQuery(*m_screen.window()).describe(*m_screen.window())}}));
+    answer(ok({ { QStringLiteral("tree"), ViewQuery(*m_screen.window()).describe(*m_screen.window()) } }));
 }
 
 void AutomationServer::alerts(const QJsonObject &, const Answer &answer)
@@ -250,15 +261,15 @@ void AutomationServer::alerts(const QJsonObject &, const Answer &answer)
     QJsonArray list;
     for (const Ref<AlertView> &alert : m_alerts.alerts()) {
         list.append(QJsonObject {
-            {QStringLiteral("title"), alert->title()},
-            {QStringLiteral("message"), alert->message()},
-            {QStringLiteral("buttons"), QJsonArray::fromStringList(alert->buttonTitles())},
-            {QStringLiteral("hasTextField"), alert->hasTextField()},
-            {QStringLiteral("tag"), alert->tag()},
-            {QStringLiteral("top"), alert == m_alerts.topAlert()},
+            { QStringLiteral("title"), alert->title() },
+            { QStringLiteral("message"), alert->message() },
+            { QStringLiteral("buttons"), QJsonArray::fromStringList(alert->buttonTitles()) },
+            { QStringLiteral("hasTextField"), alert->hasTextField() },
+            { QStringLiteral("tag"), alert->tag() },
+            { QStringLiteral("top"), alert == m_alerts.topAlert() },
         });
     }
-    answer(ok({{QStringLiteral("alerts"), list}}));
+    answer(ok({ { QStringLiteral("alerts"), list } }));
 }
 
 void AutomationServer::tap(const QJsonObject &request, const Answer &answer)
@@ -270,7 +281,7 @@ void AutomationServer::tap(const QJsonObject &request, const Answer &answer)
         return;
     }
     View *hit = m_screen.window()->hitTest(*point);
-    QJsonObject fields {{QStringLiteral("x"), point->x()}, {QStringLiteral("y"), point->y()}};
+    QJsonObject fields { { QStringLiteral("x"), point->x() }, { QStringLiteral("y"), point->y() } };
     if (hit)
         fields.insert(QStringLiteral("hit"), viewRef(*hit));
     m_touches.tap(*point);
@@ -287,7 +298,8 @@ void AutomationServer::longPress(const QJsonObject &request, const Answer &answe
     }
     const double seconds = request.value(QStringLiteral("seconds")).toDouble(1.0);
     m_touches.press(*point, seconds, [answer, point, seconds] {
-        answer(ok({{QStringLiteral("x"), point->x()}, {QStringLiteral("y"), point->y()}, {QStringLiteral("seconds"), seconds}}));
+        answer(ok({ { QStringLiteral("x"), point->x() }, { QStringLiteral("y"), point->y() },
+            { QStringLiteral("seconds"), seconds } }));
     });
 }
 
@@ -303,13 +315,13 @@ void AutomationServer::swipe(const QJsonObject &request, const Answer &answer)
     const double distance = request.value(QStringLiteral("distance")).toDouble(kSwipeDistance);
     QPointF delta;
     if (direction == QLatin1String("left"))
-        delta = {-distance, 0};
+        delta = { -distance, 0 };
     else if (direction == QLatin1String("right"))
-        delta = {distance, 0};
+        delta = { distance, 0 };
     else if (direction == QLatin1String("up"))
-        delta = {0, -distance};
+        delta = { 0, -distance };
     else if (direction == QLatin1String("down"))
-        delta = {0, distance};
+        delta = { 0, distance };
     else {
         answer(failure(QStringLiteral("direction must be left, right, up or down")));
         return;
@@ -317,10 +329,10 @@ void AutomationServer::swipe(const QJsonObject &request, const Answer &answer)
     // A finger cannot leave the glass.
     const QRectF glass = m_screen.bounds().adjusted(0, 0, -1, -1);
     const QPointF to(std::clamp(from->x() + delta.x(), glass.left(), glass.right()),
-                     std::clamp(from->y() + delta.y(), glass.top(), glass.bottom()));
+        std::clamp(from->y() + delta.y(), glass.top(), glass.bottom()));
     const double seconds = request.value(QStringLiteral("seconds")).toDouble(0.2);
     m_touches.stroke(*from, to, seconds, request.value(QStringLiteral("steps")).toInt(6), [answer, to] {
-        answer(ok({{QStringLiteral("x"), to.x()}, {QStringLiteral("y"), to.y()}}));
+        answer(ok({ { QStringLiteral("x"), to.x() }, { QStringLiteral("y"), to.y() } }));
     });
 }
 
@@ -344,7 +356,7 @@ void AutomationServer::drag(const QJsonObject &request, const Answer &answer)
     const double seconds = request.value(QStringLiteral("seconds")).toDouble(0.5);
     const int steps = request.value(QStringLiteral("steps")).toInt(10);
     m_touches.stroke(*from, *to, seconds, steps, [answer, to] {
-        answer(ok({{QStringLiteral("x"), to->x()}, {QStringLiteral("y"), to->y()}}));
+        answer(ok({ { QStringLiteral("x"), to->x() }, { QStringLiteral("y"), to->y() } }));
     });
 }
 
@@ -364,7 +376,8 @@ void AutomationServer::type(const QJsonObject &request, const Answer &answer)
     }
     auto *input = dynamic_cast<TextInput *>(view);
     if (!input) {
-        answer(failure(view ? QStringLiteral("not a text input") : QStringLiteral("no text input has the focus")));
+        answer(failure(
+            view ? QStringLiteral("not a text input") : QStringLiteral("no text input has the focus")));
         return;
     }
     Ref<View> keep = view->ref();
@@ -385,8 +398,10 @@ void AutomationServer::type(const QJsonObject &request, const Answer &answer)
         i += length - 1;
     }
     const auto *field = dynamic_cast<const TextField *>(view);
-    const QString now = field && field->isSecureTextEntry() ? QString(input->text().size(), QChar(0x2022)) : input->text();
-    answer(ok({{QStringLiteral("text"), now}, {QStringLiteral("keys"), keys}, {QStringLiteral("accepted"), accepted}}));
+    const QString now
+        = field && field->isSecureTextEntry() ? QString(input->text().size(), QChar(0x2022)) : input->text();
+    answer(ok({ { QStringLiteral("text"), now }, { QStringLiteral("keys"), keys },
+        { QStringLiteral("accepted"), accepted } }));
 }
 
 void AutomationServer::returnKey(const QJsonObject &, const Answer &answer)
@@ -440,7 +455,7 @@ void AutomationServer::alertButton(const QJsonObject &request, const Answer &ans
         return;
     }
     m_touches.tap(*point);
-    answer(ok({{QStringLiteral("title"), title}, {QStringLiteral("index"), index}}));
+    answer(ok({ { QStringLiteral("title"), title }, { QStringLiteral("index"), index } }));
 }
 
 void AutomationServer::screenshot(const QJsonObject &request, const Answer &answer)
@@ -454,7 +469,7 @@ void AutomationServer::screenshot(const QJsonObject &request, const Answer &answ
         answer(failure(QStringLiteral("cannot write the screenshot to %1").arg(path)));
         return;
     }
-    answer(ok({{QStringLiteral("path"), path}}));
+    answer(ok({ { QStringLiteral("path"), path } }));
 }
 
 void AutomationServer::web(const QJsonObject &, const Answer &answer)
@@ -462,23 +477,25 @@ void AutomationServer::web(const QJsonObject &, const Answer &answer)
     QJsonArray list;
     for (WebView *view : m_renderer.webEngine().webViews()) {
         list.append(QJsonObject {
-            {QStringLiteral("id"), double(view->id())},
-            {QStringLiteral("name"), view->name()},
+            { QStringLiteral("id"), double(view->id()) },
+            { QStringLiteral("name"), view->name() },
             // Shown as the log shows it: secrets in the address are masked.
-            {QStringLiteral("url"), redactUrl(view->url())},
-            {QStringLiteral("title"), view->title()},
-            {QStringLiteral("loading"), view->isLoading()},
-            {QStringLiteral("inWindow"), view->screen() != nullptr},
-            {QStringLiteral("visible"), view->isVisibleOnScreen()},
+            { QStringLiteral("url"), redactUrl(view->url()) },
+            { QStringLiteral("title"), view->title() },
+            { QStringLiteral("loading"), view->isLoading() },
+            { QStringLiteral("inWindow"), view->screen() != nullptr },
+            { QStringLiteral("visible"), view->isVisibleOnScreen() },
         });
     }
-    answer(ok({{QStringLiteral("webViews"), list}}));
+    answer(ok({ { QStringLiteral("webViews"), list } }));
 }
 
 void AutomationServer::wait(const QJsonObject &request, const Answer &answer)
 {
     const double seconds = std::max(0.0, request.value(QStringLiteral("seconds")).toDouble(0));
-    m_screen.runLoop().after(seconds, [answer, seconds] { answer(ok({{QStringLiteral("seconds"), seconds}})); });
+    m_screen.runLoop().after(seconds, [answer, seconds] {
+        answer(ok({ { QStringLiteral("seconds"), seconds } }));
+    });
 }
 
 void AutomationServer::quit(const QJsonObject &, const Answer &answer)
@@ -493,10 +510,12 @@ void AutomationServer::quit(const QJsonObject &, const Answer &answer)
     });
 }
 
-void AutomationServer::runHook(const AutomationHooks::Hook &hook, const QJsonObject &request, const Answer &answer)
+void AutomationServer::runHook(
+    const AutomationHooks::Hook &hook, const QJsonObject &request, const Answer &answer)
 {
     if (!hook) {
-        answer(failure(QStringLiteral("\"%1\" is not available in this program").arg(request.value(QStringLiteral("cmd")).toString())));
+        answer(failure(QStringLiteral("\"%1\" is not available in this program")
+                           .arg(request.value(QStringLiteral("cmd")).toString())));
         return;
     }
     QJsonObject result = hook(request);

@@ -20,12 +20,14 @@ class AlertCenter;
 class QuickRenderer;
 class Screen;
 
-class AutomationServer final : public QObject {
+class AutomationServer final : public QObject
+{
     Q_OBJECT
 public:
     using Answer = std::function<void(const QJsonObject &answer)>;
 
-    AutomationServer(Screen &screen, AlertCenter &alerts, QuickRenderer &renderer, AutomationHooks hooks = {});
+    AutomationServer(
+        Screen &screen, AlertCenter &alerts, QuickRenderer &renderer, AutomationHooks hooks = {});
     ~AutomationServer() override;
 
     // Listens on 127.0.0.1 only; port 0 picks a free one.

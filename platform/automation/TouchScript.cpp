@@ -46,7 +46,8 @@ void TouchScript::press(const QPointF &point, double seconds, std::function<void
     });
 }
 
-void TouchScript::stroke(const QPointF &from, const QPointF &to, double seconds, int steps, std::function<void()> done)
+void TouchScript::stroke(
+    const QPointF &from, const QPointF &to, double seconds, int steps, std::function<void()> done)
 {
     steps = std::max(1, steps);
     seconds = std::max(0.0, seconds);

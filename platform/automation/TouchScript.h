@@ -12,7 +12,8 @@ namespace vk {
 
 class TouchRouter;
 
-class TouchScript final {
+class TouchScript final
+{
 public:
     TouchScript(RunLoop &loop, TouchRouter &touches);
     // Steps still to come are dropped.
@@ -25,7 +26,8 @@ public:
     // Down, held for `seconds` of the app's clock, then up; `done` runs after the finger lifted.
     void press(const QPointF &point, double seconds, std::function<void()> done);
     // Down at `from`, moved in `steps` even steps to `to` over `seconds`, then up.
-    void stroke(const QPointF &from, const QPointF &to, double seconds, int steps, std::function<void()> done);
+    void stroke(
+        const QPointF &from, const QPointF &to, double seconds, int steps, std::function<void()> done);
 
 private:
     void later(double seconds, std::function<void()> step);

@@ -19,8 +19,8 @@ namespace {
 
 QJsonObject rectJson(const QRectF &r)
 {
-    return {{QStringLiteral("x"), r.x()}, {QStringLiteral("y"), r.y()}, {QStringLiteral("width"), r.width()},
-            {QStringLiteral("height"), r.height()}};
+    return { { QStringLiteral("x"), r.x() }, { QStringLiteral("y"), r.y() },
+        { QStringLiteral("width"), r.width() }, { QStringLiteral("height"), r.height() } };
 }
 
 QString masked(const QString &text)
@@ -46,13 +46,13 @@ std::optional<QString> ViewQuery::shownText(const View &view)
 QJsonObject ViewQuery::describe(const View &view) const
 {
     QJsonObject json {
-        {QStringLiteral("id"), double(view.id())},
-        {QStringLiteral("name"), view.name()},
-        {QStringLiteral("type"), QString::fromLatin1(view.typeName())},
-        {QStringLiteral("frame"), rectJson(view.rectInRoot())},
-        {QStringLiteral("alpha"), view.alpha()},
-        {QStringLiteral("hidden"), view.isHidden()},
-        {QStringLiteral("visible"), view.isVisibleOnScreen()},
+        { QStringLiteral("id"), double(view.id()) },
+        { QStringLiteral("name"), view.name() },
+        { QStringLiteral("type"), QString::fromLatin1(view.typeName()) },
+        { QStringLiteral("frame"), rectJson(view.rectInRoot()) },
+        { QStringLiteral("alpha"), view.alpha() },
+        { QStringLiteral("hidden"), view.isHidden() },
+        { QStringLiteral("visible"), view.isVisibleOnScreen() },
     };
     if (view.tag() != 0)
         json.insert(QStringLiteral("tag"), view.tag());
@@ -73,7 +73,8 @@ QJsonObject ViewQuery::describe(const View &view) const
         json.insert(QStringLiteral("enabled"), control->isEnabled());
         json.insert(QStringLiteral("selected"), control->isSelected());
     }
-    if (const auto *imageView = dynamic_cast<const ImageView *>(&view); imageView && !imageView->image().name().isEmpty())
+    if (const auto *imageView = dynamic_cast<const ImageView *>(&view);
+        imageView && !imageView->image().name().isEmpty())
         json.insert(QStringLiteral("image"), imageView->image().name());
     if (const auto *slider = dynamic_cast<const Slider *>(&view))
         json.insert(QStringLiteral("value"), slider->value());
@@ -81,7 +82,8 @@ QJsonObject ViewQuery::describe(const View &view) const
         json.insert(QStringLiteral("animating"), spinner->isAnimating());
     if (const auto *scroll = dynamic_cast<const ScrollView *>(&view)) {
         json.insert(QStringLiteral("contentOffset"),
-                    QJsonObject {{QStringLiteral("x"), scroll->contentOffset().x()}, {QStringLiteral("y"), scroll->contentOffset().y()}});
+            QJsonObject { { QStringLiteral("x"), scroll->contentOffset().x() },
+                { QStringLiteral("y"), scroll->contentOffset().y() } });
     }
     if (const auto *web = dynamic_cast<const WebView *>(&view))
         json.insert(QStringLiteral("loading"), web->isLoading());
@@ -98,7 +100,8 @@ bool ViewQuery::namesTarget(const QJsonObject &request)
         || request.contains(QStringLiteral("text"));
 }
 
-void ViewQuery::collect(View &view, const std::function<bool(View &)> &match, std::vector<Ref<View>> &found) const
+void ViewQuery::collect(
+    View &view, const std::function<bool(View &)> &match, std::vector<Ref<View>> &found) const
 {
     if (match(view))
         found.push_back(view.ref());
@@ -113,21 +116,26 @@ Ref<View> ViewQuery::find(const QJsonObject &request, QString *error) const
     if (request.contains(QStringLiteral("id"))) {
         const QJsonValue value = request.value(QStringLiteral("id"));
         const quint64 id = value.isString() ? value.toString().toULongLong() : quint64(value.toDouble());
-        collect(m_root, [id](View &v) { return v.id() == id; }, found);
+        collect(
+            m_root, [id](View &v) { return v.id() == id; }, found);
         described = QStringLiteral("id %1").arg(id);
     } else if (request.contains(QStringLiteral("name"))) {
         const QString name = request.value(QStringLiteral("name")).toString();
-        collect(m_root, [&name](View &v) { return v.name() == name; }, found);
+        collect(
+            m_root, [&name](View &v) { return v.name() == name; }, found);
         described = QStringLiteral("name \"%1\"").arg(name);
     } else if (request.contains(QStringLiteral("text"))) {
         const QString text = request.value(QStringLiteral("text")).toString();
-        collect(m_root, [&text](View &v) {
-            if (!v.isVisibleOnScreen())
-                return false;
-            if (const auto *field = dynamic_cast<const TextField *>(&v); field && field->text().isEmpty())
-                return field->placeholder() == text;
-            return shownText(v) == text;
-        }, found);
+        collect(
+            m_root,
+            [&text](View &v) {
+                if (!v.isVisibleOnScreen())
+                    return false;
+                if (const auto *field = dynamic_cast<const TextField *>(&v); field && field->text().isEmpty())
+                    return field->placeholder() == text;
+                return shownText(v) == text;
+            },
+            found);
         described = QStringLiteral("text \"%1\"").arg(text);
     } else {
         *error = QStringLiteral("no target: give \"id\", \"name\" or \"text\"");

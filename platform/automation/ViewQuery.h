@@ -9,9 +9,13 @@
 
 namespace vk {
 
-class ViewQuery final {
+class ViewQuery final
+{
 public:
-    explicit ViewQuery(View &root) : m_root(root) { }
+    explicit ViewQuery(View &root)
+        : m_root(root)
+    {
+    }
 
     // The view and its subtree: id, name, type, frame on screen, looks, text and state, children.
     [[nodiscard]] QJsonObject describe(const View &view) const;

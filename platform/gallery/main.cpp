@@ -38,15 +38,15 @@ const QColor kGreen(0x42, 0xC4, 0x76);
 const QColor kDarkGrey(0x33, 0x33, 0x33);
 const QColor kFieldGrey(0xE9, 0xE9, 0xE9);
 
-const char *const kPage =
-    "<html><head><title>Galleri-side</title><style>"
-    "body{margin:0;font-family:Lato,sans-serif;background:#1797BA;color:white}"
-    "h1{font-size:18px;margin:10px 12px 4px}p{font-size:13px;margin:0 12px}"
-    "</style></head><body><h1>En nettside i appen</h1>"
-    "<p>Denne siden er lastet i en WebEngine-visning.</p></body></html>";
+const char *const kPage = "<html><head><title>Galleri-side</title><style>"
+                          "body{margin:0;font-family:Lato,sans-serif;background:#1797BA;color:white}"
+                          "h1{font-size:18px;margin:10px 12px 4px}p{font-size:13px;margin:0 12px}"
+                          "</style></head><body><h1>En nettside i appen</h1>"
+                          "<p>Denne siden er lastet i en WebEngine-visning.</p></body></html>";
 
-struct Options {
-    QSizeF screen {375, 667};
+struct Options
+{
+    QSizeF screen { 375, 667 };
     int automationPort = -1;
     QString screenshot;
     bool showAlert = false;
@@ -57,13 +57,15 @@ std::optional<Options> parseOptions(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows every view type of the Vakonett platform layer."));
     parser.addHelpOption();
-    const QCommandLineOption screen(QStringLiteral("screen"), QStringLiteral("Screen size in points."), QStringLiteral("WxH"));
-    const QCommandLineOption automation(QStringLiteral("automation"), QStringLiteral("Automation driver port on 127.0.0.1."),
-                                        QStringLiteral("PORT"));
-    const QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Write a screenshot after about 1 s and exit."),
-                                  QStringLiteral("PATH"));
-    const QCommandLineOption alert(QStringLiteral("alert"), QStringLiteral("Show the alert with a secure text field at once."));
-    parser.addOptions({screen, automation, shot, alert});
+    const QCommandLineOption screen(
+        QStringLiteral("screen"), QStringLiteral("Screen size in points."), QStringLiteral("WxH"));
+    const QCommandLineOption automation(QStringLiteral("automation"),
+        QStringLiteral("Automation driver port on 127.0.0.1."), QStringLiteral("PORT"));
+    const QCommandLineOption shot(QStringLiteral("screenshot"),
+        QStringLiteral("Write a screenshot after about 1 s and exit."), QStringLiteral("PATH"));
+    const QCommandLineOption alert(
+        QStringLiteral("alert"), QStringLiteral("Show the alert with a secure text field at once."));
+    parser.addOptions({ screen, automation, shot, alert });
     parser.process(arguments);
     Options options;
     if (parser.isSet(screen)) {
@@ -90,10 +92,14 @@ std::optional<Options> parseOptions(const QStringList &arguments)
 }
 
 // The screen: built once, then left to the member (or the automation driver).
-class Gallery final {
+class Gallery final
+{
 public:
     Gallery(Screen &screen, AlertCenter &alerts, const ImageLibrary &images, WebEngine &web)
-        : m_screen(screen), m_alerts(alerts), m_images(images), m_web(web)
+        : m_screen(screen)
+        , m_alerts(alerts)
+        , m_images(images)
+        , m_web(web)
     {
     }
 
@@ -126,7 +132,7 @@ private:
     Ref<TextField> m_field;
     Ref<Label> m_status;
     Ref<WebView> m_webView;
-    std::set<int> m_checked {1, 4};
+    std::set<int> m_checked { 1, 4 };
 };
 
 void Gallery::build()
@@ -172,13 +178,15 @@ void Gallery::addTopBar()
 
 double Gallery::addLabels(double y)
 {
-    auto heading = Label::create(QRectF(10, y, m_width - 20, 24), QStringLiteral("Hei! Dette er Vakonett i Lato."));
+    auto heading
+        = Label::create(QRectF(10, y, m_width - 20, 24), QStringLiteral("Hei! Dette er Vakonett i Lato."));
     heading->setName(QStringLiteral("headingLabel"));
     heading->setFont(Font::named(QStringLiteral("Lato-Bold"), 17));
     heading->setTextColor(kBlue);
     m_scroll->addSubview(heading);
     auto body = Label::create(QRectF(10, y + 24, m_width - 20, 34),
-                              QStringLiteral("Etiketter bryter linjer, sentrerer teksten loddrett og forkorter det som ikke får plass."));
+        QStringLiteral(
+            "Etiketter bryter linjer, sentrerer teksten loddrett og forkorter det som ikke får plass."));
     body->setName(QStringLiteral("bodyLabel"));
     body->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 12));
     body->setTextColor(kDarkGrey);
@@ -194,7 +202,7 @@ double Gallery::addButtons(double y)
     login->setName(QStringLiteral("loginButton"));
     login->setBackgroundImage(m_images.named(QStringLiteral("fullengthbuttonback")));
     login->setImage(m_images.named(QStringLiteral("usericon")));
-    login->setImageEdgeInsets({12, 0, 12, 8});
+    login->setImageEdgeInsets({ 12, 0, 12, 8 });
     login->setTitle(QStringLiteral("Logg inn"));
     login->setTitleFont(Font::named(QStringLiteral("Lato-Bold"), 14));
     pressSpring(login);
@@ -214,7 +222,7 @@ double Gallery::addButtons(double y)
     alertButton->setTitle(QStringLiteral("Vis varsel"));
     alertButton->setTitle(QStringLiteral("Slipp!"), ControlState::Highlighted);
     alertButton->setTitleFont(Font::named(QStringLiteral("Lato-Bold"), 14));
-    alertButton->setShadow({Qt::black, 0.3, {0, 2}, 3});
+    alertButton->setShadow({ Qt::black, 0.3, { 0, 2 }, 3 });
     pressSpring(alertButton);
     alertButton->addTarget(ControlEvent::TouchUpInside, [this](Control &) { showAlert(); });
     m_scroll->addSubview(alertButton);
@@ -225,8 +233,8 @@ double Gallery::addImages(double y)
 {
     // The same picture in each content mode, a round picture, and a pulsing circle.
     const Image logo = m_images.named(QStringLiteral("vakologo"));
-    const ContentMode modes[] = {ContentMode::ScaleToFill, ContentMode::AspectFit, ContentMode::AspectFill};
-    const char *names[] = {"scaleToFillImage", "aspectFitImage", "aspectFillImage"};
+    const ContentMode modes[] = { ContentMode::ScaleToFill, ContentMode::AspectFit, ContentMode::AspectFill };
+    const char *names[] = { "scaleToFillImage", "aspectFitImage", "aspectFillImage" };
     const double side = std::min(60.0, (m_width - 60) / 5);
     double x = 10;
     for (int i = 0; i < 3; ++i) {
@@ -238,9 +246,11 @@ double Gallery::addImages(double y)
         m_scroll->addSubview(view);
         x += side + 10;
     }
-    auto frame = ImageView::create(m_images.named(QStringLiteral("profilepiccircle")), QRectF(x, y, side, side));
+    auto frame
+        = ImageView::create(m_images.named(QStringLiteral("profilepiccircle")), QRectF(x, y, side, side));
     frame->setName(QStringLiteral("roundFrame"));
-    auto round = ImageView::create(m_images.named(QStringLiteral("missingimage")), QRectF(5, 5, side - 10, side - 10));
+    auto round = ImageView::create(
+        m_images.named(QStringLiteral("missingimage")), QRectF(5, 5, side - 10, side - 10));
     round->setName(QStringLiteral("roundPicture"));
     round->setContentMode(ContentMode::AspectFill);
     round->setCornerRadius((side - 10) / 2);
@@ -280,8 +290,9 @@ double Gallery::addTextInputs(double y)
     auto textView = TextView::create(QRectF(10, y + 48, m_width - 20, 56));
     textView->setName(QStringLiteral("notesText"));
     textView->setFont(Font::named(QStringLiteral("Lato-Regular"), 12));
-    textView->setText(QStringLiteral("En tekstvisning med flere linjer. Trykk her for å skrive; linjeskift går gjennom "
-                                     "visningens egne regler."));
+    textView->setText(
+        QStringLiteral("En tekstvisning med flere linjer. Trykk her for å skrive; linjeskift går gjennom "
+                       "visningens egne regler."));
     textView->setBorder(0.5, QColor(0xCC, 0xCC, 0xCC));
     textView->setCornerRadius(6);
     m_scroll->addSubview(textView);
@@ -303,7 +314,8 @@ double Gallery::addSliderAndSpinners(double y)
     m_scroll->addSubview(m_status);
     slider->addTarget(ControlEvent::ValueChanged, [this](Control &sender) {
         const double value = static_cast<Slider &>(sender).value();
-        m_status->setText(value >= 200 ? QStringLiteral("Alle") : QStringLiteral("%1 Km").arg(std::lround(value)));
+        m_status->setText(
+            value >= 200 ? QStringLiteral("Alle") : QStringLiteral("%1 Km").arg(std::lround(value)));
     });
 
     auto gray = ActivityIndicator::create(ActivityIndicator::Style::Gray);
@@ -317,7 +329,7 @@ double Gallery::addSliderAndSpinners(double y)
     disc->setName(QStringLiteral("loadingDisc"));
     disc->setBackgroundColor(kBlue);
     disc->setCornerRadius(26);
-    disc->setShadow({QColor(0x33, 0x33, 0x33), 0.5, {3, 3}, 3});
+    disc->setShadow({ QColor(0x33, 0x33, 0x33), 0.5, { 3, 3 }, 3 });
     auto white = ActivityIndicator::create(ActivityIndicator::Style::WhiteLarge);
     white->setName(QStringLiteral("whiteSpinner"));
     white->setFrame(QRectF(11, 11, 30, 30));
@@ -338,11 +350,11 @@ double Gallery::addSliderAndSpinners(double y)
 
 double Gallery::addTable(double y)
 {
-    static const QStringList sections {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Ø")};
+    static const QStringList sections { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Ø") };
     static const QList<QStringList> rows {
-        {QStringLiteral("Anders Aas"), QStringLiteral("Astrid Berg")},
-        {QStringLiteral("Bjørn Dahl"), QStringLiteral("Birgitte Lie"), QStringLiteral("Bård Moe")},
-        {QStringLiteral("Øystein Ås")},
+        { QStringLiteral("Anders Aas"), QStringLiteral("Astrid Berg") },
+        { QStringLiteral("Bjørn Dahl"), QStringLiteral("Birgitte Lie"), QStringLiteral("Bård Moe") },
+        { QStringLiteral("Øystein Ås") },
     };
     auto table = TableView::create(QRectF(10, y, m_width - 20, 150));
     table->setName(QStringLiteral("contactsTable"));
@@ -361,7 +373,8 @@ double Gallery::addTable(double y)
             flat += int(rows[s].size());
         cell->textLabel()->setText(rows[path.section][path.row]);
         cell->textLabel()->setFont(Font::named(QStringLiteral("Lato-Regular"), 14));
-        cell->setAccessoryType(m_checked.count(flat) ? TableViewCell::Accessory::Checkmark : TableViewCell::Accessory::None);
+        cell->setAccessoryType(
+            m_checked.count(flat) ? TableViewCell::Accessory::Checkmark : TableViewCell::Accessory::None);
         return cell;
     };
     table->didSelectRow = [this](TableView &t, const IndexPath &path) {
@@ -391,8 +404,9 @@ double Gallery::addPictureStrip(double y)
     strip->setName(QStringLiteral("pictureStrip"));
     strip->setPagingEnabled(true);
     strip->setBackgroundColor(QColor(0xF0, 0xF0, 0xF0));
-    const QStringList pictures {QStringLiteral("heartcircle"), QStringLiteral("friendscircle"), QStringLiteral("checkmarkcircle"),
-                                QStringLiteral("likebutton"), QStringLiteral("dislikebutton"), QStringLiteral("matchprofilecircle")};
+    const QStringList pictures { QStringLiteral("heartcircle"), QStringLiteral("friendscircle"),
+        QStringLiteral("checkmarkcircle"), QStringLiteral("likebutton"), QStringLiteral("dislikebutton"),
+        QStringLiteral("matchprofilecircle") };
     double x = 5;
     for (const QString &name : pictures) {
         auto picture = ImageView::create(m_images.named(name), QRectF(x, 5, 60, 60));
@@ -419,7 +433,8 @@ double Gallery::addWebView(double y)
 {
     m_webView = WebView::create(m_web, QRectF(10, y, m_width - 20, 90));
     m_webView->setName(QStringLiteral("galleryWebView"));
-    m_webView->loadUrl(QUrl(QStringLiteral("data:text/html;charset=utf-8,") + QString::fromUtf8(QUrl::toPercentEncoding(QString::fromLatin1(kPage)))));
+    m_webView->loadUrl(QUrl(QStringLiteral("data:text/html;charset=utf-8,")
+        + QString::fromUtf8(QUrl::toPercentEncoding(QString::fromLatin1(kPage)))));
     m_scroll->addSubview(m_webView);
     return y + 100;
 }
@@ -429,7 +444,8 @@ void Gallery::pressSpring(const Ref<Button> &button)
     std::weak_ptr<Button> weak = button;
     auto to = [this, weak](double scale, double bounciness, double speed) {
         if (auto b = weak.lock())
-            animator().spring(b, AnimProperty::Scale, {scale, scale, 0, 0}, bounciness, speed, QStringLiteral("press"));
+            animator().spring(
+                b, AnimProperty::Scale, { scale, scale, 0, 0 }, bounciness, speed, QStringLiteral("press"));
     };
     button->addTarget(ControlEvent::TouchDown, [to](Control &) { to(0.93, 15, 100); });
     button->addTarget(ControlEvent::TouchUpInside, [to](Control &) { to(1.0, 27, 99); });
@@ -442,16 +458,16 @@ void Gallery::pulse()
     // Out to 1.5 over 0.6 s, back to 0.5 over 0.99 s, again and again.
     std::weak_ptr<ImageView> weak = m_blueCircle;
     m_blueCircle->setScale(0.5);
-    animator().basic(m_blueCircle, AnimProperty::Scale, {1.5, 1.5, 0, 0}, 0.6, Curve::EaseInOut, QStringLiteral("pulse"),
-                     [this, weak](bool) {
-                         if (auto circle = weak.lock()) {
-                             animator().basic(circle, AnimProperty::Scale, {0.5, 0.5, 0, 0}, 0.99, Curve::EaseInOut,
-                                              QStringLiteral("pulse"), [this](bool finished) {
-                                                  if (finished)
-                                                      pulse();
-                                              });
-                         }
-                     });
+    animator().basic(m_blueCircle, AnimProperty::Scale, { 1.5, 1.5, 0, 0 }, 0.6, Curve::EaseInOut,
+        QStringLiteral("pulse"), [this, weak](bool) {
+            if (auto circle = weak.lock()) {
+                animator().basic(circle, AnimProperty::Scale, { 0.5, 0.5, 0, 0 }, 0.99, Curve::EaseInOut,
+                    QStringLiteral("pulse"), [this](bool finished) {
+                        if (finished)
+                            pulse();
+                    });
+            }
+        });
 }
 
 void Gallery::shake(const Ref<View> &view)
@@ -461,7 +477,7 @@ void Gallery::shake(const Ref<View> &view)
     std::vector<AnimValue> frames;
     for (int n = 0; n < 300; ++n) {
         const double dx = -10 * std::pow(2.71, -0.022 * n) * std::sin(0.12 * n);
-        frames.push_back({frame.x() + dx, frame.y(), frame.width(), frame.height()});
+        frames.push_back({ frame.x() + dx, frame.y(), frame.width(), frame.height() });
     }
     animator().keyframes(view, AnimProperty::Frame, std::move(frames), 0.8, QStringLiteral("shake"));
 }
@@ -472,11 +488,12 @@ void Gallery::showAlert()
     spec.title = QStringLiteral("Skriv passordet");
     spec.message = QStringLiteral("Passordet sendes ikke noe sted; dette er bare en prøve.");
     spec.cancelButton = QStringLiteral("Avbryt");
-    spec.otherButtons = {QStringLiteral("OK")};
+    spec.otherButtons = { QStringLiteral("OK") };
     spec.secureTextEntry = true;
     spec.onButton = [this](AlertView &alert, int index) {
-        m_status->setText(index == 0 ? QStringLiteral("Avbrutt")
-                                     : QStringLiteral("Passord med %1 tegn").arg(alert.textFieldText().size()));
+        m_status->setText(index == 0
+                ? QStringLiteral("Avbrutt")
+                : QStringLiteral("Passord med %1 tegn").arg(alert.textFieldText().size()));
     };
     m_alerts.show(spec);
 }

@@ -13,7 +13,8 @@ namespace {
 
 QImage canvas(const QSizeF &size, double dpr)
 {
-    const QSize pixels(std::max(1, int(std::ceil(size.width() * dpr))), std::max(1, int(std::ceil(size.height() * dpr))));
+    const QSize pixels(
+        std::max(1, int(std::ceil(size.width() * dpr))), std::max(1, int(std::ceil(size.height() * dpr))));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(dpr);
@@ -22,7 +23,8 @@ QImage canvas(const QSizeF &size, double dpr)
 
 void prepare(QPainter &painter)
 {
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 }
 
 QPainterPath roundedRect(const QRectF &rect, double radius)
@@ -106,19 +108,22 @@ QImage LayerPainter::background(const Background &b, double dpr)
         const double half = b.borderWidth / 2;
         painter.setPen(QPen(b.borderColor, b.borderWidth));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(roundedRect(rect.adjusted(half, half, -half, -half), std::max(0.0, b.radius - half)));
+        painter.drawPath(
+            roundedRect(rect.adjusted(half, half, -half, -half), std::max(0.0, b.radius - half)));
     }
     return image;
 }
 
 QImage LayerPainter::shadow(const Shadow &s, double dpr, QRectF *rect)
 {
-    // A cheap blur: the shape is drawn small and scaled up smoothly, which softens its edges by about the radius.
+    // A cheap blur: the shape is drawn small and scaled up smoothly, which softens its edges by about the
+    // radius.
     const double blur = std::max(0.5, s.blur);
     const double pad = blur * 2;
     const QRectF area = QRectF(QPointF(), s.size).adjusted(-pad, -pad, pad, pad).translated(s.offset);
     const double shrink = std::max(1.0, blur / 1.5);
-    const QSize small(std::max(1, int(std::ceil(area.width() / shrink))), std::max(1, int(std::ceil(area.height() / shrink))));
+    const QSize small(std::max(1, int(std::ceil(area.width() / shrink))),
+        std::max(1, int(std::ceil(area.height() / shrink))));
     QImage shape(small, QImage::Format_ARGB32_Premultiplied);
     shape.fill(Qt::transparent);
     {
@@ -136,8 +141,9 @@ QImage LayerPainter::shadow(const Shadow &s, double dpr, QRectF *rect)
         }
     }
     *rect = area;
-    QImage image = shape.scaled(QSize(std::max(1, int(std::ceil(area.width() * dpr))), std::max(1, int(std::ceil(area.height() * dpr)))),
-                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage image = shape.scaled(QSize(std::max(1, int(std::ceil(area.width() * dpr))),
+                                    std::max(1, int(std::ceil(area.height() * dpr)))),
+        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.setDevicePixelRatio(dpr);
     return image;
 }
@@ -148,7 +154,8 @@ QImage LayerPainter::text(const Text &spec, const QRectF &box, double dpr, QRect
     const double lineHeight = metrics.lineSpacing();
     // As on the phone, a label shows only the lines that fit its height (but always one).
     const int fitting = std::max(1, int(std::floor((box.height() + 0.5) / lineHeight)));
-    const int maxLines = spec.maxLines <= 0 ? fitting : (spec.maxLines == 1 ? 1 : std::min(spec.maxLines, fitting));
+    const int maxLines
+        = spec.maxLines <= 0 ? fitting : (spec.maxLines == 1 ? 1 : std::min(spec.maxLines, fitting));
     const QStringList lines = layoutLines(spec, box.width(), maxLines);
     const double blockHeight = lineHeight * double(lines.size());
     QRectF area = box;
@@ -181,8 +188,8 @@ QImage LayerPainter::text(const Text &spec, const QRectF &box, double dpr, QRect
     return image;
 }
 
-QImage LayerPainter::roundedPicture(const QImage &picture, const QRectF &target, const QSizeF &size, double radius,
-                                    double dpr)
+QImage LayerPainter::roundedPicture(
+    const QImage &picture, const QRectF &target, const QSizeF &size, double radius, double dpr)
 {
     QImage image = canvas(size, dpr);
     QPainter painter(&image);

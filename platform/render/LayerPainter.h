@@ -11,9 +11,11 @@
 
 namespace vk {
 
-class LayerPainter final {
+class LayerPainter final
+{
 public:
-    struct Background {
+    struct Background
+    {
         QSizeF size;
         QColor color;
         double radius = 0;
@@ -25,7 +27,8 @@ public:
 
     // A blurred copy of a shape: the rounded rectangle of `size`, or the picture's opaque parts when one is
     // given (drawn at pictureRect). `rect` receives where the result goes, in the view's coordinates.
-    struct Shadow {
+    struct Shadow
+    {
         QSizeF size;
         double radius = 0;
         QColor color;
@@ -36,12 +39,13 @@ public:
     };
     [[nodiscard]] static QImage shadow(const Shadow &shadow, double dpr, QRectF *rect);
 
-    struct Text {
+    struct Text
+    {
         QString text;
         QFont font;
         QColor color;
         TextAlignment alignment = TextAlignment::Left;
-        int maxLines = 1;          // 0: as many as fit in the box
+        int maxLines = 1; // 0: as many as fit in the box
         bool centerVertically = true; // labels and fields centre their text; text views start at the top
     };
     // Text laid out in `box` (word wrap unless single-line, the last visible line elided). A centred block
@@ -49,11 +53,12 @@ public:
     [[nodiscard]] static QImage text(const Text &text, const QRectF &box, double dpr, QRectF *rect);
 
     // A picture drawn at `target` and clipped to the rounded rectangle of `size`.
-    [[nodiscard]] static QImage roundedPicture(const QImage &picture, const QRectF &target, const QSizeF &size,
-                                               double radius, double dpr);
+    [[nodiscard]] static QImage roundedPicture(
+        const QImage &picture, const QRectF &target, const QSizeF &size, double radius, double dpr);
     // The phone's spinner: twelve spokes, the brightest at `phase` (0…11).
     [[nodiscard]] static QImage spinner(const QSizeF &size, const QColor &color, int phase, double dpr);
-    struct SliderLook {
+    struct SliderLook
+    {
         double fraction = 0;
         double thumbSize = 28;
         QColor minimumTrack;

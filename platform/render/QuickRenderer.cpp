@@ -104,7 +104,10 @@ void QuickRenderer::show()
 
 void QuickRenderer::scheduleFrame()
 {
-    if (!m_syncing)
+    // A change made while the frame is being synced (by a callback the sync set off) gets the next frame.
+    if (m_syncing)
+        m_frameRequested = true;
+    else
         m_window->update();
 }
 
@@ -166,6 +169,8 @@ void QuickRenderer::sync()
     else if (!m_spinnerTimer.isActive())
         m_spinnerTimer.start();
     m_syncing = false;
+    if (std::exchange(m_frameRequested, false))
+        m_window->update();
 }
 
 void QuickRenderer::reapply(const View *view)
@@ -232,7 +237,7 @@ void QuickRenderer::detachStaleChildren(const View &view, ViewItem &item)
 
 void QuickRenderer::destroySubtree(ViewItem *item)
 {
-    std::vector<ViewItem *> doomed {item};
+    std::vector<ViewItem *> doomed { item };
     for (size_t i = 0; i < doomed.size(); ++i) {
         for (QQuickItem *child : doomed[i]->subviewLayer()->childItems()) {
             if (auto *childItem = qobject_cast<ViewItem *>(child))

@@ -23,7 +23,8 @@ class Screen;
 class TextEditingHost;
 class ViewItem;
 
-class QuickRenderer final : public QObject {
+class QuickRenderer final : public QObject
+{
     Q_OBJECT
 public:
     // Call first in main, before the QGuiApplication exists: starts WebEngine, picks the graphics
@@ -83,6 +84,7 @@ private:
     int m_spinnerPhase = 0;
     int m_responderConnection = 0;
     bool m_syncing = false;
+    bool m_frameRequested = false;
 };
 
 } // namespace vk

@@ -16,7 +16,8 @@ namespace vk {
 class QuickWebPage;
 class WebRequestInterceptor;
 
-class QuickWebEngine final : public WebEngine {
+class QuickWebEngine final : public WebEngine
+{
 public:
     // Pages are made with `engine`; `parking` is a hidden item where pages wait while their view is not
     // in the window (they load all the same).

@@ -20,7 +20,7 @@ QuickWebPage::QuickWebPage(QuickWebEngine &engine, WebView &view, std::unique_pt
 {
     place(nullptr);
     connect(m_item.get(), SIGNAL(loadingChanged(QWebEngineLoadingInfo)), this,
-            SLOT(loadingChanged(QWebEngineLoadingInfo)));
+        SLOT(loadingChanged(QWebEngineLoadingInfo)));
     connect(m_item.get(), SIGNAL(urlChanged()), this, SLOT(pageChanged()));
     connect(m_item.get(), SIGNAL(titleChanged()), this, SLOT(pageChanged()));
 }
@@ -51,9 +51,13 @@ void QuickWebPage::load(const WebRequest &request)
     if (!url.userInfo().isEmpty()) {
         // Credentials in the address are sent as basic authorisation, both up front and when the server
         // asks, and are kept out of the page's address (which is shown and logged).
-        const QByteArray credential = (url.userName(QUrl::FullyDecoded) + QLatin1Char(':') + url.password(QUrl::FullyDecoded)).toUtf8();
-        headers.append({QByteArrayLiteral("Authorization"), "Basic " + credential.toBase64()});
-        m_item->setProperty("authOrigin", url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString());
+        const QByteArray credential
+            = (url.userName(QUrl::FullyDecoded) + QLatin1Char(':') + url.password(QUrl::FullyDecoded))
+                  .toUtf8();
+        headers.append({ QByteArrayLiteral("Authorization"), "Basic " + credential.toBase64() });
+        m_item->setProperty("authOrigin",
+            url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                .toString());
         m_item->setProperty("authUser", url.userName(QUrl::FullyDecoded));
         m_item->setProperty("authPassword", url.password(QUrl::FullyDecoded));
         url.setUserInfo(QString());

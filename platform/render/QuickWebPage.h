@@ -14,7 +14,8 @@ namespace vk {
 
 class QuickWebEngine;
 
-class QuickWebPage final : public QObject, public WebPage {
+class QuickWebPage final : public QObject, public WebPage
+{
     Q_OBJECT
 public:
     // Takes the WebEngineView item; it waits out of sight until its view is in the window.

@@ -20,9 +20,12 @@ namespace {
 int qmlAlignment(TextAlignment alignment)
 {
     switch (alignment) {
-    case TextAlignment::Left: return Qt::AlignLeft;
-    case TextAlignment::Center: return Qt::AlignHCenter;
-    case TextAlignment::Right: return Qt::AlignRight;
+    case TextAlignment::Left:
+        return Qt::AlignLeft;
+    case TextAlignment::Center:
+        return Qt::AlignHCenter;
+    case TextAlignment::Right:
+        return Qt::AlignRight;
     }
     return Qt::AlignLeft;
 }
@@ -132,7 +135,8 @@ void TextEditingHost::pushText(const QString &text)
     m_editor->setProperty("text", text);
     m_pushing = false;
     // Keep the cursor where the member left it, shifted by what the change added or took away.
-    m_editor->setProperty("cursorPosition", std::clamp(cursor + int(text.size()) - oldLength, 0, int(text.size())));
+    m_editor->setProperty(
+        "cursorPosition", std::clamp(cursor + int(text.size()) - oldLength, 0, int(text.size())));
 }
 
 void TextEditingHost::editorEdited()

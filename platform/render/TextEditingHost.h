@@ -16,7 +16,8 @@ namespace vk {
 class TextInput;
 class ViewItem;
 
-class TextEditingHost final : public QObject {
+class TextEditingHost final : public QObject
+{
     Q_OBJECT
 public:
     explicit TextEditingHost(QQmlEngine &engine);

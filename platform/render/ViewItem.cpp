@@ -13,7 +13,8 @@
 namespace vk {
 
 // The item's node: fill, shadow, background and content, each present only when there is something to draw.
-class ViewItem::Nodes final : public QSGNode {
+class ViewItem::Nodes final : public QSGNode
+{
 public:
     QSGOpacityNode *shadowOpacity = nullptr;
     QSGRectangleNode *fill = nullptr;
@@ -22,7 +23,7 @@ public:
     // Puts a new node in its place in the drawing order, leaving the others where they are.
     void insert(QSGNode *node)
     {
-        const std::array<QSGNode *, 4> order {shadowOpacity, fill, layers[1], layers[2]};
+        const std::array<QSGNode *, 4> order { shadowOpacity, fill, layers[1], layers[2] };
         QSGNode *before = nullptr;
         for (QSGNode *candidate : order) {
             if (candidate == node)
@@ -182,8 +183,8 @@ QSGNode *ViewItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
             } else {
                 // Painted layers match their size and share atlases; pictures are often shown far smaller
                 // than their pixels, which mipmaps keep smooth.
-                QQuickWindow::CreateTextureOptions options = state.picture ? QQuickWindow::TextureHasMipmaps
-                                                                           : QQuickWindow::TextureCanUseAtlas;
+                QQuickWindow::CreateTextureOptions options
+                    = state.picture ? QQuickWindow::TextureHasMipmaps : QQuickWindow::TextureCanUseAtlas;
                 if (state.image.hasAlphaChannel())
                     options |= QQuickWindow::TextureHasAlphaChannel;
                 QSGTexture *texture = win->createTextureFromImage(state.image, options);

@@ -12,7 +12,8 @@ namespace vk {
 
 class ViewTransform;
 
-class ViewItem final : public QQuickItem {
+class ViewItem final : public QQuickItem
+{
     Q_OBJECT
 public:
     // Layers drawn back to front; each is a picture (painted or decoded) placed in the view's coordinates.
@@ -32,7 +33,10 @@ public:
     // A plain background fill (transparent: none), drawn above the shadow and below the other layers.
     void setFill(const QColor &color);
     // The key identifies what the picture shows; a layer is repainted only when the caller's key differs.
-    [[nodiscard]] bool layerDiffers(Layer layer, size_t key) const { return m_layers[size_t(layer)].key != key; }
+    [[nodiscard]] bool layerDiffers(Layer layer, size_t key) const
+    {
+        return m_layers[size_t(layer)].key != key;
+    }
     // `picture`: a decoded picture that may be drawn much smaller than its pixels (it gets mipmaps).
     void setLayer(Layer layer, size_t key, const QImage &image, const QRectF &rect, bool picture = false);
     void setLayerRect(Layer layer, const QRectF &rect);
@@ -44,7 +48,8 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
-    struct LayerState {
+    struct LayerState
+    {
         size_t key = 0;
         QImage image;
         QRectF rect;

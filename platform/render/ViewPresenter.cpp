@@ -26,8 +26,7 @@ quint64 colorKey(const QColor &color)
 }
 
 // A layer key from everything its picture depends on; 0 is kept for "no picture".
-template<class... T>
-size_t keyOf(const T &...values)
+template<class... T> size_t keyOf(const T &...values)
 {
     const size_t key = qHashMulti(0x5eed, values...);
     return key == 0 ? 1 : key;
@@ -40,7 +39,7 @@ void setTextLayer(ViewItem &item, const LayerPainter::Text &spec, const QRectF &
         return;
     }
     const size_t key = keyOf(spec.text, spec.font, colorKey(spec.color), int(spec.alignment), spec.maxLines,
-                             spec.centerVertically, box.x(), box.y(), box.width(), box.height(), dpr);
+        spec.centerVertically, box.x(), box.y(), box.width(), box.height(), dpr);
     if (!item.layerDiffers(Layer::Content, key))
         return;
     QRectF rect;
@@ -86,8 +85,8 @@ void ViewPresenter::applyBackground(const View &view, ViewItem &item) const
         color = color.alpha() == 0 ? tint : color;
     }
     const QString &pattern = view.backgroundPattern();
-    const bool plain = view.cornerRadius() <= 0 && (view.borderWidth() <= 0 || view.borderColor().alpha() == 0)
-        && pattern.isEmpty();
+    const bool plain = view.cornerRadius() <= 0
+        && (view.borderWidth() <= 0 || view.borderColor().alpha() == 0) && pattern.isEmpty();
     if (plain) {
         item.setFill(color);
         item.clearLayer(Layer::Background);
@@ -100,12 +99,12 @@ void ViewPresenter::applyBackground(const View &view, ViewItem &item) const
         return;
     }
     const Image patternImage = pattern.isEmpty() ? Image() : m_images.named(pattern);
-    const size_t key = keyOf(size.width(), size.height(), colorKey(color), view.cornerRadius(), view.borderWidth(),
-                             colorKey(view.borderColor()), patternImage.qimage().cacheKey(), m_dpr);
+    const size_t key = keyOf(size.width(), size.height(), colorKey(color), view.cornerRadius(),
+        view.borderWidth(), colorKey(view.borderColor()), patternImage.qimage().cacheKey(), m_dpr);
     if (!item.layerDiffers(Layer::Background, key))
         return;
-    LayerPainter::Background spec {size, color, view.cornerRadius(), view.borderWidth(), view.borderColor(),
-                                   patternImage.qimage()};
+    LayerPainter::Background spec { size, color, view.cornerRadius(), view.borderWidth(), view.borderColor(),
+        patternImage.qimage() };
     item.setLayer(Layer::Background, key, LayerPainter::background(spec, m_dpr), QRectF(QPointF(), size));
 }
 
@@ -119,15 +118,16 @@ void ViewPresenter::applyShadow(const View &view, ViewItem &item) const
         return;
     }
     // The shadow follows what the view shows: its background, or else its picture.
-    LayerPainter::Shadow spec {size, view.cornerRadius(), shadow.color, shadow.offset, shadow.radius, {}, {}};
+    LayerPainter::Shadow spec { size, view.cornerRadius(), shadow.color, shadow.offset, shadow.radius, {},
+        {} };
     const auto *imageView = dynamic_cast<const ImageView *>(&view);
     if (view.presentedBackgroundColor().alpha() == 0 && imageView && !imageView->image().isNull()) {
         spec.picture = imageView->image().qimage();
-        spec.pictureRect = ImageView::targetRect(imageView->contentMode(), imageView->image().size() / 2,
-                                                 QRectF(QPointF(), size));
+        spec.pictureRect = ImageView::targetRect(
+            imageView->contentMode(), imageView->image().size() / 2, QRectF(QPointF(), size));
     }
     const size_t key = keyOf(size.width(), size.height(), spec.radius, colorKey(spec.color), spec.offset.x(),
-                             spec.offset.y(), spec.blur, spec.picture.cacheKey(), m_dpr);
+        spec.offset.y(), spec.blur, spec.picture.cacheKey(), m_dpr);
     if (item.layerDiffers(Layer::Shadow, key)) {
         QRectF rect;
         const QImage image = LayerPainter::shadow(spec, m_dpr, &rect);
@@ -154,8 +154,8 @@ void ViewPresenter::applyContent(View &view, ViewItem &item) const
 
 void ViewPresenter::applyLabel(const Label &label, ViewItem &item) const
 {
-    const LayerPainter::Text spec {label.text(), FontBook::qfont(label.font()), label.textColor(), label.alignment(),
-                                   label.numberOfLines(), true};
+    const LayerPainter::Text spec { label.text(), FontBook::qfont(label.font()), label.textColor(),
+        label.alignment(), label.numberOfLines(), true };
     setTextLayer(item, spec, QRectF(QPointF(), label.presentedFrame().size()), m_dpr);
 }
 
@@ -168,14 +168,15 @@ void ViewPresenter::applyImage(const ImageView &imageView, ViewItem &item) const
         return;
     }
     // Two pixels per point: a picture's natural size in points is half its pixel size.
-    const QRectF target = ImageView::targetRect(imageView.contentMode(), image.size() / 2, QRectF(QPointF(), size));
+    const QRectF target
+        = ImageView::targetRect(imageView.contentMode(), image.size() / 2, QRectF(QPointF(), size));
     if (imageView.clipsToBounds() && imageView.cornerRadius() > 0) {
-        const size_t key = keyOf(image.qimage().cacheKey(), target.x(), target.y(), target.width(), target.height(),
-                                 size.width(), size.height(), imageView.cornerRadius(), m_dpr);
+        const size_t key = keyOf(image.qimage().cacheKey(), target.x(), target.y(), target.width(),
+            target.height(), size.width(), size.height(), imageView.cornerRadius(), m_dpr);
         if (item.layerDiffers(Layer::Content, key)) {
             item.setLayer(Layer::Content, key,
-                          LayerPainter::roundedPicture(image.qimage(), target, size, imageView.cornerRadius(), m_dpr),
-                          QRectF(QPointF(), size));
+                LayerPainter::roundedPicture(image.qimage(), target, size, imageView.cornerRadius(), m_dpr),
+                QRectF(QPointF(), size));
         }
         return;
     }
@@ -190,7 +191,8 @@ void ViewPresenter::applyImage(const ImageView &imageView, ViewItem &item) const
 void ViewPresenter::applyTextField(const TextField &field, ViewItem &item) const
 {
     const bool editing = m_editing == &field;
-    LayerPainter::Text spec {{}, FontBook::qfont(field.font()), field.textColor(), field.textAlignment(), 1, true};
+    LayerPainter::Text spec { {}, FontBook::qfont(field.font()), field.textColor(), field.textAlignment(), 1,
+        true };
     if (field.text().isEmpty()) {
         spec.text = field.placeholder();
         spec.color = field.placeholderColor();
@@ -198,14 +200,15 @@ void ViewPresenter::applyTextField(const TextField &field, ViewItem &item) const
         spec.text = field.isSecureTextEntry() ? QString(field.text().size(), QChar(0x2022)) : field.text();
     }
     const QRectF rect = field.textRect();
-    setTextLayer(item, spec, QRectF(rect.x() - field.bounds().x(), rect.y() - field.bounds().y(), rect.width(), rect.height()),
-                 m_dpr);
+    setTextLayer(item, spec,
+        QRectF(rect.x() - field.bounds().x(), rect.y() - field.bounds().y(), rect.width(), rect.height()),
+        m_dpr);
 }
 
 void ViewPresenter::applyTextView(const TextView &textView, ViewItem &item) const
 {
-    LayerPainter::Text spec {m_editing == &textView ? QString() : textView.text(), FontBook::qfont(textView.font()),
-                             textView.textColor(), textView.textAlignment(), 0, false};
+    LayerPainter::Text spec { m_editing == &textView ? QString() : textView.text(),
+        FontBook::qfont(textView.font()), textView.textColor(), textView.textAlignment(), 0, false };
     const QRectF box = textView.textInsets().inset(QRectF(QPointF(), textView.presentedFrame().size()));
     setTextLayer(item, spec, box, m_dpr);
 }
@@ -221,7 +224,8 @@ void ViewPresenter::applySpinner(const ActivityIndicator &spinner, ViewItem &ite
     const int phase = spinner.isAnimating() ? m_spinnerPhase : 0;
     const size_t key = keyOf(size.width(), size.height(), colorKey(spinner.color()), phase, m_dpr);
     if (item.layerDiffers(Layer::Content, key))
-        item.setLayer(Layer::Content, key, LayerPainter::spinner(size, spinner.color(), phase, m_dpr), QRectF(QPointF(), size));
+        item.setLayer(Layer::Content, key, LayerPainter::spinner(size, spinner.color(), phase, m_dpr),
+            QRectF(QPointF(), size));
 }
 
 void ViewPresenter::applySlider(const Slider &slider, ViewItem &item) const
@@ -232,11 +236,10 @@ void ViewPresenter::applySlider(const Slider &slider, ViewItem &item) const
         return;
     }
     const double span = slider.maximumValue() - slider.minimumValue();
-    const LayerPainter::SliderLook look {span > 0 ? (slider.value() - slider.minimumValue()) / span : 0.0,
-                                         Slider::kThumbSize, slider.minimumTrackColor(), slider.maximumTrackColor(),
-                                         slider.thumbColor()};
+    const LayerPainter::SliderLook look { span > 0 ? (slider.value() - slider.minimumValue()) / span : 0.0,
+        Slider::kThumbSize, slider.minimumTrackColor(), slider.maximumTrackColor(), slider.thumbColor() };
     const size_t key = keyOf(size.width(), size.height(), look.fraction, colorKey(look.minimumTrack),
-                             colorKey(look.maximumTrack), colorKey(look.thumb), m_dpr);
+        colorKey(look.maximumTrack), colorKey(look.thumb), m_dpr);
     if (item.layerDiffers(Layer::Content, key))
         item.setLayer(Layer::Content, key, LayerPainter::slider(size, look, m_dpr), QRectF(QPointF(), size));
 }

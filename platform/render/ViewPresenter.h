@@ -14,7 +14,8 @@ class Slider;
 class TextField;
 class TextView;
 
-class ViewPresenter final {
+class ViewPresenter final
+{
 public:
     explicit ViewPresenter(const ImageLibrary &images);
 

@@ -1,4 +1,5 @@
-// A view's transform as a Qt Quick transform: scale (possibly unequal, possibly mirrored) about the centre, then translation.
+// A view's transform as a Qt Quick transform: scale (possibly unequal, possibly mirrored) about the centre,
+// then translation.
 #pragma once
 
 #include "platform/ui/Geometry.h"
@@ -7,7 +8,8 @@
 
 namespace vk {
 
-class ViewTransform final : public QQuickTransform {
+class ViewTransform final : public QQuickTransform
+{
     Q_OBJECT
 public:
     explicit ViewTransform(QObject *parent = nullptr);

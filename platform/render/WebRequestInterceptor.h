@@ -12,17 +12,20 @@
 
 namespace vk {
 
-class WebRequestInterceptor final : public QWebEngineUrlRequestInterceptor {
+class WebRequestInterceptor final : public QWebEngineUrlRequestInterceptor
+{
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    // The next main-frame request for `url` from this page carries `headers` (replacing what the page expected before).
+    // The next main-frame request for `url` from this page carries `headers` (replacing what the page
+    // expected before).
     void expect(const void *page, const QUrl &url, const Headers &headers);
     void forget(const void *page);
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
 private:
-    struct Pending {
+    struct Pending
+    {
         const void *page;
         QUrl url;
         Headers headers;

@@ -21,15 +21,18 @@
 namespace vk {
 namespace {
 
-class AutomationServerTest : public ::testing::Test {
+class AutomationServerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         hooks.setLocation = [this](const QJsonObject &request) {
             located = request.value(QStringLiteral("latitude")).toDouble();
-            return QJsonObject {{QStringLiteral("accepted"), true}};
+            return QJsonObject { { QStringLiteral("accepted"), true } };
         };
-        hooks.authorize = [](const QJsonObject &) { return QJsonObject {{QStringLiteral("error"), QStringLiteral("denied")}}; };
+        hooks.authorize = [](const QJsonObject &) {
+            return QJsonObject { { QStringLiteral("error"), QStringLiteral("denied") } };
+        };
         renderer = std::make_unique<QuickRenderer>(screen, images);
         server = std::make_unique<AutomationServer>(screen, alerts, *renderer, hooks);
         ASSERT_TRUE(server->listen(0));
@@ -45,7 +48,7 @@ protected:
     {
         client.write(line + '\n');
         if (!waitFor([this] { return client.canReadLine(); }, seconds))
-            return {{QStringLiteral("timeout"), true}};
+            return { { QStringLiteral("timeout"), true } };
         return QJsonDocument::fromJson(client.readLine()).object();
     }
     QJsonObject call(const QJsonObject &request, double seconds = 10)
@@ -63,10 +66,10 @@ protected:
     }
 
     // The app's clock runs 20 times faster than the wall clock, so long presses take little real time.
-    QtRunLoop loop {20};
-    Screen screen {loop, QSizeF(320, 480)};
+    QtRunLoop loop { 20 };
+    Screen screen { loop, QSizeF(320, 480) };
     ImageLibrary images;
-    AlertCenter alerts {screen};
+    AlertCenter alerts { screen };
     AutomationHooks hooks;
     double located = 0;
     std::unique_ptr<QuickRenderer> renderer;
@@ -87,21 +90,25 @@ TEST_F(AutomationServerTest, TapTouchesDownThenUpInsideAndOnlyWhatAFingerCouldRe
     cover->setName(QStringLiteral("cover"));
     root->addSubview(cover);
 
-    QJsonObject answer = call({{QStringLiteral("cmd"), QStringLiteral("tap")}, {QStringLiteral("name"), QStringLiteral("pressMe")}});
+    QJsonObject answer = call({ { QStringLiteral("cmd"), QStringLiteral("tap") },
+        { QStringLiteral("name"), QStringLiteral("pressMe") } });
     EXPECT_TRUE(answer.value(QStringLiteral("ok")).toBool());
-    EXPECT_EQ(log, QStringList({QStringLiteral("down"), QStringLiteral("up inside")}));
+    EXPECT_EQ(log, QStringList({ QStringLiteral("down"), QStringLiteral("up inside") }));
     EXPECT_EQ(answer.value(QStringLiteral("x")).toDouble(), 70);
     EXPECT_EQ(answer.value(QStringLiteral("y")).toDouble(), 40);
 
     // By its title, too; and a button under another view gets nothing: the view on top takes the finger.
     log.clear();
-    answer = call({{QStringLiteral("cmd"), QStringLiteral("tap")}, {QStringLiteral("text"), QStringLiteral("PRESSME")}});
-    EXPECT_EQ(log, QStringList({QStringLiteral("down"), QStringLiteral("up inside")}));
+    answer = call({ { QStringLiteral("cmd"), QStringLiteral("tap") },
+        { QStringLiteral("text"), QStringLiteral("PRESSME") } });
+    EXPECT_EQ(log, QStringList({ QStringLiteral("down"), QStringLiteral("up inside") }));
     log.clear();
-    answer = call({{QStringLiteral("cmd"), QStringLiteral("tap")}, {QStringLiteral("name"), QStringLiteral("covered")}});
+    answer = call({ { QStringLiteral("cmd"), QStringLiteral("tap") },
+        { QStringLiteral("name"), QStringLiteral("covered") } });
     EXPECT_TRUE(answer.value(QStringLiteral("ok")).toBool());
     EXPECT_TRUE(log.isEmpty());
-    EXPECT_EQ(answer.value(QStringLiteral("hit")).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("cover"));
+    EXPECT_EQ(answer.value(QStringLiteral("hit")).toObject().value(QStringLiteral("name")).toString(),
+        QStringLiteral("cover"));
 }
 
 TEST_F(AutomationServerTest, LongPressHoldsForItsDurationOnTheAppsClock)
@@ -114,16 +121,16 @@ TEST_F(AutomationServerTest, LongPressHoldsForItsDurationOnTheAppsClock)
         if (g.state() == GestureRecognizer::State::Began)
             ++began;
     }));
-    struct Case {
+    struct Case
+    {
         double seconds;
         int fires;
     };
-    for (const Case c : {Case {1.0, 0}, Case {5.0, 1}, Case {4.9, 0}}) {
+    for (const Case c : { Case { 1.0, 0 }, Case { 5.0, 1 }, Case { 4.9, 0 } }) {
         began = 0;
         const double start = loop.now();
-        const QJsonObject answer = call({{QStringLiteral("cmd"), QStringLiteral("longPress")},
-                                         {QStringLiteral("name"), QStringLiteral("card")},
-                                         {QStringLiteral("seconds"), c.seconds}});
+        const QJsonObject answer = call({ { QStringLiteral("cmd"), QStringLiteral("longPress") },
+            { QStringLiteral("name"), QStringLiteral("card") }, { QStringLiteral("seconds"), c.seconds } });
         EXPECT_TRUE(answer.value(QStringLiteral("ok")).toBool()) << c.seconds;
         EXPECT_EQ(began, c.fires) << "a " << c.seconds << " s press on a 5 s recogniser";
         EXPECT_GE(loop.now() - start, c.seconds) << "the answer comes after the finger lifted";
@@ -149,7 +156,7 @@ TEST_F(AutomationServerTest, TreeReportsNamesScreenFramesAndTexts)
     password->setText(QStringLiteral("hemmelig"));
     card->addSubview(password);
 
-    const QJsonObject answer = call({{QStringLiteral("cmd"), QStringLiteral("tree")}});
+    const QJsonObject answer = call({ { QStringLiteral("cmd"), QStringLiteral("tree") } });
     ASSERT_TRUE(answer.value(QStringLiteral("ok")).toBool());
     std::map<QString, QJsonObject> byName;
     std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
@@ -162,18 +169,24 @@ TEST_F(AutomationServerTest, TreeReportsNamesScreenFramesAndTexts)
     auto frame = [&](const QString &name) {
         const QJsonObject f = byName[name].value(QStringLiteral("frame")).toObject();
         return QRectF(f.value(QStringLiteral("x")).toDouble(), f.value(QStringLiteral("y")).toDouble(),
-                      f.value(QStringLiteral("width")).toDouble(), f.value(QStringLiteral("height")).toDouble());
+            f.value(QStringLiteral("width")).toDouble(), f.value(QStringLiteral("height")).toDouble());
     };
-    EXPECT_EQ(byName[QStringLiteral("window")].value(QStringLiteral("type")).toString(), QStringLiteral("View"));
+    EXPECT_EQ(
+        byName[QStringLiteral("window")].value(QStringLiteral("type")).toString(), QStringLiteral("View"));
     EXPECT_EQ(frame(QStringLiteral("greeting")), QRectF(60, 120, 100, 30)) << "in screen points";
-    EXPECT_EQ(byName[QStringLiteral("greeting")].value(QStringLiteral("text")).toString(), QStringLiteral("Hei"));
-    EXPECT_EQ(byName[QStringLiteral("greeting")].value(QStringLiteral("type")).toString(), QStringLiteral("Label"));
-    EXPECT_EQ(frame(QStringLiteral("ok")), QRectF(100, 225, 100, 50)) << "the bounding box of a view scaled about its centre";
+    EXPECT_EQ(
+        byName[QStringLiteral("greeting")].value(QStringLiteral("text")).toString(), QStringLiteral("Hei"));
+    EXPECT_EQ(
+        byName[QStringLiteral("greeting")].value(QStringLiteral("type")).toString(), QStringLiteral("Label"));
+    EXPECT_EQ(frame(QStringLiteral("ok")), QRectF(100, 225, 100, 50))
+        << "the bounding box of a view scaled about its centre";
     EXPECT_EQ(byName[QStringLiteral("ok")].value(QStringLiteral("title")).toString(), QStringLiteral("OK"));
     EXPECT_TRUE(byName[QStringLiteral("ok")].value(QStringLiteral("selected")).toBool());
     EXPECT_TRUE(byName[QStringLiteral("ok")].value(QStringLiteral("enabled")).toBool());
-    EXPECT_EQ(byName[QStringLiteral("passwordText")].value(QStringLiteral("placeholder")).toString(), QStringLiteral("passord"));
-    EXPECT_EQ(byName[QStringLiteral("passwordText")].value(QStringLiteral("text")).toString(), QString(8, QChar(0x2022)))
+    EXPECT_EQ(byName[QStringLiteral("passwordText")].value(QStringLiteral("placeholder")).toString(),
+        QStringLiteral("passord"));
+    EXPECT_EQ(byName[QStringLiteral("passwordText")].value(QStringLiteral("text")).toString(),
+        QString(8, QChar(0x2022)))
         << "a secure field's text never leaves the app";
 }
 
@@ -191,8 +204,9 @@ TEST_F(AutomationServerTest, TypeOffersEachKeyToTheFieldAndReturnKeyAnswersIt)
     };
     root->addSubview(field);
 
-    QJsonObject answer = call({{QStringLiteral("cmd"), QStringLiteral("type")}, {QStringLiteral("name"), QStringLiteral("nickText")},
-                               {QStringLiteral("text"), QStringLiteral("ab1cø")}});
+    QJsonObject answer = call({ { QStringLiteral("cmd"), QStringLiteral("type") },
+        { QStringLiteral("name"), QStringLiteral("nickText") },
+        { QStringLiteral("text"), QStringLiteral("ab1cø") } });
     EXPECT_TRUE(answer.value(QStringLiteral("ok")).toBool());
     EXPECT_EQ(field->text(), QStringLiteral("abcø"));
     EXPECT_EQ(answer.value(QStringLiteral("keys")).toInt(), 5);
@@ -200,9 +214,12 @@ TEST_F(AutomationServerTest, TypeOffersEachKeyToTheFieldAndReturnKeyAnswersIt)
     EXPECT_TRUE(field->isFirstResponder()) << "the field took the focus as a tap would give it";
 
     // Without a target the keys go to the field with the focus.
-    call({{QStringLiteral("cmd"), QStringLiteral("type")}, {QStringLiteral("text"), QStringLiteral("!")}});
+    call({ { QStringLiteral("cmd"), QStringLiteral("type") },
+        { QStringLiteral("text"), QStringLiteral("!") } });
     EXPECT_EQ(field->text(), QStringLiteral("abcø!"));
-    EXPECT_TRUE(call({{QStringLiteral("cmd"), QStringLiteral("returnKey")}}).value(QStringLiteral("ok")).toBool());
+    EXPECT_TRUE(call({ { QStringLiteral("cmd"), QStringLiteral("returnKey") } })
+                    .value(QStringLiteral("ok"))
+                    .toBool());
     EXPECT_EQ(returns, 1);
 }
 
@@ -213,7 +230,7 @@ TEST_F(AutomationServerTest, AlertButtonFillsTheSecureFieldAndPressesTheButton)
     AlertSpec spec;
     spec.title = QStringLiteral("Skriv koden");
     spec.cancelButton = QStringLiteral("Avbryt");
-    spec.otherButtons = {QStringLiteral("OK")};
+    spec.otherButtons = { QStringLiteral("OK") };
     spec.secureTextEntry = true;
     spec.onButton = [&](AlertView &alert, int index) {
         pressed = index;
@@ -221,14 +238,16 @@ TEST_F(AutomationServerTest, AlertButtonFillsTheSecureFieldAndPressesTheButton)
     };
     alerts.show(spec);
 
-    const QJsonObject listed = call({{QStringLiteral("cmd"), QStringLiteral("alerts")}});
+    const QJsonObject listed = call({ { QStringLiteral("cmd"), QStringLiteral("alerts") } });
     const QJsonObject alert = listed.value(QStringLiteral("alerts")).toArray().at(0).toObject();
     EXPECT_EQ(alert.value(QStringLiteral("title")).toString(), QStringLiteral("Skriv koden"));
-    EXPECT_EQ(alert.value(QStringLiteral("buttons")).toArray(), QJsonArray({QStringLiteral("Avbryt"), QStringLiteral("OK")}));
+    EXPECT_EQ(alert.value(QStringLiteral("buttons")).toArray(),
+        QJsonArray({ QStringLiteral("Avbryt"), QStringLiteral("OK") }));
     EXPECT_TRUE(alert.value(QStringLiteral("hasTextField")).toBool());
 
-    const QJsonObject answer = call({{QStringLiteral("cmd"), QStringLiteral("alertButton")}, {QStringLiteral("title"), QStringLiteral("OK")},
-                                     {QStringLiteral("text"), QStringLiteral("testkode")}});
+    const QJsonObject answer = call({ { QStringLiteral("cmd"), QStringLiteral("alertButton") },
+        { QStringLiteral("title"), QStringLiteral("OK") },
+        { QStringLiteral("text"), QStringLiteral("testkode") } });
     EXPECT_TRUE(answer.value(QStringLiteral("ok")).toBool());
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(entered, QStringLiteral("testkode"));
@@ -239,31 +258,34 @@ TEST_F(AutomationServerTest, BadRequestsGetErrorsAndTheConnectionGoesOn)
 {
     auto hidden = addButton(QStringLiteral("hiddenButton"), QRectF(10, 10, 50, 50), root);
     hidden->setHidden(true);
-    struct Case {
+    struct Case
+    {
         QByteArray line;
         const char *error;
     };
     const Case cases[] = {
-        {"{\"cmd\":\"fly\"}", "unknown command"},
-        {"{\"name\":\"root\"}", "no \"cmd\""},
-        {"not json", "not a JSON object"},
-        {"{\"cmd\":\"tap\",\"name\":\"nobody\"}", "no view with name"},
-        {"{\"cmd\":\"tap\",\"name\":\"root\",\"index\":3}", "only 1 views"},
-        {"{\"cmd\":\"tap\",\"name\":\"hiddenButton\"}", "not on screen"},
-        {"{\"cmd\":\"tap\"}", "no target"},
-        {"{\"cmd\":\"swipe\",\"name\":\"root\",\"direction\":\"sideways\"}", "direction"},
-        {"{\"cmd\":\"type\",\"text\":\"x\"}", "no text input has the focus"},
-        {"{\"cmd\":\"alertButton\",\"title\":\"OK\"}", "no alert"},
-        {"{\"cmd\":\"pickPicture\"}", "not available"},
-        {"{\"cmd\":\"authorize\",\"service\":\"location\"}", "denied"},
+        { "{\"cmd\":\"fly\"}", "unknown command" },
+        { "{\"name\":\"root\"}", "no \"cmd\"" },
+        { "not json", "not a JSON object" },
+        { "{\"cmd\":\"tap\",\"name\":\"nobody\"}", "no view with name" },
+        { "{\"cmd\":\"tap\",\"name\":\"root\",\"index\":3}", "only 1 views" },
+        { "{\"cmd\":\"tap\",\"name\":\"hiddenButton\"}", "not on screen" },
+        { "{\"cmd\":\"tap\"}", "no target" },
+        { "{\"cmd\":\"swipe\",\"name\":\"root\",\"direction\":\"sideways\"}", "direction" },
+        { "{\"cmd\":\"type\",\"text\":\"x\"}", "no text input has the focus" },
+        { "{\"cmd\":\"alertButton\",\"title\":\"OK\"}", "no alert" },
+        { "{\"cmd\":\"pickPicture\"}", "not available" },
+        { "{\"cmd\":\"authorize\",\"service\":\"location\"}", "denied" },
     };
     for (const Case &c : cases) {
         const QJsonObject answer = send(c.line);
         EXPECT_FALSE(answer.value(QStringLiteral("ok")).toBool(true)) << c.line.toStdString();
         EXPECT_TRUE(answer.value(QStringLiteral("error")).toString().contains(QLatin1String(c.error)))
-            << c.line.toStdString() << " → " << answer.value(QStringLiteral("error")).toString().toStdString();
+            << c.line.toStdString() << " → "
+            << answer.value(QStringLiteral("error")).toString().toStdString();
     }
-    const QJsonObject hooked = call({{QStringLiteral("cmd"), QStringLiteral("setLocation")}, {QStringLiteral("latitude"), 59.9}});
+    const QJsonObject hooked = call(
+        { { QStringLiteral("cmd"), QStringLiteral("setLocation") }, { QStringLiteral("latitude"), 59.9 } });
     EXPECT_TRUE(hooked.value(QStringLiteral("ok")).toBool());
     EXPECT_TRUE(hooked.value(QStringLiteral("accepted")).toBool());
     EXPECT_EQ(located, 59.9);

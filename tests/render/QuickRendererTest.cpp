@@ -1,6 +1,6 @@
 // The renderer draws a small tree exactly: pixels of its screenshots, and items kept in step with changes.
-#include "platform/core/QtRunLoop.h"
 #include "platform/render/QuickRenderer.h"
+#include "platform/core/QtRunLoop.h"
 #include "platform/render/TextEditingHost.h"
 #include "platform/render/ViewItem.h"
 #include "platform/text/FontBook.h"
@@ -56,7 +56,8 @@ QRect referenceInk(const QString &family, int pixelSize, const QString &text)
     return inkBox(image, image.rect());
 }
 
-class QuickRendererTest : public ::testing::Test {
+class QuickRendererTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -89,7 +90,7 @@ protected:
 
     QTemporaryDir dir;
     QtRunLoop loop;
-    Screen screen {loop, QSizeF(240, 240)};
+    Screen screen { loop, QSizeF(240, 240) };
     std::unique_ptr<ImageLibrary> images;
     std::unique_ptr<QuickRenderer> renderer;
     Ref<View> backdrop = View::create(QRectF(0, 0, 240, 240));
@@ -122,29 +123,30 @@ TEST_F(QuickRendererTest, DrawsFramesAlphaScaleClippingPatternsAndPictures)
     const QImage shot = renderer->grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(240, 240));
-    struct Expect {
+    struct Expect
+    {
         const char *what;
         QPointF point;
         QColor color;
     };
     const Expect cases[] = {
-        {"frame inside", {12, 12}, Qt::red},
-        {"frame edge outside", {51, 30}, Qt::white},
-        {"half alpha over white", {80, 30}, QColor(127, 127, 255)},
-        {"scaled about the centre: outside", {113, 13}, Qt::white},
-        {"scaled about the centre: inside", {130, 30}, Qt::green},
-        {"clipped child inside the parent", {45, 95}, Qt::red},
-        {"clipped child outside the parent", {55, 95}, Qt::white},
-        {"parent under its child", {15, 65}, Qt::yellow},
-        {"pattern tile left half", {61, 61}, Qt::magenta},
-        {"pattern tile right half", {63, 61}, Qt::cyan},
-        {"pattern repeats every 4 points", {65, 61}, Qt::magenta},
-        {"picture at half its pixel size", {130, 80}, Qt::darkGreen},
-        {"beside the picture", {125, 72}, Qt::white},
-        {"rounded corner left out", {161, 61}, Qt::white},
-        {"rounded centre", {180, 80}, Qt::black},
-        {"bounds origin shifts the child", {162, 12}, Qt::red},
-        {"bounds origin: where the child was", {172, 12}, Qt::gray},
+        { "frame inside", { 12, 12 }, Qt::red },
+        { "frame edge outside", { 51, 30 }, Qt::white },
+        { "half alpha over white", { 80, 30 }, QColor(127, 127, 255) },
+        { "scaled about the centre: outside", { 113, 13 }, Qt::white },
+        { "scaled about the centre: inside", { 130, 30 }, Qt::green },
+        { "clipped child inside the parent", { 45, 95 }, Qt::red },
+        { "clipped child outside the parent", { 55, 95 }, Qt::white },
+        { "parent under its child", { 15, 65 }, Qt::yellow },
+        { "pattern tile left half", { 61, 61 }, Qt::magenta },
+        { "pattern tile right half", { 63, 61 }, Qt::cyan },
+        { "pattern repeats every 4 points", { 65, 61 }, Qt::magenta },
+        { "picture at half its pixel size", { 130, 80 }, Qt::darkGreen },
+        { "beside the picture", { 125, 72 }, Qt::white },
+        { "rounded corner left out", { 161, 61 }, Qt::white },
+        { "rounded centre", { 180, 80 }, Qt::black },
+        { "bounds origin shifts the child", { 162, 12 }, Qt::red },
+        { "bounds origin: where the child was", { 172, 12 }, Qt::gray },
     };
     for (const Expect &c : cases) {
         const QColor got = at(shot, c.point.x(), c.point.y());
@@ -205,7 +207,8 @@ TEST_F(QuickRendererTest, DrawsSpinnersSlidersAndFieldPlaceholders)
     EXPECT_FALSE(inkBox(shot, region(20, 20, 20, 20)).isEmpty()) << "a turning spinner is drawn";
     EXPECT_TRUE(inkBox(shot, region(70, 20, 20, 20)).isEmpty()) << "a stopped spinner hides";
     const QRect thumb = inkBox(shot, region(10, 60, 200, 30), 40); // the black thumb, not the blue track
-    EXPECT_NEAR(thumb.center().x(), (210 - Slider::kThumbSize / 2) * dpr, 3 * dpr) << "at the maximum, the thumb is at the right";
+    EXPECT_NEAR(thumb.center().x(), (210 - Slider::kThumbSize / 2) * dpr, 3 * dpr)
+        << "at the maximum, the thumb is at the right";
     // The placeholder is light grey: present, but not dark.
     const QColor placeholder = at(shot, 10 + 4 + 3, 125);
     EXPECT_TRUE(inkBox(shot, region(10, 110, 200, 30)).isEmpty());
@@ -271,16 +274,16 @@ TEST_F(QuickRendererTest, TurnsMouseInputIntoTouches)
         QMouseEvent event(type, point, point, Qt::LeftButton, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(&renderer->window(), &event);
     };
-    mouse(QEvent::MouseButtonPress, {60, 30}, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, {60, 30}, Qt::NoButton);
-    EXPECT_EQ(log, QStringList({QStringLiteral("down"), QStringLiteral("up inside")}));
+    mouse(QEvent::MouseButtonPress, { 60, 30 }, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, { 60, 30 }, Qt::NoButton);
+    EXPECT_EQ(log, QStringList({ QStringLiteral("down"), QStringLiteral("up inside") }));
 
     // Moves count only while the button is held: a hover does not scroll.
-    mouse(QEvent::MouseMove, {120, 150}, Qt::NoButton);
-    mouse(QEvent::MouseButtonPress, {120, 190}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, { 120, 150 }, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, { 120, 190 }, Qt::LeftButton);
     for (int y = 180; y >= 120; y -= 10)
-        mouse(QEvent::MouseMove, {120, double(y)}, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, {120, 120}, Qt::NoButton);
+        mouse(QEvent::MouseMove, { 120, double(y) }, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, { 120, 120 }, Qt::NoButton);
     EXPECT_GT(scroll->contentOffset().y(), 40) << "dragging up by 70 points scrolls the content";
 }
 
@@ -307,7 +310,8 @@ TEST_F(QuickRendererTest, EditsTheFocusedFieldNativelyThroughTheFieldsRules)
     for (char key : QByteArray("abcdef"))
         QTest::keyClick(&renderer->window(), key);
     EXPECT_EQ(field->text(), QStringLiteral("abcd")) << "the field refused the fifth and sixth keys";
-    EXPECT_EQ(editor->property("text").toString(), QStringLiteral("abcd")) << "and the editor shows what the field holds";
+    EXPECT_EQ(editor->property("text").toString(), QStringLiteral("abcd"))
+        << "and the editor shows what the field holds";
     QTest::keyClick(&renderer->window(), Qt::Key_Return);
     EXPECT_EQ(returns, 1);
 

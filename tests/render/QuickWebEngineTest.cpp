@@ -20,11 +20,13 @@ namespace {
 
 LocalHttpResponse page(const QByteArray &title)
 {
-    return LocalHttpResponse::text("<html><head><title>" + title + "</title></head><body>" + title + "</body></html>",
-                                   "text/html; charset=utf-8");
+    return LocalHttpResponse::text(
+        "<html><head><title>" + title + "</title></head><body>" + title + "</body></html>",
+        "text/html; charset=utf-8");
 }
 
-class QuickWebEngineTest : public ::testing::Test {
+class QuickWebEngineTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -47,13 +49,18 @@ protected:
     {
         events.clear();
         view->loadRequest(request);
-        return waitFor([this] { return events.contains(QStringLiteral("finish")) || events.contains(QStringLiteral("fail")); }, 30);
+        return waitFor(
+            [this] {
+                return events.contains(QStringLiteral("finish")) || events.contains(QStringLiteral("fail"));
+            },
+            30);
     }
 
     QJsonObject webEntry()
     {
         QJsonObject answer;
-        driver->handle({{QStringLiteral("cmd"), QStringLiteral("web")}}, [&](const QJsonObject &a) { answer = a; });
+        driver->handle(
+            { { QStringLiteral("cmd"), QStringLiteral("web") } }, [&](const QJsonObject &a) { answer = a; });
         for (const QJsonValue &entry : answer.value(QStringLiteral("webViews")).toArray()) {
             if (entry.toObject().value(QStringLiteral("name")).toString() == QStringLiteral("loginWebView"))
                 return entry.toObject();
@@ -63,9 +70,9 @@ protected:
 
     LocalHttpServer server;
     QtRunLoop loop;
-    Screen screen {loop, QSizeF(320, 480)};
+    Screen screen { loop, QSizeF(320, 480) };
     ImageLibrary images;
-    AlertCenter alerts {screen};
+    AlertCenter alerts { screen };
     std::unique_ptr<QuickRenderer> renderer;
     std::unique_ptr<AutomationServer> driver;
     Ref<WebView> view;
@@ -78,9 +85,9 @@ TEST_F(QuickWebEngineTest, HiddenViewSendsHeadersAndCredentialsAndReportsItsPage
     QUrl address = server.url("/appapi/app_login/?token=t0k3n");
     address.setUserName(QStringLiteral("appuser"));
     address.setPassword(QStringLiteral("s3cret:pass"));
-    const WebRequest request {address, {{"Cookie", "websession=w456"}, {"X-Vakonett", "app"}}};
+    const WebRequest request { address, { { "Cookie", "websession=w456" }, { "X-Vakonett", "app" } } };
     ASSERT_TRUE(loadAndWait(request));
-    EXPECT_EQ(events, QStringList({QStringLiteral("start"), QStringLiteral("finish")}));
+    EXPECT_EQ(events, QStringList({ QStringLiteral("start"), QStringLiteral("finish") }));
 
     const QList<LocalHttpRequest> arrived = server.requestsTo("/appapi/app_login/");
     ASSERT_FALSE(arrived.isEmpty());
@@ -104,25 +111,26 @@ TEST_F(QuickWebEngineTest, HiddenViewSendsHeadersAndCredentialsAndReportsItsPage
 TEST_F(QuickWebEngineTest, NavigatesBackAndForwardAndReportsFailures)
 {
     screen.window()->addSubview(view);
-    ASSERT_TRUE(loadAndWait({server.url("/news"), {}}));
-    ASSERT_TRUE(loadAndWait({server.url("/appapi/app_login/"), {}}));
+    ASSERT_TRUE(loadAndWait({ server.url("/news"), {} }));
+    ASSERT_TRUE(loadAndWait({ server.url("/appapi/app_login/"), {} }));
     EXPECT_EQ(view->title(), QStringLiteral("Logget inn"));
     EXPECT_TRUE(waitFor([this] { return view->canGoBack(); }));
     events.clear();
     view->goBack();
-    ASSERT_TRUE(waitFor([this] { return view->title() == QStringLiteral("Nyheter") && !view->isLoading(); }, 30));
+    ASSERT_TRUE(
+        waitFor([this] { return view->title() == QStringLiteral("Nyheter") && !view->isLoading(); }, 30));
     EXPECT_EQ(view->url().path(), QStringLiteral("/news"));
     EXPECT_TRUE(view->canGoForward());
 
     // Loading the address already shown asks the server again, as the app's "reload this section" expects.
     const qsizetype asked = server.requestsTo("/news").size();
-    ASSERT_TRUE(loadAndWait({server.url("/news"), {}}));
+    ASSERT_TRUE(loadAndWait({ server.url("/news"), {} }));
     EXPECT_GT(server.requestsTo("/news").size(), asked);
 
     // Nothing listens on the closed server's port any more: the load fails and says so.
     const QUrl gone = server.url("/news");
     server.close();
-    ASSERT_TRUE(loadAndWait({gone.resolved(QUrl(QStringLiteral("/missing"))), {}}));
+    ASSERT_TRUE(loadAndWait({ gone.resolved(QUrl(QStringLiteral("/missing"))), {} }));
     EXPECT_EQ(events.last(), QStringLiteral("fail"));
     EXPECT_FALSE(view->isLoading());
 }
