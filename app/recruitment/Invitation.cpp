@@ -17,7 +17,8 @@ void Invitation::askToVerve()
 
 void Invitation::verveLater()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    m_vc.showAlert(QStringLiteral("Verve venner"), QStringLiteral("Du kan når som helst verve venner fra sidemenyen."),
+                   QStringLiteral(" OK "), {}, true);
 }
 
 void Invitation::doStartVerving()

@@ -19,7 +19,7 @@ public:
     void doStartVerving();
 
 private:
-    [[maybe_unused]] ViewController &m_vc;
+    ViewController &m_vc;
 };
 
 } // namespace vk

@@ -8,6 +8,9 @@ namespace vk {
 
 namespace {
 
+// Clock readings that differ by less than this are the same moment (sums of seconds are not exact).
+constexpr double kTimeEpsilon = 1e-9;
+
 AnimValue lerp(const AnimValue &a, const AnimValue &b, double t)
 {
     AnimValue r {};
@@ -241,7 +244,7 @@ bool Animator::step(Active &a, double now)
         if (now < a.start)
             return false;
         const double t = a.duration > 0 ? (now - a.start) / a.duration : 1.0;
-        if (t >= 1.0) {
+        if (t >= 1.0 - kTimeEpsilon) {
             if (a.kind == Kind::Basic)
                 view->setModelValue(a.property, a.to);
             return true;
@@ -255,7 +258,7 @@ bool Animator::step(Active &a, double now)
     }
     case Kind::Keyframes: {
         const double t = a.duration > 0 ? (now - a.start) / a.duration : 1.0;
-        if (t >= 1.0)
+        if (t >= 1.0 - kTimeEpsilon)
             return true;
         const double position = t * double(a.frames.size() - 1);
         const size_t i = std::min(size_t(position), a.frames.size() - 1);

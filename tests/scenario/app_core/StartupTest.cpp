@@ -1,0 +1,202 @@
+// Start-up, the background check, the status bar, the test/live switch and the alert dispatch.
+#include "AppHarness.h"
+#include "app/account/SignIn.h"
+#include "app/core/Lifecycle.h"
+#include "app/core/PreferenceKeys.h"
+#include "app/core/RecordArchive.h"
+#include "app/shell/MainScreen.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ScrollView.h"
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+
+namespace {
+// Stores what a signed-in member has, so that the next start builds the main screen.
+void storeSignedIn(Preferences &prefs, std::optional<int> verveCounter = std::nullopt)
+{
+    prefs.setBool(keys::isLoggedIn, true);
+    prefs.setBool(keys::hasAgreed, true);
+    prefs.setText(keys::myToken, QStringLiteral("stored-token"));
+    MyUser user;
+    user.userID = QStringLiteral("42");
+    user.userName = QStringLiteral("kari@vako.no");
+    prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> {user}));
+    if (verveCounter)
+        prefs.setInteger(keys::verveCounter, *verveCounter);
+}
+} // namespace
+
+TEST(Startup, FirstStartShowsTheWelcomeScreenAndNothingElse)
+{
+    AppHarness app;
+    EXPECT_FALSE(app.state().isLoggedIn);
+    EXPECT_TRUE(app.find(QStringLiteral("loginBack")));
+    EXPECT_EQ(app.vc().mainScroll->frame().x(), app.screen().width());
+    EXPECT_FALSE(app.vc().mainScreen().mainView());
+    app.advance(30);
+    EXPECT_TRUE(app.alertTitles().isEmpty());
+    EXPECT_FALSE(app.prefs().contains(keys::verveCounter));
+    EXPECT_TRUE(app.state().myMatches.isEmpty());
+    EXPECT_TRUE(app.state().myUserArray.isEmpty());
+    EXPECT_EQ(app.state().myUser, MyUser());
+    EXPECT_EQ(app.state().currSection, QStringLiteral("home"));
+}
+
+TEST(Startup, SignedInStartsScheduleTheRecruitmentReminderOnItsCounts)
+{
+    for (int counter : {0, 1, 5, 10, 20, 50, 100, 2, 7}) {
+        AppHarness app({.launch = false});
+        storeSignedIn(app.prefs(), counter);
+        app.launch();
+        const bool reminder = counter != 2 && counter != 7;
+        EXPECT_EQ(app.clock().hasPending(QStringLiteral("startVerving")), reminder) << counter;
+        EXPECT_EQ(app.prefs().integerValue(keys::verveCounter), counter + 1) << counter;
+        EXPECT_EQ(app.vc().mainScroll->frame().x(), 0) << counter;
+        app.advance(9.9);
+        EXPECT_EQ(app.clock().hasPending(QStringLiteral("startVerving")), reminder) << counter;
+        app.advance(0.2);
+        EXPECT_FALSE(app.clock().hasPending(QStringLiteral("startVerving")));
+    }
+}
+
+TEST(Startup, TheCounterStopsWhenTheMemberHasRecruited)
+{
+    AppHarness app({.launch = false});
+    storeSignedIn(app.prefs(), 3);
+    app.prefs().setBool(keys::hasVervet, true);
+    app.launch();
+    EXPECT_EQ(app.prefs().integerValue(keys::verveCounter), 3);
+}
+
+TEST(Startup, CohortListsFollowTheCalendarYear)
+{
+    AppHarness app({.now = QDateTime(QDate(2015, 3, 1), QTime(8, 0))});
+    EXPECT_EQ(app.state().kullArray, QStringList({"Alle", "2015", "2016", "2017", "2018", "2019"}));
+    EXPECT_EQ(app.state().setupKullArray, QStringList({"Velg kull", "2015", "2016", "2017", "2018", "2019"}));
+}
+
+TEST(Startup, RestoresTheStoredModeListsAndMember)
+{
+    AppHarness app({.launch = false});
+    storeSignedIn(app.prefs());
+    app.prefs().setBool(keys::testMode, true);
+    app.prefs().setText(keys::setupSchools, QStringLiteral("Velg skole;Ås vgs"));
+    app.prefs().setText(keys::schools, QStringLiteral("Alle skoler"));
+    app.launch();
+    EXPECT_TRUE(app.state().testMode);
+    EXPECT_EQ(app.state().baseURL, QStringLiteral("http://test.vakonett.test"));
+    EXPECT_EQ(app.state().setupSchoolArray, QStringList({"Velg skole", "Ås vgs"}));
+    EXPECT_EQ(app.state().schoolArray, QStringList({"Alle skoler"}));
+    EXPECT_EQ(app.state().myUser.userID, QStringLiteral("42"));
+    EXPECT_EQ(app.state().myToken, QStringLiteral("stored-token"));
+}
+
+TEST(Startup, AStartAfterTheBackgroundSignsInOnTheSiteOnceOnTheFirstCheck)
+{
+    AppHarness app({.launch = false});
+    storeSignedIn(app.prefs());
+    app.prefs().setBool(keys::hasBeenInBackground, true);
+    app.launch();
+    // The main screen's set-up runs the first check.
+    auto &page = FakeWebEngine::pageOf(*app.vc().loginWebView);
+    ASSERT_EQ(page.loads().size(), 1u);
+    EXPECT_TRUE(page.loads()[0].url.toString().contains(QStringLiteral("/appapi/app_login/?token=stored-token")));
+    EXPECT_FALSE(app.prefs().boolValue(keys::hasBeenInBackground));
+    app.advance(2);
+    EXPECT_EQ(page.loads().size(), 1u);
+}
+
+TEST(Lifecycle, GoingToTheBackgroundStoresTheFlagAndEnds)
+{
+    AppHarness app;
+    app.delegate().applicationDidEnterBackground();
+    EXPECT_TRUE(app.prefs().boolValue(keys::hasBeenInBackground));
+    EXPECT_EQ(app.process().exitStatus(), 0);
+}
+
+TEST(Lifecycle, ADoubleHeightStatusBarMovesTheContentUpAndBack)
+{
+    AppHarness app({.launch = false});
+    storeSignedIn(app.prefs());
+    app.launch();
+    app.advance(1);
+    const double H = app.screen().height();
+    app.screen().setStatusBarFrame(QRectF(0, 0, 375, 40));
+    EXPECT_EQ(app.vc().mainScroll->frame().y(), -20);
+    EXPECT_EQ(app.vc().mainScreen().mainMenuView()->frame().y(), H - 20 - 57);
+    app.screen().setStatusBarFrame(QRectF(0, 0, 375, 20));
+    EXPECT_EQ(app.vc().mainScroll->frame().y(), 0);
+    EXPECT_EQ(app.vc().mainScreen().mainMenuView()->frame().y(), H - 57);
+}
+
+TEST(Lifecycle, ReachabilityFollowsTheMonitorOnceItsNotificationsStart)
+{
+    AppHarness app;
+    EXPECT_TRUE(app.state().isReachable);
+    app.advance(5);
+    EXPECT_TRUE(app.reachability().isNotifierStarted());
+    app.reachability().setReachable(false);
+    EXPECT_FALSE(app.state().isReachable);
+}
+
+TEST(Lifecycle, TestLiveSwitchNeedsTheAccessCode)
+{
+    AppHarness app;
+    app.signInAndAgree();
+    auto profileEntry = app.findText(QStringLiteral("  Profil"));
+    ASSERT_TRUE(profileEntry);
+    // The menu must be open to reach the entry.
+    app.tap(QStringLiteral("sideMenuButton"));
+    app.advance(0.5);
+    EXPECT_FALSE(app.longPress(profileEntry, 1.0) && app.alert(QStringLiteral("Test/Live")));
+    app.advance(1); // the short press opened the profile page and closed the menu
+    app.tap(QStringLiteral("sideMenuButton"));
+    app.advance(0.5);
+    ASSERT_TRUE(app.longPress(profileEntry, 5.0));
+    auto dialogue = app.alert(QStringLiteral("Test/Live"));
+    ASSERT_TRUE(dialogue);
+    EXPECT_TRUE(dialogue->hasTextField());
+    EXPECT_EQ(dialogue->message(), QStringLiteral("Skriv inn passord for å skifte mellom test og live. Du er nå i Livemodus"));
+
+    app.pressAlertButton(QStringLiteral("Switch now!"), QStringLiteral("abce"));
+    EXPECT_TRUE(app.alert(QStringLiteral("Feil passord")));
+    EXPECT_FALSE(app.state().testMode);
+    EXPECT_FALSE(app.hasExited());
+
+    app.vc().lifecycle().startSetTestMode();
+    app.pressAlertButton(QStringLiteral("Switch now!"), QStringLiteral("abcd"));
+    EXPECT_TRUE(app.state().testMode);
+    EXPECT_TRUE(app.prefs().boolValue(keys::testMode));
+    EXPECT_TRUE(app.alert(QStringLiteral("Restarter app")));
+    EXPECT_FALSE(app.prefs().boolValue(keys::isLoggedIn));
+    app.advance(0.8);
+    EXPECT_EQ(app.process().exitStatus(), 0);
+}
+
+TEST(AlertDispatch, ActsOnExactTitlesOnly)
+{
+    AppHarness app;
+    app.signInAndAgree();
+    struct Case {
+        QString button;
+        std::function<bool()> acted;
+    };
+    const Case cases[] = {
+        {QStringLiteral(" Ikke nå "), [&] { return app.alertTitles().contains(QStringLiteral("Verve venner")); }},
+        {QStringLiteral("Ikke nå"), [&] { return app.alertTitles().contains(QStringLiteral("Verve venner")); }},
+        {QStringLiteral("Les på nett"), [&] { return !app.browser().opened().isEmpty(); }},
+        {QStringLiteral("Avbryt"), [&] { return app.hasExited(); }},
+        {QStringLiteral("Godtar ikke"), [&] { return app.hasExited(); }},
+    };
+    const bool expected[] = {false, true, true, false, true};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        for (const auto &alert : std::vector(app.alerts().alerts()))
+            alert->dismiss();
+        app.vc().showAlert(QStringLiteral("Prøve"), QString(), QStringLiteral("Avbryt"), {cases[i].button}, true);
+        app.pressAlertButton(cases[i].button);
+        EXPECT_EQ(cases[i].acted(), expected[i]) << cases[i].button.toStdString();
+    }
+    EXPECT_EQ(app.browser().opened().value(0), QUrl(QStringLiteral("http://www.vakonett.test/info/rules")));
+}

@@ -1,0 +1,270 @@
+// The app harness.
+#include "AppHarness.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/TouchRouter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace vk {
+
+AppHarness::Run::Run(const Options &options, AppHarness &harness)
+    : screen(clock, options.screen)
+    , alerts(screen)
+    , pictures(clock)
+    , platform {clock,   screen,          alerts,   images,      web,        http,    pictures,
+                harness.m_cookies, harness.m_prefs, harness.m_keychain, location, addressBook, picker, album,
+                browser, process,         push,     analytics,   reachability, QString()}
+    , settings(testSettings())
+{
+    const QDateTime start = options.now;
+    platform.currentTime = [this, start] { return start.addMSecs(qint64(clock.now() * 1000)); };
+}
+
+AppHarness::AppHarness(Options options)
+    : m_options(std::move(options))
+{
+    m_run = std::make_unique<Run>(m_options, *this);
+    if (m_options.launch)
+        launch();
+}
+
+AppHarness::~AppHarness() = default;
+
+Settings AppHarness::testSettings()
+{
+    Settings s;
+    s.matchServiceBase = QStringLiteral("http://match.test");
+    s.memberSiteLiveBase = QStringLiteral("http://www.vakonett.test");
+    s.memberSiteTestBase = QStringLiteral("http://test.vakonett.test");
+    s.publicSiteHome = QStringLiteral("http://public.test/");
+    s.publicSiteBase = QStringLiteral("http://public.test");
+    s.ticketSiteHome = QStringLiteral("http://tickets.test/");
+    s.serviceShopHome = QStringLiteral("http://service.shop.test/");
+    s.dressShopHome = QStringLiteral("http://dress.shop.test/");
+    s.testModeCode = QStringLiteral("abcd");
+    s.pushApplicationId = QStringLiteral("app-id");
+    s.pushClientKey = QStringLiteral("client-key");
+    s.analyticsKey = QStringLiteral("ANALYTICSKEY");
+    s.reachabilityHost = QStringLiteral("probe.test");
+    s.appApiUser = QStringLiteral("appuser");
+    s.appApiPassword = QStringLiteral("apppassword");
+    return s;
+}
+
+void AppHarness::launch()
+{
+    Run &run = *m_run;
+    run.delegate = std::make_unique<AppDelegate>(run.platform, run.settings);
+    run.controller = std::make_unique<ViewController>(run.platform, run.settings);
+    run.delegate->didFinishLaunching(false, QJsonObject());
+    run.controller->viewDidLoad();
+    run.clock.runPending();
+}
+
+void AppHarness::restart()
+{
+    m_run.reset();
+    m_run = std::make_unique<Run>(m_options, *this);
+    launch();
+}
+
+namespace {
+
+QString visibleText(const View &view)
+{
+    if (const auto *label = dynamic_cast<const Label *>(&view))
+        return label->text();
+    if (const auto *button = dynamic_cast<const Button *>(&view))
+        return button->currentTitle();
+    if (const auto *field = dynamic_cast<const TextField *>(&view))
+        return field->text().isEmpty() ? field->placeholder() : field->text();
+    if (const auto *input = dynamic_cast<const TextInput *>(&view))
+        return input->text();
+    return {};
+}
+
+void collect(const Ref<View> &view, const std::function<bool(const View &)> &match, std::vector<Ref<View>> &out)
+{
+    if (match(*view))
+        out.push_back(view);
+    for (const auto &child : view->subviews())
+        collect(child, match, out);
+}
+
+} // namespace
+
+std::vector<Ref<View>> AppHarness::findAll(const QString &name) const
+{
+    std::vector<Ref<View>> found;
+    collect(screen().window(), [&](const View &v) { return v.name() == name; }, found);
+    return found;
+}
+
+Ref<View> AppHarness::find(const QString &name, int index) const
+{
+    const auto all = findAll(name);
+    return index < int(all.size()) ? all[size_t(index)] : nullptr;
+}
+
+Ref<View> AppHarness::findText(const QString &text) const
+{
+    std::vector<Ref<View>> found;
+    collect(screen().window(), [&](const View &v) { return visibleText(v) == text && v.isVisibleOnScreen(); }, found);
+    // A button's title is drawn by a label inside it: the button is what a finger presses.
+    for (const auto &view : found) {
+        if (dynamic_cast<Button *>(view.get()))
+            return view;
+    }
+    for (const auto &view : found) {
+        if (auto *button = dynamic_cast<Button *>(view->superview()))
+            return button->ref();
+    }
+    return found.empty() ? nullptr : found.front();
+}
+
+bool AppHarness::tap(const Ref<View> &view)
+{
+    if (!view || !view->isVisibleOnScreen())
+        return false;
+    const QPointF point = view->rectInRoot().center();
+    View *hit = screen().window()->hitTest(point);
+    if (!hit || !hit->isDescendantOf(view.get()))
+        return false;
+    screen().touches().touchBegan(point);
+    screen().touches().touchEnded(point);
+    clock().runPending();
+    return true;
+}
+
+bool AppHarness::longPress(const Ref<View> &view, double seconds)
+{
+    if (!view || !view->isVisibleOnScreen())
+        return false;
+    const QPointF point = view->rectInRoot().center();
+    View *hit = screen().window()->hitTest(point);
+    if (!hit || !hit->isDescendantOf(view.get()))
+        return false;
+    screen().touches().touchBegan(point);
+    advance(seconds);
+    screen().touches().touchEnded(point);
+    clock().runPending();
+    return true;
+}
+
+bool AppHarness::type(const QString &name, const QString &text)
+{
+    const Ref<View> view = find(name);
+    auto *input = dynamic_cast<TextInput *>(view.get());
+    if (!input || !input->becomeFirstResponder())
+        return false;
+    for (const QChar c : text)
+        input->insertText(QString(c));
+    return input->text().endsWith(text);
+}
+
+QStringList AppHarness::alertTitles() const
+{
+    QStringList titles;
+    for (const auto &alert : alerts().alerts())
+        titles << alert->title();
+    return titles;
+}
+
+bool AppHarness::pressAlertButton(const QString &buttonTitle, const QString &typed)
+{
+    const auto top = alerts().topAlert();
+    if (!top)
+        return false;
+    const int index = top->buttonIndex(buttonTitle);
+    if (index < 0)
+        return false;
+    if (top->textField() && !typed.isNull())
+        top->textField()->replaceText(typed);
+    top->pressButton(index);
+    clock().runPending();
+    return true;
+}
+
+std::optional<RecordedRequest> AppHarness::pending(Endpoint endpoint) const
+{
+    return http().pending(Endpoints::path(endpoint));
+}
+
+bool AppHarness::answer(Endpoint endpoint, const QByteArray &body, int status)
+{
+    const bool answered = http().answer(Endpoints::path(endpoint), body, status);
+    clock().runPending();
+    return answered;
+}
+
+bool AppHarness::fail(Endpoint endpoint)
+{
+    const bool failed = http().fail(Endpoints::path(endpoint));
+    clock().runPending();
+    return failed;
+}
+
+int AppHarness::requestCount(Endpoint endpoint) const
+{
+    return int(http().requestsTo(Endpoints::path(endpoint)).size());
+}
+
+QByteArray AppHarness::signInAnswer(const QJsonObject &overrides)
+{
+    QJsonObject answer {
+        {QStringLiteral("myToken"), QStringLiteral("tok+en/1=")},
+        {QStringLiteral("matches"),
+         QJsonArray {QJsonObject {{QStringLiteral("matchID"), QStringLiteral("m1")}, {QStringLiteral("userID"), QStringLiteral("7")},
+                                  {QStringLiteral("userID1"), QStringLiteral("42")}, {QStringLiteral("userID2"), QStringLiteral("7")},
+                                  {QStringLiteral("profilepic"), QStringLiteral("http://match.test/php/images/imagea.jpg")},
+                                  {QStringLiteral("displayname"), QStringLiteral("Ola")}, {QStringLiteral("counter"), QStringLiteral("3")}}}},
+        {QStringLiteral("images"),
+         QJsonArray {QJsonObject {{QStringLiteral("imageID"), QStringLiteral("i1")},
+                                  {QStringLiteral("imageURL"), QStringLiteral("http://match.test/php/images/imagei1.jpg")},
+                                  {QStringLiteral("caption"), QStringLiteral("")}, {QStringLiteral("tag"), 1}}}},
+        {QStringLiteral("schools"), QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Ås vgs")}},
+                                                QJsonObject {{QStringLiteral("name"), QStringLiteral("Ski vgs")}}}},
+        {QStringLiteral("userID"), QStringLiteral("42")},
+        {QStringLiteral("username"), QStringLiteral("kari@vako.no")},
+        {QStringLiteral("displayname"), QStringLiteral("Kari")},
+        {QStringLiteral("age"), QStringLiteral("19")},
+        {QStringLiteral("sex"), QStringLiteral("jente")},
+        {QStringLiteral("infotext"), QStringLiteral("Hei!")},
+        {QStringLiteral("profilepic"), QStringLiteral("http://www.vakonett.test")},
+        {QStringLiteral("vakokull"), QStringLiteral("Vako 2027")},
+        {QStringLiteral("phone"), QStringLiteral("91234567")},
+        {QStringLiteral("lat"), 59.91},
+        {QStringLiteral("lon"), QStringLiteral("10.75")},
+        {QStringLiteral("school"), QStringLiteral("%C5s%20vgs")},
+        {QStringLiteral("hasprofile"), 1},
+    };
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+        answer.insert(it.key(), it.value());
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+}
+
+void AppHarness::signIn(const QByteArray &answerBody, const QString &email, const QString &password)
+{
+    tapText(QStringLiteral("Logg inn med din Vakonett-konto"));
+    advance(0.5);
+    if (auto field = find<TextField>(QStringLiteral("usernameText")))
+        field->setText(email);
+    if (auto field = find<TextField>(QStringLiteral("passwordText")))
+        field->setText(password);
+    tap(QStringLiteral("loginButton"));
+    answer(Endpoint::Login, answerBody);
+    advance(1.0);
+}
+
+void AppHarness::signInAndAgree()
+{
+    signIn();
+    pressAlertButton(QStringLiteral("Godtar"));
+}
+
+} // namespace vk

@@ -1,0 +1,144 @@
+// The whole app on the fake platform and the manual clock, with the steps a scenario test takes:
+// find views, tap, press, type, answer alerts and requests, move time, restart the process.
+#pragma once
+
+#include "app/core/AppDelegate.h"
+#include "app/core/Endpoint.h"
+#include "app/core/Settings.h"
+#include "app/core/ViewController.h"
+#include "fakes/FakeAddressBook.h"
+#include "fakes/FakeAnalytics.h"
+#include "fakes/FakeCookieStore.h"
+#include "fakes/FakeExternalBrowser.h"
+#include "fakes/FakeHttpClient.h"
+#include "fakes/FakeLocationManager.h"
+#include "fakes/FakePhotoAlbum.h"
+#include "fakes/FakePictureCache.h"
+#include "fakes/FakePicturePicker.h"
+#include "fakes/FakeProcessControl.h"
+#include "fakes/FakePushClient.h"
+#include "fakes/FakeReachability.h"
+#include "fakes/FakeWebEngine.h"
+#include "fakes/MemoryKeychain.h"
+#include "platform/core/ManualClock.h"
+#include "platform/storage/Preferences.h"
+#include "platform/ui/AlertCenter.h"
+#include "platform/ui/ImageLibrary.h"
+#include "platform/ui/Screen.h"
+
+#include <QJsonObject>
+
+namespace vk {
+
+class AppHarness final {
+public:
+    struct Options {
+        QSizeF screen {375, 667};
+        QDateTime now = QDateTime(QDate(2026, 6, 1), QTime(12, 0));
+        bool launch = true;
+    };
+    explicit AppHarness(Options options);
+    AppHarness() : AppHarness(Options()) { }
+    ~AppHarness();
+
+    // Starts the app: the delegate's launch, then the controller's start-up sequence.
+    void launch();
+    // A new process: what was stored (preferences, keychain, cookies) stays; everything else is new.
+    void restart();
+
+    // The configuration every scenario runs with.
+    [[nodiscard]] static Settings testSettings();
+
+    [[nodiscard]] ViewController &vc() const { return *m_run->controller; }
+    [[nodiscard]] CoreState &state() const { return m_run->controller->state(); }
+    [[nodiscard]] AppDelegate &delegate() const { return *m_run->delegate; }
+    [[nodiscard]] ManualClock &clock() const { return m_run->clock; }
+    [[nodiscard]] Screen &screen() const { return m_run->screen; }
+    [[nodiscard]] AlertCenter &alerts() const { return m_run->alerts; }
+    [[nodiscard]] FakeHttpClient &http() const { return m_run->http; }
+    [[nodiscard]] FakePictureCache &pictures() const { return m_run->pictures; }
+    [[nodiscard]] FakeWebEngine &web() const { return m_run->web; }
+    [[nodiscard]] FakeLocationManager &location() const { return m_run->location; }
+    [[nodiscard]] FakeProcessControl &process() const { return m_run->process; }
+    [[nodiscard]] FakePushClient &push() const { return m_run->push; }
+    [[nodiscard]] FakeAnalytics &analytics() const { return m_run->analytics; }
+    [[nodiscard]] FakeReachability &reachability() const { return m_run->reachability; }
+    [[nodiscard]] FakeExternalBrowser &browser() const { return m_run->browser; }
+    [[nodiscard]] Preferences &prefs() { return m_prefs; }
+    [[nodiscard]] MemoryKeychain &keychain() { return m_keychain; }
+    [[nodiscard]] FakeCookieStore &cookies() { return m_cookies; }
+    [[nodiscard]] bool hasExited() const { return m_run->process.hasExited(); }
+
+    // Views in the window: by name (the controller field), or by visible text (label, title, placeholder).
+    [[nodiscard]] Ref<View> find(const QString &name, int index = 0) const;
+    [[nodiscard]] Ref<View> findText(const QString &text) const;
+    [[nodiscard]] std::vector<Ref<View>> findAll(const QString &name) const;
+    template<class T>
+    [[nodiscard]] Ref<T> find(const QString &name) const
+    {
+        return std::dynamic_pointer_cast<T>(find(name));
+    }
+
+    // A finger on the view's visible centre; false when something else lies on top of it there.
+    bool tap(const Ref<View> &view);
+    bool tap(const QString &name) { return tap(find(name)); }
+    bool tapText(const QString &text) { return tap(findText(text)); }
+    bool longPress(const Ref<View> &view, double seconds);
+    // Types into a text input (it takes the focus first) as a keyboard would, one key at a time.
+    bool type(const QString &name, const QString &text);
+
+    [[nodiscard]] Ref<AlertView> alert(const QString &title) const { return alerts().findByTitle(title); }
+    [[nodiscard]] QStringList alertTitles() const;
+    // Presses the button of the top alert with that title (typing into its text field first).
+    bool pressAlertButton(const QString &buttonTitle, const QString &typed = {});
+
+    // The oldest pending request to the endpoint, answered or failed.
+    [[nodiscard]] std::optional<RecordedRequest> pending(Endpoint endpoint) const;
+    bool answer(Endpoint endpoint, const QByteArray &body, int status = 200);
+    bool fail(Endpoint endpoint);
+    [[nodiscard]] int requestCount(Endpoint endpoint) const;
+
+    void advance(double seconds) { m_run->clock.advance(seconds); }
+
+    // A sign-in answer with every key; `overrides` replace or add keys.
+    [[nodiscard]] static QByteArray signInAnswer(const QJsonObject &overrides = {});
+    // The member's way in: the welcome button, the two fields, "Logg inn", the answer; then the
+    // animations run out.
+    void signIn(const QByteArray &answer = signInAnswer(), const QString &email = QStringLiteral("kari@vako.no"),
+                const QString &password = QStringLiteral("hemmelig"));
+    // Signs in and accepts the terms: the main screen is up.
+    void signInAndAgree();
+
+private:
+    struct Run {
+        Run(const Options &options, AppHarness &harness);
+        ManualClock clock;
+        Screen screen;
+        AlertCenter alerts;
+        ImageLibrary images;
+        FakeWebEngine web;
+        FakeHttpClient http;
+        FakePictureCache pictures;
+        FakeLocationManager location;
+        FakeAddressBook addressBook;
+        FakePicturePicker picker;
+        FakePhotoAlbum album;
+        FakeExternalBrowser browser;
+        FakeProcessControl process;
+        FakePushClient push;
+        FakeAnalytics analytics;
+        FakeReachability reachability;
+        Platform platform;
+        Settings settings;
+        std::unique_ptr<AppDelegate> delegate;
+        std::unique_ptr<ViewController> controller;
+    };
+
+    Options m_options;
+    Preferences m_prefs;
+    MemoryKeychain m_keychain;
+    FakeCookieStore m_cookies;
+    std::unique_ptr<Run> m_run;
+};
+
+} // namespace vk

@@ -1,0 +1,54 @@
+// Recording web pages.
+#include "fakes/FakeWebEngine.h"
+
+namespace vk {
+
+void FakeWebPage::startLoad()
+{
+    m_title.clear();
+    m_view.pageDidStartLoad();
+}
+
+void FakeWebPage::load(const WebRequest &request)
+{
+    m_loads.push_back(request);
+    m_history.resize(size_t(m_index + 1));
+    m_history.push_back(request.url);
+    m_index = int(m_history.size()) - 1;
+    startLoad();
+}
+
+void FakeWebPage::reload()
+{
+    ++m_reloads;
+    startLoad();
+}
+
+void FakeWebPage::goBack()
+{
+    if (canGoBack()) {
+        --m_index;
+        startLoad();
+    }
+}
+
+void FakeWebPage::goForward()
+{
+    if (canGoForward()) {
+        ++m_index;
+        startLoad();
+    }
+}
+
+QUrl FakeWebPage::url() const
+{
+    return m_index >= 0 ? m_history[size_t(m_index)] : QUrl();
+}
+
+void FakeWebPage::finishLoad(const QString &title)
+{
+    m_title = title;
+    m_view.pageDidFinishLoad();
+}
+
+} // namespace vk
