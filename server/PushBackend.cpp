@@ -156,7 +156,12 @@ void PushBackend::registerInstallation(const httplib::Request &request, httplib:
         const auto updated = m_push.update(*installationId, deviceToken, deviceType, badge);
         return reply(response, describe(*updated));
     }
-    reply(response, describe(m_push.create(*deviceToken, deviceType.value_or("desktop"), badge.value_or(0))),
+    // The client makes its installation id on its first run and keeps it; it is taken as it is, so the
+    // id the app registers with the match service is the one notifications are queued under.
+    if (installationId && !Crypto::isUuid(*installationId))
+        return refuse(response, "installationId must be a UUID");
+    reply(response,
+        describe(m_push.create(*deviceToken, deviceType.value_or("desktop"), badge.value_or(0), installationId.value_or(""))),
         201);
 }
 

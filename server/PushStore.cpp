@@ -12,9 +12,10 @@ PushStore::PushStore(Database &database)
 {
 }
 
-Installation PushStore::create(const std::string &deviceToken, const std::string &deviceType, int badge)
+Installation PushStore::create(const std::string &deviceToken, const std::string &deviceType, int badge,
+                               const std::string &id)
 {
-    Installation installation { Crypto::newUuid(), deviceToken, deviceType, badge };
+    Installation installation { id.empty() ? Crypto::newUuid() : id, deviceToken, deviceType, badge };
     const auto now = Timestamps::now();
     m_database.write([&] {
         m_database
