@@ -67,7 +67,6 @@ void SideMenu::buildSideMenu()
         return button;
     };
 
-    header(0, QStringLiteral("   Vakonett profil"));
     auto profile = entry(20, QStringLiteral("  Profil"), [&browser](Control &) { browser.showVakoProfile(); });
     profile->addGestureRecognizer(LongPressGestureRecognizer::create(5.0, [this](GestureRecognizer &r) {
         if (r.state() == GestureRecognizer::State::Began)
@@ -81,16 +80,18 @@ void SideMenu::buildSideMenu()
     const double d = small ? 66 : 0;
     if (small)
         entry(270, QStringLiteral("  Vakodressnett"), [&browser](Control &) { browser.showVakodress(); });
-    header(d + 274, QStringLiteral("   Vakonett web"));
     entry(d + 299, QStringLiteral("  Buss/van"), [&browser](Control &) { browser.showBuss(); });
     entry(d + 345, QStringLiteral("  Vakotreff"), [&browser](Control &) { browser.showVakoTreff(); });
     entry(d + 391, QStringLiteral("  Kjøp billetter"), [&browser](Control &) { browser.showTickets(); });
     entry(d + 437, QStringLiteral("  Medlemmer"), [&browser](Control &) { browser.showMedlemmer(); });
     entry(d + 483, QStringLiteral("  FAQ"), [&browser](Control &) { browser.showFaq(); });
-    header(d + 548, QStringLiteral("   Vakonett App"));
     entry(d + 574, QStringLiteral("  Din verveoversikt"), [this](Control &) { m_vc.recruitHistory().gotoVerveOversikt(); });
     entry(d + 620, QStringLiteral("  Deaktiver VakoMatch-profil"), [this](Control &b) { m_vc.signOut().startDeleteAccount(&b); });
     entry(d + 666, QStringLiteral("  Logg ut"), [this](Control &b) { m_vc.signOut().startLogOut(&b); });
+    // The sub-headers overlap the top of the entry under them, so they go on top.
+    header(0, QStringLiteral("   Vakonett profil"));
+    header(d + 274, QStringLiteral("   Vakonett web"));
+    header(d + 548, QStringLiteral("   Vakonett App"));
     m_sideMenuScroll->setContentSize(QSizeF(W, d + 666 + 70));
 }
 

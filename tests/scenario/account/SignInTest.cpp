@@ -1,0 +1,252 @@
+// Signing in: the form, the answer's threshold and fields, the terms, and signing out.
+#include "AppHarness.h"
+#include "app/account/SignIn.h"
+#include "app/core/PreferenceKeys.h"
+#include "app/account/SignOut.h"
+#include "app/core/RecordArchive.h"
+#include "app/shell/MainScreen.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+using namespace vk;
+
+TEST(SignIn, EmptyFieldsAreAskedForAndSendNothing)
+{
+    AppHarness app;
+    app.tapText(QStringLiteral("Logg inn med din Vakonett-konto"));
+    app.advance(0.5);
+    ASSERT_TRUE(app.tap(QStringLiteral("loginButton")));
+    auto alert = app.alert(QStringLiteral("Manglende opplysninger"));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), QStringLiteral("Du må oppgi brukernavnet ditt"));
+    app.pressAlertButton(QStringLiteral("OK"));
+    EXPECT_TRUE(app.find<TextField>(QStringLiteral("usernameText"))->isFirstResponder());
+
+    app.type(QStringLiteral("usernameText"), QStringLiteral("kari@vako.no"));
+    app.tap(QStringLiteral("loginButton"));
+    EXPECT_EQ(app.alert(QStringLiteral("Manglende opplysninger"))->message(), QStringLiteral("Du må oppgi passordet ditt"));
+    EXPECT_EQ(app.requestCount(Endpoint::Login), 0);
+}
+
+TEST(SignIn, TheRequestCarriesTheFieldsAndStoresThemFirst)
+{
+    AppHarness app;
+    app.tapText(QStringLiteral("Logg inn med din Vakonett-konto"));
+    app.advance(0.5);
+    app.type(QStringLiteral("usernameText"), QStringLiteral("kari@vako.no"));
+    app.type(QStringLiteral("passwordText"), QStringLiteral("Ås & Ski"));
+    app.tap(QStringLiteral("loginButton"));
+    const auto request = app.pending(Endpoint::Login);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->request.url.toEncoded(),
+              QByteArray("http://match.test/php/tarvik_login.php?email=kari%40vako.no&password=%C5s%20%26%20Ski"));
+    EXPECT_EQ(app.prefs().textValue(keys::username), QStringLiteral("kari@vako.no"));
+    EXPECT_EQ(app.keychain().password(keys::password), QStringLiteral("Ås & Ski"));
+    EXPECT_FALSE(app.prefs().keys().join(' ').contains(QStringLiteral("password")));
+    // Busy: the buttons wait and a spinner turns in the sign-in button.
+    EXPECT_FALSE(app.find<Button>(QStringLiteral("loginButton"))->isEnabled());
+    EXPECT_TRUE(app.vc().signIn().loginAI()->isAnimating());
+}
+
+TEST(SignIn, AnswersOfNinetyNineCharactersAreRefusalsAndOfAHundredSignIn)
+{
+    for (int length : {99, 100}) {
+        AppHarness app;
+        QByteArray answer(size_t(length), 'x');
+        app.signIn(answer);
+        EXPECT_EQ(app.state().isLoggedIn, length == 100) << length;
+        EXPECT_EQ(app.prefs().boolValue(keys::isLoggedIn), length == 100) << length;
+        EXPECT_TRUE(app.vc().signIn().loginButton()->isEnabled());
+        if (length == 100) {
+            // Not JSON: signed in with empty records.
+            EXPECT_TRUE(app.state().myMatches.isEmpty());
+            EXPECT_TRUE(app.state().myUser.userID.isEmpty());
+            EXPECT_EQ(app.vc().mainScroll->frame().x(), 0);
+        } else {
+            EXPECT_EQ(app.vc().mainScroll->frame().x(), app.screen().width());
+        }
+    }
+}
+
+TEST(SignIn, NoAnswerShakesTheFormAndKeepsWhatWasTyped)
+{
+    AppHarness app;
+    app.tapText(QStringLiteral("Logg inn med din Vakonett-konto"));
+    app.advance(0.5);
+    app.type(QStringLiteral("usernameText"), QStringLiteral("kari@vako.no"));
+    app.type(QStringLiteral("passwordText"), QStringLiteral("feil"));
+    app.tap(QStringLiteral("loginButton"));
+    const QRectF before = app.vc().signIn().loginView()->frame();
+    app.fail(Endpoint::Login);
+    app.advance(0.2);
+    EXPECT_NE(app.vc().signIn().loginView()->presentedFrame().x(), before.x());
+    app.advance(1);
+    EXPECT_EQ(app.vc().signIn().loginView()->presentedFrame(), before);
+    EXPECT_EQ(app.vc().signIn().usernameText()->text(), QStringLiteral("kari@vako.no"));
+    EXPECT_TRUE(app.vc().signIn().loginButton()->isEnabled());
+    EXPECT_FALSE(app.state().isLoggedIn);
+}
+
+TEST(SignIn, TheAnswerFillsTheMemberMatchesGalleryAndSchools)
+{
+    AppHarness app;
+    app.signIn(AppHarness::signInAnswer({{QStringLiteral("school"), QStringLiteral("%D8stfold%20vgs")}}));
+    const CoreState &s = app.state();
+    EXPECT_EQ(s.myUser.userID, QStringLiteral("42"));
+    EXPECT_EQ(s.myUser.userName, QStringLiteral("kari@vako.no"));
+    EXPECT_EQ(s.myUser.age, 19);
+    EXPECT_DOUBLE_EQ(s.myUser.lat, 59.91);
+    EXPECT_DOUBLE_EQ(s.myUser.lon, 10.75);
+    EXPECT_EQ(s.myUser.school, QStringLiteral("Østfold vgs"));
+    EXPECT_TRUE(s.myUser.hasProfile);
+    ASSERT_EQ(s.myMatches.size(), 1);
+    EXPECT_EQ(s.myMatches[0].counter, 3);
+    EXPECT_EQ(s.myMatches[0].displayName, QStringLiteral("Ola"));
+    ASSERT_EQ(s.myGalleryArray.size(), 1);
+    EXPECT_EQ(s.myGalleryArray[0].myTag, 1);
+    EXPECT_EQ(s.setupSchoolArray, QStringList({"Velg skole", "Ås vgs", "Ski vgs"}));
+    EXPECT_EQ(app.prefs().textValue(keys::schools), QStringLiteral("Alle skoler;Alle utenom min skole;Ås vgs;Ski vgs"));
+    EXPECT_EQ(app.prefs().textValue(keys::myToken), QStringLiteral("tok+en/1="));
+    EXPECT_TRUE(app.prefs().boolValue(keys::hasProfile));
+    EXPECT_EQ(RecordArchive::decodeUsers(*app.prefs().dataValue(keys::myUser)), QList<MyUser> {s.myUser});
+    EXPECT_EQ(RecordArchive::decodeMatches(*app.prefs().dataValue(keys::myMatches)), s.myMatches);
+    // The device is registered with the member's id.
+    const auto registrations = app.http().requestsTo(QStringLiteral("/php/updateDeviceToken.php"));
+    ASSERT_FALSE(registrations.isEmpty());
+    EXPECT_EQ(registrations.last().queryValue(QStringLiteral("userid")), QStringLiteral("42"));
+}
+
+TEST(SignIn, MissingSchoolsAndImagesLeaveTheStoredListsAlone)
+{
+    AppHarness app({.launch = false});
+    app.prefs().setText(keys::schools, QStringLiteral("Alle skoler;Alle utenom min skole;Gammel vgs"));
+    app.prefs().setData(keys::myGallery, QByteArrayLiteral("kept"));
+    app.launch();
+    app.signIn(AppHarness::signInAnswer({{QStringLiteral("schools"), QJsonValue::Null}, {QStringLiteral("images"), QJsonArray()}}));
+    EXPECT_TRUE(app.state().isLoggedIn);
+    EXPECT_EQ(app.state().schoolArray, QStringList({"Alle skoler", "Alle utenom min skole"}));
+    EXPECT_EQ(app.state().setupSchoolArray, QStringList({"Velg skole"}));
+    EXPECT_EQ(app.prefs().textValue(keys::schools), QStringLiteral("Alle skoler;Alle utenom min skole;Gammel vgs"));
+    EXPECT_EQ(app.prefs().dataValue(keys::myGallery), QByteArrayLiteral("kept"));
+}
+
+TEST(SignIn, FirstSignInSchedulesThePromptAndTheRecruitmentStart)
+{
+    AppHarness app;
+    app.signIn();
+    EXPECT_EQ(app.prefs().integerValue(keys::verveCounter), 1);
+    EXPECT_TRUE(app.clock().hasPending(QStringLiteral("askToVerve")));
+    EXPECT_TRUE(app.clock().hasPending(QStringLiteral("startVerving")));
+}
+
+TEST(SignIn, TheMainScreenSlidesInOverTheShrunkWelcomeScreen)
+{
+    AppHarness app;
+    app.signIn();
+    EXPECT_EQ(app.vc().mainScroll->frame().x(), 0);
+    EXPECT_DOUBLE_EQ(app.vc().signIn().loginBack()->transform().sx, 0.95);
+    EXPECT_FALSE(app.vc().signIn().loginView()->superview());
+    EXPECT_EQ(app.vc().mainScreen().mainMenuView()->frame().y(), app.screen().height() - 57);
+}
+
+TEST(Terms, AskedUntilAcceptedAndRejectingEndsTheApp)
+{
+    AppHarness app;
+    app.signIn();
+    auto terms = app.alert(QStringLiteral("Bruksvilkår"));
+    ASSERT_TRUE(terms);
+    EXPECT_EQ(terms->buttonTitles(), QStringList({"Godtar", "Godtar ikke", "Les på nett"}));
+    app.pressAlertButton(QStringLiteral("Les på nett"));
+    EXPECT_EQ(app.browser().opened(), QList<QUrl>({QUrl(QStringLiteral("http://www.vakonett.test/info/rules"))}));
+    auto again = app.alert(QStringLiteral("EULA"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->buttonTitles(), QStringList({"Godtar ikke", "Godtar", "Les på nett"}));
+    app.pressAlertButton(QStringLiteral("Godtar"));
+    EXPECT_TRUE(app.prefs().boolValue(keys::hasAgreed));
+    EXPECT_FALSE(app.hasExited());
+
+    AppHarness other;
+    other.signIn();
+    other.pressAlertButton(QStringLiteral("Godtar ikke"));
+    EXPECT_EQ(other.process().exitStatus(), 0);
+}
+
+TEST(SignOut, WipesAllButTheKeptKeysDeletesCookiesAndEnds)
+{
+    AppHarness app;
+    app.signInAndAgree();
+    app.cookies().setCookie(QNetworkCookie("session", "abc"), QUrl(QStringLiteral("http://www.vakonett.test/")));
+    app.prefs().setText(keys::lastSection, QStringLiteral("vakoservice"));
+    app.vc().signOut().startLogOut(nullptr);
+    auto confirm = app.alert(QStringLiteral("Logg ut"));
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->message(), QStringLiteral("Er du sikker på at du vil logge ut? Appen vil også lukke seg."));
+    app.pressAlertButton(QStringLiteral("Logg ut"));
+    QStringList kept = app.prefs().keys();
+    kept.sort();
+    EXPECT_EQ(kept, QStringList({keys::isLoggedIn, keys::testMode, keys::username}));
+    EXPECT_FALSE(app.prefs().boolValue(keys::isLoggedIn));
+    EXPECT_EQ(app.keychain().password(keys::password), QStringLiteral("hemmelig"));
+    EXPECT_TRUE(app.cookies().cookiesFor(QUrl(QStringLiteral("http://www.vakonett.test/"))).isEmpty());
+    EXPECT_TRUE(app.alert(QStringLiteral("Avslutter app...")));
+    EXPECT_EQ(app.vc().mainScroll->frame().x(), app.screen().width());
+    EXPECT_FALSE(app.hasExited());
+    app.advance(0.8);
+    EXPECT_EQ(app.process().exitStatus(), 0);
+}
+
+TEST(SignOut, TheNextStartIsPrefilledAndAsksForTheTermsAgain)
+{
+    AppHarness app;
+    app.signInAndAgree();
+    app.vc().signOut().doLogOut();
+    app.advance(1);
+    app.restart();
+    EXPECT_FALSE(app.state().isLoggedIn);
+    app.tapText(QStringLiteral("Logg inn med din Vakonett-konto"));
+    app.advance(0.5);
+    EXPECT_EQ(app.find<TextField>(QStringLiteral("usernameText"))->text(), QStringLiteral("kari@vako.no"));
+    EXPECT_EQ(app.find<TextField>(QStringLiteral("passwordText"))->text(), QStringLiteral("hemmelig"));
+    app.tap(QStringLiteral("loginButton"));
+    app.answer(Endpoint::Login, AppHarness::signInAnswer());
+    EXPECT_TRUE(app.alert(QStringLiteral("Bruksvilkår")));
+}
+
+TEST(SignOut, DeactivationAsksFirst)
+{
+    AppHarness app;
+    app.signInAndAgree();
+    app.vc().signOut().startDeleteAccount(nullptr);
+    auto alert = app.alert(QStringLiteral("Deaktivere VakoMatch-konto"));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), QStringLiteral("Er du sikker på at du vil deaktivere VakoMatch-kontoen din? "));
+    EXPECT_EQ(alert->buttonTitles(), QStringList({"Avbryt", "Deaktiver konto"}));
+}
+
+TEST(SignIn, ForgottenPasswordAndRegistrationOpenThePopUpBrowser)
+{
+    AppHarness app;
+    ASSERT_TRUE(app.tapText(QStringLiteral("Bli medlem")));
+    EXPECT_TRUE(app.alert(QStringLiteral("Viktig ang. registrering")));
+    app.pressAlertButton(QStringLiteral("OK"));
+    app.advance(0.6);
+    auto web = app.find<WebView>(QStringLiteral("genericWebView"));
+    ASSERT_TRUE(web);
+    EXPECT_EQ(FakeWebEngine::pageOf(*web).loads().back().url, QUrl(QStringLiteral("http://www.vakonett.test/account/register")));
+    EXPECT_EQ(app.find(QStringLiteral("genericMobView"))->frame().y(), 0);
+    app.tap(QStringLiteral("closeMobWebButton"));
+    app.advance(0.4);
+    EXPECT_EQ(app.find(QStringLiteral("genericMobView"))->frame().y(), app.screen().height());
+
+    ASSERT_TRUE(app.tapText(QStringLiteral("Glemt passord? Trykk her")));
+    app.advance(0.6);
+    EXPECT_EQ(app.findAll(QStringLiteral("genericMobView")).size(), 1u);
+    EXPECT_EQ(FakeWebEngine::pageOf(*app.find<WebView>(QStringLiteral("genericWebView"))).loads().back().url,
+              QUrl(QStringLiteral("http://www.vakonett.test/password/recover")));
+}

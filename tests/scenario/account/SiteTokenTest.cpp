@@ -1,0 +1,138 @@
+// The site token, the hidden web sign-in and the e-mail check.
+#include "AppHarness.h"
+#include "app/account/SiteToken.h"
+#include "app/core/PreferenceKeys.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace vk;
+
+namespace {
+QList<WebRequest> appLogins(AppHarness &app)
+{
+    const auto &loads = FakeWebEngine::pageOf(*app.vc().loginWebView).loads();
+    return QList<WebRequest>(loads.begin(), loads.end());
+}
+} // namespace
+
+TEST(SiteToken, DeviceRegistrationFetchesATokenAndSignsInOnTheLiveSite)
+{
+    AppHarness app;
+    app.signInAndAgree();
+    app.cookies().setCookie(QNetworkCookie("old", "1"), QUrl(QStringLiteral("http://www.vakonett.test/")));
+    app.http().respondTo(QStringLiteral("/php/getToken.php"), QByteArrayLiteral("fresh token/+"));
+    ASSERT_TRUE(app.answer(Endpoint::UpdateDeviceToken, QByteArrayLiteral("OK")));
+    const auto tokenRequest = app.http().requestsTo(QStringLiteral("/php/getToken.php"));
+    ASSERT_EQ(tokenRequest.size(), 1);
+    EXPECT_TRUE(tokenRequest[0].synchronous);
+    EXPECT_EQ(tokenRequest[0].queryValue(QStringLiteral("email")), QStringLiteral("kari@vako.no"));
+    EXPECT_EQ(tokenRequest[0].queryValue(QStringLiteral("password")), QStringLiteral("hemmelig"));
+    EXPECT_EQ(app.prefs().textValue(keys::myToken), QStringLiteral("fresh token/+"));
+    EXPECT_TRUE(app.prefs().dateValue(keys::updateDate));
+
+    const auto logins = appLogins(app);
+    ASSERT_FALSE(logins.isEmpty());
+    EXPECT_EQ(logins.last().url.toEncoded(),
+              QByteArray("http://appuser:apppassword@www.vakonett.test/appapi/app_login/?token=fresh%20token%2F%2B"));
+    EXPECT_EQ(logins.last().headers.value(0), qMakePair(QByteArray("Cookie"), QByteArray("old=1")));
+}
+
+TEST(SiteToken, WithoutATokenTheWebSignInFetchesOneAndTriesAgain)
+{
+    AppHarness app;
+    app.signInAndAgree();
+    app.prefs().remove(keys::myToken);
+    app.http().respondTo(QStringLiteral("/php/getToken.php"), QByteArrayLiteral("new-token"));
+    const auto before = appLogins(app).size();
+    app.vc().siteToken().gotoAppLogin();
+    ASSERT_EQ(appLogins(app).size(), before + 1);
+    EXPECT_TRUE(appLogins(app).last().url.toString().endsWith(QStringLiteral("token=new-token")));
+}
+
+TEST(SiteToken, AnEmptyTokenAnswerDoesNotAskForeverAndAFailureDoesNothing)
+{
+    AppHarness app;
+    app.signInAndAgree();
+    app.prefs().remove(keys::myToken);
+    app.http().respondTo(QStringLiteral("/php/getToken.php"), QByteArray());
+    const auto before = appLogins(app).size();
+    app.vc().siteToken().gotoAppLogin();
+    EXPECT_EQ(app.http().requestsTo(QStringLiteral("/php/getToken.php")).size(), 1);
+    EXPECT_EQ(appLogins(app).size(), before);
+
+    app.http().failNext(QStringLiteral("/php/getToken.php"));
+    app.vc().siteToken().updateToken();
+    EXPECT_EQ(appLogins(app).size(), before);
+}
+
+TEST(SiteToken, InTestModeTheWebSignInMovesToTheLiveSite)
+{
+    AppHarness app({.launch = false});
+    app.prefs().setBool(keys::testMode, true);
+    app.launch();
+    EXPECT_EQ(app.state().baseURL, QStringLiteral("http://test.vakonett.test"));
+    app.signInAndAgree();
+    app.http().respondTo(QStringLiteral("/php/getToken.php"), QByteArrayLiteral("t"));
+    app.answer(Endpoint::UpdateDeviceToken, QByteArrayLiteral("OK"));
+    EXPECT_EQ(app.state().baseURL, QStringLiteral("http://www.vakonett.test"));
+}
+
+namespace {
+// Runs the e-mail check up to the comparison, with the member site answering `siteAddress`.
+void checkEmail(AppHarness &app, const QByteArray &siteAddress)
+{
+    app.http().respondTo(QStringLiteral("/appapi/eval_login/"), QByteArrayLiteral(R"({"message":"SUCCESS","data":"enc-mail"})"));
+    app.vc().siteToken().gotoAppLogin();
+    ASSERT_TRUE(app.answer(Endpoint::EncryptUserId, QByteArrayLiteral("enc-id")));
+    ASSERT_TRUE(app.answer(Endpoint::DecryptUserEmail, siteAddress));
+}
+} // namespace
+
+TEST(EmailSync, AnAddressChangedOnlyInLetterCaseSignsOutAfterOK)
+{
+    AppHarness app;
+    app.signInAndAgree();
+    checkEmail(app, QByteArrayLiteral("Kari@vako.no"));
+    const auto lookup = app.http().requestsTo(QStringLiteral("/appapi/eval_login/"));
+    ASSERT_EQ(lookup.size(), 1);
+    EXPECT_TRUE(lookup[0].synchronous);
+    EXPECT_EQ(lookup[0].field(QStringLiteral("token")), QStringLiteral("enc-id"));
+    EXPECT_FALSE(lookup[0].request.url.toString().contains(QStringLiteral("apppassword")));
+    EXPECT_EQ(app.http().requestsTo(QStringLiteral("/php/decryptUserEmail.php"))[0].queryValue(QStringLiteral("userid")),
+              QStringLiteral("enc-mail"));
+    const auto update = app.pending(Endpoint::UpdateUserEmail);
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->queryValue(QStringLiteral("email")), QStringLiteral("Kari@vako.no"));
+    app.answer(Endpoint::UpdateUserEmail, QByteArrayLiteral("whatever"));
+    auto alert = app.alert(QStringLiteral("Du har blitt logget ut"));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), QStringLiteral("Vennligst bekreft kontoopplysninger på nytt ved å logge inn"));
+    app.advance(5);
+    EXPECT_TRUE(app.state().isLoggedIn);
+    app.pressAlertButton(QStringLiteral("OK"));
+    EXPECT_FALSE(app.state().isLoggedIn);
+    app.advance(1);
+    EXPECT_TRUE(app.hasExited());
+}
+
+TEST(EmailSync, TheSameAddressOrAnAnswerWithoutAtChangesNothing)
+{
+    for (const QByteArray &answer : {QByteArrayLiteral("kari@vako.no"), QByteArrayLiteral("Fant ikke brukeren")}) {
+        AppHarness app;
+        app.signInAndAgree();
+        checkEmail(app, answer);
+        EXPECT_FALSE(app.pending(Endpoint::UpdateUserEmail)) << answer.toStdString();
+        EXPECT_TRUE(app.alertTitles().isEmpty());
+    }
+}
+
+TEST(EmailSync, ARefusedLookupEndsTheCheck)
+{
+    AppHarness app;
+    app.signInAndAgree();
+    app.http().respondTo(QStringLiteral("/appapi/eval_login/"), QByteArrayLiteral(R"({"message":"AUTH FAILED"})"));
+    app.vc().siteToken().gotoAppLogin();
+    app.answer(Endpoint::EncryptUserId, QByteArrayLiteral("enc-id"));
+    EXPECT_EQ(app.requestCount(Endpoint::DecryptUserEmail), 0);
+}
