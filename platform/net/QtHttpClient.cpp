@@ -61,7 +61,9 @@ bool isCompleteAnswer(QNetworkReply &reply)
     if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         return false;
     const int error = reply.error();
-    return error == QNetworkReply::NoError || (error >= 201 && error <= 299) || (error >= 401 && error <= 499);
+    // Qt reports a 400 answer as ProtocolInvalidOperationError; it is an answer like any other status.
+    return error == QNetworkReply::NoError || error == QNetworkReply::ProtocolInvalidOperationError
+        || (error >= 201 && error <= 299) || (error >= 401 && error <= 499);
 }
 
 HttpError::Kind errorKind(QNetworkReply::NetworkError error)

@@ -51,6 +51,21 @@ TEST_F(QtHttpClientTest, ErrorStatusWithHtmlIsAnAnswerAndReadsAsEmptyJson)
     EXPECT_TRUE(json.toObject().keys().isEmpty());
 }
 
+TEST_F(QtHttpClientTest, EveryErrorStatusIsAnAnswer)
+{
+    for (int status : {400, 401, 403, 404, 409, 413, 502, 503}) {
+        server.setHandler([status](const LocalHttpRequest &) {
+            return LocalHttpResponse::text("Feil", "text/plain", status);
+        });
+        response.reset();
+        error.reset();
+        run(HttpRequest::get(server.url("/php/updateDeviceToken.php?userid=")));
+        ASSERT_TRUE(response) << status;
+        EXPECT_EQ(response->status, status);
+        EXPECT_EQ(response->text(), QStringLiteral("Feil"));
+    }
+}
+
 TEST_F(QtHttpClientTest, RefusedConnectionReachesTheFailureHandler)
 {
     const QUrl url = server.url("/php/getAllUsers.php");

@@ -1,0 +1,196 @@
+"""Starts the reference server and the app on private ports and drives the app through its automation driver."""
+import json
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+
+def free_offset():
+    """A port offset under which the demo ports (18480-18487 shifted) and the driver's port are free."""
+    for _ in range(50):
+        offset = 1000 + (os.getpid() * 7 + int(time.time() * 1000)) % 20000
+        ports = [18480 + offset + i for i in range(9)]
+        try:
+            socks = []
+            for port in ports:
+                s = socket.socket()
+                s.bind(("127.0.0.1", port))
+                socks.append(s)
+            for s in socks:
+                s.close()
+            return offset
+        except OSError:
+            time.sleep(0.05)
+    raise RuntimeError("no free ports")
+
+
+class Failure(Exception):
+    pass
+
+
+class World:
+    """The server with its demo data and one app at a time, all in a private directory."""
+
+    def __init__(self, args, screen="375x667", time_scale=4):
+        self.args = args
+        self.screen = screen
+        self.time_scale = time_scale
+        self.dir = tempfile.mkdtemp(prefix="vakonett-e2e-")
+        self.offset = free_offset()
+        self.driver_port = 18480 + self.offset + 8
+        with open(args.config) as f:
+            config = json.load(f)
+        self.config = self._shift(config)
+        self.config_path = os.path.join(self.dir, "config.json")
+        with open(self.config_path, "w") as f:
+            json.dump(self.config, f, indent=1)
+        self.server = None
+        self.app = None
+        self.sock = None
+        self.file = None
+
+    def _shift(self, config):
+        shifted = {}
+        for key, value in config.items():
+            if isinstance(value, str):
+                value = re.sub(r":(184\d\d)", lambda m: ":%d" % (int(m.group(1)) + self.offset), value)
+            shifted[key] = value
+        # Demo config paths are relative to the original file.
+        base = os.path.dirname(os.path.abspath(self.args.config))
+        if "contactsFile" in shifted:
+            shifted["contactsFile"] = os.path.join(base, shifted["contactsFile"])
+        shifted["keychainService"] = "vakonett-e2e-%d" % self.offset
+        return shifted
+
+    def url(self, key):
+        return self.config[key]
+
+    def start_server(self):
+        log = open(os.path.join(self.dir, "server.log"), "w")
+        self.server = subprocess.Popen(
+            [self.args.server, "--config", self.args.config, "--data-dir", os.path.join(self.dir, "server"),
+             "--demo", "--port-offset", str(self.offset)], stdout=subprocess.PIPE, stderr=log, text=True)
+        deadline = time.time() + 120
+        while time.time() < deadline:
+            line = self.server.stdout.readline()
+            if not line:
+                raise Failure("the server stopped before it was ready")
+            if line.strip() == "vakonett-server ready":
+                return
+        raise Failure("the server did not become ready")
+
+    def start_app(self):
+        env = dict(os.environ)
+        env.setdefault("QT_QPA_PLATFORM", "offscreen")
+        self.app_log = open(os.path.join(self.dir, "app-%d.log" % time.time_ns()), "w")
+        self.app = subprocess.Popen(
+            [self.args.app, "--config", self.config_path, "--data-dir", os.path.join(self.dir, "app"),
+             "--screen", self.screen, "--automation", str(self.driver_port), "--time-scale", str(self.time_scale)],
+            stdout=self.app_log, stderr=subprocess.STDOUT, env=env)
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            if self.app.poll() is not None:
+                raise Failure("the app ended at start (status %s)" % self.app.returncode)
+            try:
+                self.sock = socket.create_connection(("127.0.0.1", self.driver_port), timeout=60)
+                self.file = self.sock.makefile("rw")
+                return
+            except OSError:
+                time.sleep(0.2)
+        raise Failure("the app's automation driver did not answer")
+
+    def cmd(self, **request):
+        self.file.write(json.dumps(request) + "\n")
+        self.file.flush()
+        line = self.file.readline()
+        if not line:
+            raise Failure("the app closed the connection during %s" % request.get("cmd"))
+        answer = json.loads(line)
+        if not answer.get("ok"):
+            raise Failure("%s failed: %s" % (request, answer.get("error")))
+        return answer
+
+    def wait_for(self, what, predicate, timeout=30):
+        deadline = time.time() + timeout
+        last = None
+        while time.time() < deadline:
+            last = predicate()
+            if last:
+                return last
+            time.sleep(0.2)
+        raise Failure("timed out waiting for " + what)
+
+    def web_view(self, name):
+        for view in self.cmd(cmd="web")["webViews"]:
+            if view["name"] == name:
+                return view
+        return None
+
+    def find(self, name):
+        def walk(node):
+            if node.get("name") == name:
+                return node
+            for child in node.get("children", []):
+                found = walk(child)
+                if found:
+                    return found
+            return None
+        return walk(self.cmd(cmd="tree")["tree"])
+
+    def alerts(self):
+        return self.cmd(cmd="alerts")["alerts"]
+
+    def wait_app_exit(self, timeout=30):
+        try:
+            return self.app.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the app did not end")
+
+    def stop_app(self):
+        if self.app and self.app.poll() is None:
+            self.app.terminate()
+            try:
+                self.app.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.app.kill()
+        if self.sock:
+            self.sock.close()
+        self.sock = self.file = None
+
+    def get_json(self, url):
+        with urllib.request.urlopen(url, timeout=30) as answer:
+            return json.loads(answer.read())
+
+    def close(self, keep):
+        self.stop_app()
+        if self.server and self.server.poll() is None:
+            self.server.terminate()
+            self.server.wait(timeout=10)
+        if keep:
+            print("kept the run's files in", self.dir)
+        else:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def run(test, args):
+    world = World(args)
+    ok = False
+    try:
+        world.start_server()
+        test(world)
+        ok = True
+    except Failure as failure:
+        print("FAILED:", failure, file=sys.stderr)
+        for name in sorted(os.listdir(world.dir)):
+            if name.endswith(".log"):
+                print("---", name, file=sys.stderr)
+                print(open(os.path.join(world.dir, name)).read()[-4000:], file=sys.stderr)
+    finally:
+        world.close(keep=not ok)
+    return 0 if ok else 1

@@ -1,0 +1,83 @@
+"""A member signs in with the demo account, reaches the main screen and a signed-in member page, signs out,
+and finds the e-mail address filled in at the next start."""
+import argparse
+import sys
+import urllib.parse
+
+from e2eharness import Failure, run
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def sign_in_flow(world):
+    email = world.config["demoMemberEmail"]
+    password = world.config["demoMemberPassword"]
+    # The member's site name, as the member site will greet them.
+    login = world.get_json(world.url("matchServiceBase") + "/php/tarvik_login.php?email=%s&password=%s" % (
+        urllib.parse.quote(email, safe=""), urllib.parse.quote(password, safe="")))
+    users = world.get_json(world.url("matchServiceBase") + "/php/getAllUsers.php")["users"]
+    site_name = next(u["userName"] for u in users if u["userId"] == login["userID"])
+
+    world.start_app()
+    world.wait_for("the welcome screen", lambda: world.find("welcomeLoginButton"))
+    world.cmd(cmd="tap", text="Logg inn med din Vakonett-konto")
+    world.cmd(cmd="wait", seconds=0.5)
+    world.cmd(cmd="type", name="usernameText", text=email)
+    world.cmd(cmd="type", name="passwordText", text=password)
+    world.cmd(cmd="tap", name="loginButton")
+
+    terms = world.wait_for("the terms", lambda: [a for a in world.alerts() if a["title"] == "Bruksvilkår"])
+    check(terms[0]["buttons"] == ["Godtar", "Godtar ikke", "Les på nett"], "the terms offer their three answers")
+    world.cmd(cmd="alertButton", title="Godtar")
+
+    world.wait_for("the main screen", lambda: (world.find("mainScroll") or {}).get("frame", {}).get("x") == 0)
+    news = world.wait_for("the news page", lambda: (lambda v: v if v and not v["loading"] and v["title"] else None)(
+        world.web_view("mainNewsView")))
+    check(news["url"].startswith(world.url("publicSiteBase")), "the news page comes from the public site")
+    # The hidden web sign-in has left the member site's session cookie.
+    world.wait_for("the web sign-in", lambda: (lambda v: v and not v["loading"] and v["title"])(
+        world.web_view("loginWebView")))
+
+    world.cmd(cmd="tap", name="sideMenuButton")
+    world.cmd(cmd="wait", seconds=0.5)
+    world.cmd(cmd="tap", text="  Profil")
+    profile = world.wait_for("the member's profile page", lambda: (
+        lambda v: v if v and v["url"].endswith("/profile/view") and not v["loading"] and v["title"] else None)(
+        world.web_view("mainNewsView")))
+    check(site_name in profile["title"], "the profile page greets %s, not %r" % (site_name, profile["title"]))
+    check(not profile["title"].startswith("Logg inn"), "the member page is signed in")
+    world.cmd(cmd="screenshot", path=world.dir + "/profile.png")
+
+    world.cmd(cmd="tap", name="sideMenuButton")
+    world.cmd(cmd="wait", seconds=0.5)
+    # "  Logg ut" is the last entry: scroll the menu up to it.
+    world.cmd(cmd="drag", **{"from": {"x": 100, "y": 550}, "to": {"x": 100, "y": 150}, "seconds": 0.4})
+    world.cmd(cmd="wait", seconds=1)
+    world.cmd(cmd="tap", text="  Logg ut")
+    world.wait_for("the sign-out question", lambda: [a for a in world.alerts() if a["title"] == "Logg ut"])
+    world.cmd(cmd="alertButton", title="Logg ut")
+    status = world.wait_app_exit()
+    check(status == 0, "the app ends with status 0 after signing out, not %s" % status)
+    world.stop_app()
+
+    world.start_app()
+    world.wait_for("the welcome screen again", lambda: world.find("welcomeLoginButton"))
+    check((world.find("mainScroll") or {}).get("frame", {}).get("x") != 0, "no main screen after sign-out")
+    world.cmd(cmd="tap", text="Logg inn med din Vakonett-konto")
+    field = world.wait_for("the sign-in view", lambda: world.find("usernameText"))
+    check(field.get("text") == email, "the e-mail is filled in, not %r" % field.get("text"))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--server", required=True)
+    parser.add_argument("--config", required=True)
+    return run(sign_in_flow, parser.parse_args())
+
+
+if __name__ == "__main__":
+    sys.exit(main())
