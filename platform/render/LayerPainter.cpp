@@ -45,7 +45,10 @@ QStringList layoutLines(const LayerPainter::Text &spec, double width, int maxLin
     QStringList lines;
     bool truncated = false;
     QString rest; // text from the start of the last kept line, for eliding
-    const QStringList paragraphs = spec.text.split(QLatin1Char('\n'));
+    QStringList paragraphs = spec.text.split(QLatin1Char('\n'));
+    // Line breaks at the end draw nothing, so they cannot make the text too long either.
+    while (paragraphs.size() > 1 && paragraphs.last().isEmpty())
+        paragraphs.removeLast();
     for (int p = 0; p < paragraphs.size() && !truncated; ++p) {
         const QString &paragraph = paragraphs[p];
         if (spec.maxLines == 1) {
@@ -54,6 +57,7 @@ QStringList layoutLines(const LayerPainter::Text &spec, double width, int maxLin
             truncated = p + 1 < paragraphs.size();
             break;
         }
+        const qsizetype linesBefore = lines.size();
         QTextLayout layout(paragraph, spec.font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -72,7 +76,8 @@ QStringList layoutLines(const LayerPainter::Text &spec, double width, int maxLin
             rest = paragraph.mid(line.textStart());
         }
         layout.endLayout();
-        if (paragraph.isEmpty() && int(lines.size()) < maxLines)
+        // An empty paragraph is one empty line, whether or not the layout made a line for it.
+        if (paragraph.isEmpty() && lines.size() == linesBefore && int(lines.size()) < maxLines)
             lines << QString();
         if (int(lines.size()) == maxLines && p + 1 < paragraphs.size())
             truncated = true;
