@@ -114,6 +114,14 @@ bool SiteBrowser::isNavExpanded() const
     return m_reloadButton && m_reloadButton->frame().y() < m_vc.state().screenHeight - 127;
 }
 
+void SiteBrowser::showOnly(const Ref<WebView> &shown)
+{
+    for (const auto &view : {m_mainNewsView, m_vsWebView, m_vdWebView}) {
+        if (view)
+            view->setHidden(view != shown);
+    }
+}
+
 void SiteBrowser::setNavButtonsHidden(bool hidden)
 {
     for (const auto &button : navButtons())
@@ -144,10 +152,7 @@ void SiteBrowser::showTab(const QString &section, const Ref<WebView> &shown, con
     MainScreen &main = m_vc.mainScreen();
     if (main.vakoProfileButton())
         main.vakoProfileButton()->setAlpha(0.5);
-    for (const auto &view : {m_mainNewsView, m_vsWebView, m_vdWebView}) {
-        if (view)
-            view->setHidden(view != shown);
-    }
+    showOnly(shown);
     if (const auto &heart = m_vc.vakoMatch().heartView())
         heart->setHidden(true);
     main.selectTab(tab);
@@ -173,12 +178,7 @@ void SiteBrowser::showMusicWebView()
 
 void SiteBrowser::loadVakonett()
 {
-    if (m_mainNewsView)
-        m_mainNewsView->setHidden(false);
-    if (m_vsWebView)
-        m_vsWebView->setHidden(true);
-    if (m_vdWebView)
-        m_vdWebView->setHidden(true);
+    showOnly(m_mainNewsView);
     if (!m_vc.state().isReachable) {
         m_vc.showOfflineAlert();
         return;
@@ -196,12 +196,7 @@ void SiteBrowser::gotoVakoProfile()
     setNavButtonsHidden(false);
     if (main.vakoProfileButton())
         main.vakoProfileButton()->setAlpha(1);
-    if (m_mainNewsView)
-        m_mainNewsView->setHidden(false);
-    if (m_vsWebView)
-        m_vsWebView->setHidden(true);
-    if (m_vdWebView)
-        m_vdWebView->setHidden(true);
+    showOnly(m_mainNewsView);
     main.selectTab(main.musicButton());
     loadWithCookies(m_mainNewsView, m_vc.state().baseURL + QStringLiteral("/members/index"), m_vc.state().baseURL);
 }
@@ -268,18 +263,13 @@ void SiteBrowser::gotoMobWeb(const QString &, const QString &address)
         MainScreen &main = m_vc.mainScreen();
         if (main.vakoProfileButton())
             main.vakoProfileButton()->setAlpha(0.5);
-        if (m_vsWebView)
-            m_vsWebView->setHidden(true);
-        if (m_vdWebView)
-            m_vdWebView->setHidden(true);
         for (const auto &button : {main.heartButton(), main.profileButton(), main.eventButton(), main.mainVerveButton()}) {
             if (button)
                 button->setSelected(false);
         }
         if (main.homeButton())
             main.homeButton()->setSelected(true);
-        if (m_mainNewsView)
-            m_mainNewsView->setHidden(false);
+        showOnly(m_mainNewsView);
         m_vc.performAfter(QStringLiteral("loadWebReq"), 0.5, [this, address] { loadWebReq(address); });
     } else {
         m_vc.showOfflineAlert(QStringLiteral("Ingen internetttilkobling"));

@@ -38,6 +38,8 @@ public:
     void createWebViews(const Ref<View> &mainView);
     void addWebNavControls();
     void setNavButtonsHidden(bool hidden);
+    // Shows one of the three section web views and hides the other two.
+    void showOnly(const Ref<WebView> &shown);
 
     // Tabs and pages.
     void showVSWebView();

@@ -103,24 +103,32 @@ void Animator::animate(double duration, const std::function<void(AnimationChange
     scheduleTick();
 }
 
-void Animator::spring(const Ref<View> &view, AnimProperty property, const AnimValue &target, double bounciness,
-                      double speed, const QString &key, Completion completion)
+Animator::Active Animator::keyed(const Ref<View> &view, AnimProperty property, const QString &key, Kind kind,
+                                 Completion completion)
 {
-    if (!view)
-        return;
+    // A keyed animation replaces the one running under its key and starts from where the view is drawn.
     removeAnimation(*view, key);
     Active a;
     a.view = view;
     a.viewKey = view.get();
     a.property = property;
     a.key = key;
-    a.kind = Kind::Spring;
-    a.current = view->presentationValue(property);
-    a.from = a.current;
-    a.to = target;
+    a.kind = kind;
+    a.from = view->presentationValue(property);
     a.start = m_loop.now();
-    std::tie(a.zeta, a.omega) = springConstants(bounciness, speed);
     a.group = std::make_shared<Group>(Group {std::move(completion), 1, true});
+    return a;
+}
+
+void Animator::spring(const Ref<View> &view, AnimProperty property, const AnimValue &target, double bounciness,
+                      double speed, const QString &key, Completion completion)
+{
+    if (!view)
+        return;
+    Active a = keyed(view, property, key, Kind::Spring, std::move(completion));
+    a.current = a.from;
+    a.to = target;
+    std::tie(a.zeta, a.omega) = springConstants(bounciness, speed);
     add(std::move(a));
     scheduleTick();
 }
@@ -130,19 +138,10 @@ void Animator::basic(const Ref<View> &view, AnimProperty property, const AnimVal
 {
     if (!view)
         return;
-    removeAnimation(*view, key);
-    Active a;
-    a.view = view;
-    a.viewKey = view.get();
-    a.property = property;
-    a.key = key;
-    a.kind = Kind::Basic;
-    a.from = view->presentationValue(property);
+    Active a = keyed(view, property, key, Kind::Basic, std::move(completion));
     a.to = target;
-    a.start = m_loop.now();
     a.duration = std::max(0.0, duration);
     a.curve = curve;
-    a.group = std::make_shared<Group>(Group {std::move(completion), 1, true});
     add(std::move(a));
     scheduleTick();
 }
@@ -152,18 +151,10 @@ void Animator::keyframes(const Ref<View> &view, AnimProperty property, std::vect
 {
     if (!view || values.empty())
         return;
-    removeAnimation(*view, key);
-    Active a;
-    a.view = view;
-    a.viewKey = view.get();
-    a.property = property;
-    a.key = key;
-    a.kind = Kind::Keyframes;
+    Active a = keyed(view, property, key, Kind::Keyframes, std::move(completion));
     a.frames = std::move(values);
-    a.start = m_loop.now();
     a.duration = std::max(0.0, duration);
     a.curve = Curve::Linear;
-    a.group = std::make_shared<Group>(Group {std::move(completion), 1, true});
     view->setPresentationOverride(property, &a.frames.front());
     add(std::move(a));
     scheduleTick();

@@ -74,6 +74,8 @@ private:
         std::shared_ptr<Group> group;
     };
 
+    [[nodiscard]] Active keyed(const Ref<View> &view, AnimProperty property, const QString &key, Kind kind,
+                               Completion completion);
     void add(Active active);
     void cancelWhere(const std::function<bool(const Active &)> &match);
     void finish(Active &active, bool finished);
