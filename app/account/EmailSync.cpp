@@ -23,7 +23,7 @@ void logFailure(const char *step, const HttpError &error)
 
 void EmailSync::getUserEmailAddress()
 {
-    m_vc.service().send(Endpoint::EncryptUserId, {.args = {m_vc.state().myUser.userID}},
+    m_vc.service().send(Endpoint::EncryptUserId, QList<EndpointArg> {m_vc.state().myUser.userID},
                         [this](const HttpResponse &r) { encryptEmailSuccess(r); },
                         [](const HttpError &e) { logFailure("encrypting the id", e); });
 }
@@ -54,7 +54,7 @@ void EmailSync::emailSuccess(const HttpResponse &response)
 
 void EmailSync::decryptUserEmail(const QString &encryptedEmail)
 {
-    m_vc.service().send(Endpoint::DecryptUserEmail, {.args = {encryptedEmail}},
+    m_vc.service().send(Endpoint::DecryptUserEmail, QList<EndpointArg> {encryptedEmail},
                         [this](const HttpResponse &r) { decryptSuccess(r); },
                         [](const HttpError &e) { logFailure("decrypting the e-mail", e); });
 }
@@ -67,7 +67,7 @@ void EmailSync::decryptSuccess(const HttpResponse &response)
     const MyUser &user = m_vc.state().myUser;
     if (address == user.userName)
         return;
-    m_vc.service().send(Endpoint::UpdateUserEmail, {.args = {user.userID, address}},
+    m_vc.service().send(Endpoint::UpdateUserEmail, QList<EndpointArg> {user.userID, address},
                         [this](const HttpResponse &r) { updatedEmailSuccess(r); },
                         [](const HttpError &e) { logFailure("updating the e-mail", e); });
 }

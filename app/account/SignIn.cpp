@@ -280,7 +280,7 @@ void SignIn::startLogin(Control *sender)
     if (!m_vc.platform().keychain.setPassword(keys::password, password))
         qCWarning(lcSignIn) << "the password could not be stored in the keychain";
 
-    m_vc.service().send(Endpoint::Login, {.args = {email, password}},
+    m_vc.service().send(Endpoint::Login, QList<EndpointArg> {email, password},
                         [this](const HttpResponse &r) { loginSuccess(r); },
                         [this](const HttpError &e) { loginFailed(e); });
 }

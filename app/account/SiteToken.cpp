@@ -25,7 +25,7 @@ void SiteToken::updateToken()
     Preferences &prefs = m_vc.platform().preferences;
     const QString email = prefs.textValue(keys::username).value_or(QString());
     const QString password = m_vc.platform().keychain.password(keys::password).value_or(QString());
-    m_vc.service().send(Endpoint::GetToken, {.args = {email, password}},
+    m_vc.service().send(Endpoint::GetToken, QList<EndpointArg> {email, password},
                         [this](const HttpResponse &r) { tokenSuccess(r); },
                         [this](const HttpError &e) { tokenFailed(e); });
 }

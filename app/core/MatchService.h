@@ -28,6 +28,13 @@ public:
     // (then the handler has run when this returns).
     RequestId send(Endpoint endpoint, const Call &call, HttpClient::SuccessHandler onSuccess,
                    HttpClient::FailureHandler onFailure);
+    RequestId send(Endpoint endpoint, QList<EndpointArg> args, HttpClient::SuccessHandler onSuccess,
+                   HttpClient::FailureHandler onFailure)
+    {
+        Call call;
+        call.args = std::move(args);
+        return send(endpoint, call, std::move(onSuccess), std::move(onFailure));
+    }
     // A picture through the persistent download cache; none when it cannot be had.
     void fetchPicture(const QString &address, PictureCache::PictureHandler done);
 

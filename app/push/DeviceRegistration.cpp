@@ -17,7 +17,7 @@ void DeviceRegistration::doUpdateDeviceToken()
 {
     CoreState &s = m_vc.state();
     s.myDeviceToken = m_vc.platform().preferences.textValue(keys::installationID).value_or(QString());
-    m_vc.service().send(Endpoint::UpdateDeviceToken, {.args = {s.myUser.userID, s.myDeviceToken}},
+    m_vc.service().send(Endpoint::UpdateDeviceToken, QList<EndpointArg> {s.myUser.userID, s.myDeviceToken},
                         [this](const HttpResponse &r) { deviceTokenUpdated(r); },
                         [this](const HttpError &e) { deviceTokenFailed(e); });
 }
@@ -36,7 +36,7 @@ void DeviceRegistration::deviceTokenFailed(const HttpError &error)
 void DeviceRegistration::sendPush(const QString &fromUser, const QString &toUser, const QString &title,
                                   const QString &message)
 {
-    m_vc.service().send(Endpoint::SendPush, {.args = {fromUser, toUser, title, message}},
+    m_vc.service().send(Endpoint::SendPush, QList<EndpointArg> {fromUser, toUser, title, message},
                         [](const HttpResponse &r) { qCInfo(lcDevice).noquote() << "push sent:" << r.text().left(200); },
                         [](const HttpError &e) { qCInfo(lcDevice) << "push failed:" << e.message; });
 }

@@ -419,7 +419,7 @@ void SiteBrowser::webViewDidFinishLoad(WebView &)
 
 void SiteBrowser::getCurrHappening()
 {
-    m_vc.service().send(Endpoint::CurrentHappening, {}, [this](const HttpResponse &r) { happeningSuccess(r); },
+    m_vc.service().send(Endpoint::CurrentHappening, QList<EndpointArg>(), [this](const HttpResponse &r) { happeningSuccess(r); },
                         [this](const HttpError &e) { happeningFailed(e); });
 }
 
