@@ -1,7 +1,7 @@
 # The two commands: `make demo` runs the app against the reference server, `make check` runs every test.
 BUILD ?= build
 JOBS ?= 2
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAKONETT_WERROR=ON
 
 .PHONY: demo check build deps configure clean
 
