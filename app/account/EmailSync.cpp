@@ -74,12 +74,12 @@ void EmailSync::decryptSuccess(const HttpResponse &response)
 
 void EmailSync::updatedEmailSuccess(const HttpResponse &)
 {
-    AlertSpec spec;
-    spec.title = QStringLiteral("Du har blitt logget ut");
-    spec.message = QStringLiteral("Vennligst bekreft kontoopplysninger på nytt ved å logge inn");
-    spec.cancelButton = QStringLiteral("OK");
-    spec.onButton = [this](AlertView &, int) { m_vc.signOut().doLogOut(); };
-    m_vc.platform().alerts.show(std::move(spec));
+    AlertContent content;
+    content.title = QStringLiteral("Du har blitt logget ut");
+    content.message = QStringLiteral("Vennligst bekreft kontoopplysninger på nytt ved å logge inn");
+    content.cancelButton = QStringLiteral("OK");
+    content.onButton = [this](AlertView &, int) { m_vc.signOut().doLogOut(); };
+    m_vc.platform().alerts.show(std::move(content));
 }
 
 } // namespace vk

@@ -12,7 +12,7 @@ constexpr double kDefaultTimeout = 10;
 constexpr EndpointHost M = EndpointHost::MatchService;
 
 // clang-format off
-constexpr EndpointSpec kCatalogue[] = {
+constexpr EndpointEntry kCatalogue[] = {
     {Endpoint::Login, "/php/tarvik_login.php?email=%@&password=%@", "GET", false, kDefaultTimeout, M},
     {Endpoint::GetToken, "/php/getToken.php?email=%@&password=%@", "GET", true, kDefaultTimeout, M},
     {Endpoint::EncryptUserId, "/php/encryptUserId.php?userid=%@", "GET", false, kDefaultTimeout, M},
@@ -76,9 +76,9 @@ QString argText(const EndpointArg &arg, QChar kind)
 }
 } // namespace
 
-const EndpointSpec &Endpoints::spec(Endpoint endpoint)
+const EndpointEntry &Endpoints::entry(Endpoint endpoint)
 {
-    for (const EndpointSpec &s : kCatalogue) {
+    for (const EndpointEntry &s : kCatalogue) {
         if (s.id == endpoint)
             return s;
     }
@@ -87,7 +87,7 @@ const EndpointSpec &Endpoints::spec(Endpoint endpoint)
 
 QString Endpoints::path(Endpoint endpoint)
 {
-    const QString format = QString::fromLatin1(spec(endpoint).format);
+    const QString format = QString::fromLatin1(entry(endpoint).format);
     const qsizetype query = format.indexOf(QLatin1Char('?'));
     return query < 0 ? format : format.left(query);
 }
@@ -115,7 +115,7 @@ QString Endpoints::fill(const QString &format, const QList<EndpointArg> &args)
 
 QString Endpoints::url(const QString &base, Endpoint endpoint, const QList<EndpointArg> &args)
 {
-    return base + fill(QString::fromLatin1(spec(endpoint).format), args);
+    return base + fill(QString::fromLatin1(entry(endpoint).format), args);
 }
 
 } // namespace vk

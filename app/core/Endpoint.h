@@ -45,7 +45,7 @@ enum class Endpoint {
 
 enum class EndpointHost { MatchService, MemberSite };
 
-struct EndpointSpec {
+struct EndpointEntry {
     Endpoint id;
     const char *format; // path and query with %@ (text), %i (integer) and %f (six decimals) placeholders
     const char *method;
@@ -59,7 +59,7 @@ using EndpointArg = std::variant<QString, int, double>;
 
 class Endpoints final {
 public:
-    [[nodiscard]] static const EndpointSpec &spec(Endpoint endpoint);
+    [[nodiscard]] static const EndpointEntry &entry(Endpoint endpoint);
     // The path of the endpoint without its query ("/php/tarvik_login.php").
     [[nodiscard]] static QString path(Endpoint endpoint);
     // base + the format with each placeholder filled in order; values are percent-encoded as

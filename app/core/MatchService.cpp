@@ -24,14 +24,14 @@ QString MatchService::url(Endpoint endpoint, const QList<EndpointArg> &args) con
 RequestId MatchService::send(Endpoint endpoint, const Call &call, HttpClient::SuccessHandler onSuccess,
                              HttpClient::FailureHandler onFailure)
 {
-    const EndpointSpec &spec = Endpoints::spec(endpoint);
+    const EndpointEntry &content = Endpoints::entry(endpoint);
     const QString address = Endpoints::url(call.base.isEmpty() ? m_base : call.base, endpoint, call.args);
     HttpRequest request;
-    request.method = spec.method;
+    request.method = content.method;
     request.url = QUrl::fromEncoded(address.toLatin1());
     request.fields = call.fields;
     request.file = call.file;
-    request.timeout = spec.timeout;
+    request.timeout = content.timeout;
     if (!request.url.userInfo().isEmpty()) {
         // Credentials in the address are basic authentication: send them as the header a client sends
         // after the server's challenge, and keep them out of the address (and so out of every log).
@@ -42,7 +42,7 @@ RequestId MatchService::send(Endpoint endpoint, const Call &call, HttpClient::Su
     }
     qCDebug(lcService).noquote() << request.method << redactUrl(request.url)
                                  << (call.fields.isEmpty() ? QString() : redactFields(call.fields));
-    if (spec.synchronous) {
+    if (content.synchronous) {
         m_http.startSynchronous(std::move(request), std::move(onSuccess), std::move(onFailure));
         return 0;
     }

@@ -81,16 +81,16 @@ void ViewController::viewDidLoad()
 Ref<AlertView> ViewController::showAlert(const QString &title, const QString &message, const QString &cancelButton,
                                          const QStringList &otherButtons, bool answered, int tag, bool secureTextEntry)
 {
-    AlertSpec spec;
-    spec.title = title;
-    spec.message = message;
-    spec.cancelButton = cancelButton;
-    spec.otherButtons = otherButtons;
-    spec.tag = tag;
-    spec.secureTextEntry = secureTextEntry;
+    AlertContent content;
+    content.title = title;
+    content.message = message;
+    content.cancelButton = cancelButton;
+    content.otherButtons = otherButtons;
+    content.tag = tag;
+    content.secureTextEntry = secureTextEntry;
     if (answered)
-        spec.onButton = [this](AlertView &alert, int index) { m_dispatch->clickedButton(alert, index); };
-    return m_platform.alerts.show(std::move(spec));
+        content.onButton = [this](AlertView &alert, int index) { m_dispatch->clickedButton(alert, index); };
+    return m_platform.alerts.show(std::move(content));
 }
 
 void ViewController::showOfflineAlert(const QString &title)

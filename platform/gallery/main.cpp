@@ -484,18 +484,18 @@ void Gallery::shake(const Ref<View> &view)
 
 void Gallery::showAlert()
 {
-    AlertSpec spec;
-    spec.title = QStringLiteral("Skriv passordet");
-    spec.message = QStringLiteral("Passordet sendes ikke noe sted; dette er bare en prøve.");
-    spec.cancelButton = QStringLiteral("Avbryt");
-    spec.otherButtons = { QStringLiteral("OK") };
-    spec.secureTextEntry = true;
-    spec.onButton = [this](AlertView &alert, int index) {
+    AlertContent content;
+    content.title = QStringLiteral("Skriv passordet");
+    content.message = QStringLiteral("Passordet sendes ikke noe sted; dette er bare en prøve.");
+    content.cancelButton = QStringLiteral("Avbryt");
+    content.otherButtons = { QStringLiteral("OK") };
+    content.secureTextEntry = true;
+    content.onButton = [this](AlertView &alert, int index) {
         m_status->setText(index == 0
                 ? QStringLiteral("Avbrutt")
                 : QStringLiteral("Passord med %1 tegn").arg(alert.textFieldText().size()));
     };
-    m_alerts.show(spec);
+    m_alerts.show(content);
 }
 
 } // namespace

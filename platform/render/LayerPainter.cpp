@@ -39,26 +39,26 @@ QPainterPath roundedRect(const QRectF &rect, double radius)
 }
 
 // Lines as drawn: wrapped within the width, at most maxLines, the last one elided when text remains.
-QStringList layoutLines(const LayerPainter::Text &spec, double width, int maxLines)
+QStringList layoutLines(const LayerPainter::Text &content, double width, int maxLines)
 {
-    const QFontMetricsF metrics(spec.font);
+    const QFontMetricsF metrics(content.font);
     QStringList lines;
     bool truncated = false;
     QString rest; // text from the start of the last kept line, for eliding
-    QStringList paragraphs = spec.text.split(QLatin1Char('\n'));
+    QStringList paragraphs = content.text.split(QLatin1Char('\n'));
     // Line breaks at the end draw nothing, so they cannot make the text too long either.
     while (paragraphs.size() > 1 && paragraphs.last().isEmpty())
         paragraphs.removeLast();
     for (int p = 0; p < paragraphs.size() && !truncated; ++p) {
         const QString &paragraph = paragraphs[p];
-        if (spec.maxLines == 1) {
+        if (content.maxLines == 1) {
             lines << paragraph;
             rest = paragraph;
             truncated = p + 1 < paragraphs.size();
             break;
         }
         const qsizetype linesBefore = lines.size();
-        QTextLayout layout(paragraph, spec.font);
+        QTextLayout layout(paragraph, content.font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -153,18 +153,18 @@ QImage LayerPainter::shadow(const Shadow &s, double dpr, QRectF *rect)
     return image;
 }
 
-QImage LayerPainter::text(const Text &spec, const QRectF &box, double dpr, QRectF *rect)
+QImage LayerPainter::text(const Text &content, const QRectF &box, double dpr, QRectF *rect)
 {
-    const QFontMetricsF metrics(spec.font);
+    const QFontMetricsF metrics(content.font);
     const double lineHeight = metrics.lineSpacing();
     // As on the phone, a label shows only the lines that fit its height (but always one).
     const int fitting = std::max(1, int(std::floor((box.height() + 0.5) / lineHeight)));
     const int maxLines
-        = spec.maxLines <= 0 ? fitting : (spec.maxLines == 1 ? 1 : std::min(spec.maxLines, fitting));
-    const QStringList lines = layoutLines(spec, box.width(), maxLines);
+        = content.maxLines <= 0 ? fitting : (content.maxLines == 1 ? 1 : std::min(content.maxLines, fitting));
+    const QStringList lines = layoutLines(content, box.width(), maxLines);
     const double blockHeight = lineHeight * double(lines.size());
     QRectF area = box;
-    if (spec.centerVertically) {
+    if (content.centerVertically) {
         area.setHeight(std::max(box.height(), blockHeight));
         area.moveCenter(box.center());
     } else {
@@ -176,16 +176,16 @@ QImage LayerPainter::text(const Text &spec, const QRectF &box, double dpr, QRect
     QImage image = canvas(area.size(), dpr);
     QPainter painter(&image);
     prepare(painter);
-    painter.setFont(spec.font);
-    painter.setPen(spec.color);
-    double y = spec.centerVertically ? (area.height() - blockHeight) / 2 : 0;
+    painter.setFont(content.font);
+    painter.setPen(content.color);
+    double y = content.centerVertically ? (area.height() - blockHeight) / 2 : 0;
     for (const QString &line : lines) {
-        const QString shown = spec.maxLines == 1 ? line : line.trimmed();
+        const QString shown = content.maxLines == 1 ? line : line.trimmed();
         const double width = metrics.horizontalAdvance(shown);
         double x = 0;
-        if (spec.alignment == TextAlignment::Center)
+        if (content.alignment == TextAlignment::Center)
             x = (area.width() - width) / 2;
-        else if (spec.alignment == TextAlignment::Right)
+        else if (content.alignment == TextAlignment::Right)
             x = area.width() - width;
         painter.drawText(QPointF(x, y + metrics.ascent()), shown);
         y += lineHeight;

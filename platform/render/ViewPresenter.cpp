@@ -32,18 +32,18 @@ template<class... T> size_t keyOf(const T &...values)
     return key == 0 ? 1 : key;
 }
 
-void setTextLayer(ViewItem &item, const LayerPainter::Text &spec, const QRectF &box, double dpr)
+void setTextLayer(ViewItem &item, const LayerPainter::Text &content, const QRectF &box, double dpr)
 {
-    if (spec.text.isEmpty() || box.width() <= 0) {
+    if (content.text.isEmpty() || box.width() <= 0) {
         item.clearLayer(Layer::Content);
         return;
     }
-    const size_t key = keyOf(spec.text, spec.font, colorKey(spec.color), int(spec.alignment), spec.maxLines,
-        spec.centerVertically, box.x(), box.y(), box.width(), box.height(), dpr);
+    const size_t key = keyOf(content.text, content.font, colorKey(content.color), int(content.alignment), content.maxLines,
+        content.centerVertically, box.x(), box.y(), box.width(), box.height(), dpr);
     if (!item.layerDiffers(Layer::Content, key))
         return;
     QRectF rect;
-    const QImage image = LayerPainter::text(spec, box, dpr, &rect);
+    const QImage image = LayerPainter::text(content, box, dpr, &rect);
     item.setLayer(Layer::Content, key, image, rect);
 }
 
@@ -103,9 +103,9 @@ void ViewPresenter::applyBackground(const View &view, ViewItem &item) const
         view.borderWidth(), colorKey(view.borderColor()), patternImage.qimage().cacheKey(), m_dpr);
     if (!item.layerDiffers(Layer::Background, key))
         return;
-    LayerPainter::Background spec { size, color, view.cornerRadius(), view.borderWidth(), view.borderColor(),
+    LayerPainter::Background content { size, color, view.cornerRadius(), view.borderWidth(), view.borderColor(),
         patternImage.qimage() };
-    item.setLayer(Layer::Background, key, LayerPainter::background(spec, m_dpr), QRectF(QPointF(), size));
+    item.setLayer(Layer::Background, key, LayerPainter::background(content, m_dpr), QRectF(QPointF(), size));
 }
 
 void ViewPresenter::applyShadow(const View &view, ViewItem &item) const
@@ -118,19 +118,19 @@ void ViewPresenter::applyShadow(const View &view, ViewItem &item) const
         return;
     }
     // The shadow follows what the view shows: its background, or else its picture.
-    LayerPainter::Shadow spec { size, view.cornerRadius(), shadow.color, shadow.offset, shadow.radius, {},
+    LayerPainter::Shadow content { size, view.cornerRadius(), shadow.color, shadow.offset, shadow.radius, {},
         {} };
     const auto *imageView = dynamic_cast<const ImageView *>(&view);
     if (view.presentedBackgroundColor().alpha() == 0 && imageView && !imageView->image().isNull()) {
-        spec.picture = imageView->image().qimage();
-        spec.pictureRect = ImageView::targetRect(
+        content.picture = imageView->image().qimage();
+        content.pictureRect = ImageView::targetRect(
             imageView->contentMode(), imageView->image().size() / 2, QRectF(QPointF(), size));
     }
-    const size_t key = keyOf(size.width(), size.height(), spec.radius, colorKey(spec.color), spec.offset.x(),
-        spec.offset.y(), spec.blur, spec.picture.cacheKey(), m_dpr);
+    const size_t key = keyOf(size.width(), size.height(), content.radius, colorKey(content.color), content.offset.x(),
+        content.offset.y(), content.blur, content.picture.cacheKey(), m_dpr);
     if (item.layerDiffers(Layer::Shadow, key)) {
         QRectF rect;
-        const QImage image = LayerPainter::shadow(spec, m_dpr, &rect);
+        const QImage image = LayerPainter::shadow(content, m_dpr, &rect);
         item.setLayer(Layer::Shadow, key, image, rect);
     }
     item.setShadowOpacity(opacity);
@@ -154,9 +154,9 @@ void ViewPresenter::applyContent(View &view, ViewItem &item) const
 
 void ViewPresenter::applyLabel(const Label &label, ViewItem &item) const
 {
-    const LayerPainter::Text spec { label.text(), FontBook::qfont(label.font()), label.textColor(),
+    const LayerPainter::Text content { label.text(), FontBook::qfont(label.font()), label.textColor(),
         label.alignment(), label.numberOfLines(), true };
-    setTextLayer(item, spec, QRectF(QPointF(), label.presentedFrame().size()), m_dpr);
+    setTextLayer(item, content, QRectF(QPointF(), label.presentedFrame().size()), m_dpr);
 }
 
 void ViewPresenter::applyImage(const ImageView &imageView, ViewItem &item) const
@@ -191,26 +191,26 @@ void ViewPresenter::applyImage(const ImageView &imageView, ViewItem &item) const
 void ViewPresenter::applyTextField(const TextField &field, ViewItem &item) const
 {
     const bool editing = m_editing == &field;
-    LayerPainter::Text spec { {}, FontBook::qfont(field.font()), field.textColor(), field.textAlignment(), 1,
+    LayerPainter::Text content { {}, FontBook::qfont(field.font()), field.textColor(), field.textAlignment(), 1,
         true };
     if (field.text().isEmpty()) {
-        spec.text = field.placeholder();
-        spec.color = field.placeholderColor();
+        content.text = field.placeholder();
+        content.color = field.placeholderColor();
     } else if (!editing) {
-        spec.text = field.isSecureTextEntry() ? QString(field.text().size(), QChar(0x2022)) : field.text();
+        content.text = field.isSecureTextEntry() ? QString(field.text().size(), QChar(0x2022)) : field.text();
     }
     const QRectF rect = field.textRect();
-    setTextLayer(item, spec,
+    setTextLayer(item, content,
         QRectF(rect.x() - field.bounds().x(), rect.y() - field.bounds().y(), rect.width(), rect.height()),
         m_dpr);
 }
 
 void ViewPresenter::applyTextView(const TextView &textView, ViewItem &item) const
 {
-    LayerPainter::Text spec { m_editing == &textView ? QString() : textView.text(),
+    LayerPainter::Text content { m_editing == &textView ? QString() : textView.text(),
         FontBook::qfont(textView.font()), textView.textColor(), textView.textAlignment(), 0, false };
     const QRectF box = textView.textInsets().inset(QRectF(QPointF(), textView.presentedFrame().size()));
-    setTextLayer(item, spec, box, m_dpr);
+    setTextLayer(item, content, box, m_dpr);
 }
 
 void ViewPresenter::applySpinner(const ActivityIndicator &spinner, ViewItem &item) const

@@ -16,9 +16,9 @@ const QColor kButtonBlue(0x00, 0x7a, 0xff);
 const QColor kSeparator(0xdb, 0xdb, 0xdf);
 } // namespace
 
-AlertView::AlertView(AlertCenter &center, AlertSpec spec)
+AlertView::AlertView(AlertCenter &center, AlertContent content)
     : m_center(center)
-    , m_spec(std::move(spec))
+    , m_spec(std::move(content))
 {
 }
 
@@ -88,9 +88,9 @@ Ref<AlertView> AlertCenter::findByTitle(const QString &title) const
     return nullptr;
 }
 
-Ref<AlertView> AlertCenter::show(AlertSpec spec)
+Ref<AlertView> AlertCenter::show(AlertContent content)
 {
-    Ref<AlertView> alert(new AlertView(*this, std::move(spec)));
+    Ref<AlertView> alert(new AlertView(*this, std::move(content)));
     alert->m_box = buildBox(alert);
     m_alerts.push_back(alert);
     layoutLayer();

@@ -15,7 +15,7 @@ public:
     explicit AlertCenter(Screen &screen);
     ~AlertCenter();
 
-    Ref<AlertView> show(AlertSpec spec);
+    Ref<AlertView> show(AlertContent content);
     // Alerts on screen, oldest first; the last is on top and the only one that takes touches.
     [[nodiscard]] const std::vector<Ref<AlertView>> &alerts() const { return m_alerts; }
     [[nodiscard]] Ref<AlertView> topAlert() const { return m_alerts.empty() ? nullptr : m_alerts.back(); }

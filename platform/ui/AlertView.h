@@ -11,7 +11,7 @@ class AlertCenter;
 class Button;
 class TextField;
 
-struct AlertSpec {
+struct AlertContent {
     QString title;
     QString message;
     // Empty: no cancel button. The cancel button has index 0 and the others follow; without one the
@@ -47,10 +47,10 @@ public:
 
 private:
     friend class AlertCenter;
-    AlertView(AlertCenter &center, AlertSpec spec);
+    AlertView(AlertCenter &center, AlertContent content);
 
     AlertCenter &m_center;
-    AlertSpec m_spec;
+    AlertContent m_spec;
     Ref<View> m_box;
     Ref<TextField> m_textField;
     bool m_visible = true;

@@ -227,16 +227,16 @@ TEST_F(AutomationServerTest, AlertButtonFillsTheSecureFieldAndPressesTheButton)
 {
     int pressed = -1;
     QString entered;
-    AlertSpec spec;
-    spec.title = QStringLiteral("Skriv koden");
-    spec.cancelButton = QStringLiteral("Avbryt");
-    spec.otherButtons = { QStringLiteral("OK") };
-    spec.secureTextEntry = true;
-    spec.onButton = [&](AlertView &alert, int index) {
+    AlertContent content;
+    content.title = QStringLiteral("Skriv koden");
+    content.cancelButton = QStringLiteral("Avbryt");
+    content.otherButtons = { QStringLiteral("OK") };
+    content.secureTextEntry = true;
+    content.onButton = [&](AlertView &alert, int index) {
         pressed = index;
         entered = alert.textFieldText();
     };
-    alerts.show(spec);
+    alerts.show(content);
 
     const QJsonObject listed = call({ { QStringLiteral("cmd"), QStringLiteral("alerts") } });
     const QJsonObject alert = listed.value(QStringLiteral("alerts")).toArray().at(0).toObject();

@@ -20,9 +20,9 @@ TEST(LayerPainter, EmptyLinesCountOnceAndTrailingBreaksAreIgnored)
         {QStringLiteral("a"), 1},
     };
     for (const auto &c : cases) {
-        LayerPainter::Text spec {c.text, FontBook::qfont(font), Qt::black, TextAlignment::Left, 0, false};
+        LayerPainter::Text content {c.text, FontBook::qfont(font), Qt::black, TextAlignment::Left, 0, false};
         QRectF rect;
-        (void)LayerPainter::text(spec, QRectF(0, 0, 300, 400), 1, &rect);
+        (void)LayerPainter::text(content, QRectF(0, 0, 300, 400), 1, &rect);
         EXPECT_NEAR(rect.height(), c.lines * line, 0.5) << c.text.toStdString();
     }
 }

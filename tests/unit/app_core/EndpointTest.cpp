@@ -50,12 +50,12 @@ TEST(Endpoints, FillsPlaceholdersInOrder)
 
 TEST(Endpoints, CatalogueKnowsMethodsSynchronousCallsAndTimeouts)
 {
-    EXPECT_STREQ(Endpoints::spec(Endpoint::SendMessage).method, "POST");
-    EXPECT_TRUE(Endpoints::spec(Endpoint::GetToken).synchronous);
-    EXPECT_TRUE(Endpoints::spec(Endpoint::EvalLogin).synchronous);
-    EXPECT_TRUE(Endpoints::spec(Endpoint::GetRecruitments).synchronous);
-    EXPECT_FALSE(Endpoints::spec(Endpoint::Login).synchronous);
-    EXPECT_EQ(Endpoints::spec(Endpoint::Recruitment1).timeout, 120);
-    EXPECT_EQ(Endpoints::spec(Endpoint::Login).timeout, 10);
+    EXPECT_STREQ(Endpoints::entry(Endpoint::SendMessage).method, "POST");
+    EXPECT_TRUE(Endpoints::entry(Endpoint::GetToken).synchronous);
+    EXPECT_TRUE(Endpoints::entry(Endpoint::EvalLogin).synchronous);
+    EXPECT_TRUE(Endpoints::entry(Endpoint::GetRecruitments).synchronous);
+    EXPECT_FALSE(Endpoints::entry(Endpoint::Login).synchronous);
+    EXPECT_EQ(Endpoints::entry(Endpoint::Recruitment1).timeout, 120);
+    EXPECT_EQ(Endpoints::entry(Endpoint::Login).timeout, 10);
     EXPECT_EQ(Endpoints::path(Endpoint::Login), QStringLiteral("/php/tarvik_login.php"));
 }
