@@ -62,9 +62,7 @@ void SignIn::setUpMainScreen()
     m_loginBack->setUserInteractionEnabled(true);
     m_vc.view()->addSubview(m_loginBack);
 
-    const QSizeF logoSize = kit.halfSize(QStringLiteral("vakologo.png"));
-    auto logo = ImageView::create(kit.image(QStringLiteral("vakologo.png")),
-                                  QRectF((W - logoSize.width()) / 2, H / 5, logoSize.width(), logoSize.height()));
+    auto logo = kit.centredHalfSizeImage(QStringLiteral("vakologo.png"), H / 5);
     logo->setName(QStringLiteral("vakologo"));
     m_loginBack->addSubview(logo);
 

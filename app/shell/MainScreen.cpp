@@ -87,9 +87,7 @@ void MainScreen::buildTopBar()
     const double W = s.screenWidth;
     auto bar = kit.generateTopBar(QString());
     bar->setName(QStringLiteral("mainTopBar"));
-    const QSizeF logoSize = kit.halfSize(QStringLiteral("vakonett_logo.png"));
-    bar->addSubview(ImageView::create(kit.image(QStringLiteral("vakonett_logo.png")),
-                                      QRectF((W - logoSize.width()) / 2, 25, logoSize.width(), logoSize.height())));
+    bar->addSubview(kit.centredHalfSizeImage(QStringLiteral("vakonett_logo.png"), 25));
 
     m_isTestLabel = Label::create(QRectF(13, 18, 60, 12), s.testMode ? QStringLiteral("TEST") : QString());
     m_isTestLabel->setName(QStringLiteral("isTestLabel"));

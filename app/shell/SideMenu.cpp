@@ -123,9 +123,7 @@ void SideMenu::openMenu()
 
     if (m_sideMenuView) {
         auto bar = kit.generateTopBar(QString());
-        const QSizeF logoSize = kit.halfSize(QStringLiteral("vakonett_logo.png"));
-        bar->addSubview(ImageView::create(kit.image(QStringLiteral("vakonett_logo.png")),
-                                          QRectF((W - logoSize.width()) / 2, 25, logoSize.width(), logoSize.height())));
+        bar->addSubview(kit.centredHalfSizeImage(QStringLiteral("vakonett_logo.png"), 25));
         m_sideMenuView->addSubview(bar);
     }
 

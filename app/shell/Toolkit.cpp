@@ -85,6 +85,12 @@ QSizeF Toolkit::halfSize(const QString &imageName) const
     return m_images.named(imageName).size() / 2;
 }
 
+Ref<ImageView> Toolkit::centredHalfSizeImage(const QString &imageName, double top) const
+{
+    const QSizeF size = halfSize(imageName);
+    return ImageView::create(m_images.named(imageName), QRectF((m_screen.width() - size.width()) / 2, top, size.width(), size.height()));
+}
+
 Ref<Button> Toolkit::halfSizeImageButton(const QString &imageName, const QPointF &origin) const
 {
     auto button = Button::create(QRectF(origin, halfSize(imageName)));

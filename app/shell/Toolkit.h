@@ -38,6 +38,8 @@ public:
     // A button showing a picture at half its natural size, at `origin`.
     [[nodiscard]] Ref<Button> halfSizeImageButton(const QString &imageName, const QPointF &origin) const;
     [[nodiscard]] QSizeF halfSize(const QString &imageName) const;
+    // A picture at half its natural size, centred across the screen with its top at `top`.
+    [[nodiscard]] Ref<ImageView> centredHalfSizeImage(const QString &imageName, double top) const;
     [[nodiscard]] Animator &animator() const;
     [[nodiscard]] Screen &screen() const { return m_screen; }
 

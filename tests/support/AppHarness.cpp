@@ -127,14 +127,23 @@ Ref<View> AppHarness::findText(const QString &text) const
     return found.empty() ? nullptr : found.front();
 }
 
-bool AppHarness::tap(const Ref<View> &view)
+std::optional<QPointF> AppHarness::touchPoint(const Ref<View> &view) const
 {
     if (!view || !view->isVisibleOnScreen())
-        return false;
+        return std::nullopt;
     const QPointF point = view->rectInRoot().center();
     View *hit = screen().window()->hitTest(point);
     if (!hit || !hit->isDescendantOf(view.get()))
+        return std::nullopt;
+    return point;
+}
+
+bool AppHarness::tap(const Ref<View> &view)
+{
+    const auto at = touchPoint(view);
+    if (!at)
         return false;
+    const QPointF point = *at;
     screen().touches().touchBegan(point);
     screen().touches().touchEnded(point);
     clock().runPending();
@@ -143,12 +152,10 @@ bool AppHarness::tap(const Ref<View> &view)
 
 bool AppHarness::longPress(const Ref<View> &view, double seconds)
 {
-    if (!view || !view->isVisibleOnScreen())
+    const auto at = touchPoint(view);
+    if (!at)
         return false;
-    const QPointF point = view->rectInRoot().center();
-    View *hit = screen().window()->hitTest(point);
-    if (!hit || !hit->isDescendantOf(view.get()))
-        return false;
+    const QPointF point = *at;
     screen().touches().touchBegan(point);
     advance(seconds);
     screen().touches().touchEnded(point);

@@ -110,6 +110,9 @@ public:
     void signInAndAgree();
 
 private:
+    // The view's visible centre on screen, when a finger there would touch it.
+    [[nodiscard]] std::optional<QPointF> touchPoint(const Ref<View> &view) const;
+
     struct Run {
         Run(const Options &options, AppHarness &harness);
         ManualClock clock;
