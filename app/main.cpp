@@ -180,6 +180,11 @@ int main(int argc, char **argv)
     delegate.didFinishLaunching(false, QJsonObject());
     controller.viewDidLoad();
     renderer.onClosed = [&delegate] { delegate.applicationDidEnterBackground(); };
+    // A notification that arrives while the window is not in front counts as one the member opens the app from.
+    push.notificationReceived.connect([&delegate, &renderer](const QJsonObject &notification) {
+        delegate.didReceiveRemoteNotification(notification.value(QStringLiteral("payload")).toObject(),
+                                              !renderer.window().isActive());
+    });
 
     std::unique_ptr<AutomationServer> automation;
     if (options->automationPort > 0) {
