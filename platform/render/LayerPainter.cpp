@@ -1,6 +1,8 @@
 // Layer pictures painted with QPainter.
 #include "platform/render/LayerPainter.h"
 
+#include "platform/text/FontBook.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -41,52 +43,19 @@ QPainterPath roundedRect(const QRectF &rect, double radius)
 // Lines as drawn: wrapped within the width, at most maxLines, the last one elided when text remains.
 QStringList layoutLines(const LayerPainter::Text &content, double width, int maxLines)
 {
-    const QFontMetricsF metrics(content.font);
-    QStringList lines;
-    bool truncated = false;
-    QString rest; // text from the start of the last kept line, for eliding
     QStringList paragraphs = content.text.split(QLatin1Char('\n'));
     // Line breaks at the end draw nothing, so they cannot make the text too long either.
     while (paragraphs.size() > 1 && paragraphs.last().isEmpty())
         paragraphs.removeLast();
-    for (int p = 0; p < paragraphs.size() && !truncated; ++p) {
-        const QString &paragraph = paragraphs[p];
-        if (content.maxLines == 1) {
-            lines << paragraph;
-            rest = paragraph;
-            truncated = p + 1 < paragraphs.size();
-            break;
-        }
-        const qsizetype linesBefore = lines.size();
-        QTextLayout layout(paragraph, content.font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            if (int(lines.size()) == maxLines) {
-                truncated = true;
-                break;
-            }
-            lines << paragraph.mid(line.textStart(), line.textLength());
-            rest = paragraph.mid(line.textStart());
-        }
-        layout.endLayout();
-        // An empty paragraph is one empty line, whether or not the layout made a line for it.
-        if (paragraph.isEmpty() && lines.size() == linesBefore && int(lines.size()) < maxLines)
-            lines << QString();
-        if (int(lines.size()) == maxLines && p + 1 < paragraphs.size())
-            truncated = true;
-    }
+    // A single-line text does not wrap: it shows its first line, elided.
+    FontBook::Wrapped wrapped = FontBook::wrap(paragraphs, content.font, content.maxLines == 1 ? 0 : width, maxLines);
+    QStringList &lines = wrapped.lines;
     if (lines.isEmpty())
         return lines;
+    const QFontMetricsF metrics(content.font);
     QString &last = lines.last();
-    if (truncated || metrics.horizontalAdvance(last.trimmed()) > width + 0.5) {
-        const QString source = truncated ? rest + QStringLiteral(" \u2026") : last;
+    if (wrapped.truncated || metrics.horizontalAdvance(last.trimmed()) > width + 0.5) {
+        const QString source = wrapped.truncated ? wrapped.rest + QStringLiteral(" \u2026") : last;
         last = metrics.elidedText(source.simplified(), Qt::ElideRight, width);
     }
     return lines;

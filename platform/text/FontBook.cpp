@@ -47,18 +47,19 @@ double FontBook::lineHeight(const Font &font)
     return QFontMetricsF(qfont(font)).lineSpacing();
 }
 
-QSizeF FontBook::measure(const QString &text, const Font &font, double maxWidth, int maxLines)
+FontBook::Wrapped FontBook::wrap(const QStringList &paragraphs, const QFont &font, double width, int maxLines)
 {
-    const QFont q = qfont(font);
-    const QFontMetricsF metrics(q);
-    if (text.isEmpty())
-        return {0, 0};
-    const double width = maxWidth > 0 ? maxWidth : 1e6;
-    double usedWidth = 0;
-    int lines = 0;
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
-    for (const QString &paragraph : paragraphs) {
-        QTextLayout layout(paragraph, q);
+    Wrapped result;
+    const double lineWidth = width > 0 ? width : 1e6;
+    auto full = [&] { return maxLines > 0 && int(result.lines.size()) >= maxLines; };
+    for (int p = 0; p < paragraphs.size(); ++p) {
+        if (full()) {
+            result.truncated = true;
+            break;
+        }
+        const QString &paragraph = paragraphs[p];
+        const qsizetype linesBefore = result.lines.size();
+        QTextLayout layout(paragraph, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -67,17 +68,34 @@ QSizeF FontBook::measure(const QString &text, const Font &font, double maxWidth,
             QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
-            line.setLineWidth(width);
-            usedWidth = std::max(usedWidth, line.naturalTextWidth());
-            ++lines;
-            if (maxLines > 0 && lines >= maxLines)
+            line.setLineWidth(lineWidth);
+            if (full()) {
+                result.truncated = true;
                 break;
+            }
+            result.lines << paragraph.mid(line.textStart(), line.textLength());
+            result.rest = paragraph.mid(line.textStart());
+            result.width = std::max(result.width, line.naturalTextWidth());
         }
         layout.endLayout();
-        if (maxLines > 0 && lines >= maxLines)
+        // An empty paragraph is one empty line, whether or not the layout made a line for it.
+        if (paragraph.isEmpty() && result.lines.size() == linesBefore && !full()) {
+            result.lines << QString();
+            result.rest.clear();
+        }
+        if (result.truncated)
             break;
     }
-    return {std::ceil(usedWidth), std::ceil(lines * metrics.lineSpacing())};
+    return result;
+}
+
+QSizeF FontBook::measure(const QString &text, const Font &font, double maxWidth, int maxLines)
+{
+    if (text.isEmpty())
+        return {0, 0};
+    const QFont q = qfont(font);
+    const Wrapped wrapped = wrap(text.split(QLatin1Char('\n')), q, maxWidth, maxLines);
+    return {std::ceil(wrapped.width), std::ceil(double(wrapped.lines.size()) * QFontMetricsF(q).lineSpacing())};
 }
 
 } // namespace vk

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QSizeF>
+#include <QStringList>
 
 namespace vk {
 
@@ -18,6 +19,17 @@ public:
     };
     [[nodiscard]] static Face face(const QString &name);
     [[nodiscard]] static QFont qfont(const Font &font);
+
+    // Text broken into lines: each explicit line break starts a line (an empty paragraph is one empty
+    // line), longer paragraphs wrap at word boundaries within `width` (0: no limit), at most `maxLines`
+    // (0: all). `rest` is the text from the start of the last line kept, `truncated` says text remains.
+    struct Wrapped {
+        QStringList lines;
+        QString rest;
+        bool truncated = false;
+        double width = 0; // of the widest line
+    };
+    [[nodiscard]] static Wrapped wrap(const QStringList &paragraphs, const QFont &font, double width, int maxLines);
 
     // Size of text laid out within maxWidth (word wrap; 0 lines = unlimited; explicit line breaks kept).
     [[nodiscard]] static QSizeF measure(const QString &text, const Font &font, double maxWidth, int maxLines);
