@@ -10,4 +10,9 @@ void OwnProfile::gotoProfile()
     // Comes with the feature's own screens; until then the entry does nothing.
 }
 
+void OwnProfile::refreshProfilePicture()
+{
+    // Comes with the match-profile screen; until then there is nothing to refresh.
+}
+
 } // namespace vk

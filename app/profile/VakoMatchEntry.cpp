@@ -20,6 +20,11 @@ void VakoMatchEntry::doEditProfile()
     // Comes with the feature's own screens; until then the entry does nothing.
 }
 
+ImageView *VakoMatchEntry::setUpProfilePicHolder() const
+{
+    return nullptr;
+}
+
 void VakoMatchEntry::doDeactivateAccount()
 {
     // Comes with the feature's own screens; until then the entry does nothing.

@@ -5,12 +5,17 @@
 
 namespace vk {
 
+class ImageView;
 class View;
 class ViewController;
 
-class VakoMatchEntry final {
+class VakoMatchEntry final
+{
 public:
-    explicit VakoMatchEntry(ViewController &vc) : m_vc(vc) { }
+    explicit VakoMatchEntry(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     // The VakoMatch section's view; none until the section is built.
     [[nodiscard]] const Ref<View> &heartView() const { return m_heartView; }
@@ -23,6 +28,9 @@ public:
     void doEditProfile();
     // Deactivates the member's VakoMatch profile.
     void doDeactivateAccount();
+
+    // The picture inside the profile-picture circle of the wizard's step 2; none while step 2 does not exist.
+    [[nodiscard]] ImageView *setUpProfilePicHolder() const;
 
 private:
     [[maybe_unused]] ViewController &m_vc;
