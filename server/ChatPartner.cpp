@@ -18,11 +18,11 @@ namespace {
 constexpr std::array replies {
     "Hei! Så hyggelig å høre fra deg 😊",
     "Haha, det høres gøy ut! Hva gjør du i helgen?",
-    "Jeg gleder meg sånn til russetiden 🎉",
+    "Jeg gleder meg sånn til feiringen 🎉",
     "Skal du på Vakotreffet i år?",
     "Ja, helt enig! Hvilken skole går du på?",
     "Hehe, du er morsom 😄",
-    "Vi har nettopp fått russebussen vår, den er rå 🚌",
+    "Vi har nettopp fått festbussen vår, den er rå 🚌",
     "Må på trening nå, snakkes senere! 👋",
 };
 

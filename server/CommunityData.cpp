@@ -11,13 +11,13 @@ const std::vector<std::string> &CommunityData::schools()
 {
     static const std::vector<std::string> names {
         "Oslo katedralskole",
-        "Hartvig Nissens skole",
+        "Sogn videregående skole",
         "Elvebakken videregående skole",
         "Ullern videregående skole",
         "Nydalen videregående skole",
         "Bjerke videregående skole",
         "Foss videregående skole",
-        "Edvard Munch videregående skole",
+        "Hellerud videregående skole",
         "Ås videregående skole",
         "Ski videregående skole",
         "Sandvika videregående skole",
@@ -143,7 +143,7 @@ const std::vector<std::string> &CommunityData::aboutTexts()
 {
     static const std::vector<std::string> texts {
         "Glad i fotball, ski og lange sommerkvelder.",
-        "Russ snart! Elsker musikk og gode venner.",
+        "Snart vako! Elsker musikk og gode venner.",
         "Spiller håndball og går mye på tur i marka.",
         "Kaffe, konserter og spontane turer til sjøen.",
         "Jobber deltid på kafé. Drømmer om å reise jorden rundt.",
@@ -152,7 +152,7 @@ const std::vector<std::string> &CommunityData::aboutTexts()
         "Liker fjellturer, hytteliv og bålkaffe.",
         "Elsker å bake og å se serier med venner.",
         "Snowboard om vinteren, padling om sommeren.",
-        "Ny i byen og vil bli kjent med flere russ!",
+        "Ny i byen og vil bli kjent med flere i avgangskullet!",
         "Skal på Vakotreffet i år – hvem blir med?",
     };
     return texts;

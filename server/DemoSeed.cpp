@@ -38,23 +38,23 @@ struct CampaignVariant
 };
 
 constexpr std::array<CampaignVariant, 3> campaign { {
-    { "", "1", "Verv venner – vinn russegenser!",
-        "Du er russ neste år! Inviter vennene dine til Vakonett, og vinn en russegenser med trykk når fem av "
+    { "", "1", "Verv venner – vinn hettegenser!",
+        "Neste år er du vako! Inviter vennene dine til Vakonett, og vinn en hettegenser med trykk når fem av "
         "dem "
         "har blitt med.",
         "Vi sjekker hvilke av kontaktene dine som ikke er medlemmer ennå …",
         "Velg vennene du vil invitere (høyst 100):",
-        "Hei! Jeg er med på Vakonett, russens eget nettsted. Bli med du også – det er gratis!",
+        "Hei! Jeg er med på Vakonett, avgangselevenes eget nettsted. Bli med du også – det er gratis!",
         "Takk for at du verver!", "Invitasjonene er sendt. Du får beskjed når vennene dine blir medlemmer.",
-        "Du har nådd målet – russegenseren din er på vei!" },
-    { "2", "2", "Verv venner – vinn russekort!",
-        "Om to år er det din tur! Inviter vennene dine nå, og vinn 500 russekort når fem av dem har blitt "
+        "Du har nådd målet – hettegenseren din er på vei!" },
+    { "2", "2", "Verv venner – vinn visittkort!",
+        "Om to år er det din tur! Inviter vennene dine nå, og vinn 500 visittkort når fem av dem har blitt "
         "med.",
         "Vi sjekker hvilke av kontaktene dine som ikke er medlemmer ennå …",
         "Velg vennene du vil invitere (høyst 100):",
-        "Hei! Vi skal bli russ sammen – bli med på Vakonett, det er gratis!", "Tusen takk!",
+        "Hei! Vi skal bli vako sammen – bli med på Vakonett, det er gratis!", "Tusen takk!",
         "Invitasjonene er sendt. Vi sier fra når noen blir med.",
-        "Gratulerer – russekortene dine er på vei!" },
+        "Gratulerer – visittkortene dine er på vei!" },
     { "Default", "Default", "Verv venner til Vakonett",
         "Inviter vennene dine til Vakonett, og vinn fete premier når fem av dem har blitt med.",
         "Vi sjekker hvilke av kontaktene dine som ikke er medlemmer ennå …",
@@ -66,7 +66,7 @@ constexpr std::array<CampaignVariant, 3> campaign { {
 constexpr std::array<std::pair<bool, const char *>, 4> conversation { {
     { false, "Hei Mats! Så at du også går på Oslo katedralskole 😊" },
     { true, "Hei! Ja, jeg går i tredje. Du da?" },
-    { false, "Andre året, men jeg er russ neste år! Skal du på Vakotreffet i sommer?" },
+    { false, "Andre året, men neste år er jeg vako! Skal du på Vakotreffet i sommer?" },
     { false, "Forresten, bussen vår heter «Nattøgla» 🦉" },
 } };
 
@@ -136,7 +136,7 @@ std::int64_t DemoSeed::addDemoMember(const std::string &email, const std::string
     demo.displayName = "Mats";
     demo.age = 19;
     demo.sex = "gutt";
-    demo.infoText = "Glad i fotball, ski og lange sommerkvelder. Russ neste år!";
+    demo.infoText = "Glad i fotball, ski og lange sommerkvelder. Vako neste år!";
     demo.lat = CommunityData::osloLat;
     demo.lon = CommunityData::osloLon;
     demo.school = "Oslo katedralskole";

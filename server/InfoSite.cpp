@@ -69,11 +69,12 @@ bool InfoSite::page(const std::string &path, Page &page) const
     case Kind::Public:
         if (isHome) {
             page = { "Nyheter – Vakonett", "Nyheter",
-                card("Russetiden nærmer seg",
-                    "Nå kan du bestille russeklær og registrere russebussen din på Vakonett.")
-                    + card("Vakotreffet", "Årets største russetreff – følg med for program og billetter.")
+                card("Feiringen nærmer seg",
+                    "Nå kan du bestille klær til feiringen og registrere festbussen din på Vakonett.")
+                    + card("Vakotreffet",
+                        "Årets største treff for avgangselever – følg med for program og billetter.")
                     + card("Ny app",
-                        "VakoMatch er her: finn andre russ i nærheten og chat med dem du matcher med.") };
+                        "VakoMatch er her: finn andre vako i nærheten og chat med dem du matcher med.") };
             return true;
         }
         if (path == "/kontakt") {
@@ -86,7 +87,7 @@ bool InfoSite::page(const std::string &path, Page &page) const
         if (path == "/arrangementer") {
             page = { "Arrangementer – Vakonett", "Arrangementer",
                 card("Vakotreffet",
-                    "Konserter, konkurranser og tusenvis av russ. Billetter i billettbutikken.") };
+                    "Konserter, konkurranser og tusenvis av avgangselever. Billetter i billettbutikken.") };
             return true;
         }
         return false;
@@ -95,23 +96,23 @@ bool InfoSite::page(const std::string &path, Page &page) const
             return false;
         page = { "Billetter – Vakobillett", "Billetter",
             "<ul class=\"list\">" + product("Vakotreffet – festivalpass", "kr 1 290")
-                + product("Vakotreffet – dagspass lørdag", "kr 590") + product("Russedåp – inngang", "kr 150")
-                + "</ul>" };
+                + product("Vakotreffet – dagspass lørdag", "kr 590")
+                + product("Oppstartsfesten – inngang", "kr 150") + "</ul>" };
         return true;
     case Kind::ServiceShop:
         if (!isHome)
             return false;
-        page = { "Vakoservice – russeutstyr", "Russeutstyr",
-            "<ul class=\"list\">" + product("Russekort, 500 stk.", "kr 690")
-                + product("Russelue med navn", "kr 249")
+        page = { "Vakoservice – utstyr til feiringen", "Utstyr til feiringen",
+            "<ul class=\"list\">" + product("Visittkort, 500 stk.", "kr 690")
+                + product("Lue med brodert navn", "kr 249")
                 + product("Lydanlegg til bussen – leie per uke", "kr 2 900") + "</ul>" };
         return true;
     case Kind::DressShop:
         if (!isHome)
             return false;
-        page = { "Vakodress – russeklær", "Russeklær",
-            "<ul class=\"list\">" + product("Russebukse, rød", "kr 599")
-                + product("Russebukse, blå", "kr 599") + product("Russegenser med trykk", "kr 449")
+        page = { "Vakodress – klær til feiringen", "Klær til feiringen",
+            "<ul class=\"list\">" + product("Kjeledress, rød", "kr 599")
+                + product("Kjeledress, blå", "kr 599") + product("Hettegenser med trykk", "kr 449")
                 + "</ul>" };
         return true;
     }

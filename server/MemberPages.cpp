@@ -47,9 +47,9 @@ std::optional<MemberPages::Page> MemberPages::page(
     if (path == "/tunes/index") {
         return Page { "Musikk",
             card("Ukens låter",
-                "<ul class=\"list\"><li>Russelåt 1 – Vakonett-mix</li>"
+                "<ul class=\"list\"><li>Vakolåt 1 – Vakonett-mix</li>"
                 "<li>Sommernatt i Oslo</li><li>Bussen går klokka tolv</li></ul>")
-                + paragraph("Nye russelåter hver fredag."),
+                + paragraph("Nye vakolåter hver fredag."),
             false };
     }
     if (path == "/password/recover") {
@@ -62,7 +62,7 @@ std::optional<MemberPages::Page> MemberPages::page(
     }
     if (path == "/account/register") {
         return Page { "Bli medlem",
-            paragraph("Bli med i Norges største russenettsted! Medlemskap er gratis.")
+            paragraph("Bli med i Norges største nettsted for avgangselever! Medlemskap er gratis.")
                 + "<form method=\"get\" action=\"/account/register\"><input name=\"name\" "
                   "placeholder=\"navn\">"
                   "<input type=\"email\" name=\"email\" placeholder=\"e-postadresse\">"
@@ -99,7 +99,7 @@ std::optional<MemberPages::Page> MemberPages::page(
         return Page { "Venner", friends(*member) };
     if (path == "/vehicles/index") {
         return Page { "Kjøretøy",
-            card("Dine kjøretøy", paragraph("Du har ikke registrert noen russebil eller -buss ennå."))
+            card("Dine kjøretøy", paragraph("Du har ikke registrert noen festbil eller festbuss ennå."))
                 + "<a class=\"button\" href=\"/vehicles/create\">Registrer kjøretøy</a>" };
     }
     if (path == "/vehicles/create") {
@@ -111,8 +111,10 @@ std::optional<MemberPages::Page> MemberPages::page(
     }
     if (path == "/events/index") {
         return Page { "Vakotreff",
-            card("Vakotreffet", paragraph("Årets store russetreff – program og billetter kommer snart."))
-                + card("Russedåp", paragraph("Lørdag i første skoleuke. Meld deg på hos russestyret.")) };
+            card("Vakotreffet",
+                paragraph("Årets store treff for avgangskullet – program og billetter kommer snart."))
+                + card("Oppstartsfesten",
+                    paragraph("Lørdag i første skoleuke. Meld deg på hos festkomiteen.")) };
     }
     if (path == "/lists/loggedin")
         return Page { "Pålogget nå", online() };
