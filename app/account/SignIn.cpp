@@ -9,6 +9,7 @@
 #include "app/core/Startup.h"
 #include "app/core/ViewController.h"
 #include "app/matching/CandidateSearch.h"
+#include "app/profile/PickerLists.h"
 #include "app/push/DeviceRegistration.h"
 #include "app/recruitment/Invitation.h"
 #include "app/shell/MainScreen.h"
@@ -340,16 +341,7 @@ void SignIn::fillRecords(const HttpResponse &response)
         s.myGalleryArray.append(image);
     }
 
-    s.setupSchoolArray = {QStringLiteral("Velg skole")};
-    s.schoolArray = {QStringLiteral("Alle skoler"), QStringLiteral("Alle utenom min skole")};
-    const QJsonValue schools = answer[QLatin1String("schools")];
-    if (json::present(schools)) {
-        for (const QJsonValue &school : schools.toArray()) {
-            const QString name = json::text(school[QLatin1String("name")]);
-            s.setupSchoolArray << name;
-            s.schoolArray << name;
-        }
-    }
+    PickerLists::setSchools(s, PickerLists::schoolNames(answer[QLatin1String("schools")]));
     if (s.setupSchoolArray.size() > 1)
         store.saveSchoolLists();
     if (!s.myGalleryArray.isEmpty())

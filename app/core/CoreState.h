@@ -39,6 +39,13 @@ struct CoreState {
     QStringList schoolArray;
     QStringList setupSchoolArray;
 
+    // Search preferences: set by the profile and the pickers, read by the candidate search.
+    QString searchGender;
+    float searchDistance = 0;
+    QString searchKull;
+    QString searchSchool;
+    bool hasUpdatedSearchPrefs = false;
+
     // Counters.
     int minimumAccuracy = 0;
     int galleryImageDialogueCounter = 0;

@@ -41,8 +41,8 @@ void Persistence::saveLikesDislikesArray()
 
 void Persistence::saveSchoolLists()
 {
-    m_prefs.setText(keys::setupSchools, m_state.setupSchoolArray.join(QLatin1Char(';')));
-    m_prefs.setText(keys::schools, m_state.schoolArray.join(QLatin1Char(';')));
+    m_prefs.setText(keys::setupSchools, joinList(m_state.setupSchoolArray));
+    m_prefs.setText(keys::schools, joinList(m_state.schoolArray));
     m_prefs.flush();
 }
 
@@ -67,11 +67,38 @@ void Persistence::restoreLikesDislikes()
     m_state.dislikesArray = RecordArchive::decodeViewedUsers(m_prefs.dataValue(keys::dislikes).value_or(QByteArray()));
 }
 
+QString Persistence::joinList(const QStringList &entries)
+{
+    QStringList escaped;
+    escaped.reserve(entries.size());
+    for (QString entry : entries) {
+        entry.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        entry.replace(QLatin1Char(';'), QLatin1String("\\;"));
+        escaped << entry;
+    }
+    return escaped.join(QLatin1Char(';'));
+}
+
 QStringList Persistence::splitList(const std::optional<QString> &text)
 {
     if (!text)
         return {};
-    return text->split(QLatin1Char(';'));
+    QStringList entries;
+    QString entry;
+    for (qsizetype i = 0; i < text->size(); ++i) {
+        const QChar c = text->at(i);
+        const QChar next = i + 1 < text->size() ? text->at(i + 1) : QChar();
+        if (c == QLatin1Char('\\') && (next == QLatin1Char(';') || next == QLatin1Char('\\'))) {
+            entry += next; // an escaped ";" or backslash; a lone backslash before anything else stays
+            ++i;
+        } else if (c == QLatin1Char(';')) {
+            entries << std::exchange(entry, QString());
+        } else {
+            entry += c;
+        }
+    }
+    entries << entry;
+    return entries;
 }
 
 void Persistence::restoreSchoolLists()

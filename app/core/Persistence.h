@@ -18,7 +18,7 @@ public:
     void saveMyMatchesArray();
     void saveMyGalleryArray();
     void saveLikesDislikesArray();
-    // Stores both school lists joined with ";".
+    // Stores both school lists joined with ";" (see joinList).
     void saveSchoolLists();
 
     void restoreUsers();
@@ -33,7 +33,10 @@ public:
     void setText(const QString &key, const QString &value);
     void remove(const QString &key);
 
-    // A stored list text split at every ";"; empty when absent.
+    // The entries joined with ";". A ";" or a backslash inside an entry gets a backslash before it, so a
+    // list without either is the plain joined form earlier versions stored and read.
+    [[nodiscard]] static QString joinList(const QStringList &entries);
+    // A stored list text split at every ";" that no backslash escapes; empty when absent.
     [[nodiscard]] static QStringList splitList(const std::optional<QString> &text);
 
 private:

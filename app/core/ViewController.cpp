@@ -14,9 +14,12 @@
 #include "app/core/Startup.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/matching/LocationUpload.h"
+#include "app/profile/BusyOverlay.h"
 #include "app/profile/CandidateProfile.h"
+#include "app/profile/CohortPicker.h"
 #include "app/profile/Gallery.h"
 #include "app/profile/OwnProfile.h"
+#include "app/profile/SchoolPicker.h"
 #include "app/profile/VakoMatchEntry.h"
 #include "app/push/DeviceRegistration.h"
 #include "app/recruitment/CampaignTexts.h"
@@ -62,6 +65,9 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_ownProfile = std::make_unique<OwnProfile>(*this);
     m_gallery = std::make_unique<Gallery>(*this);
     m_candidateProfile = std::make_unique<CandidateProfile>(*this);
+    m_busyOverlay = std::make_unique<BusyOverlay>(*this);
+    m_cohortPicker = std::make_unique<CohortPicker>(*this);
+    m_schoolPicker = std::make_unique<SchoolPicker>(*this);
     m_campaignTexts = std::make_unique<CampaignTexts>(*this);
     m_invitation = std::make_unique<Invitation>(*this);
     m_recruitHistory = std::make_unique<RecruitHistory>(*this);

@@ -14,9 +14,11 @@
 namespace vk {
 
 class AlertDispatch;
+class BusyOverlay;
 class CampaignTexts;
 class CandidateProfile;
 class CandidateSearch;
+class CohortPicker;
 class DeviceRegistration;
 class EmailSync;
 class Gallery;
@@ -29,6 +31,7 @@ class MatchService;
 class OwnProfile;
 class Persistence;
 class RecruitHistory;
+class SchoolPicker;
 class ScrollView;
 class SideMenu;
 class SignIn;
@@ -84,6 +87,9 @@ public:
     [[nodiscard]] OwnProfile &ownProfile() const { return *m_ownProfile; }
     [[nodiscard]] Gallery &gallery() const { return *m_gallery; }
     [[nodiscard]] CandidateProfile &candidateProfile() const { return *m_candidateProfile; }
+    [[nodiscard]] BusyOverlay &busyOverlay() const { return *m_busyOverlay; }
+    [[nodiscard]] CohortPicker &cohortPicker() const { return *m_cohortPicker; }
+    [[nodiscard]] SchoolPicker &schoolPicker() const { return *m_schoolPicker; }
     [[nodiscard]] CampaignTexts &campaignTexts() const { return *m_campaignTexts; }
     [[nodiscard]] Invitation &invitation() const { return *m_invitation; }
     [[nodiscard]] RecruitHistory &recruitHistory() const { return *m_recruitHistory; }
@@ -126,6 +132,9 @@ private:
     std::unique_ptr<OwnProfile> m_ownProfile;
     std::unique_ptr<Gallery> m_gallery;
     std::unique_ptr<CandidateProfile> m_candidateProfile;
+    std::unique_ptr<BusyOverlay> m_busyOverlay;
+    std::unique_ptr<CohortPicker> m_cohortPicker;
+    std::unique_ptr<SchoolPicker> m_schoolPicker;
     std::unique_ptr<CampaignTexts> m_campaignTexts;
     std::unique_ptr<Invitation> m_invitation;
     std::unique_ptr<RecruitHistory> m_recruitHistory;

@@ -1,28 +1,322 @@
 // The picture gallery and its uploads.
 #include "app/profile/Gallery.h"
 
+#include "app/core/MatchService.h"
+#include "app/core/Persistence.h"
+#include "app/core/PreferenceKeys.h"
 #include "app/core/ViewController.h"
+#include "app/profile/BusyOverlay.h"
+#include "app/shell/Toolkit.h"
+#include "platform/core/RunLoop.h"
+#include "platform/devices/PhotoAlbum.h"
+#include "platform/devices/PicturePicker.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/Button.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcGallery, "vk.gallery")
 
 namespace vk {
 
+namespace {
+const QString kProfile = QStringLiteral("profile");
+const QString kGallery = QStringLiteral("gallery");
+
+// The runs of the reminder's check in which it is shown.
+bool isReminderCount(int counter)
+{
+    return counter == 0 || counter == 3 || counter == 15 || counter == 30;
+}
+} // namespace
+
+void Gallery::buildSlots(View &step2, float top)
+{
+    m_slots.build(step2, top, [this](Button &b) { startUploadGalleryPic(b); });
+}
+
+void Gallery::forgetSlots()
+{
+    m_slots.forget();
+}
+
+void Gallery::populateGallery()
+{
+    m_slots.populate(m_vc.state().myGalleryArray);
+}
+
+void Gallery::showSourceAlert(const QString &title, const QString &message)
+{
+    // The camera is offered only where there is one.
+    QStringList sources;
+    if (m_vc.platform().picker.isCameraAvailable())
+        sources << QStringLiteral("Fra kamera");
+    sources << QStringLiteral("Fra bibliotek");
+    m_vc.showAlert(title, message, QStringLiteral("Avbryt"), sources, true);
+}
+
+void Gallery::startUploadProfilePic(Button &sender)
+{
+    m_addPicMode = kProfile;
+    showSourceAlert(QStringLiteral("Profilbilde"), QStringLiteral("Last opp profilbilde"));
+    m_vc.toolkit().buttonReleaseAnim(sender.ref());
+}
+
+void Gallery::startUploadGalleryPic(Button &sender)
+{
+    m_addPicMode = kGallery;
+    const QList<GalleryImage> &gallery = m_vc.state().myGalleryArray;
+    const int k = sender.tag();
+    if (!gallery.isEmpty() && k <= gallery.size() - 1) {
+        m_currGalleryIndex = k;
+        m_vc.showAlert(QStringLiteral("Bildevalg"), QStringLiteral("Slette bilde?"), QStringLiteral("Avbryt"),
+            { QStringLiteral("Slett") }, true);
+    } else {
+        showSourceAlert(QStringLiteral("Bildegalleri"), QStringLiteral("Last opp galleribilder"));
+    }
+    m_vc.toolkit().buttonReleaseAnim(sender.ref());
+}
+
 void Gallery::openCamera()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    m_pickerMode = QStringLiteral("cameraImage");
+    PicturePicker &picker = m_vc.platform().picker;
+    if (!picker.isCameraAvailable()) {
+        m_vc.showAlert(QStringLiteral("Kamera"), QStringLiteral("Fant ikke noe kamera på denne enheten."),
+            QStringLiteral("OK"));
+        return;
+    }
+    picker.takePhoto([this, alive = WeakRef<bool>(m_alive)](std::optional<QImage> picked) {
+        if (alive.lock() && picked)
+            didFinishPicking(*picked, true);
+    });
 }
 
 void Gallery::openLibrary()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    m_pickerMode = QStringLiteral("libraryImage");
+    m_vc.platform().picker.pickFromLibrary(
+        [this, alive = WeakRef<bool>(m_alive)](std::optional<QImage> picked) {
+            if (alive.lock() && picked)
+                didFinishPicking(*picked, false);
+        });
+}
+
+void Gallery::didFinishPicking(const QImage &picked, bool fromCamera)
+{
+    // Shrinking, encoding and writing a camera-sized picture take long: that happens off the main
+    // thread, and the result comes back before anything else of the pick is done.
+    const QString id = PicturePipeline::newUUID();
+    const QString mode = m_addPicMode;
+    const QString documents = m_vc.platform().documentsDir;
+    PhotoAlbum *album = fromCamera ? &m_vc.platform().album : nullptr;
+    m_vc.platform().runLoop.background<std::optional<PreparedPicture>>(
+        [picked, id, documents, album] {
+            // A camera picture is also kept in the album, at the display's two pixels per point: its
+            // half-size redraw has the picked picture's own pixel size.
+            if (album)
+                album->save(picked);
+            return PicturePipeline::prepare(picked, id, documents);
+        },
+        [this, mode, alive = WeakRef<bool>(m_alive)](std::optional<PreparedPicture> prepared) {
+            if (!alive.lock())
+                return;
+            if (!prepared) {
+                m_vc.showAlert(QStringLiteral("Bildet ble ikke lagret"),
+                    QStringLiteral("Bildet kunne ikke lagres på telefonen. Prøv igjen."),
+                    QStringLiteral("OK"));
+                return;
+            }
+            m_unid = prepared->id;
+            m_currImagePath = prepared->path;
+            m_vc.platform().runLoop.after(
+                0.5, [this, picture = *prepared, mode, alive = WeakRef<bool>(m_alive)] {
+                    if (alive.lock())
+                        addPicToGallery(picture, mode);
+                });
+        });
+}
+
+void Gallery::addPicToGallery(const PreparedPicture &picture, const QString &mode)
+{
+    CoreState &s = m_vc.state();
+    Upload upload;
+    upload.id = picture.id;
+    upload.mode = mode;
+    upload.previousIndex = m_currGalleryIndex;
+    upload.previousProfilePic = s.myUser.profilePic;
+    const QString address = m_vc.service().url(Endpoint::ImageFile, { picture.id });
+
+    if (mode == kProfile) {
+        m_vc.platform().analytics.track(QStringLiteral("Uploaded profile picture"));
+        showProfilePicture(picture.shown);
+    } else {
+        m_vc.platform().analytics.track(QStringLiteral("Uploaded gallery picture"));
+        // A picked gallery picture always comes from an empty slot or the add button, so it is added:
+        // an index left by touching a filled slot and cancelling must not make it replace that picture.
+        const int n = int(s.myGalleryArray.size());
+        GalleryImage record;
+        record.imageID = picture.id;
+        record.imageURL = address;
+        record.myTag = n + 1;
+        m_currGalleryIndex = n;
+        s.myGalleryArray.append(record);
+        if (n == 0)
+            m_slots.moveAddPhotoButton();
+        m_vc.persistence().saveMyGalleryArray();
+    }
+
+    m_vc.busyOverlay().showBigAI(QStringLiteral("Laster opp..."));
+
+    if (mode == kProfile) {
+        s.myUser.profilePic = address;
+        s.myUserArray = { s.myUser };
+        m_vc.persistence().saveLoginInfo();
+    }
+
+    m_vc.service().send(
+        Endpoint::UploadPhoto, uploadCall(picture, s.myUser.userID, mode, m_currGalleryIndex + 1),
+        [this, upload, alive = WeakRef<bool>(m_alive)](const HttpResponse &response) {
+            if (alive.lock())
+                uploadSuccess(response, upload);
+        },
+        [this, upload, alive = WeakRef<bool>(m_alive)](const HttpError &error) {
+            if (alive.lock())
+                uploadFailed(upload, error.message);
+        });
+}
+
+MatchService::Call Gallery::uploadCall(
+    const PreparedPicture &picture, const QString &userID, const QString &mode, int tag)
+{
+    MatchService::Call call;
+    call.args = { tag };
+    call.fields = { { QStringLiteral("userfile"), picture.id }, { QStringLiteral("userid"), userID },
+        { QStringLiteral("imageid"), picture.id }, { QStringLiteral("picmode"), mode } };
+    call.file = HttpFilePart { QStringLiteral("userfile"), PicturePipeline::fileName(picture.id),
+        QByteArrayLiteral("image/jpeg"), picture.uploadJpeg };
+    return call;
+}
+
+void Gallery::uploadSuccess(const HttpResponse &response, const Upload &upload)
+{
+    // An error status means the service refused the picture: it has not got it.
+    if (response.status >= 400) {
+        uploadFailed(upload, QStringLiteral("status %1: %2").arg(response.status).arg(response.text()));
+        return;
+    }
+    qCInfo(lcGallery).noquote() << "upload answered:" << response.text();
+    populateGallery();
+    m_vc.busyOverlay().hideBigAI();
+    if (upload.mode == kProfile)
+        refreshProfileScreen();
+}
+
+void Gallery::uploadFailed(const Upload &upload, const QString &why)
+{
+    qCWarning(lcGallery).noquote() << "upload failed:" << why;
+    m_vc.busyOverlay().hideBigAI();
+    // The records go back to what they were: the service never got the picture. The local copy stays.
+    CoreState &s = m_vc.state();
+    if (upload.mode == kProfile) {
+        if (s.myUser.profilePic == m_vc.service().url(Endpoint::ImageFile, { upload.id })) {
+            s.myUser.profilePic = upload.previousProfilePic;
+            s.myUserArray = { s.myUser };
+            m_vc.persistence().saveLoginInfo();
+        }
+        reloadProfilePicture();
+    } else {
+        const auto added = std::find_if(s.myGalleryArray.begin(), s.myGalleryArray.end(),
+            [&](const GalleryImage &image) { return image.imageID == upload.id; });
+        if (added != s.myGalleryArray.end()) {
+            s.myGalleryArray.erase(added);
+            m_vc.persistence().saveMyGalleryArray();
+        }
+        m_currGalleryIndex = upload.previousIndex;
+        populateGallery();
+    }
+    m_vc.showAlert(QStringLiteral("Opplasting mislyktes"),
+        QStringLiteral("Bildet ble ikke lastet opp. Sjekk internettilkoblingen din og prøv igjen."),
+        QStringLiteral("OK"));
+}
+
+void Gallery::showProfilePicture(const QImage &)
+{
+    // The wizard's profile picture comes with the wizard.
+}
+
+void Gallery::reloadProfilePicture()
+{
+    // The wizard's and the profile screen's pictures come with those screens.
+}
+
+void Gallery::refreshProfileScreen()
+{
+    // The profile screen comes with its own change.
 }
 
 void Gallery::confirmDeleteGalleryPicture()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    m_vc.showAlert(QStringLiteral("Slette bilde?"),
+        QStringLiteral("Er du sikker på at du vil slette bildet? Dette kan ikke angres."),
+        QStringLiteral("Avbryt"), { QStringLiteral("Slett bilde") }, true);
 }
 
 void Gallery::doDeleteGalleryPicture()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    CoreState &s = m_vc.state();
+    if (m_currGalleryIndex < 0 || m_currGalleryIndex >= s.myGalleryArray.size())
+        return;
+    m_slots.showPlaceholders();
+    const GalleryImage record = s.myGalleryArray.takeAt(m_currGalleryIndex);
+    m_vc.service().send(
+        Endpoint::DeleteImage, { record.imageID },
+        [this, alive = WeakRef<bool>(m_alive)](const HttpResponse &response) {
+            if (alive.lock())
+                deleteImageSuccess(response);
+        },
+        [this, alive = WeakRef<bool>(m_alive)](const HttpError &error) {
+            if (alive.lock())
+                deleteImageFailed(error);
+        });
+    m_vc.persistence().saveMyGalleryArray();
+    m_currGalleryIndex = -1;
+    m_slots.startDeleteSpinner();
+}
+
+void Gallery::deleteImageSuccess(const HttpResponse &response)
+{
+    qCInfo(lcGallery).noquote() << "deletion answered:" << response.text();
+    m_slots.endDeleteSpinner();
+    if (!m_vc.state().myGalleryArray.isEmpty())
+        populateGallery();
+    else
+        m_slots.clear();
+}
+
+void Gallery::deleteImageFailed(const HttpError &error)
+{
+    qCWarning(lcGallery).noquote() << "deletion failed:" << error.message;
+    m_slots.endDeleteSpinner();
+}
+
+void Gallery::showGalleryImageDialogue()
+{
+    CoreState &s = m_vc.state();
+    const bool inVakoMatch = s.currSection == QLatin1String("viewMatches") || s.currSection == kProfile;
+    if (!inVakoMatch || !s.myGalleryArray.isEmpty() || !s.myUser.hasProfile)
+        return;
+    if (isReminderCount(s.galleryImageDialogueCounter)) {
+        m_vc.showAlert(QStringLiteral("Flere bilder, flere matcher!"),
+            QStringLiteral("Visste du at ved å laste opp flere bilder til galleriet ditt øker sjansene "
+                           "for å bli matchet med andre? Last opp nå for å bli matchet med flere!"),
+            QStringLiteral("Avbryt"), { QStringLiteral("Last opp bilder") }, true);
+    }
+    if (!m_hasIncrementedGIDCounter) {
+        m_hasIncrementedGIDCounter = true;
+        ++s.galleryImageDialogueCounter;
+        m_vc.persistence().setInteger(keys::galleryImageDialogueCounter, s.galleryImageDialogueCounter);
+    }
 }
 
 } // namespace vk

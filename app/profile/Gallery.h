@@ -1,14 +1,49 @@
-// The picture gallery and its uploads.
+// The picture gallery and its uploads: the four slots of the wizard's picture step, the source alerts,
+// the picked picture's way to the match service, deletion and the add-pictures reminder.
 #pragma once
+
+#include "app/core/MatchService.h"
+#include "app/core/Records.h"
+#include "app/profile/GallerySlots.h"
+#include "app/profile/PicturePipeline.h"
+
+#include <memory>
+#include <optional>
 
 namespace vk {
 
+class Button;
+class View;
 class ViewController;
+struct HttpError;
+struct HttpResponse;
 
-class Gallery final {
+class Gallery final
+{
 public:
-    explicit Gallery(ViewController &vc) : m_vc(vc) { }
+    explicit Gallery(ViewController &vc)
+        : m_vc(vc)
+        , m_slots(vc)
+    {
+    }
 
+    // The index in the gallery of the picture being worked on; −1 after a deletion.
+    [[nodiscard]] int currGalleryIndex() const { return m_currGalleryIndex; }
+    [[nodiscard]] const QString &addPicMode() const { return m_addPicMode; }
+    [[nodiscard]] const QString &currImagePath() const { return m_currImagePath; }
+
+    // Builds the gallery area, the four slots with their captions and the add-picture button into the
+    // wizard's picture step, the slots' top at `top`.
+    void buildSlots(View &step2, float top);
+    // Lets go of the slots when the picture step is forgotten.
+    void forgetSlots();
+    // Fills the slots from the member's gallery.
+    void populateGallery();
+
+    // Asks for the source of a new profile picture.
+    void startUploadProfilePic(Button &sender);
+    // Asks for the source of a new gallery picture, or offers to delete the slot's picture.
+    void startUploadGalleryPic(Button &sender);
     // Takes a picture with the camera.
     void openCamera();
     // Picks a picture from the library.
@@ -17,9 +52,47 @@ public:
     void confirmDeleteGalleryPicture();
     // Deletes the chosen gallery picture.
     void doDeleteGalleryPicture();
+    // The add-pictures reminder for members with an empty gallery.
+    void showGalleryImageDialogue();
+
+    // The picture upload: query tag, the four text parts in their order, then the JPEG file part.
+    [[nodiscard]] static MatchService::Call uploadCall(
+        const PreparedPicture &picture, const QString &userID, const QString &mode, int tag);
 
 private:
-    [[maybe_unused]] ViewController &m_vc;
+    // What an upload under way changed, so that a failed one can be undone.
+    struct Upload
+    {
+        QString id;
+        QString mode;
+        int previousIndex = 0;
+        QString previousProfilePic;
+    };
+
+    void showSourceAlert(const QString &title, const QString &message);
+    void didFinishPicking(const QImage &picked, bool fromCamera);
+    void addPicToGallery(const PreparedPicture &picture, const QString &mode);
+    void uploadSuccess(const HttpResponse &response, const Upload &upload);
+    void uploadFailed(const Upload &upload, const QString &why);
+    void deleteImageSuccess(const HttpResponse &response);
+    void deleteImageFailed(const HttpError &error);
+    // The wizard's profile picture shows `picture`.
+    void showProfilePicture(const QImage &picture);
+    // The wizard's and the profile screen's pictures show the member's profile picture address again.
+    void reloadProfilePicture();
+    // The profile screen's header picture is loaded again from the new address.
+    void refreshProfileScreen();
+
+    ViewController &m_vc;
+    GallerySlots m_slots;
+    QString m_addPicMode;
+    QString m_pickerMode;
+    QString m_unid;
+    QString m_currImagePath;
+    int m_currGalleryIndex = 0;
+    bool m_hasIncrementedGIDCounter = false;
+    // Work handed to other threads reports back only while the gallery lives.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace vk

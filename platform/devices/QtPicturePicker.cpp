@@ -67,12 +67,23 @@ void QtPicturePicker::answer(PictureHandler done, std::optional<QImage> picture)
     });
 }
 
+void QtPicturePicker::answerWithFile(PictureHandler done, const QString &path)
+{
+    // Decoding a camera-sized file takes long enough to stall the screen: it runs off the main thread.
+    m_loop.background<std::optional<QImage>>(
+        [path] { return loadPicture(path); },
+        [alive = std::weak_ptr<bool>(m_alive), done = std::move(done)](std::optional<QImage> picture) {
+            if (alive.lock() && done)
+                done(std::move(picture));
+        });
+}
+
 bool QtPicturePicker::takeOverride(PictureHandler &done)
 {
     if (!m_override)
         return false;
     const QString path = *std::exchange(m_override, std::nullopt);
-    answer(std::move(done), loadPicture(path));
+    answerWithFile(std::move(done), path);
     return true;
 }
 
@@ -87,7 +98,10 @@ void QtPicturePicker::pickFromLibrary(PictureHandler done)
     m_chooser([this, alive = std::weak_ptr<bool>(m_alive), done = std::move(done)](std::optional<QString> path) mutable {
         if (!alive.lock())
             return;
-        answer(std::move(done), path ? loadPicture(*path) : std::nullopt);
+        if (path)
+            answerWithFile(std::move(done), *path);
+        else
+            answer(std::move(done), std::nullopt);
     });
 }
 

@@ -33,6 +33,7 @@ private:
     struct Capture;
 
     void answer(PictureHandler done, std::optional<QImage> picture);
+    void answerWithFile(PictureHandler done, const QString &path);
     [[nodiscard]] bool takeOverride(PictureHandler &done);
 
     RunLoop &m_loop;

@@ -18,7 +18,7 @@ AppHarness::Run::Run(const Options &options, AppHarness &harness)
     , pictures(clock)
     , platform {clock,   screen,          alerts,   images,      web,        http,    pictures,
                 harness.m_cookies, harness.m_prefs, harness.m_keychain, location, addressBook, picker, album,
-                browser, process,         push,     analytics,   reachability, QString()}
+                browser, process,         push,     analytics,   reachability, harness.m_documents.path()}
     , settings(testSettings())
 {
     const QDateTime start = options.now;

@@ -27,6 +27,7 @@
 #include "platform/ui/Screen.h"
 
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 namespace vk {
 
@@ -64,9 +65,13 @@ public:
     [[nodiscard]] FakeAnalytics &analytics() const { return m_run->analytics; }
     [[nodiscard]] FakeReachability &reachability() const { return m_run->reachability; }
     [[nodiscard]] FakeExternalBrowser &browser() const { return m_run->browser; }
+    [[nodiscard]] FakePicturePicker &picker() const { return m_run->picker; }
+    [[nodiscard]] FakePhotoAlbum &album() const { return m_run->album; }
     [[nodiscard]] Preferences &prefs() { return m_prefs; }
     [[nodiscard]] MemoryKeychain &keychain() { return m_keychain; }
     [[nodiscard]] FakeCookieStore &cookies() { return m_cookies; }
+    // The documents directory (a fresh temporary one per harness, kept across restarts).
+    [[nodiscard]] QString documentsDir() const { return m_documents.path(); }
     [[nodiscard]] bool hasExited() const { return m_run->process.hasExited(); }
 
     // Views in the window: by name (the controller field), or by visible text (label, title, placeholder).
@@ -141,6 +146,7 @@ private:
     Preferences m_prefs;
     MemoryKeychain m_keychain;
     FakeCookieStore m_cookies;
+    QTemporaryDir m_documents;
     std::unique_ptr<Run> m_run;
 };
 

@@ -1,0 +1,46 @@
+// The cohort picker.
+#include "app/profile/CohortPicker.h"
+
+#include "app/core/ViewController.h"
+#include "app/profile/PickerLists.h"
+#include "app/shell/Toolkit.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
+
+namespace vk {
+
+void CohortPicker::showVakoKull(Button &sender)
+{
+    m_vc.view()->endEditing();
+    m_vc.toolkit().buttonReleaseAnim(sender.ref());
+    m_sender = std::static_pointer_cast<Button>(sender.ref());
+    m_list.build(QStringLiteral("Velg vakokull"), [this](Button *b) { closeVakoKull(b); });
+    const CoreState &s = m_vc.state();
+    const int tag = sender.name() == QLatin1String("smallKullButton") ? PickerLists::kSearchKullTag : 0;
+    m_list.show(
+        tag, PickerLists::isSetUp(s) ? s.setupKullArray : s.kullArray, [this](int row) { choose(row); });
+}
+
+void CohortPicker::closeVakoKull(Button *sender)
+{
+    m_list.close(sender);
+}
+
+void CohortPicker::choose(int row)
+{
+    CoreState &s = m_vc.state();
+    const Ref<Button> sender = m_sender.lock();
+    if (m_list.table()->tag() == PickerLists::kSearchKullTag) {
+        s.hasUpdatedSearchPrefs = true;
+        s.searchKull = s.kullArray.value(row);
+        if (sender)
+            sender->setTitle(s.searchKull);
+    } else {
+        s.myUser.vakoKull = PickerLists::vakoKull(s.setupKullArray.value(row));
+        if (sender)
+            sender->setTitle(s.myUser.vakoKull);
+    }
+    closeVakoKull(nullptr);
+}
+
+} // namespace vk

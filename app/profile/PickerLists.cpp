@@ -1,0 +1,37 @@
+// The cohort and school lists the pickers choose from.
+#include "app/profile/PickerLists.h"
+
+#include "app/core/JsonFields.h"
+
+#include <QJsonArray>
+
+namespace vk {
+
+bool PickerLists::isSetUp(const CoreState &state)
+{
+    return state.currSection == QLatin1String("editProfile") || state.currSection == QLatin1String("setup3");
+}
+
+QString PickerLists::vakoKull(const QString &entry)
+{
+    return QStringLiteral("Vako %1").arg(entry);
+}
+
+void PickerLists::setSchools(CoreState &state, const QStringList &names)
+{
+    state.setupSchoolArray = QStringList { QStringLiteral("Velg skole") } + names;
+    state.schoolArray
+        = QStringList { QStringLiteral("Alle skoler"), QStringLiteral("Alle utenom min skole") } + names;
+}
+
+QStringList PickerLists::schoolNames(const QJsonValue &schools)
+{
+    QStringList names;
+    if (!json::present(schools))
+        return names;
+    for (const QJsonValue &school : schools.toArray())
+        names << json::text(school[QLatin1String("name")]);
+    return names;
+}
+
+} // namespace vk

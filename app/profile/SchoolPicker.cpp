@@ -1,0 +1,114 @@
+// The school picker and the school-list download.
+#include "app/profile/SchoolPicker.h"
+
+#include "app/core/MatchService.h"
+#include "app/core/Persistence.h"
+#include "app/core/ViewController.h"
+#include "app/profile/BusyOverlay.h"
+#include "app/profile/PickerLists.h"
+#include "app/shell/Toolkit.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSchools, "vk.schools")
+
+namespace vk {
+
+void SchoolPicker::showSchoolView(Button &sender)
+{
+    m_vc.view()->endEditing();
+    m_vc.toolkit().buttonReleaseAnim(sender.ref());
+    m_sender = std::static_pointer_cast<Button>(sender.ref());
+    m_list.build(QStringLiteral("Velg skole"), [this](Button *b) { closeSchoolView(b); });
+    const int tag = sender.name() == QLatin1String("smallSchoolButton") ? PickerLists::kSearchSchoolTag : 0;
+    if (m_vc.state().schoolArray.size() < PickerLists::kEnoughSchoolEntries) {
+        m_schoolListTag = tag;
+        m_vc.busyOverlay().showBigAI(QStringLiteral("Henter skoleliste"));
+        m_isWaitingForSchoolList = true;
+        getSchools();
+        return;
+    }
+    m_isWaitingForSchoolList = false;
+    showSchoolArrayList(tag);
+}
+
+void SchoolPicker::closeSchoolView(Button *sender)
+{
+    m_list.close(sender);
+}
+
+void SchoolPicker::getSchools()
+{
+    m_vc.service().send(
+        Endpoint::GetSchools, QList<EndpointArg> {}, [this](const HttpResponse &response) { getSchoolsSuccess(response); },
+        [this](const HttpError &error) { getSchoolsFailed(error); });
+}
+
+void SchoolPicker::getSchoolsSuccess(const HttpResponse &response)
+{
+    CoreState &s = m_vc.state();
+    // The same bound as for asking: an answer is applied whenever the picker would have asked for it.
+    if (s.schoolArray.size() < PickerLists::kEnoughSchoolEntries) {
+        const QJsonValue schools = response.json()[QLatin1String("schools")];
+        const QStringList names = PickerLists::schoolNames(schools);
+        if (names.isEmpty()) {
+            // Nothing to choose from: the lists stay as they were rather than losing the schools known.
+            qCInfo(lcSchools) << "the school list came without schools";
+            giveUpWaiting();
+            return;
+        }
+        PickerLists::setSchools(s, names);
+        m_vc.persistence().saveSchoolLists();
+    }
+    if (m_isWaitingForSchoolList) {
+        m_isWaitingForSchoolList = false;
+        showSchoolArrayList(m_schoolListTag);
+        m_vc.busyOverlay().hideBigAI();
+    }
+}
+
+void SchoolPicker::getSchoolsFailed(const HttpError &error)
+{
+    qCInfo(lcSchools).noquote() << "school list download failed:" << error.message;
+    giveUpWaiting();
+}
+
+void SchoolPicker::giveUpWaiting()
+{
+    if (!m_isWaitingForSchoolList)
+        return;
+    m_isWaitingForSchoolList = false;
+    m_vc.busyOverlay().hideBigAI();
+    m_list.clear();
+    m_vc.showAlert(QStringLiteral("Skoleliste"),
+        QStringLiteral("Vi fikk ikke hentet skolelisten. Sjekk internettilkoblingen din og prøv igjen."),
+        QStringLiteral("OK"));
+}
+
+void SchoolPicker::showSchoolArrayList(int tag)
+{
+    const CoreState &s = m_vc.state();
+    m_list.show(
+        tag, PickerLists::isSetUp(s) ? s.setupSchoolArray : s.schoolArray, [this](int row) { choose(row); });
+}
+
+void SchoolPicker::choose(int row)
+{
+    CoreState &s = m_vc.state();
+    const Ref<Button> sender = m_sender.lock();
+    if (m_list.table()->tag() == PickerLists::kSearchSchoolTag) {
+        s.hasUpdatedSearchPrefs = true;
+        s.searchSchool = s.schoolArray.value(row);
+        if (sender)
+            sender->setTitle(s.searchSchool);
+    } else {
+        s.myUser.school = s.setupSchoolArray.value(row);
+        if (sender)
+            sender->setTitle(s.myUser.school);
+    }
+    closeSchoolView(nullptr);
+}
+
+} // namespace vk

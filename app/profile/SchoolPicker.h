@@ -1,0 +1,48 @@
+// The school picker and the school-list download.
+#pragma once
+
+#include "app/profile/SlidingList.h"
+
+namespace vk {
+
+class Button;
+struct HttpError;
+struct HttpResponse;
+class ViewController;
+
+class SchoolPicker final
+{
+public:
+    explicit SchoolPicker(ViewController &vc)
+        : m_vc(vc)
+        , m_list(vc, QStringLiteral("schoolView"), QStringLiteral("schoolTable"))
+    {
+    }
+
+    // The picker while it exists (`schoolView`) and its list (`schoolTable`).
+    [[nodiscard]] const Ref<View> &schoolView() const { return m_list.view(); }
+    [[nodiscard]] bool isWaitingForSchoolList() const { return m_isWaitingForSchoolList; }
+
+    // Opens the picker for `bigSchoolButton` (the member's school) or `smallSchoolButton` (the sought one),
+    // downloading the school list first when too few schools are known.
+    void showSchoolView(Button &sender);
+    // Slides the picker away.
+    void closeSchoolView(Button *sender);
+
+private:
+    void getSchools();
+    void getSchoolsSuccess(const HttpResponse &response);
+    void getSchoolsFailed(const HttpError &error);
+    // The download brought nothing to choose from: the overlay and the waiting picker go.
+    void giveUpWaiting();
+    void showSchoolArrayList(int tag);
+    void choose(int row);
+
+    ViewController &m_vc;
+    SlidingList m_list;
+    WeakRef<Button> m_sender;
+    int m_schoolListTag = 0;
+    bool m_isWaitingForSchoolList = false;
+};
+
+} // namespace vk

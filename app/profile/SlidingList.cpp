@@ -1,0 +1,108 @@
+// A full-screen list sliding up from below the screen.
+#include "app/profile/SlidingList.h"
+
+#include "app/core/ViewController.h"
+#include "app/shell/Toolkit.h"
+#include "platform/animation/Animator.h"
+#include "platform/ui/TableView.h"
+
+namespace vk {
+
+namespace {
+constexpr double kBarHeight = 70;
+constexpr double kRowHeight = 40;
+constexpr double kSlideSeconds = 0.3;
+} // namespace
+
+SlidingList::SlidingList(ViewController &vc, QString viewName, QString tableName)
+    : m_vc(vc)
+    , m_viewName(std::move(viewName))
+    , m_tableName(std::move(tableName))
+{
+}
+
+void SlidingList::build(const QString &title, std::function<void(Button *)> onClose)
+{
+    clear();
+    Toolkit &kit = m_vc.toolkit();
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
+
+    m_view = View::create(QRectF(0, H, W, H));
+    m_view->setName(m_viewName);
+    auto background = ImageView::create(kit.image(QStringLiteral("mainback.png")), QRectF(0, 0, W, H));
+    m_view->addSubview(background);
+    auto bar = kit.generateTopBar(title);
+    m_view->addSubview(bar);
+    const QSizeF closeSize = kit.halfSize(QStringLiteral("closebutton.png"));
+    auto close
+        = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
+    close->setName(m_viewName + QStringLiteral("CloseButton"));
+    close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
+    close->addTarget(ControlEvent::TouchUpInside,
+        [onClose = std::move(onClose)](Control &b) { onClose(static_cast<Button *>(&b)); });
+    bar->addSubview(close);
+    m_vc.view()->addSubview(m_view);
+}
+
+void SlidingList::show(int tag, QStringList rows, std::function<void(int row)> onChoose)
+{
+    if (!m_view)
+        return;
+    m_rows = std::move(rows);
+    m_vc.toolkit().animator().animate(kSlideSeconds, [&](AnimationChanges &c) { c.setY(m_view, 0); });
+
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
+    if (m_table)
+        m_table->removeFromSuperview();
+    m_table = TableView::create(QRectF(0, kBarHeight, W, H - kBarHeight));
+    m_table->setName(m_tableName);
+    m_table->setTag(tag);
+    m_table->setBackgroundColor(Qt::transparent);
+    m_table->setRowHeight(kRowHeight);
+    m_table->numberOfSections = [] { return 1; };
+    m_table->numberOfRows = [this](int) { return int(m_rows.size()); };
+    m_table->cellForRow = [this](TableView &table, const IndexPath &path) {
+        Ref<TableViewCell> cell = table.dequeueReusableCell(QStringLiteral("entry"));
+        if (!cell)
+            cell = TableViewCell::create(QStringLiteral("entry"));
+        cell->setBackgroundColor(Qt::transparent);
+        cell->textLabel()->setText(m_rows.value(path.row));
+        cell->textLabel()->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 14));
+        cell->textLabel()->setTextColor(Qt::darkGray);
+        return cell;
+    };
+    m_table->didSelectRow
+        = [onChoose = std::move(onChoose)](TableView &, const IndexPath &path) { onChoose(path.row); };
+    m_view->addSubview(m_table);
+    m_table->reloadData();
+}
+
+void SlidingList::close(Button *sender)
+{
+    if (sender)
+        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+    if (!m_view)
+        return;
+    const Ref<View> view = m_view;
+    m_vc.toolkit().animator().animate(
+        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_vc.state().screenHeight); },
+        [this, weak = WeakRef<View>(view)](bool) {
+            // A picker opened again meanwhile has replaced this one; only the closed one goes.
+            if (weak.lock() && weak.lock() == m_view)
+                clear();
+        });
+}
+
+void SlidingList::clear()
+{
+    if (!m_view)
+        return;
+    m_vc.toolkit().animator().removeAllAnimations(*m_view);
+    m_view->removeFromSuperview();
+    m_view.reset();
+    m_table.reset();
+}
+
+} // namespace vk

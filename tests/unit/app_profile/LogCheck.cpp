@@ -1,0 +1,7 @@
+// Every test of this program runs under the secret-log check.
+#include "support/SecretLogCheck.h"
+
+namespace {
+[[maybe_unused]] ::testing::Environment *const logCheck
+    = ::testing::AddGlobalTestEnvironment(new vk::SecretLogCheck);
+} // namespace
