@@ -6,12 +6,15 @@
 #include "app/core/PreferenceKeys.h"
 #include "app/core/ViewController.h"
 #include "app/profile/BusyOverlay.h"
+#include "app/profile/OwnProfile.h"
+#include "app/profile/VakoMatchEntry.h"
 #include "app/shell/Toolkit.h"
 #include "platform/core/RunLoop.h"
 #include "platform/devices/PhotoAlbum.h"
 #include "platform/devices/PicturePicker.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 
 #include <QLoggingCategory>
 
@@ -240,19 +243,31 @@ void Gallery::uploadFailed(const Upload &upload, const QString &why)
         QStringLiteral("OK"));
 }
 
-void Gallery::showProfilePicture(const QImage &)
+void Gallery::showProfilePicture(const QImage &picture)
 {
-    // The wizard's profile picture comes with the wizard.
+    if (ImageView *holder = m_vc.vakoMatch().setUpProfilePicHolder())
+        holder->setImage(Image::fromImage(picture));
 }
 
 void Gallery::reloadProfilePicture()
 {
-    // The wizard's and the profile screen's pictures come with those screens.
+    const QString address = m_vc.state().myUser.profilePic;
+    if (address == m_vc.settings().memberSiteLiveBase) {
+        if (ImageView *holder = m_vc.vakoMatch().setUpProfilePicHolder())
+            holder->setImage(m_vc.toolkit().image(QStringLiteral("missingimage.png")));
+    } else {
+        m_vc.service().fetchPicture(
+            address, [this, alive = WeakRef<bool>(m_alive)](std::optional<QImage> picture) {
+                if (alive.lock() && picture)
+                    showProfilePicture(*picture);
+            });
+    }
+    refreshProfileScreen();
 }
 
 void Gallery::refreshProfileScreen()
 {
-    // The profile screen comes with its own change.
+    m_vc.ownProfile().refreshProfilePicture();
 }
 
 void Gallery::confirmDeleteGalleryPicture()

@@ -42,7 +42,8 @@ void SchoolPicker::closeSchoolView(Button *sender)
 void SchoolPicker::getSchools()
 {
     m_vc.service().send(
-        Endpoint::GetSchools, QList<EndpointArg> {}, [this](const HttpResponse &response) { getSchoolsSuccess(response); },
+        Endpoint::GetSchools, QList<EndpointArg> {},
+        [this](const HttpResponse &response) { getSchoolsSuccess(response); },
         [this](const HttpError &error) { getSchoolsFailed(error); });
 }
 
