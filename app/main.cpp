@@ -37,6 +37,7 @@
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <cstdio>
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcMain, "vk.main")
 
@@ -105,6 +106,9 @@ std::optional<Options> parseOptions(const QGuiApplication &app)
 
 int main(int argc, char **argv)
 {
+    // Everything the app and Qt create from here on (preferences, state files, the picture cache and its
+    // folders, the web engine's helpers) is the member's alone; files of earlier runs are closed below.
+    ::umask(S_IRWXG | S_IRWXO);
     QuickRenderer::prepareApplication();
     QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("vakonett"));

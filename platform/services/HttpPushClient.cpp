@@ -315,7 +315,10 @@ void HttpPushClient::storeState() const
                             {QStringLiteral("installationId"), m_installationId},
                             {QStringLiteral("badge"), m_badge},
                             {QStringLiteral("unsaved"), m_unsaved}};
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(state).toJson()) < 0 || !file.commit())
+    // Readable by the owner alone, whatever the umask or the replaced file's mode.
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(QJsonDocument(state).toJson()) < 0 || !file.commit())
         qCWarning(lcPush).noquote() << "cannot keep the installation in" << m_settings.stateFile;
 }
 

@@ -163,8 +163,10 @@ bool Preferences::flush()
         qCWarning(lcPrefs).noquote() << "cannot write preferences" << m_filePath << file.errorString();
         return false;
     }
+    // The member's private data: readable by the owner alone, whatever the umask or the replaced file's mode.
     const QByteArray bytes = QCborValue(m_values).toCbor();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.commit()) {
         qCWarning(lcPrefs).noquote() << "preferences not saved" << m_filePath << file.errorString();
         file.cancelWriting();
         return false;

@@ -1,6 +1,8 @@
-"""A member signs in with the demo account, reaches the main screen and a signed-in member page, signs out,
-and finds the e-mail address filled in at the next start."""
+"""A member signs in with the demo account, reaches the main screen and a signed-in member page, finds
+everything the app keeps private, signs out, and finds the e-mail address filled in at the next start."""
 import argparse
+import os
+import stat
 import sys
 import urllib.parse
 
@@ -12,6 +14,33 @@ def check(condition, what):
         raise Failure(what)
 
 
+def leave_an_earlier_run(world):
+    """The data directory as an earlier version left it: open to everybody."""
+    app_dir = os.path.join(world.dir, "app")
+    os.makedirs(os.path.join(app_dir, "cache"))
+    with open(os.path.join(app_dir, "analytics.jsonl"), "w"):
+        pass
+    os.chmod(os.path.join(app_dir, "analytics.jsonl"), 0o644)
+    for path in (app_dir, os.path.join(app_dir, "cache")):
+        os.chmod(path, 0o755)
+
+
+def check_private(world):
+    """Every directory the app keeps is 0700 and every file 0600, the picture cache's folders included."""
+    app_dir = os.path.join(world.dir, "app")
+    modes = {app_dir: stat.S_IMODE(os.lstat(app_dir).st_mode)}
+    for base, dirs, files in os.walk(app_dir):
+        for name in dirs + files:
+            path = os.path.join(base, name)
+            modes[path] = stat.S_IMODE(os.lstat(path).st_mode)
+    open_to_others = {os.path.relpath(p, app_dir): oct(m) for p, m in modes.items()
+                      if m != (0o700 if os.path.isdir(p) else 0o600)}
+    check(not open_to_others, "the app's files are its own, but not %s" % open_to_others)
+    names = {os.path.relpath(p, app_dir) for p in modes}
+    for kept in ("preferences.cbor", "push-installation.json", "analytics.jsonl", "cache/pictures/data8"):
+        check(kept in names, "the app keeps %s (it has %s)" % (kept, sorted(names)))
+
+
 def sign_in_flow(world):
     email = world.config["demoMemberEmail"]
     password = world.config["demoMemberPassword"]
@@ -21,6 +50,7 @@ def sign_in_flow(world):
     users = world.get_json(world.url("matchServiceBase") + "/php/getAllUsers.php")["users"]
     site_name = next(u["userName"] for u in users if u["userId"] == login["userID"])
 
+    leave_an_earlier_run(world)
     world.start_app()
     world.wait_for("the welcome screen", lambda: world.find("welcomeLoginButton"))
     world.cmd(cmd="tap", text="Logg inn med din Vakonett-konto")
@@ -50,6 +80,7 @@ def sign_in_flow(world):
     check(site_name in profile["title"], "the profile page greets %s, not %r" % (site_name, profile["title"]))
     check(not profile["title"].startswith("Logg inn"), "the member page is signed in")
     world.cmd(cmd="screenshot", path=world.dir + "/profile.png")
+    check_private(world)
 
     world.cmd(cmd="tap", name="sideMenuButton")
     world.cmd(cmd="wait", seconds=0.5)

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace vk {
 namespace {
@@ -114,6 +115,11 @@ TEST_F(HttpPushClientTest, RegistrationCreatesAKeptTokenAndInstallationTheBacken
     EXPECT_EQ(stored.value(QStringLiteral("deviceToken")).toString(), client->deviceToken());
     EXPECT_EQ(stored.value(QStringLiteral("deviceType")).toString(), QStringLiteral("desktop"));
     EXPECT_EQ(stored.value(QStringLiteral("badge")).toInt(), 0);
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(settings.stateFile).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "the kept installation is the owner's alone";
 
     const QString token = client->deviceToken();
     restartClient();

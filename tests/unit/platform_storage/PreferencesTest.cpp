@@ -9,6 +9,7 @@
 #include <QThread>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace vk {
 namespace {
@@ -97,6 +98,26 @@ TEST_F(PreferencesTest, DamagedFileLoadsAsEmptyAndIsReplacedAtTheNextFlush)
         ASSERT_TRUE(prefs.flush());
         EXPECT_TRUE(Preferences(path()).boolValue(QStringLiteral("ok")));
     }
+}
+
+TEST_F(PreferencesTest, TheFileIsTheOwnersAloneWhateverTheUmaskOrTheOldFile)
+{
+    const mode_t umaskBefore = ::umask(022);
+    {
+        Preferences earlier(path());
+        earlier.setBool(QStringLiteral("isLoggedIn005"), true);
+        ASSERT_TRUE(earlier.flush());
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
+    Preferences prefs(path());
+    prefs.setText(QStringLiteral("myToken001"), QStringLiteral("secret"));
+    ASSERT_TRUE(prefs.flush());
+    ::umask(umaskBefore);
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 // The child side of the kill test: writes and flushes without end, reporting each completed flush.
