@@ -1,6 +1,7 @@
 // Sign-in: the welcome screen, the form, the request and reading the member's data from its answer.
 #include "app/account/SignIn.h"
 
+#include "app/core/FieldLimits.h"
 #include "app/core/JsonFields.h"
 #include "app/core/MatchService.h"
 #include "app/core/PercentEncoding.h"
@@ -292,8 +293,7 @@ void SignIn::loginSuccess(const HttpResponse &response)
         m_vc.toolkit().minimizeButton(m_loginAI);
     enableButtons(true);
 
-    if (response.text().size() < kMinimumAnswerLength) {
-        qCInfo(lcSignIn) << "sign-in refused";
+    if (!isMemberAnswer(response)) {
         m_vc.toolkit().shake(m_loginView);
         return;
     }
@@ -306,37 +306,56 @@ void SignIn::loginSuccess(const HttpResponse &response)
     m_vc.device().doUpdateDeviceToken();
 }
 
+bool SignIn::isMemberAnswer(const HttpResponse &response)
+{
+    if (response.text().size() < kMinimumAnswerLength) {
+        qCInfo(lcSignIn) << "sign-in refused";
+        return false;
+    }
+    // An error page or a damaged answer is no sign-in: without the member's id no request could be made.
+    if (response.status < 200 || response.status > 299) {
+        qCWarning(lcSignIn) << "sign-in failed: the match service answered with status" << response.status;
+        return false;
+    }
+    const QJsonValue answer = response.json();
+    if (!answer.isObject() || limits::text(answer, QLatin1String("userID")).isEmpty()) {
+        qCWarning(lcSignIn) << "sign-in failed: the answer carries no member id";
+        return false;
+    }
+    return true;
+}
+
 void SignIn::fillRecords(const HttpResponse &response)
 {
     CoreState &s = m_vc.state();
     Persistence &store = m_vc.persistence();
     const QJsonValue answer = response.json();
 
-    s.myToken = json::text(answer[QLatin1String("myToken")]);
+    s.myToken = limits::text(answer, QLatin1String("myToken"));
     if (s.myToken.isNull())
         store.remove(keys::myToken);
     else
         store.setText(keys::myToken, s.myToken);
 
     s.myMatches.clear();
-    for (const QJsonValue &m : answer[QLatin1String("matches")].toArray()) {
+    for (const QJsonValue &m : limits::list(answer, QLatin1String("matches"))) {
         MyMatch match;
-        match.matchID = json::text(m[QLatin1String("matchID")]);
-        match.userID = json::text(m[QLatin1String("userID")]);
-        match.userID1 = json::text(m[QLatin1String("userID1")]);
-        match.userID2 = json::text(m[QLatin1String("userID2")]);
-        match.profilePic = json::text(m[QLatin1String("profilepic")]);
-        match.displayName = json::text(m[QLatin1String("displayname")]);
+        match.matchID = limits::text(m, QLatin1String("matchID"));
+        match.userID = limits::text(m, QLatin1String("userID"));
+        match.userID1 = limits::text(m, QLatin1String("userID1"));
+        match.userID2 = limits::text(m, QLatin1String("userID2"));
+        match.profilePic = limits::text(m, QLatin1String("profilepic"));
+        match.displayName = limits::text(m, QLatin1String("displayname"));
         match.counter = json::integer(m[QLatin1String("counter")]);
         s.myMatches.append(match);
     }
 
     s.myGalleryArray.clear();
-    for (const QJsonValue &g : answer[QLatin1String("images")].toArray()) {
+    for (const QJsonValue &g : limits::list(answer, QLatin1String("images"))) {
         GalleryImage image;
-        image.imageID = json::text(g[QLatin1String("imageID")]);
-        image.imageURL = json::text(g[QLatin1String("imageURL")]);
-        image.caption = json::text(g[QLatin1String("caption")]);
+        image.imageID = limits::text(g, QLatin1String("imageID"));
+        image.imageURL = limits::text(g, QLatin1String("imageURL"));
+        image.caption = limits::text(g, QLatin1String("caption"));
         image.myTag = json::integer(g[QLatin1String("tag")]);
         s.myGalleryArray.append(image);
     }
@@ -348,20 +367,20 @@ void SignIn::fillRecords(const HttpResponse &response)
         store.saveMyGalleryArray();
 
     MyUser user;
-    user.userID = json::text(answer[QLatin1String("userID")]);
-    user.userName = json::text(answer[QLatin1String("username")]);
-    user.displayName = json::text(answer[QLatin1String("displayname")]);
+    user.userID = limits::text(answer, QLatin1String("userID"));
+    user.userName = limits::text(answer, QLatin1String("username"));
+    user.displayName = limits::text(answer, QLatin1String("displayname"));
     user.age = json::integer(answer[QLatin1String("age")]);
-    user.sex = json::text(answer[QLatin1String("sex")]);
-    user.infoText = json::text(answer[QLatin1String("infotext")]);
-    user.profilePic = json::text(answer[QLatin1String("profilepic")]);
-    user.vakoKull = json::text(answer[QLatin1String("vakokull")]);
-    user.phoneNo = json::text(answer[QLatin1String("phone")]);
+    user.sex = limits::text(answer, QLatin1String("sex"));
+    user.infoText = limits::text(answer, QLatin1String("infotext"));
+    user.profilePic = limits::text(answer, QLatin1String("profilepic"));
+    user.vakoKull = limits::text(answer, QLatin1String("vakokull"));
+    user.phoneNo = limits::text(answer, QLatin1String("phone"));
     if (json::present(answer[QLatin1String("lat")]))
         user.lat = json::number(answer[QLatin1String("lat")]);
     if (json::present(answer[QLatin1String("lon")]))
         user.lon = json::number(answer[QLatin1String("lon")]);
-    const QString school = json::text(answer[QLatin1String("school")]);
+    const QString school = limits::text(answer, QLatin1String("school"));
     user.school = school.isNull() ? school : PercentEncoding::decodeLatin1(school);
     const QJsonValue hasProfile = answer[QLatin1String("hasprofile")];
     user.hasProfile = json::present(hasProfile) && json::truth(hasProfile);

@@ -46,6 +46,8 @@ public:
     static constexpr int kMinimumAnswerLength = 100;
 
 private:
+    // True for a successful answer long enough to be the member's data, a JSON object with the member's id.
+    [[nodiscard]] static bool isMemberAnswer(const HttpResponse &response);
     void enableButtons(bool enabled);
     [[nodiscard]] Ref<TextField> makeField(double y, const QString &placeholder, const QString &icon);
     void fillRecords(const HttpResponse &response);

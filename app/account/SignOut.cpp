@@ -31,23 +31,10 @@ void SignOut::doLogOut()
     CoreState &s = m_vc.state();
     Preferences &prefs = m_vc.platform().preferences;
 
-    // 1–2: keep what survives sign-out, then wipe the whole store.
-    const bool testMode = prefs.boolValue(keys::testMode);
-    const std::optional<QString> username = prefs.textValue(keys::username);
-    prefs.removeAll();
-    prefs.remove(keys::updateDate);
-    prefs.setBool(keys::isLoggedIn, false);
-    prefs.flush();
-
-    // 3
+    // 1–4
+    wipeStore();
     m_vc.cancelPerform(QStringLiteral("getMyMatches"));
     m_vc.cancelPerform(QStringLiteral("getChatMessages"));
-
-    // 4: the password stays in the keychain, which is not part of the store.
-    prefs.setBool(keys::testMode, testMode);
-    if (username)
-        prefs.setText(keys::username, *username);
-    prefs.flush();
 
     // 5–7
     m_vc.signIn().resetForSignOut();
@@ -66,6 +53,28 @@ void SignOut::doLogOut()
     m_vc.browser().removeMobWeb();
     m_vc.performAfter(QStringLiteral("exitApp"), 0.8, [this] { m_vc.lifecycle().exitApp(); });
     m_vc.showAlert(QStringLiteral("Avslutter app..."), QString(), QString());
+}
+
+void SignOut::signOutAtStart()
+{
+    wipeStore();
+    m_vc.platform().cookies.deleteAll();
+}
+
+void SignOut::wipeStore()
+{
+    Preferences &prefs = m_vc.platform().preferences;
+    const bool testMode = prefs.boolValue(keys::testMode);
+    const std::optional<QString> username = prefs.textValue(keys::username);
+    prefs.removeAll();
+    prefs.remove(keys::updateDate);
+    prefs.setBool(keys::isLoggedIn, false);
+    prefs.flush();
+    // The password stays in the keychain, which is not part of the store.
+    prefs.setBool(keys::testMode, testMode);
+    if (username)
+        prefs.setText(keys::username, *username);
+    prefs.flush();
 }
 
 void SignOut::startDeleteAccount(Control *sender)

@@ -12,9 +12,14 @@ public:
 
     void startLogOut(Control *sender);
     void doLogOut();
+    // Signs out before the app has shown anything: the stored state is wiped as by doLogOut, the app goes on.
+    void signOutAtStart();
     void startDeleteAccount(Control *sender);
 
 private:
+    // Empties the store but for the test mode and the e-mail, and stores the signed-out state.
+    void wipeStore();
+
     ViewController &m_vc;
 };
 

@@ -2,9 +2,11 @@
 #include "app/core/Startup.h"
 
 #include "app/account/SignIn.h"
+#include "app/account/SignOut.h"
 #include "app/core/Lifecycle.h"
 #include "app/core/Persistence.h"
 #include "app/core/PreferenceKeys.h"
+#include "app/core/RecordArchive.h"
 #include "app/core/ViewController.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/matching/LocationUpload.h"
@@ -18,6 +20,10 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcStartup, "vk.startup")
 
 namespace vk {
 
@@ -35,12 +41,27 @@ bool Startup::isReminderCount(int counter)
     return std::find(std::begin(counts), std::end(counts), counter) != std::end(counts);
 }
 
+void Startup::signOutWithoutMemberId()
+{
+    Preferences &prefs = m_vc.platform().preferences;
+    if (!prefs.boolValue(keys::isLoggedIn))
+        return;
+    const QList<MyUser> users
+        = RecordArchive::decodeUsers(prefs.dataValue(keys::myUser).value_or(QByteArray()));
+    if (!users.isEmpty() && !users.first().userID.isEmpty())
+        return;
+    qCWarning(lcStartup) << "the stored sign-in has no member id: signed out";
+    m_vc.signOut().signOutAtStart();
+}
+
 void Startup::viewDidLoad()
 {
     ViewController &vc = m_vc;
     CoreState &s = vc.state();
     Platform &p = vc.platform();
     Preferences &prefs = p.preferences;
+
+    signOutWithoutMemberId();
 
     // 1–4
     s.hasAgreed = false;

@@ -19,6 +19,10 @@ public:
     [[nodiscard]] static bool isReminderCount(int counter);
 
 private:
+    // A signed-in state without the member's id could not make one request on the member's behalf: it is
+    // signed out before anything is restored from it.
+    void signOutWithoutMemberId();
+
     ViewController &m_vc;
 };
 

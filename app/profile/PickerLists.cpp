@@ -1,6 +1,7 @@
 // The cohort and school lists the pickers choose from.
 #include "app/profile/PickerLists.h"
 
+#include "app/core/FieldLimits.h"
 #include "app/core/JsonFields.h"
 
 #include <QJsonArray>
@@ -29,8 +30,12 @@ QStringList PickerLists::schoolNames(const QJsonValue &schools)
     QStringList names;
     if (!json::present(schools))
         return names;
-    for (const QJsonValue &school : schools.toArray())
-        names << json::text(school[QLatin1String("name")]);
+    const qsizetype most = limits::maxCount(QLatin1String("schools"));
+    for (const QJsonValue &school : schools.toArray()) {
+        if (names.size() == most)
+            break;
+        names << limits::text(school, QLatin1String("name"));
+    }
     return names;
 }
 

@@ -1,8 +1,9 @@
 // Signing in: the form, the answer's threshold and fields, the terms, and signing out.
-#include "AppHarness.h"
 #include "app/account/SignIn.h"
-#include "app/core/PreferenceKeys.h"
+#include "AppHarness.h"
 #include "app/account/SignOut.h"
+#include "app/core/FieldLimits.h"
+#include "app/core/PreferenceKeys.h"
 #include "app/core/RecordArchive.h"
 #include "app/shell/MainScreen.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/TextField.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -54,24 +56,129 @@ TEST(SignIn, TheRequestCarriesTheFieldsAndStoresThemFirst)
     EXPECT_TRUE(app.vc().signIn().loginAI()->isAnimating());
 }
 
+namespace {
+// A sign-in answer of exactly `length` characters that carries the member's id.
+QByteArray memberAnswerOfLength(int length)
+{
+    const QByteArray frame = R"({"userID":"42","pad":""})";
+    QByteArray answer = frame;
+    answer.insert(frame.size() - 2, QByteArray(length - frame.size(), 'x'));
+    return answer;
+}
+} // namespace
+
 TEST(SignIn, AnswersOfNinetyNineCharactersAreRefusalsAndOfAHundredSignIn)
 {
     for (int length : {99, 100}) {
         AppHarness app;
-        QByteArray answer(size_t(length), 'x');
-        app.signIn(answer);
+        app.signIn(memberAnswerOfLength(length));
         EXPECT_EQ(app.state().isLoggedIn, length == 100) << length;
         EXPECT_EQ(app.prefs().boolValue(keys::isLoggedIn), length == 100) << length;
         EXPECT_TRUE(app.vc().signIn().loginButton()->isEnabled());
-        if (length == 100) {
-            // Not JSON: signed in with empty records.
-            EXPECT_TRUE(app.state().myMatches.isEmpty());
-            EXPECT_TRUE(app.state().myUser.userID.isEmpty());
-            EXPECT_EQ(app.vc().mainScroll->frame().x(), 0);
-        } else {
-            EXPECT_EQ(app.vc().mainScroll->frame().x(), app.screen().width());
-        }
+        EXPECT_EQ(app.vc().mainScroll->frame().x(), length == 100 ? 0 : app.screen().width()) << length;
+        EXPECT_EQ(app.state().myUser.userID, length == 100 ? QStringLiteral("42") : QString()) << length;
     }
+}
+
+TEST(SignIn, AnErrorPageOrAnAnswerWithoutAMemberIdIsAFailedSignIn)
+{
+    QJsonObject withoutId = QJsonDocument::fromJson(AppHarness::signInAnswer()).object();
+    withoutId.remove(QStringLiteral("userID"));
+    const struct
+    {
+        const char *what;
+        QByteArray body;
+        int status;
+    } cases[] = {
+        { "an error page", "<html><body>" + QByteArray(174, 'E') + "</body></html>", 500 },
+        { "a member's data with an error status", AppHarness::signInAnswer(), 503 },
+        { "a text that is not JSON", QByteArray(150, 'x'), 200 },
+        { "an object without \"userID\"", QJsonDocument(withoutId).toJson(), 200 },
+        { "an empty member id", AppHarness::signInAnswer({ { QStringLiteral("userID"), QString() } }), 200 },
+        { "a list", "[" + AppHarness::signInAnswer() + "]", 200 },
+    };
+    for (const auto &c : cases) {
+        AppHarness app;
+        app.tapText(QStringLiteral("Logg inn med din Vakonett-konto"));
+        app.advance(0.5);
+        app.type(QStringLiteral("usernameText"), QStringLiteral("kari@vako.no"));
+        app.type(QStringLiteral("passwordText"), QStringLiteral("hemmelig"));
+        app.tap(QStringLiteral("loginButton"));
+        const QStringList storedBefore = app.prefs().keys();
+        const auto requestsBefore = app.http().requests().size();
+        const QRectF form = app.vc().signIn().loginView()->frame();
+        ASSERT_GE(c.body.size(), 100) << c.what;
+        app.answer(Endpoint::Login, c.body, c.status);
+        app.advance(0.2);
+        EXPECT_NE(app.vc().signIn().loginView()->presentedFrame().x(), form.x())
+            << c.what << ": the form shakes";
+        app.advance(1);
+        EXPECT_FALSE(app.state().isLoggedIn) << c.what;
+        EXPECT_EQ(app.prefs().keys(), storedBefore) << c.what;
+        EXPECT_EQ(app.vc().signIn().loginView()->presentedFrame(), form) << c.what;
+        EXPECT_EQ(app.vc().mainScroll->frame().x(), app.screen().width()) << c.what;
+        EXPECT_TRUE(app.vc().signIn().loginButton()->isEnabled()) << c.what;
+        EXPECT_EQ(app.http().requests().size(), requestsBefore)
+            << c.what << ": nothing is asked without a member";
+    }
+}
+
+TEST(SignIn, AStoredSignInWithoutAMemberIdIsSignedOutAtStart)
+{
+    const QList<QByteArray> archives { QByteArray(), RecordArchive::encode(QList<MyUser> { MyUser() }) };
+    for (const QByteArray &archive : archives) {
+        AppHarness app({ .launch = false });
+        app.prefs().setBool(keys::isLoggedIn, true);
+        app.prefs().setBool(keys::hasAgreed, true);
+        app.prefs().setBool(keys::testMode, true);
+        app.prefs().setText(keys::username, QStringLiteral("kari@vako.no"));
+        if (!archive.isEmpty())
+            app.prefs().setData(keys::myUser, archive);
+        app.cookies().setCookie(
+            QNetworkCookie("session", "abc"), QUrl(QStringLiteral("http://www.vakonett.test/")));
+        app.launch();
+        app.advance(1);
+        EXPECT_FALSE(app.state().isLoggedIn);
+        QStringList kept = app.prefs().keys();
+        kept.sort();
+        EXPECT_EQ(kept, QStringList({ keys::isLoggedIn, keys::testMode, keys::username }));
+        EXPECT_FALSE(app.prefs().boolValue(keys::isLoggedIn));
+        EXPECT_TRUE(app.cookies().cookiesFor(QUrl(QStringLiteral("http://www.vakonett.test/"))).isEmpty());
+        EXPECT_EQ(app.vc().mainScroll->frame().x(), app.screen().width());
+        for (const RecordedRequest &request : app.http().requests())
+            EXPECT_FALSE(request.queryValue(QStringLiteral("userid")))
+                << request.request.url.toString().toStdString();
+        EXPECT_FALSE(app.hasExited());
+
+        // The member can sign in again at once.
+        app.signIn();
+        EXPECT_TRUE(app.state().isLoggedIn);
+        EXPECT_EQ(app.state().myUser.userID, QStringLiteral("42"));
+    }
+}
+
+TEST(SignIn, OutsizedTextsOfTheAnswerAreKeptCapped)
+{
+    const qsizetype cap = limits::maxLength(QLatin1String("infotext"));
+    // About 10 MB in the answer, with a character of two UTF-16 units across the cap.
+    QString info = QString(cap - 1, QLatin1Char('x'));
+    while (info.size() < 5'000'000)
+        info += QStringLiteral("😀");
+    QJsonArray schools;
+    for (int i = 0; i < 20'000; ++i)
+        schools.append(QJsonObject { { QStringLiteral("name"), QStringLiteral("Skole %1").arg(i) } });
+    AppHarness app;
+    app.signIn(AppHarness::signInAnswer({ { QStringLiteral("infotext"), info },
+        { QStringLiteral("displayname"), QString(5000, QLatin1Char('K')) },
+        { QStringLiteral("schools"), schools } }));
+    ASSERT_TRUE(app.state().isLoggedIn);
+    EXPECT_EQ(app.state().myUser.infoText, QString(cap - 1, QLatin1Char('x')));
+    EXPECT_EQ(app.state().myUser.displayName.size(), limits::maxLength(QLatin1String("displayname")));
+    EXPECT_EQ(app.state().setupSchoolArray.size(), 1 + limits::maxCount(QLatin1String("schools")));
+    const QList<MyUser> stored = RecordArchive::decodeUsers(*app.prefs().dataValue(keys::myUser));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0], app.state().myUser);
+    EXPECT_LT(app.prefs().dataValue(keys::myUser)->size(), 20'000);
 }
 
 TEST(SignIn, NoAnswerShakesTheFormAndKeepsWhatWasTyped)

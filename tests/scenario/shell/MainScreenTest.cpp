@@ -107,6 +107,9 @@ TEST(MainScreen, TheLastSectionReopensHalfASecondLater)
         app->prefs().setBool(keys::isLoggedIn, true);
         app->prefs().setBool(keys::hasAgreed, true);
         app->prefs().setText(keys::lastSection, QStringLiteral("vakoservice"));
+        MyUser user;
+        user.userID = QStringLiteral("42");
+        app->prefs().setData(keys::myUser, RecordArchive::encode(QList<MyUser> {user}));
         app->launch();
         EXPECT_TRUE(app->vc().browser().vsWebView()->isHidden());
         app->advance(0.49);
