@@ -2,6 +2,7 @@
 #include "app/account/SiteToken.h"
 
 #include "app/account/EmailSync.h"
+#include "app/core/FieldLimits.h"
 #include "app/core/MatchService.h"
 #include "app/core/PercentEncoding.h"
 #include "app/core/Persistence.h"
@@ -25,6 +26,10 @@ void SiteToken::updateToken()
     Preferences &prefs = m_vc.platform().preferences;
     const QString email = prefs.textValue(keys::username).value_or(QString());
     const QString password = m_vc.platform().keychain.password(keys::password).value_or(QString());
+    if (email.isEmpty() || password.isEmpty()) {
+        qCInfo(lcToken) << "no site token requested: the e-mail or the password is not stored";
+        return;
+    }
     m_vc.service().send(Endpoint::GetToken, QList<EndpointArg> {email, password},
                         [this](const HttpResponse &r) { tokenSuccess(r); },
                         [this](const HttpError &e) { tokenFailed(e); });
@@ -32,9 +37,14 @@ void SiteToken::updateToken()
 
 void SiteToken::tokenSuccess(const HttpResponse &response)
 {
+    const QString token = response.text();
+    if (token.size() > limits::maxLength(QLatin1String("myToken"))) {
+        qCWarning(lcToken) << "site token answer of" << token.size() << "characters is no token; not kept";
+        return;
+    }
     Preferences &prefs = m_vc.platform().preferences;
     prefs.setDate(keys::updateDate, m_vc.platform().currentTime());
-    prefs.setText(keys::myToken, response.text());
+    prefs.setText(keys::myToken, token);
     prefs.flush();
     m_vc.persistence().setBool(keys::hasBeenInBackground, false);
     // A token request that brings back no token must not ask again and again.

@@ -66,6 +66,28 @@ TEST(SiteToken, AnEmptyTokenAnswerDoesNotAskForeverAndAFailureDoesNothing)
     EXPECT_EQ(appLogins(app).size(), before);
 }
 
+TEST(SiteToken, WithoutAStoredPasswordNoTokenIsAskedFor)
+{
+    AppHarness app;
+    app.signInAndAgree();
+    app.keychain().remove(keys::password);
+    app.restart();
+    ASSERT_TRUE(app.state().isLoggedIn);
+    // The signed-in start registers the device, whose success would ask for a token.
+    ASSERT_TRUE(app.answer(Endpoint::UpdateDeviceToken, QByteArrayLiteral("OK")));
+    app.vc().siteToken().updateToken();
+    EXPECT_EQ(app.requestCount(Endpoint::GetToken), 0);
+}
+
+TEST(SiteToken, AnOutsizedTokenAnswerIsNotKept)
+{
+    AppHarness app;
+    app.signInAndAgree();
+    app.http().respondTo(QStringLiteral("/php/getToken.php"), QByteArray(10'000'000, 't'));
+    app.vc().siteToken().updateToken();
+    EXPECT_EQ(app.prefs().textValue(keys::myToken), QStringLiteral("tok+en/1="));
+}
+
 TEST(SiteToken, InTestModeTheWebSignInMovesToTheLiveSite)
 {
     AppHarness app({.launch = false});
