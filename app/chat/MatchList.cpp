@@ -10,6 +10,11 @@ void MatchList::getMyMatches()
     // Comes with the feature's own screens; until then the entry does nothing.
 }
 
+void MatchList::gotoMyMatches()
+{
+    // Comes with the feature's own screens; until then the entry does nothing.
+}
+
 void MatchList::doDeleteMatch(int /*index*/)
 {
     // Comes with the feature's own screens; until then the entry does nothing.

@@ -5,12 +5,18 @@ namespace vk {
 
 class ViewController;
 
-class MatchList final {
+class MatchList final
+{
 public:
-    explicit MatchList(ViewController &vc) : m_vc(vc) { }
+    explicit MatchList(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     // Fetches the member's matches.
     void getMyMatches();
+    // Opens the match list.
+    void gotoMyMatches();
     // Deletes the match at `index` of the match list.
     void doDeleteMatch(int index);
 

@@ -7,7 +7,8 @@
 
 namespace vk {
 
-struct CoreState {
+struct CoreState
+{
     // Mode and session.
     bool testMode = false;
     QString baseURL; // the member-site base address in use
@@ -22,6 +23,7 @@ struct CoreState {
     double screenWidth = 0;
     double screenHeight = 0;
     QString currSection;
+    QString viewMode; // "match" while the matching section shows candidates
 
     // The member and the lists.
     MyUser myUser;
@@ -32,6 +34,9 @@ struct CoreState {
     MyMatch currMatch;
     QList<ViewedUser> likesArray;
     QList<ViewedUser> dislikesArray;
+
+    // The candidates of the current search; empty means no search result yet.
+    QList<VSUser> searchMatchesArray;
 
     // Choices for the pickers.
     QStringList kullArray;

@@ -1,8 +1,8 @@
 // The candidate search.
 #include "app/matching/CandidateSearch.h"
 
-#include "app/core/ViewController.h"
 #include "app/core/Persistence.h"
+#include "app/core/ViewController.h"
 
 namespace vk {
 
@@ -19,6 +19,16 @@ void CandidateSearch::getSearchPreferences()
 void CandidateSearch::setUpLikesDislikes()
 {
     m_vc.persistence().restoreLikesDislikes();
+}
+
+void CandidateSearch::startSearch(Button &)
+{
+    // Comes with the feature's own screens; until then the entry does nothing.
+}
+
+void CandidateSearch::showLoadingScreen()
+{
+    // Comes with the feature's own screens; until then the entry does nothing.
 }
 
 } // namespace vk

@@ -3,11 +3,16 @@
 
 namespace vk {
 
+class Button;
 class ViewController;
 
-class CandidateSearch final {
+class CandidateSearch final
+{
 public:
-    explicit CandidateSearch(ViewController &vc) : m_vc(vc) { }
+    explicit CandidateSearch(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     // Downloads the full user list.
     void getAllUsersFromDB();
@@ -15,6 +20,10 @@ public:
     void getSearchPreferences();
     // Restores the liked and disliked members.
     void setUpLikesDislikes();
+    // "SØK" on the match-profile screen: the checks before a search.
+    void startSearch(Button &sender);
+    // Shows the searching screen and starts the search.
+    void showLoadingScreen();
 
 private:
     ViewController &m_vc;

@@ -1,18 +1,135 @@
-// The member's own VakoMatch profile screen.
+// The member's own profile screen.
 #include "app/profile/OwnProfile.h"
 
+#include "app/chat/MatchList.h"
 #include "app/core/ViewController.h"
+#include "app/profile/MatchProfileScreen.h"
+#include "app/profile/ProfileWizard.h"
+#include "app/profile/VakoMatchEntry.h"
+#include "app/shell/MainScreen.h"
+#include "app/shell/Toolkit.h"
+#include "platform/animation/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
 
 namespace vk {
 
+namespace {
+constexpr double kTabBarHeight = 57;
+const QString kClearName = QStringLiteral("clearProfileView");
+} // namespace
+
+OwnProfile::OwnProfile(ViewController &vc)
+    : m_vc(vc)
+    , m_matchProfile(std::make_unique<MatchProfileScreen>(vc))
+{
+}
+
+OwnProfile::~OwnProfile() = default;
+
+const Ref<Button> &OwnProfile::mainSearchButton() const
+{
+    return m_matchProfile->mainSearchButton();
+}
+
 void OwnProfile::gotoProfile()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    CoreState &s = m_vc.state();
+    s.currSection = QStringLiteral("profile");
+    // A screen still sliding away is taken back rather than removed under the member's finger.
+    m_vc.cancelPerform(kClearName);
+    if (m_profileView)
+        m_profileView->setAlpha(1);
+    else
+        buildProfileView();
+    if (s.myUser.hasProfile) {
+        initProfileView();
+    } else {
+        s.currSection = QStringLiteral("setup1");
+        m_vc.vakoMatch().wizard().buildStep1(m_profileView);
+    }
+    const QRectF target(0, 0, s.screenWidth, s.screenHeight);
+    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setFrame(m_profileView, target); });
+}
+
+void OwnProfile::buildProfileView()
+{
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
+    Toolkit &kit = m_vc.toolkit();
+    m_profileView = View::create(QRectF(0, H, W, H - kTabBarHeight));
+    m_profileView->setName(QStringLiteral("profileView"));
+    m_profileView->setBackgroundColor(Qt::white);
+    auto background = View::create(QRectF(0, 0, W, H));
+    background->setBackgroundPattern(QStringLiteral("mainback.png"));
+    m_profileView->addSubview(background);
+
+    auto bar = kit.generateTopBar(QStringLiteral("Profil"));
+    const QSizeF closeSize = kit.halfSize(QStringLiteral("closebutton.png"));
+    auto close
+        = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
+    close->setName(QStringLiteral("closeProfileButton"));
+    close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
+    close->addTarget(ControlEvent::TouchUpInside, [this](Control &) { closeProfileView(); });
+    bar->addSubview(close);
+    m_profChatButton = Button::create(QRectF(-10, 5, 70, 70));
+    m_profChatButton->setName(QStringLiteral("profChatButton"));
+    m_profChatButton->setImage(kit.image(QStringLiteral("chatbubbles.png")));
+    m_profChatButton->setImage(kit.image(QStringLiteral("chatbubbleSel.png")), ControlState::Selected);
+    m_profChatButton->setImageMirrored(true);
+    m_profChatButton->addTarget(
+        ControlEvent::TouchUpInside, [this](Control &) { m_vc.matchList().gotoMyMatches(); });
+    bar->addSubview(m_profChatButton);
+    m_profileView->addSubview(bar);
+
+    m_profileScroll = ScrollView::create(QRectF(0, 70, W, H - 130));
+    m_profileScroll->setName(QStringLiteral("profileScroll"));
+    m_profileScroll->setContentSize(QSizeF(W, MatchProfileScreen::kContentHeight));
+    m_profileScroll->setShowsVerticalScrollIndicator(false);
+    m_profileView->addSubview(m_profileScroll);
+    m_vc.view()->addSubview(m_profileView);
+}
+
+void OwnProfile::initProfileView()
+{
+    if (m_profileScroll)
+        m_matchProfile->build(m_profileScroll);
+}
+
+void OwnProfile::closeProfileView()
+{
+    CoreState &s = m_vc.state();
+    const Ref<Button> &search = mainSearchButton();
+    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) {
+        if (m_profileView)
+            c.setY(m_profileView, s.screenHeight);
+        if (search)
+            c.setAlpha(search, 0);
+    });
+    if (s.searchMatchesArray.isEmpty())
+        m_vc.mainScreen().gotoHome();
+    m_vc.performAfter(kClearName, 0.31, [this] { clearProfileView(); });
+}
+
+void OwnProfile::clearProfileView()
+{
+    if (m_profileView)
+        m_profileView->removeFromSuperview();
+    m_profileView.reset();
+    m_profileScroll.reset();
+    m_profChatButton.reset();
+    m_vc.vakoMatch().wizard().forgetSteps();
+    m_matchProfile->clear();
 }
 
 void OwnProfile::refreshProfilePicture()
 {
-    // Comes with the match-profile screen; until then there is nothing to refresh.
+    m_matchProfile->loadProfilePicture();
+}
+
+void OwnProfile::refreshAfterEditing()
+{
+    m_matchProfile->refreshAfterEditing();
 }
 
 } // namespace vk

@@ -1,25 +1,53 @@
-// The member's own VakoMatch profile screen.
+// The member's own profile screen: slides up over the matching view holding either the set-up wizard or
+// the match-profile screen, and slides away again.
 #pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <memory>
 
 namespace vk {
 
+class Button;
+class MatchProfileScreen;
+class ScrollView;
+class View;
 class ViewController;
 
 class OwnProfile final
 {
 public:
-    explicit OwnProfile(ViewController &vc)
-        : m_vc(vc)
-    {
-    }
+    explicit OwnProfile(ViewController &vc);
+    ~OwnProfile();
 
-    // Opens the own profile screen.
+    // The profile screen; none while closed.
+    [[nodiscard]] const Ref<View> &profileView() const { return m_profileView; }
+    [[nodiscard]] const Ref<ScrollView> &profileScroll() const { return m_profileScroll; }
+    [[nodiscard]] const Ref<Button> &profChatButton() const { return m_profChatButton; }
+    // "SØK" on the main view; none while the match-profile screen is not built.
+    [[nodiscard]] const Ref<Button> &mainSearchButton() const;
+    [[nodiscard]] MatchProfileScreen &matchProfile() const { return *m_matchProfile; }
+
+    // Opens the profile screen: the match-profile screen with a profile, step 1 of the wizard without.
     void gotoProfile();
+    // Builds the match-profile screen (and marks the profile as existing).
+    void initProfileView();
+    // Slides the profile screen away; it is removed 0.31 s later.
+    void closeProfileView();
+    void clearProfileView();
     // Shows the member's current profile picture in the match-profile screen's header, when it is shown.
     void refreshProfilePicture();
+    // After editing: the name line and info text show the new values, the items below follow.
+    void refreshAfterEditing();
 
 private:
-    [[maybe_unused]] ViewController &m_vc;
+    void buildProfileView();
+
+    ViewController &m_vc;
+    Ref<View> m_profileView;
+    Ref<ScrollView> m_profileScroll;
+    Ref<Button> m_profChatButton;
+    std::unique_ptr<MatchProfileScreen> m_matchProfile;
 };
 
 } // namespace vk

@@ -1,33 +1,192 @@
-// Entering VakoMatch, the profile wizard, editing and deactivation.
+// Entering VakoMatch, switching the match profile on and off, and sending it to the match service.
 #include "app/profile/VakoMatchEntry.h"
 
+#include "app/chat/MatchList.h"
+#include "app/core/MatchService.h"
+#include "app/core/Persistence.h"
+#include "app/core/PreferenceKeys.h"
 #include "app/core/ViewController.h"
+#include "app/matching/CandidateSearch.h"
+#include "app/profile/Gallery.h"
+#include "app/profile/OwnProfile.h"
+#include "app/profile/ProfileWizard.h"
+#include "app/shell/MainScreen.h"
+#include "app/shell/SiteBrowser.h"
+#include "app/shell/Toolkit.h"
+#include "platform/storage/Preferences.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/WebView.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcProfile, "vk.profile")
 
 namespace vk {
 
-void VakoMatchEntry::setHasProfile()
+VakoMatchEntry::VakoMatchEntry(ViewController &vc)
+    : m_vc(vc)
+    , m_wizard(std::make_unique<ProfileWizard>(vc))
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+}
+
+VakoMatchEntry::~VakoMatchEntry() = default;
+
+bool VakoMatchEntry::hasOwnPicture(const QString &profilePic, const QString &liveBase)
+{
+    if (profilePic.isNull() || profilePic == liveBase || profilePic == liveBase + QLatin1Char('/'))
+        return false;
+    const QString lower = profilePic.toLower();
+    for (const char *extension : { ".png", ".jpg", ".jpeg", ".bmp", ".gif" }) {
+        const qsizetype at = lower.indexOf(QLatin1String(extension));
+        if (at >= 0 && at <= 1000)
+            return true;
+    }
+    return false;
 }
 
 void VakoMatchEntry::gotoHeart()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    CoreState &s = m_vc.state();
+    if (!s.isReachable) {
+        m_vc.showOfflineAlert();
+        return;
+    }
+    MainScreen &main = m_vc.mainScreen();
+    if (main.vakoProfileButton())
+        main.vakoProfileButton()->setAlpha(0.5);
+    m_vc.persistence().setText(keys::lastSection, QStringLiteral("vakomatch"));
+    for (const auto &web : { m_vc.browser().vsWebView(), m_vc.browser().vdWebView() }) {
+        if (web)
+            web->setHidden(true);
+    }
+    if (m_heartView)
+        m_heartView->setHidden(false);
+
+    if (!s.myUser.hasProfile) {
+        m_vc.showAlert(QStringLiteral("VakoMatch"),
+            QStringLiteral("Ved å bruke VakoMatch vil vi hente bilder og info fra din vakonett profil. "
+                           "VakoMatch-profilen din kan du endre ved å gå inn på VakoMatch og deretter på "
+                           "innstillinger-ikonet."),
+            QStringLiteral("Gå til VakoMatch"), { QStringLiteral("Senere") }, true);
+        return;
+    }
+    if (s.hasUpdatedSearchPrefs) {
+        s.hasUpdatedSearchPrefs = false;
+        s.searchMatchesArray = {};
+    }
+    showSectionSelected();
+
+    if (!hasOwnPicture(s.myUser.profilePic, m_vc.settings().memberSiteLiveBase)) {
+        m_vc.ownProfile().gotoProfile();
+        m_vc.performAfter(QStringLiteral("doEditProfile"), 0.4, [this] { doEditProfile(); });
+        m_vc.showAlert(QStringLiteral("Profilbilde påkrevd"),
+            QStringLiteral("Det ser ikke ut til at du har noe profilbilde - dette er påkrevd for å bruke "
+                           "Vakomatch. "),
+            QStringLiteral("OK"));
+        return;
+    }
+    if (s.searchMatchesArray.isEmpty()) {
+        m_vc.search().showLoadingScreen();
+        return;
+    }
+    if (s.myGalleryArray.isEmpty()) {
+        m_vc.performAfter(QStringLiteral("showGalleryImageDialogue"), 8.0,
+            [this] { m_vc.gallery().showGalleryImageDialogue(); });
+    }
+}
+
+void VakoMatchEntry::showSectionSelected()
+{
+    CoreState &s = m_vc.state();
+    MainScreen &main = m_vc.mainScreen();
+    s.currSection = QStringLiteral("viewMatches");
+    s.viewMode = QStringLiteral("match");
+    if (m_heartView)
+        m_heartView->setAlpha(1);
+    for (const auto &tab :
+        { main.musicButton(), main.homeButton(), main.profileButton(), main.eventButton() }) {
+        if (tab)
+            tab->setSelected(false);
+    }
+    if (const auto &heart = main.heartButton()) {
+        heart->setSelected(true);
+        m_vc.toolkit().buttonReleaseAnim(heart);
+    }
+}
+
+void VakoMatchEntry::setHasProfile()
+{
+    CoreState &s = m_vc.state();
+    s.myUser.hasProfile = true;
+    s.searchGender
+        = s.myUser.sex.toLower() == QLatin1String("gutt") ? QStringLiteral("jente") : QStringLiteral("gutt");
+    s.searchDistance = 100;
+    s.searchKull = QStringLiteral("Alle");
+    s.searchSchool = QStringLiteral("Alle skoler");
+    m_vc.matchList().getMyMatches();
+    Preferences &prefs = m_vc.platform().preferences;
+    prefs.setFloat(keys::searchDistance, s.searchDistance);
+    prefs.setText(keys::searchKull, s.searchKull);
+    prefs.setText(keys::searchSchool, s.searchSchool);
+    prefs.setText(keys::searchGender, s.searchGender);
+    prefs.flush();
+    updateProfile();
+}
+
+void VakoMatchEntry::updateProfile()
+{
+    CoreState &s = m_vc.state();
+    s.myUserArray = { s.myUser };
+    m_vc.persistence().saveLoginInfo();
+    const MyUser &u = s.myUser;
+    m_vc.service().send(
+        Endpoint::UpdateProfile, { u.userID, u.displayName, u.age, u.sex, u.infoText, u.school, u.vakoKull },
+        [](const HttpResponse &response) {
+            qCInfo(lcProfile).noquote() << "profile update:" << response.text();
+        },
+        [](const HttpError &error) {
+            qCInfo(lcProfile).noquote() << "profile update failed:" << error.message;
+        });
+}
+
+void VakoMatchEntry::startEditProfile()
+{
+    m_vc.showAlert(QStringLiteral("Redigere profil?"), QStringLiteral("Redigere profilen din?"),
+        QStringLiteral("Avbryt"), { QStringLiteral("Rediger profil") }, true);
 }
 
 void VakoMatchEntry::doEditProfile()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
-}
-
-ImageView *VakoMatchEntry::setUpProfilePicHolder() const
-{
-    return nullptr;
+    m_wizard->startEditing();
 }
 
 void VakoMatchEntry::doDeactivateAccount()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    CoreState &s = m_vc.state();
+    m_vc.persistence().setBool(keys::hasProfile, false);
+    s.myUser.hasProfile = false;
+    // The archived record is the one a restart reads: it must not switch the profile on again.
+    s.myUserArray = { s.myUser };
+    m_vc.persistence().saveLoginInfo();
+    m_vc.service().send(
+        Endpoint::DeactivateAccount, { s.myUser.userID },
+        [this](const HttpResponse &) {
+            m_vc.showAlert(QStringLiteral("VakoMatch deaktivert"),
+                QStringLiteral("Du har deaktivert din VakoMatch-profil. For å aktivere den trenger du kun "
+                               "å gå til VakoMatch-seksjonen i appen og trykke på \"Gå til VakoMatch\"."),
+                QStringLiteral("OK"));
+        },
+        [this](const HttpError &) {
+            m_vc.showAlert(QStringLiteral("Deaktivering mislyktes"),
+                QStringLiteral("Det oppstod en feil med deaktivering av VakoMatch. Prøv igjen eller kontakt "
+                               "oss på vakonett"),
+                QStringLiteral("OK"));
+        });
+}
+
+ImageView *VakoMatchEntry::setUpProfilePicHolder() const
+{
+    return m_wizard->setUpProfilePicHolder();
 }
 
 } // namespace vk

@@ -1,30 +1,43 @@
-// Entering VakoMatch, the profile wizard, editing and deactivation.
+// Entering VakoMatch, switching the match profile on and off, and sending it to the match service.
 #pragma once
 
 #include "platform/ui/Geometry.h"
 
+#include <QString>
+#include <memory>
+
 namespace vk {
 
 class ImageView;
+class ProfileWizard;
 class View;
 class ViewController;
 
 class VakoMatchEntry final
 {
 public:
-    explicit VakoMatchEntry(ViewController &vc)
-        : m_vc(vc)
-    {
-    }
+    explicit VakoMatchEntry(ViewController &vc);
+    ~VakoMatchEntry();
 
     // The VakoMatch section's view; none until the section is built.
     [[nodiscard]] const Ref<View> &heartView() const { return m_heartView; }
+    // The set-up wizard that creates and edits the profile.
+    [[nodiscard]] ProfileWizard &wizard() const { return *m_wizard; }
 
-    // Marks that the member has a VakoMatch profile.
-    void setHasProfile();
-    // Opens the VakoMatch section.
+    // The own-picture check: false when the address is absent, the member site's placeholder (its live base
+    // address, with or without one trailing "/"), or names no picture file within its first 1000 characters.
+    [[nodiscard]] static bool hasOwnPicture(const QString &profilePic, const QString &liveBase);
+
+    // Opens the VakoMatch section: offers activation, leads a member without a picture into editing, or
+    // searches.
     void gotoHeart();
-    // Opens the profile for editing.
+    // Switches the profile on with default search preferences and sends it.
+    void setHasProfile();
+    // Archives the member record and sends the profile to the match service.
+    void updateProfile();
+    // Asks whether to edit the profile.
+    void startEditProfile();
+    // Opens the profile for editing at the wizard's step 2.
     void doEditProfile();
     // Deactivates the member's VakoMatch profile.
     void doDeactivateAccount();
@@ -33,8 +46,11 @@ public:
     [[nodiscard]] ImageView *setUpProfilePicHolder() const;
 
 private:
-    [[maybe_unused]] ViewController &m_vc;
+    void showSectionSelected();
+
+    ViewController &m_vc;
     Ref<View> m_heartView;
+    std::unique_ptr<ProfileWizard> m_wizard;
 };
 
 } // namespace vk

@@ -1,0 +1,74 @@
+// Step 3 of the profile wizard: info text, age, nickname, gender, cohort and school, the checks before the
+// profile is complete, and the Lukk key that closes the numeric keypad.
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <QString>
+
+namespace vk {
+
+class Button;
+class Control;
+class ScrollView;
+class TextField;
+class TextView;
+class View;
+class ViewController;
+
+class InfoStep final
+{
+public:
+    explicit InfoStep(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
+
+    // The text the info view shows until the member writes one.
+    static inline const QString placeholder = QStringLiteral("kort info om deg selv");
+
+    [[nodiscard]] const Ref<View> &setUpView3() const { return m_setUpView3; }
+    [[nodiscard]] const Ref<TextView> &setupInfoTextView() const { return m_setupInfoTextView; }
+    [[nodiscard]] const Ref<TextField> &ageText() const { return m_ageText; }
+    [[nodiscard]] const Ref<TextField> &displayNameText() const { return m_displayNameText; }
+    [[nodiscard]] const Ref<Button> &keyboardDoneButton() const { return m_keyboardDoneButton; }
+
+    // Builds step 3 at x = 2·W, filled from the member record.
+    [[nodiscard]] const Ref<View> &build();
+    // Removes step 3 (and the Lukk key) and forgets it.
+    void clear();
+
+    void setGender(Button &sender);
+    // Checks age and nickname; a complete profile is sent and the match-profile screen shown.
+    void completeProfile(Control &sender);
+
+    // The age the member typed: its leading integer (0 without digits) and its decimal value.
+    [[nodiscard]] static int integerValue(const QString &text);
+    [[nodiscard]] static double decimalValue(const QString &text);
+
+private:
+    void buildTexts(double W);
+    void buildChoices(double W, double top);
+    [[nodiscard]] Ref<TextField> makeField(const QRectF &frame, const QString &placeholder);
+    // The first failed check's alert; false when the entries are accepted.
+    bool refuseEntries(const QString &nickname, const QString &age);
+    void finishCompletion();
+    // The Lukk key for the numeric keypad, added when the age field takes the focus.
+    void keyboardWillShow2();
+    void removeDoneButton();
+
+    ViewController &m_vc;
+    Ref<View> m_setUpView3;
+    Ref<ScrollView> m_scroll;
+    Ref<TextView> m_setupInfoTextView;
+    Ref<TextField> m_ageText;
+    Ref<TextField> m_displayNameText;
+    Ref<Button> m_bigBoyButton;
+    Ref<Button> m_bigGirlButton;
+    Ref<Button> m_bigKullButton;
+    Ref<Button> m_bigSchoolButton;
+    Ref<Button> m_keyboardDoneButton;
+    bool m_endEditingAfterChange = false;
+};
+
+} // namespace vk

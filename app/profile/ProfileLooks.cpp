@@ -1,0 +1,122 @@
+// The looks the profile screens share.
+#include "app/profile/ProfileLooks.h"
+
+#include "app/core/MatchService.h"
+#include "app/core/ViewController.h"
+#include "app/shell/Toolkit.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace vk::looks {
+
+Font ubuntuLight(double size)
+{
+    return Font::named(QStringLiteral("Ubuntu-Light"), size);
+}
+
+QColor darkGrey()
+{
+    return QColor(0x55, 0x55, 0x55);
+}
+
+QColor lightGrey()
+{
+    return QColor(0xaa, 0xaa, 0xaa);
+}
+
+QColor chosenBlue()
+{
+    return Toolkit::colorWithHexString(QStringLiteral("1797BA"));
+}
+
+QColor unchosenGrey()
+{
+    return Toolkit::colorWithHexString(QStringLiteral("CCCCCC"));
+}
+
+Ref<Label> centredLabel(const QString &text, double y, double width, const Font &font)
+{
+    auto label = Label::create(QRectF(0, y, width, 30), text);
+    label->setFont(font);
+    label->setTextColor(darkGrey());
+    label->setAlignment(TextAlignment::Center);
+    return label;
+}
+
+Ref<ImageView> circularPicture(const QRectF &frame)
+{
+    auto picture = ImageView::create({}, frame);
+    picture->setContentMode(ContentMode::AspectFill);
+    picture->setCornerRadius(frame.height() / 2);
+    picture->setClipsToBounds(true);
+    return picture;
+}
+
+Ref<Button> disclosureButton(Toolkit &kit, const QRectF &frame, const Font &font)
+{
+    auto button = Button::create(frame);
+    button->setBackgroundColor(chosenBlue());
+    button->setTitleColor(Qt::white);
+    button->setTitleFont(font);
+    const QSizeF arrow = kit.halfSize(QStringLiteral("discloseArrow.png"));
+    auto arrowView = ImageView::create(kit.image(QStringLiteral("discloseArrow.png")),
+        QRectF(QPointF(frame.width() - arrow.width(), (frame.height() - arrow.height()) / 2), arrow));
+    arrowView->setUserInteractionEnabled(false);
+    button->addSubview(arrowView);
+    button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
+    return button;
+}
+
+Ref<Button> choiceButton(
+    Toolkit &kit, const QRectF &frame, const QString &name, const QString &title, double fontSize)
+{
+    auto button = Button::create(frame);
+    button->setName(name);
+    button->setTitle(title);
+    button->setTitleColor(Qt::white);
+    button->setTitleFont(ubuntuLight(fontSize));
+    button->setBackgroundColor(unchosenGrey());
+    button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
+    return button;
+}
+
+Ref<Button> profilePictureCircle(Toolkit &kit, const QPointF &origin, Ref<ImageView> &holder)
+{
+    const QString frame = QStringLiteral("profilepiccircle.png");
+    auto button = kit.halfSizeImageButton(frame, origin);
+    button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
+    holder = circularPicture(QRectF(QPointF(5, 5), kit.halfSize(frame) - QSizeF(10, 10)));
+    button->addSubview(holder);
+    return button;
+}
+
+void showProfilePicture(ViewController &vc, const std::vector<Ref<ImageView>> &views)
+{
+    const QString address = vc.state().myUser.profilePic;
+    if (address == vc.settings().memberSiteLiveBase) {
+        const Image missing = vc.toolkit().image(QStringLiteral("missingimage.png"));
+        for (const auto &view : views)
+            view->setImage(missing);
+        return;
+    }
+    std::vector<WeakRef<ImageView>> weak(views.begin(), views.end());
+    vc.service().fetchPicture(address, [weak, address](std::optional<QImage> picture) {
+        if (!picture)
+            return;
+        for (const auto &w : weak) {
+            if (auto view = w.lock())
+                view->setImage(Image(address, *picture));
+        }
+    });
+}
+
+void choose(Button &chosen, Button &other)
+{
+    other.setSelected(false);
+    other.setBackgroundColor(unchosenGrey());
+    chosen.setSelected(true);
+    chosen.setBackgroundColor(chosenBlue());
+}
+
+} // namespace vk::looks

@@ -1,0 +1,66 @@
+// The three-screen set-up wizard of the match profile (introduction, pictures, info) and its slides;
+// editing an existing profile runs through its steps 2 and 3.
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <QString>
+#include <memory>
+
+namespace vk {
+
+class Button;
+class Control;
+class ImageView;
+class InfoStep;
+class View;
+class ViewController;
+
+class ProfileWizard final
+{
+public:
+    explicit ProfileWizard(ViewController &vc);
+    ~ProfileWizard();
+
+    // Step 1, step 2 and step 3 while they exist.
+    [[nodiscard]] const Ref<View> &setUpView() const { return m_setUpView; }
+    [[nodiscard]] const Ref<View> &setUpView2() const { return m_setUpView2; }
+    [[nodiscard]] const Ref<View> &setUpView3() const;
+    [[nodiscard]] const Ref<Button> &setupProfileCircleButton() const { return m_setupProfileCircleButton; }
+    [[nodiscard]] ImageView *setUpProfilePicHolder() const { return m_setUpProfilePicHolder.get(); }
+    [[nodiscard]] InfoStep &infoStep() const { return *m_infoStep; }
+
+    // Builds step 1 into the profile screen, replacing an earlier one.
+    void buildStep1(const Ref<View> &profileView);
+    void gotoStep2(Control *sender);
+    void gotoStep3(Control *sender);
+    void goBackToStep1();
+    void goBackToStep2();
+    // Editing an existing profile starts at step 2 over the match-profile screen.
+    void startEditing();
+    // Removes step 3 and forgets step 2 once the profile is complete.
+    void clearStep3View();
+    // The profile screen is gone, and the steps with it.
+    void forgetSteps();
+
+    // The full-width bottom button of the steps ("Neste", "Fullfør").
+    [[nodiscard]] Ref<Button> bottomButton(const QString &name, const QString &title) const;
+    // A step's screen at x: its background and its title bar.
+    [[nodiscard]] Ref<View> stepScreen(
+        const QString &name, double x, const QString &title, std::function<void()> back) const;
+    // Moves two step screens to new horizontal centres under the keys "pos" and "pos2".
+    void slide(const Ref<View> &first, double firstCentreX, double firstDuration, const Ref<View> &second,
+        double secondCentreX, double secondDuration, bool easeOut) const;
+
+private:
+    void buildStep2();
+
+    ViewController &m_vc;
+    Ref<View> m_setUpView;
+    Ref<View> m_setUpView2;
+    Ref<Button> m_setupProfileCircleButton;
+    Ref<ImageView> m_setUpProfilePicHolder;
+    std::unique_ptr<InfoStep> m_infoStep;
+};
+
+} // namespace vk
