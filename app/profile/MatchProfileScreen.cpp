@@ -78,13 +78,19 @@ void MatchProfileScreen::buildHeader(double W)
     m_scroll->addSubview(m_smallProfilePicButton);
     loadProfilePicture();
 
-    auto hint = Label::create(QRectF((W - 300) / 2, m_smallProfilePicButton->frame().bottom() + 8, 300, 25),
-        QStringLiteral("Trykk her for å legge til og slette bilder"));
-    hint->setFont(looks::ubuntuLight(14));
-    hint->setTextColor(Qt::white);
-    hint->setAlignment(TextAlignment::Center);
-    hint->setShadow({ Qt::black, 0.8, QPointF(1, 1), 2 });
-    m_scroll->addSubview(hint);
+    // White on the blurred picture with a black shadow: the renderer shadows a view's box, not its
+    // text, so the shadow is the same text in black one point lower and to the right.
+    const QRectF hintFrame((W - 300) / 2, m_smallProfilePicButton->frame().bottom() + 8, 300, 25);
+    for (const auto &[offset, colour, alpha] : { std::tuple { QPointF(1, 1), QColor(Qt::black), 0.8 },
+             std::tuple { QPointF(), QColor(Qt::white), 1.0 } }) {
+        auto hint = Label::create(
+            hintFrame.translated(offset), QStringLiteral("Trykk her for å legge til og slette bilder"));
+        hint->setFont(looks::ubuntuLight(14));
+        hint->setTextColor(colour);
+        hint->setAlpha(alpha);
+        hint->setAlignment(TextAlignment::Center);
+        m_scroll->addSubview(hint);
+    }
 
     // Lies over the circle too: a touch anywhere in the header opens editing at the pictures' step.
     auto headerButton = Button::create(QRectF(0, 0, W, kHeaderHeight));
@@ -110,6 +116,7 @@ void MatchProfileScreen::buildAboutMe(double W)
 
     m_infoTextView = TextView::create(QRectF(5, m_nameLine->frame().bottom() - 5, W - 10, 0));
     m_infoTextView->setName(QStringLiteral("infoTextView"));
+    m_infoTextView->setBackgroundColor(Qt::transparent);
     m_infoTextView->setTextColor(looks::darkGrey());
     m_infoTextView->setFont(looks::ubuntuLight(14));
     m_infoTextView->setEditable(false);

@@ -113,7 +113,10 @@ def profile_flow(world):
     choose_profile_picture(world, photo)
     uploaded = world.wait_for("the uploaded picture", lambda: (
         lambda p: p if p.endswith(".jpg") else None)(member.sign_in()["profilepic"]), timeout=60)
-    world.wait_for("the picture in the circle", lambda: (world.find("setUpProfilePicHolder") or {}).get("image"))
+    # The circle showed the missing-picture image for the member site's placeholder; now the chosen photo.
+    world.wait_for("the picture in the circle",
+                   lambda: (world.find("setUpProfilePicHolder") or {}).get("image") != "missingimage.png")
+    world.cmd(cmd="screenshot", path=os.path.join(world.dir, "step2-after.png"))
 
     world.cmd(cmd="tap", name="setup2NextButton")
     on_screen(world, "setUpView3")
