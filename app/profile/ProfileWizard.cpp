@@ -205,6 +205,8 @@ void ProfileWizard::goBackToStep2()
 void ProfileWizard::startEditing()
 {
     OwnProfile &profile = m_vc.ownProfile();
+    if (!profile.profileView())
+        return; // a late call after the member closed the profile screen: there is nothing to edit in
     m_vc.state().currSection = QStringLiteral("editProfile");
     if (const Ref<Button> &search = profile.mainSearchButton())
         m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(search, 0); });

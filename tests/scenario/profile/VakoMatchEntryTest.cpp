@@ -51,6 +51,20 @@ TEST(VakoMatchEntry, ActivationSetsDefaultsSendsTheProfileAndLeadsAMemberWithout
     EXPECT_TRUE(app->vc().vakoMatch().setUpProfilePicHolder());
 }
 
+TEST(VakoMatchEntry, EditingThatArrivesAfterTheProfileScreenClosedChangesNothing)
+{
+    MyUser user = withPicture(kari());
+    user.profilePic = QStringLiteral("http://www.vakonett.test/");
+    auto app = memberApp(user);
+    ASSERT_TRUE(app->tap(QStringLiteral("heartButton")));
+    ASSERT_TRUE(app->pressAlertButton(QStringLiteral("OK")));
+    ASSERT_TRUE(app->tap(QStringLiteral("closeProfileButton")));
+    app->advance(1);
+    EXPECT_FALSE(app->vc().ownProfile().profileView());
+    EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());
+    EXPECT_EQ(app->state().currSection, QStringLiteral("home"));
+}
+
 TEST(VakoMatchEntry, OwnPictureCheck)
 {
     const QString live = QStringLiteral("http://www.vakonett.test");
