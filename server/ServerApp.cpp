@@ -1,25 +1,25 @@
 // One running server: the store and services, and a listener per site, each on a thread of its own.
-#include "ServerApp.h"
+#include "server/ServerApp.h"
 
-#include "ChatPartner.h"
-#include "Crypto.h"
-#include "Database.h"
-#include "DemoSeed.h"
-#include "InfoSite.h"
-#include "MatchService.h"
-#include "MatchStore.h"
-#include "MemberGenerator.h"
-#include "MemberNotifier.h"
-#include "MemberSite.h"
-#include "MemberStore.h"
-#include "PictureStore.h"
-#include "PushBackend.h"
-#include "PushStore.h"
-#include "RecruitmentStore.h"
-#include "ServiceContext.h"
-#include "SessionStore.h"
-#include "Settings.h"
-#include "UserListCache.h"
+#include "server/common/Crypto.h"
+#include "server/demo/ChatPartner.h"
+#include "server/demo/DemoSeed.h"
+#include "server/demo/MemberGenerator.h"
+#include "server/match/MatchService.h"
+#include "server/match/MemberNotifier.h"
+#include "server/match/ServiceContext.h"
+#include "server/push/PushBackend.h"
+#include "server/sites/InfoSite.h"
+#include "server/sites/MemberSite.h"
+#include "server/store/Database.h"
+#include "server/store/MatchStore.h"
+#include "server/store/MemberStore.h"
+#include "server/store/PictureStore.h"
+#include "server/store/PushStore.h"
+#include "server/store/RecruitmentStore.h"
+#include "server/store/SeedRecord.h"
+#include "server/store/SessionStore.h"
+#include "server/store/UserListCache.h"
 
 #include <httplib.h>
 
@@ -27,7 +27,7 @@
 #include <cstdio>
 #include <system_error>
 
-namespace vk {
+namespace vk::server {
 
 namespace {
 
@@ -108,7 +108,7 @@ bool ServerApp::openStore(std::string &error)
     m_database = Database::open(m_options.dataDir / "vakonett.db", error);
     if (!m_database)
         return false;
-    m_settings = std::make_unique<Settings>(*m_database);
+    m_seedRecord = std::make_unique<SeedRecord>(*m_database);
     m_userList = std::make_unique<UserListCache>();
     m_members = std::make_unique<MemberStore>(*m_database, *m_userList);
     m_matches = std::make_unique<MatchStore>(*m_database);
@@ -132,12 +132,12 @@ bool ServerApp::openStore(std::string &error)
 bool ServerApp::seed(std::string &error)
 {
     if (m_options.demo) {
-        DemoSeed demo(*m_database, *m_settings, *m_members, *m_matches, *m_pictures, *m_recruitment);
+        DemoSeed demo(*m_database, *m_seedRecord, *m_members, *m_matches, *m_pictures, *m_recruitment);
         if (!demo.seed(m_config.demoMemberEmail(), m_config.demoMemberPassword(), error))
             return false;
     }
     if (m_options.generateMembers > 0) {
-        MemberGenerator generator(*m_database, *m_settings, *m_members, *m_matches);
+        MemberGenerator generator(*m_database, *m_seedRecord, *m_members, *m_matches);
         m_benchmarkMember = generator.generate(m_options.generateMembers, error);
         if (!m_benchmarkMember)
             return false;
@@ -249,4 +249,4 @@ void ServerApp::stop()
     m_servers.clear();
 }
 
-} // namespace vk
+} // namespace vk::server

@@ -1,8 +1,8 @@
 // One running server: the store and services, and a listener per site, each on a thread of its own.
 #pragma once
 
-#include "ServerConfig.h"
-#include "ServerOptions.h"
+#include "server/ServerConfig.h"
+#include "server/ServerOptions.h"
 
 #include <memory>
 #include <optional>
@@ -14,7 +14,7 @@ namespace httplib {
 class Server;
 }
 
-namespace vk {
+namespace vk::server {
 
 class ChatPartner;
 class Crypto;
@@ -30,7 +30,7 @@ class PushBackend;
 class PushStore;
 class RecruitmentStore;
 class SessionStore;
-class Settings;
+class SeedRecord;
 class UserListCache;
 struct ServiceContext;
 
@@ -63,7 +63,7 @@ private:
     ServerOptions m_options;
     std::unique_ptr<Crypto> m_crypto;
     std::unique_ptr<Database> m_database;
-    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<SeedRecord> m_seedRecord;
     std::unique_ptr<UserListCache> m_userList;
     std::unique_ptr<MemberStore> m_members;
     std::unique_ptr<MatchStore> m_matches;
@@ -84,4 +84,4 @@ private:
     std::optional<std::int64_t> m_benchmarkMember;
 };
 
-} // namespace vk
+} // namespace vk::server

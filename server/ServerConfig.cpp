@@ -1,5 +1,5 @@
 // The settings the server shares with the app (one JSON file): site addresses, app credentials, push keys.
-#include "ServerConfig.h"
+#include "server/ServerConfig.h"
 
 #include <nlohmann/json.hpp>
 
@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-namespace vk {
+namespace vk::server {
 
 namespace {
 
@@ -118,4 +118,4 @@ ServerConfig ServerConfig::withPortOffset(int offset) const
     return config;
 }
 
-} // namespace vk
+} // namespace vk::server

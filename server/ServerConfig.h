@@ -1,7 +1,7 @@
 // The settings the server shares with the app (one JSON file): site addresses, app credentials, push keys.
 #pragma once
 
-#include "SiteAddress.h"
+#include "server/sites/SiteAddress.h"
 
 #include <array>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vk {
+namespace vk::server {
 
 enum class Site {
     MatchService,
@@ -74,4 +74,4 @@ private:
     std::string m_demoMemberPassword;
 };
 
-} // namespace vk
+} // namespace vk::server

@@ -1,11 +1,11 @@
 // How one run of the server is set up: from the command line, or by a test that starts it in-process.
-#include "ServerOptions.h"
+#include "server/ServerOptions.h"
 
-#include "InputRules.h"
+#include "server/http/InputRules.h"
 
 #include <string_view>
 
-namespace vk {
+namespace vk::server {
 
 std::optional<ServerOptions> ServerOptions::parse(
     int argc, const char *const *argv, std::string &error, bool &help)
@@ -79,4 +79,4 @@ std::string ServerOptions::usage()
            "Prints \"vakonett-server ready\" once every site listens; stops on SIGINT or SIGTERM.\n";
 }
 
-} // namespace vk
+} // namespace vk::server

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace vk {
+namespace vk::server {
 
 struct ServerOptions
 {
@@ -25,4 +25,4 @@ struct ServerOptions
     [[nodiscard]] static std::string usage();
 };
 
-} // namespace vk
+} // namespace vk::server

@@ -1,7 +1,7 @@
 // vakonett-server: plays the match service, member site, other sites and push backend on loopback.
-#include "ServerApp.h"
-#include "ServerConfig.h"
-#include "ServerOptions.h"
+#include "server/ServerApp.h"
+#include "server/ServerConfig.h"
+#include "server/ServerOptions.h"
 
 #include <csignal>
 #include <cstdio>
@@ -11,16 +11,16 @@ int main(int argc, char **argv)
 {
     std::string error;
     bool help = false;
-    const auto options = vk::ServerOptions::parse(argc, argv, error, help);
+    const auto options = vk::server::ServerOptions::parse(argc, argv, error, help);
     if (help) {
-        std::cout << vk::ServerOptions::usage();
+        std::cout << vk::server::ServerOptions::usage();
         return 0;
     }
     if (!options) {
-        std::cerr << "vakonett-server: " << error << "\n\n" << vk::ServerOptions::usage();
+        std::cerr << "vakonett-server: " << error << "\n\n" << vk::server::ServerOptions::usage();
         return 2;
     }
-    const auto config = vk::ServerConfig::load(options->configFile, error);
+    const auto config = vk::server::ServerConfig::load(options->configFile, error);
     if (!config) {
         std::cerr << "vakonett-server: " << error << "\n";
         return 2;
@@ -34,7 +34,7 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    vk::ServerApp app(*config, *options);
+    vk::server::ServerApp app(*config, *options);
     if (!app.start(error)) {
         std::cerr << "vakonett-server: " << error << "\n";
         return 1;

@@ -1,15 +1,15 @@
 // The account endpoints as the app calls them: sign-in, site token, e-mail check, device, profile, schools.
 #include "ServerSuite.h"
 
-#include "Crypto.h"
-#include "MemberStore.h"
-#include "PushStore.h"
-#include "SessionStore.h"
+#include "server/common/Crypto.h"
+#include "server/store/MemberStore.h"
+#include "server/store/PushStore.h"
+#include "server/store/SessionStore.h"
 
 #include <cctype>
 #include <set>
 
-namespace vk::test {
+namespace vk::server::test {
 namespace {
 
 class AccountEndpoints : public ServerSuite<>
@@ -163,4 +163,4 @@ TEST_F(AccountEndpoints, SmallAnswers)
 }
 
 } // namespace
-} // namespace vk::test
+} // namespace vk::server::test

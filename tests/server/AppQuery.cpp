@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace vk::test {
+namespace vk::server::test {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::string AppQuery::form(const Values &values)
     return out;
 }
 
-} // namespace vk::test
+} // namespace vk::server::test

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace vk::test {
+namespace vk::server::test {
 
 class AppQuery final
 {
@@ -20,4 +20,4 @@ public:
     [[nodiscard]] static std::string form(const Values &values);
 };
 
-} // namespace vk::test
+} // namespace vk::server::test

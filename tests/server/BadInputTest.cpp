@@ -1,15 +1,15 @@
 // Hostile and malformed input: SQL metacharacters come back verbatim, malformed requests change nothing.
 #include "ServerSuite.h"
 
-#include "Encoding.h"
-#include "EscapedText.h"
-#include "MatchStore.h"
-#include "MemberStore.h"
-#include "PushStore.h"
-#include "RecruitmentStore.h"
-#include "RequestParams.h"
+#include "server/http/Encoding.h"
+#include "server/http/EscapedText.h"
+#include "server/http/RequestParams.h"
+#include "server/store/MatchStore.h"
+#include "server/store/MemberStore.h"
+#include "server/store/PushStore.h"
+#include "server/store/RecruitmentStore.h"
 
-namespace vk::test {
+namespace vk::server::test {
 namespace {
 
 class BadInput : public ServerSuite<>, public ::testing::WithParamInterface<std::string>
@@ -132,4 +132,4 @@ TEST_F(MalformedInput, IdsMustBeIds)
 }
 
 } // namespace
-} // namespace vk::test
+} // namespace vk::server::test

@@ -1,13 +1,13 @@
 // Chat and pushes as the app uses them: escaped messages, the conversation, and a push reaching the device.
 #include "ServerSuite.h"
 
-#include "EscapedText.h"
-#include "MatchStore.h"
-#include "PushStore.h"
+#include "server/http/EscapedText.h"
+#include "server/store/MatchStore.h"
+#include "server/store/PushStore.h"
 
 #include <thread>
 
-namespace vk::test {
+namespace vk::server::test {
 namespace {
 
 class ChatEndpoints : public ServerSuite<>
@@ -157,4 +157,4 @@ TEST_F(ChatEndpoints, ChatPartnerAnswersAfterItsDelayAndPushesTheAnswer)
 }
 
 } // namespace
-} // namespace vk::test
+} // namespace vk::server::test

@@ -1,13 +1,13 @@
 // The demo community that --demo seeds, as the app meets it after signing in as the demo member.
 #include "ServerSuite.h"
 
-#include "EscapedText.h"
+#include "server/http/EscapedText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-namespace vk::test {
+namespace vk::server::test {
 namespace {
 
 class DemoCommunity : public ServerSuite<true>
@@ -122,4 +122,4 @@ TEST_F(DemoCommunity, CampaignAndNewRecruitsAreThere)
 }
 
 } // namespace
-} // namespace vk::test
+} // namespace vk::server::test

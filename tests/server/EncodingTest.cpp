@@ -1,11 +1,11 @@
 // The wire encodings: ISO-8859-1 query escapes, UTF-8 form escapes and the escaped 7-bit chat form.
-#include "Encoding.h"
-#include "EscapedText.h"
-#include "RequestParams.h"
+#include "server/http/Encoding.h"
+#include "server/http/EscapedText.h"
+#include "server/http/RequestParams.h"
 
 #include <gtest/gtest.h>
 
-namespace vk {
+namespace vk::server {
 namespace {
 
 struct QueryCase
@@ -85,4 +85,4 @@ TEST(WireEncoding, BrokenChatEscapesAreRefused)
 }
 
 } // namespace
-} // namespace vk
+} // namespace vk::server

@@ -1,11 +1,11 @@
 // Matching as the app calls it: the user list, positions, likes and dislikes, matches and match profiles.
 #include "ServerSuite.h"
 
-#include "MemberStore.h"
+#include "server/store/MemberStore.h"
 
 #include <algorithm>
 
-namespace vk::test {
+namespace vk::server::test {
 namespace {
 
 class MatchingEndpoints : public ServerSuite<>
@@ -165,4 +165,4 @@ TEST_F(MatchingEndpoints, MatchProfileAnswersTheFirstUserInfo)
 }
 
 } // namespace
-} // namespace vk::test
+} // namespace vk::server::test

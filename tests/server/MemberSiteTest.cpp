@@ -1,14 +1,14 @@
 // The member site: token sign-in behind basic auth, e-mail lookup, session pages; and the other sites.
 #include "ServerSuite.h"
 
-#include "Crypto.h"
-#include "SessionStore.h"
+#include "server/common/Crypto.h"
+#include "server/store/SessionStore.h"
 
 #include <regex>
 #include <set>
 #include <vector>
 
-namespace vk::test {
+namespace vk::server::test {
 namespace {
 
 class MemberSite : public ServerSuite<>
@@ -170,4 +170,4 @@ TEST_F(MemberSite, OtherSitesHaveTitlesOfTheirOwn)
 }
 
 } // namespace
-} // namespace vk::test
+} // namespace vk::server::test

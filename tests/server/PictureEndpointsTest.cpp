@@ -1,12 +1,12 @@
 // Pictures as the app sends and fetches them: the multipart upload, revalidation, deletion and refusals.
 #include "ServerSuite.h"
 
-#include "Crypto.h"
-#include "Jpeg.h"
-#include "MemberStore.h"
-#include "PictureStore.h"
+#include "server/common/Crypto.h"
+#include "server/common/Jpeg.h"
+#include "server/store/MemberStore.h"
+#include "server/store/PictureStore.h"
 
-namespace vk::test {
+namespace vk::server::test {
 namespace {
 
 class PictureEndpoints : public ServerSuite<>
@@ -151,4 +151,4 @@ TEST_F(PictureEndpoints, RequestBodyOverTheLimitIsRefused)
 }
 
 } // namespace
-} // namespace vk::test
+} // namespace vk::server::test

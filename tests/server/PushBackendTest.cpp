@@ -1,9 +1,9 @@
 // The push backend as the app's push client speaks to it: keys, installations, badge, openings, long-poll.
 #include "ServerSuite.h"
 
-#include "PushStore.h"
+#include "server/store/PushStore.h"
 
-namespace vk::test {
+namespace vk::server::test {
 namespace {
 
 class PushBackend : public ServerSuite<>
@@ -150,4 +150,4 @@ TEST_F(PushBackend, OpeningsAndAnalyticsAreKept)
 }
 
 } // namespace
-} // namespace vk::test
+} // namespace vk::server::test

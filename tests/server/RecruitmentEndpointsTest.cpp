@@ -1,10 +1,10 @@
 // Recruitment as the app calls it: campaign texts, invitable numbers, invitations into the outbox, recruits.
 #include "ServerSuite.h"
 
-#include "RecruitmentEndpoints.h"
-#include "RecruitmentStore.h"
+#include "server/match/RecruitmentEndpoints.h"
+#include "server/store/RecruitmentStore.h"
 
-namespace vk::test {
+namespace vk::server::test {
 namespace {
 
 class RecruitmentEndpoints : public ServerSuite<>
@@ -18,7 +18,7 @@ TEST_F(RecruitmentEndpoints, CampaignTextsHaveAllThirtyKeys)
     const auto texts = json(get("/php/getRecruitmentTexts.php"));
     ASSERT_TRUE(texts.is_object());
     EXPECT_EQ(texts.size(), 30u);
-    for (const char *key : vk::RecruitmentEndpoints::campaignKeys)
+    for (const char *key : vk::server::RecruitmentEndpoints::campaignKeys)
         EXPECT_TRUE(texts.contains(key)) << key;
     EXPECT_EQ(texts["screen1Header2"], "Verv – vinn!");
     EXPECT_EQ(texts["minimumReq2"], 25);
@@ -118,4 +118,4 @@ TEST_F(RecruitmentEndpoints, RecruitsAreReportedUntilMarkedShown)
 }
 
 } // namespace
-} // namespace vk::test
+} // namespace vk::server::test

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <vector>
 
-namespace vk::test {
+namespace vk::server::test {
 namespace {
 
 // One run of the executable with its standard output read line by line.
@@ -178,4 +178,4 @@ TEST_F(ServerProcessTest, FlagsAreChecked)
 }
 
 } // namespace
-} // namespace vk::test
+} // namespace vk::server::test

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace vk::test {
+namespace vk::server::test {
 
 template<bool WithDemo = false> class ServerSuite : public ::testing::Test
 {
@@ -50,4 +50,4 @@ private:
     static inline std::unique_ptr<TestServer> s_server;
 };
 
-} // namespace vk::test
+} // namespace vk::server::test

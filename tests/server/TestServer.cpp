@@ -1,8 +1,8 @@
 // A real server started in-process for one test suite: its own data directory and free ports on loopback.
 #include "TestServer.h"
 
-#include "Crypto.h"
-#include "MemberStore.h"
+#include "server/common/Crypto.h"
+#include "server/store/MemberStore.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,7 +11,7 @@
 #include <random>
 #include <stdexcept>
 
-namespace vk::test {
+namespace vk::server::test {
 
 namespace {
 
@@ -147,4 +147,4 @@ Member TestServer::addMember(const std::string &displayName, const std::string &
     return member;
 }
 
-} // namespace vk::test
+} // namespace vk::server::test

@@ -1,9 +1,9 @@
 // A real server started in-process for one test suite: its own data directory and free ports on loopback.
 #pragma once
 
-#include "Member.h"
-#include "ServerApp.h"
-#include "ServiceContext.h"
+#include "server/ServerApp.h"
+#include "server/match/ServiceContext.h"
+#include "server/store/Member.h"
 
 #include <httplib.h>
 
@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace vk::test {
+namespace vk::server::test {
 
 class TestServer final
 {
@@ -58,4 +58,4 @@ private:
     int m_memberCount = 0;
 };
 
-} // namespace vk::test
+} // namespace vk::server::test

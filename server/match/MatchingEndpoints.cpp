@@ -1,0 +1,176 @@
+// Match-service endpoints of matching: the user list, positions, likes and dislikes, matches, profiles.
+#include "server/match/MatchingEndpoints.h"
+
+#include "server/ServerConfig.h"
+#include "server/http/HttpReply.h"
+#include "server/http/InputRules.h"
+#include "server/http/ParamReader.h"
+#include "server/http/Routes.h"
+#include "server/match/ServiceContext.h"
+#include "server/store/MatchStore.h"
+#include "server/store/MemberStore.h"
+#include "server/store/PictureStore.h"
+#include "server/store/UserListCache.h"
+
+#include <httplib.h>
+
+namespace vk::server {
+
+namespace {
+
+void answerVerdict(MatchStore::VerdictResult result, httplib::Response &response)
+{
+    switch (result) {
+    case MatchStore::VerdictResult::Mutual:
+        return HttpReply::text(response, "ismatch");
+    case MatchStore::VerdictResult::Recorded:
+        return HttpReply::text(response, "SUCCESS");
+    case MatchStore::VerdictResult::NoSuchMember:
+        return HttpReply::refuse(response, "ukjent bruker", 404);
+    case MatchStore::VerdictResult::Self:
+        return HttpReply::refuse(response, "fromid og toid er samme bruker");
+    }
+}
+
+// The add-match answer separates its fields with commas, so a comma in a nickname would split it; a
+// low quotation mark looks the same on screen.
+std::string withoutCommas(std::string text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == ',')
+            out += "\u201A";
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+MatchingEndpoints::MatchingEndpoints(ServiceContext &context)
+    : m_context(context)
+    , m_json(context.config)
+{
+    m_context.userList.setBuilder([this] { return buildUserList(); });
+}
+
+std::string MatchingEndpoints::buildUserList()
+{
+    const auto members = m_context.members.allWithProfile();
+    const auto galleries = m_context.pictures.allGalleries();
+    const std::vector<std::string> noPictures;
+    std::string out = "{\"users\":[";
+    bool first = true;
+    for (const auto &member : members) {
+        // A member with no position cannot be found by distance.
+        if (!member.lat || !member.lon)
+            continue;
+        const auto gallery = galleries.find(member.id);
+        if (!first)
+            out += ',';
+        first = false;
+        out += m_json.listedUser(member, gallery == galleries.end() ? noPictures : gallery->second)
+                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    out += "]}";
+    return out;
+}
+
+void MatchingEndpoints::registerOn(httplib::Server &server)
+{
+    Routes::get(server, "/php/getAllUsers.php", [this](const RequestParams &, httplib::Response &response) {
+        auto list = m_context.userList.current();
+        response.status = 200;
+        // Streams the shared list without copying it for every request.
+        response.set_content_provider(list->size(), "application/json; charset=utf-8",
+            [list](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                return sink.write(list->data() + offset, length);
+            });
+    });
+
+    Routes::get(
+        server, "/php/updateLocation.php", [this](const RequestParams &query, httplib::Response &response) {
+            ParamReader params(query, response);
+            const auto memberId = params.id("userid");
+            const auto lat = memberId ? params.number("lat", -90, 90) : std::nullopt;
+            const auto lon = lat ? params.number("lon", -180, 180) : std::nullopt;
+            if (!lon)
+                return;
+            if (!m_context.members.updateLocation(*memberId, *lat, *lon))
+                return HttpReply::refuse(response, "ukjent bruker", 404);
+            HttpReply::text(response, "SUCCESS");
+        });
+
+    for (const auto &[path, verdict] : { std::pair { "/php/addLike.php", MatchStore::Verdict::Like },
+             std::pair { "/php/addDislike.php", MatchStore::Verdict::Dislike } }) {
+        Routes::get(
+            server, path, [this, verdict = verdict](const RequestParams &query, httplib::Response &response) {
+                ParamReader params(query, response);
+                const auto fromId = params.id("fromid");
+                const auto toId = fromId ? params.id("toid") : std::nullopt;
+                if (toId)
+                    answerVerdict(m_context.matches.judge(*fromId, *toId, verdict), response);
+            });
+    }
+
+    Routes::get(server, "/php/addMatch.php", [this](const RequestParams &query, httplib::Response &response) {
+        ParamReader params(query, response);
+        const auto userId1 = params.id("userid1");
+        const auto userId2 = userId1 ? params.id("userid2") : std::nullopt;
+        if (!userId2)
+            return;
+        const auto result = m_context.matches.addMatch(*userId1, *userId2);
+        switch (result.kind) {
+        case MatchStore::AddResult::Existing:
+            return HttpReply::text(response, std::to_string(result.matchId));
+        case MatchStore::AddResult::NotMutual:
+            return HttpReply::refuse(response, "dere liker ikke hverandre", 409);
+        case MatchStore::AddResult::NoSuchMember:
+            return HttpReply::refuse(response, "ukjent bruker", 404);
+        case MatchStore::AddResult::Created:
+            break;
+        }
+        const auto other = m_context.members.find(*userId2);
+        HttpReply::text(response,
+            std::to_string(result.matchId) + "," + std::to_string(*userId1) + "," + std::to_string(*userId2)
+                + "," + m_context.config.profilePictureAddress(other->profilePicture) + ","
+                + withoutCommas(other->displayName));
+    });
+
+    Routes::get(
+        server, "/php/getMyMatches.php", [this](const RequestParams &query, httplib::Response &response) {
+            ParamReader params(query, response);
+            const auto memberId = params.id("userid");
+            if (!memberId)
+                return;
+            auto list = nlohmann::json::array();
+            for (const auto &match : m_context.matches.matchesOf(*memberId))
+                list.push_back(m_json.match(match, true));
+            HttpReply::json(response, list);
+        });
+
+    Routes::get(
+        server, "/php/deleteMatch.php", [this](const RequestParams &query, httplib::Response &response) {
+            ParamReader params(query, response);
+            const auto fromId = params.id("fromid");
+            const auto toId = fromId ? params.id("toid") : std::nullopt;
+            if (!toId)
+                return;
+            if (!m_context.matches.deleteMatch(*fromId, *toId))
+                return HttpReply::refuse(response, "ingen match mellom disse brukerne", 404);
+            HttpReply::text(response, "SUCCESS");
+        });
+
+    Routes::get(
+        server, "/php/getMatchProfile.php", [this](const RequestParams &query, httplib::Response &response) {
+            const auto memberId = InputRules::id(query.value("userid").value_or(""));
+            const auto member = memberId ? m_context.members.find(*memberId) : std::nullopt;
+            // The app ignores an answer of ten characters or fewer, so the refusal is kept that short.
+            if (!member)
+                return HttpReply::text(response, "ukjent", 404);
+            HttpReply::json(response, m_json.matchProfile(*member, m_context.pictures.gallery(member->id)));
+        });
+}
+
+} // namespace vk::server

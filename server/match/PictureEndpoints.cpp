@@ -1,0 +1,161 @@
+// Match-service endpoints of pictures: uploads, deletion, and the picture files with revalidation.
+#include "server/match/PictureEndpoints.h"
+
+#include "server/common/Crypto.h"
+#include "server/common/Jpeg.h"
+#include "server/common/Timestamps.h"
+#include "server/http/HttpReply.h"
+#include "server/http/InputRules.h"
+#include "server/http/RequestParams.h"
+#include "server/http/Routes.h"
+#include "server/match/ServiceContext.h"
+#include "server/store/PictureStore.h"
+
+#include <httplib.h>
+
+namespace vk::server {
+
+namespace {
+
+struct UploadParts
+{
+    std::optional<std::string> userId;
+    std::optional<std::string> imageId;
+    std::optional<std::string> mode;
+    const httplib::MultipartFormData *file = nullptr;
+};
+
+UploadParts readParts(const httplib::Request &request)
+{
+    UploadParts parts;
+    for (const auto &[name, part] : request.files) {
+        if (!part.filename.empty()) {
+            if (name == "userfile")
+                parts.file = &part;
+        } else if (name == "userid") {
+            parts.userId = part.content;
+        } else if (name == "imageid") {
+            parts.imageId = part.content;
+        } else if (name == "picmode") {
+            parts.mode = part.content;
+        } else if (name == "userfile" && !parts.imageId) {
+            parts.imageId = part.content;
+        }
+    }
+    return parts;
+}
+
+bool etagMatches(const std::string &header, const std::string &etag)
+{
+    if (header == "*")
+        return true;
+    std::size_t start = 0;
+    while (start < header.size()) {
+        auto end = header.find(',', start);
+        if (end == std::string::npos)
+            end = header.size();
+        auto candidate = header.substr(start, end - start);
+        candidate.erase(0, candidate.find_first_not_of(' '));
+        candidate.erase(candidate.find_last_not_of(' ') + 1);
+        if (candidate.rfind("W/", 0) == 0)
+            candidate.erase(0, 2);
+        if (candidate == etag)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+PictureEndpoints::PictureEndpoints(ServiceContext &context)
+    : m_context(context)
+{
+}
+
+void PictureEndpoints::registerOn(httplib::Server &server)
+{
+    server.Post(Routes::exactly("/php/uploadPhoto.php"),
+        [this](const httplib::Request &request, httplib::Response &response) { upload(request, response); });
+    server.Get(R"(/php/images/image(.*)\.jpg)",
+        [this](const httplib::Request &request, httplib::Response &response) { serve(request, response); });
+
+    Routes::get(
+        server, "/php/deleteImage.php", [this](const RequestParams &query, httplib::Response &response) {
+            const auto id = query.value("imageid");
+            if (!id)
+                return HttpReply::refuse(response, "imageid mangler");
+            if (!Crypto::isUuid(*id))
+                return HttpReply::refuse(response, "imageid er ikke en gyldig bilde-id");
+            if (!m_context.pictures.remove(*id))
+                return HttpReply::refuse(response, "fant ikke bildet", 404);
+            HttpReply::text(response, "777");
+        });
+}
+
+void PictureEndpoints::upload(const httplib::Request &request, httplib::Response &response)
+{
+    const auto query = RequestParams::fromQuery(request.target);
+    if (!query)
+        return HttpReply::refuse(response, "ugyldig prosentkoding i adressen");
+    const auto tag = InputRules::integer(query->value("tag").value_or(""));
+    if (!tag)
+        return HttpReply::refuse(response, "tag er ikke et heltall");
+    if (!request.is_multipart_form_data())
+        return HttpReply::refuse(response, "bildet må sendes som multipart/form-data", 415);
+    const auto parts = readParts(request);
+    const auto memberId = InputRules::id(parts.userId.value_or(""));
+    if (!memberId)
+        return HttpReply::refuse(response, "userid mangler eller er ugyldig");
+    if (!parts.imageId || !Crypto::isUuid(*parts.imageId))
+        return HttpReply::refuse(response, "imageid mangler eller er ikke en gyldig bilde-id");
+    if (parts.mode != "profile" && parts.mode != "gallery")
+        return HttpReply::refuse(response, "picmode må være profile eller gallery");
+    if (!parts.file)
+        return HttpReply::refuse(response, "bildefilen mangler");
+    if (parts.file->content.size() > maxPictureBytes)
+        return HttpReply::refuse(response, "bildet er større enn 5 MB", 413);
+    const auto image = Jpeg::decode(parts.file->content);
+    if (!image)
+        return HttpReply::refuse(response, "filen er ikke et JPEG-bilde", 415);
+    // Kept as freshly encoded pixels: nothing of the upload but the picture itself is served again.
+    const auto kind = parts.mode == "profile" ? PictureKind::Profile : PictureKind::Gallery;
+    switch (m_context.pictures.save(*parts.imageId, *memberId, kind, *tag, Jpeg::encode(*image))) {
+    case PictureStore::SaveResult::Saved:
+        return HttpReply::text(response, "SUCCESS");
+    case PictureStore::SaveResult::NoSuchMember:
+        return HttpReply::refuse(response, "ukjent bruker", 404);
+    case PictureStore::SaveResult::TakenId:
+        return HttpReply::refuse(response, "bilde-id-en tilhører et annet bilde", 409);
+    }
+}
+
+void PictureEndpoints::serve(const httplib::Request &request, httplib::Response &response)
+{
+    const std::string id = request.matches[1];
+    if (!Crypto::isUuid(id))
+        return HttpReply::refuse(response, "ugyldig bilde-id");
+    const auto picture = m_context.pictures.find(id);
+    const auto bytes = picture ? m_context.pictures.content(id) : std::nullopt;
+    if (!bytes)
+        return HttpReply::refuse(response, "fant ikke bildet", 404);
+    const auto lastModified = Timestamps::httpDate(picture->modifiedAt);
+    response.set_header("ETag", picture->etag);
+    response.set_header("Last-Modified", lastModified);
+    response.set_header("Cache-Control", "no-cache");
+    bool unchanged = false;
+    if (request.has_header("If-None-Match")) {
+        unchanged = etagMatches(request.get_header_value("If-None-Match"), picture->etag);
+    } else if (request.has_header("If-Modified-Since")) {
+        const auto since = Timestamps::parseHttpDate(request.get_header_value("If-Modified-Since"));
+        unchanged = since && *since >= picture->modifiedAt;
+    }
+    if (unchanged) {
+        response.status = 304;
+        return;
+    }
+    response.status = 200;
+    response.set_content(*bytes, "image/jpeg");
+}
+
+} // namespace vk::server

@@ -1,0 +1,32 @@
+// Match-service endpoints of pictures: uploads, deletion, and the picture files with revalidation.
+#pragma once
+
+#include <cstddef>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace vk::server {
+
+struct ServiceContext;
+
+class PictureEndpoints final
+{
+public:
+    static constexpr std::size_t maxPictureBytes = 5 * 1024 * 1024;
+
+    explicit PictureEndpoints(ServiceContext &context);
+
+    void registerOn(httplib::Server &server);
+
+private:
+    void upload(const httplib::Request &request, httplib::Response &response);
+    void serve(const httplib::Request &request, httplib::Response &response);
+
+    ServiceContext &m_context;
+};
+
+} // namespace vk::server

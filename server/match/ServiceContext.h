@@ -1,0 +1,33 @@
+// The stores and services the match service's endpoints share; handed to each endpoint group.
+#pragma once
+
+namespace vk::server {
+
+class ChatPartner;
+class Crypto;
+class MatchStore;
+class MemberNotifier;
+class MemberStore;
+class PictureStore;
+class PushStore;
+class RecruitmentStore;
+class ServerConfig;
+class SessionStore;
+class UserListCache;
+
+struct ServiceContext
+{
+    const ServerConfig &config;
+    const Crypto &crypto;
+    MemberStore &members;
+    MatchStore &matches;
+    PictureStore &pictures;
+    RecruitmentStore &recruitment;
+    SessionStore &sessions;
+    PushStore &push;
+    MemberNotifier &notifier;
+    ChatPartner &chatPartner;
+    UserListCache &userList;
+};
+
+} // namespace vk::server

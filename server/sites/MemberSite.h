@@ -1,0 +1,52 @@
+// The member site: its app interface (token sign-in, e-mail lookup) behind basic auth, sessions and pages.
+#pragma once
+
+#include "server/sites/MemberPages.h"
+
+#include <optional>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace vk::server {
+
+class Crypto;
+class MatchStore;
+class MemberStore;
+class ServerConfig;
+class SessionStore;
+
+class MemberSite final
+{
+public:
+    static constexpr const char *sessionCookie = "vakonett_session";
+
+    // The test site is the same site with its pages marked "TEST".
+    MemberSite(const ServerConfig &config, const Crypto &crypto, MemberStore &members, MatchStore &matches,
+        SessionStore &sessions, bool isTestSite);
+
+    void registerOn(httplib::Server &server);
+
+private:
+    void appLogin(const httplib::Request &request, httplib::Response &response);
+    void evalLogin(const httplib::Request &request, httplib::Response &response);
+    void formLogin(const httplib::Request &request, httplib::Response &response);
+    void showPage(const httplib::Request &request, httplib::Response &response);
+    [[nodiscard]] bool hasAppCredentials(const httplib::Request &request) const;
+    [[nodiscard]] std::optional<Member> sessionMember(const httplib::Request &request);
+    void startSession(httplib::Response &response, std::int64_t memberId);
+    void render(httplib::Response &response, const std::string &title, const std::string &heading,
+        const std::string &body, int status = 200);
+
+    const ServerConfig &m_config;
+    const Crypto &m_crypto;
+    MemberStore &m_members;
+    SessionStore &m_sessions;
+    MemberPages m_pages;
+    bool m_isTestSite = false;
+};
+
+} // namespace vk::server

@@ -1,0 +1,167 @@
+// Likes and dislikes, mutual matches and the conversations inside them.
+#include "server/store/MatchStore.h"
+
+#include "server/common/Timestamps.h"
+#include "server/store/Database.h"
+
+namespace vk::server {
+
+namespace {
+
+bool memberExists(Database &database, std::int64_t id)
+{
+    auto row = database.prepare("SELECT 1 FROM members WHERE id = ?1");
+    row.bind(id);
+    return row.step();
+}
+
+bool likes(Database &database, std::int64_t fromId, std::int64_t toId)
+{
+    auto row
+        = database.prepare("SELECT 1 FROM verdicts WHERE from_id = ?1 AND to_id = ?2 AND verdict = 'like'");
+    row.bind(fromId, toId);
+    return row.step();
+}
+
+} // namespace
+
+MatchStore::MatchStore(Database &database)
+    : m_database(database)
+{
+}
+
+MatchStore::VerdictResult MatchStore::judge(std::int64_t fromId, std::int64_t toId, Verdict verdict)
+{
+    if (fromId == toId)
+        return VerdictResult::Self;
+    return m_database.write([&] {
+        if (!memberExists(m_database, fromId) || !memberExists(m_database, toId))
+            return VerdictResult::NoSuchMember;
+        m_database
+            .prepare("INSERT INTO verdicts (from_id, to_id, verdict, created_at) VALUES (?1, ?2, ?3, ?4) "
+                     "ON CONFLICT (from_id, to_id) DO UPDATE SET verdict = excluded.verdict, created_at = "
+                     "excluded.created_at")
+            .bind(fromId, toId, verdict == Verdict::Like ? "like" : "dislike", Timestamps::now())
+            .run();
+        return verdict == Verdict::Like && likes(m_database, toId, fromId) ? VerdictResult::Mutual
+                                                                           : VerdictResult::Recorded;
+    });
+}
+
+MatchStore::AddResult MatchStore::addMatch(std::int64_t userId1, std::int64_t userId2)
+{
+    return m_database.write([&]() -> AddResult {
+        if (userId1 == userId2 || !memberExists(m_database, userId1) || !memberExists(m_database, userId2))
+            return { AddResult::NoSuchMember, 0 };
+        if (const auto existing = openMatchBetween(userId1, userId2))
+            return { AddResult::Existing, *existing };
+        if (!likes(m_database, userId1, userId2) || !likes(m_database, userId2, userId1))
+            return { AddResult::NotMutual, 0 };
+        m_database.prepare("INSERT INTO matches (user1, user2, created_at) VALUES (?1, ?2, ?3)")
+            .bind(userId1, userId2, Timestamps::now())
+            .run();
+        return { AddResult::Created, m_database.lastInsertId() };
+    });
+}
+
+bool MatchStore::deleteMatch(std::int64_t fromId, std::int64_t toId)
+{
+    return m_database.write([&] {
+        m_database
+            .prepare("UPDATE matches SET deleted = 1 WHERE deleted = 0 AND min(user1, user2) = min(?1, ?2) "
+                     "AND max(user1, user2) = max(?1, ?2)")
+            .bind(fromId, toId)
+            .run();
+        return m_database.changes() > 0;
+    });
+}
+
+std::vector<MatchSummary> MatchStore::matchesOf(std::int64_t memberId)
+{
+    std::vector<MatchSummary> matches;
+    m_database.read([&] {
+        auto row = m_database.prepare(
+            "SELECT m.id, m.user1, m.user2, o.id, o.display_name, o.profile_picture, m.message_count, "
+            "(SELECT count(*) FROM messages x WHERE x.match_id = m.id AND x.to_id = ?1 "
+            "   AND x.seq > (CASE WHEN m.user1 = ?1 THEN m.read1 ELSE m.read2 END)) "
+            "FROM matches m JOIN members o ON o.id = (CASE WHEN m.user1 = ?1 THEN m.user2 ELSE m.user1 END) "
+            "WHERE (m.user1 = ?1 OR m.user2 = ?1) AND m.deleted = 0 ORDER BY m.id");
+        row.bind(memberId);
+        while (row.step()) {
+            MatchSummary match;
+            match.id = row.integer(0);
+            match.user1 = row.integer(1);
+            match.user2 = row.integer(2);
+            match.otherId = row.integer(3);
+            match.otherDisplayName = row.text(4);
+            match.otherPicture = row.optionalText(5);
+            match.messageCount = static_cast<int>(row.integer(6));
+            match.unread = static_cast<int>(row.integer(7));
+            matches.push_back(std::move(match));
+        }
+    });
+    return matches;
+}
+
+std::optional<std::int64_t> MatchStore::openMatchBetween(std::int64_t a, std::int64_t b)
+{
+    return m_database.read([&]() -> std::optional<std::int64_t> {
+        auto row = m_database.prepare(
+            "SELECT id FROM matches WHERE deleted = 0 AND min(user1, user2) = min(?1, ?2) "
+            "AND max(user1, user2) = max(?1, ?2)");
+        row.bind(a, b);
+        if (!row.step())
+            return std::nullopt;
+        return row.integer(0);
+    });
+}
+
+std::optional<std::vector<ChatLine>> MatchStore::readConversation(
+    std::int64_t memberId, std::int64_t partnerId, std::optional<std::int64_t> matchId)
+{
+    return m_database.write([&]() -> std::optional<std::vector<ChatLine>> {
+        const auto open = openMatchBetween(memberId, partnerId);
+        if (!open || (matchId && *matchId != *open))
+            return std::nullopt;
+        std::vector<ChatLine> lines;
+        auto row = m_database.prepare(
+            "SELECT from_id, to_id, seq, body FROM messages WHERE match_id = ?1 ORDER BY seq");
+        row.bind(*open);
+        while (row.step())
+            lines.push_back(
+                { row.integer(0), row.integer(1), static_cast<int>(row.integer(2)), row.text(3) });
+        m_database
+            .prepare("UPDATE matches SET read1 = CASE WHEN user1 = ?2 THEN message_count ELSE read1 END, "
+                     "read2 = CASE WHEN user2 = ?2 THEN message_count ELSE read2 END WHERE id = ?1")
+            .bind(*open, memberId)
+            .run();
+        return lines;
+    });
+}
+
+std::optional<int> MatchStore::addMessage(std::int64_t fromId, std::int64_t toId, const std::string &text)
+{
+    return m_database.write([&]() -> std::optional<int> {
+        const auto open = openMatchBetween(fromId, toId);
+        if (!open || fromId == toId)
+            return std::nullopt;
+        auto count = m_database.prepare("SELECT message_count FROM matches WHERE id = ?1");
+        count.bind(*open);
+        count.step();
+        const int counter = static_cast<int>(count.integer(0)) + 1;
+        m_database
+            .prepare("INSERT INTO messages (match_id, seq, from_id, to_id, body, created_at) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+            .bind(*open, counter, fromId, toId, text, Timestamps::now())
+            .run();
+        m_database
+            .prepare("UPDATE matches SET message_count = ?2, "
+                     "read1 = CASE WHEN user1 = ?3 THEN ?2 ELSE read1 END, "
+                     "read2 = CASE WHEN user2 = ?3 THEN ?2 ELSE read2 END WHERE id = ?1")
+            .bind(*open, counter, fromId)
+            .run();
+        return counter;
+    });
+}
+
+} // namespace vk::server

@@ -1,0 +1,143 @@
+// Push installations and their notification queues, with waiting for a notification to arrive.
+#include "server/store/PushStore.h"
+
+#include "server/common/Crypto.h"
+#include "server/common/Timestamps.h"
+#include "server/store/Database.h"
+
+namespace vk::server {
+
+PushStore::PushStore(Database &database)
+    : m_database(database)
+{
+}
+
+Installation PushStore::create(const std::string &deviceToken, const std::string &deviceType, int badge,
+                               const std::string &id)
+{
+    Installation installation { id.empty() ? Crypto::newUuid() : id, deviceToken, deviceType, badge };
+    const auto now = Timestamps::now();
+    m_database.write([&] {
+        m_database
+            .prepare(
+                "INSERT INTO installations (id, device_token, device_type, badge, created_at, updated_at) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?5)")
+            .bind(installation.id, deviceToken, deviceType, badge, now)
+            .run();
+    });
+    return installation;
+}
+
+std::optional<Installation> PushStore::find(const std::string &id)
+{
+    return m_database.read([&]() -> std::optional<Installation> {
+        auto row = m_database.prepare(
+            "SELECT id, device_token, device_type, badge FROM installations WHERE id = ?1");
+        row.bind(id);
+        if (!row.step())
+            return std::nullopt;
+        return Installation { row.text(0), row.text(1), row.text(2), static_cast<int>(row.integer(3)) };
+    });
+}
+
+std::optional<Installation> PushStore::update(const std::string &id,
+    const std::optional<std::string> &deviceToken, const std::optional<std::string> &deviceType,
+    std::optional<int> badge)
+{
+    return m_database.write([&]() -> std::optional<Installation> {
+        m_database
+            .prepare("UPDATE installations SET device_token = coalesce(?2, device_token), "
+                     "device_type = coalesce(?3, device_type), badge = coalesce(?4, badge), updated_at = ?5 "
+                     "WHERE id = ?1")
+            .bind(id, deviceToken, deviceType, badge, Timestamps::now())
+            .run();
+        if (m_database.changes() == 0)
+            return std::nullopt;
+        return find(id);
+    });
+}
+
+bool PushStore::queue(const std::string &installationId, const std::string &title, const std::string &alert,
+    const std::string &payload)
+{
+    const bool queued = m_database.write([&] {
+        m_database.prepare("UPDATE installations SET badge = badge + 1, updated_at = ?2 WHERE id = ?1")
+            .bind(installationId, Timestamps::now())
+            .run();
+        if (m_database.changes() == 0)
+            return false;
+        m_database
+            .prepare("INSERT INTO notifications (installation_id, title, alert, badge, payload, created_at) "
+                     "SELECT id, ?2, ?3, badge, ?4, ?5 FROM installations WHERE id = ?1")
+            .bind(installationId, title, alert, payload, Timestamps::now())
+            .run();
+        return true;
+    });
+    if (queued) {
+        std::lock_guard lock(m_mutex);
+        m_arrived.notify_all();
+    }
+    return queued;
+}
+
+std::vector<PushNotification> PushStore::take(
+    const std::string &installationId, std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        auto pending = takePending(installationId);
+        if (!pending.empty() || m_stopping)
+            return pending;
+        if (m_arrived.wait_until(lock, deadline) == std::cv_status::timeout)
+            return takePending(installationId);
+    }
+}
+
+void PushStore::stop()
+{
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+    m_arrived.notify_all();
+}
+
+void PushStore::recordOpening(const std::string &installationId, const std::string &payload)
+{
+    m_database.write([&] {
+        m_database
+            .prepare("INSERT INTO push_openings (installation_id, payload, created_at) VALUES (?1, ?2, ?3)")
+            .bind(installationId, payload, Timestamps::now())
+            .run();
+    });
+}
+
+void PushStore::recordAnalyticsEvents(const std::vector<std::pair<std::string, std::string>> &events)
+{
+    m_database.write([&] {
+        for (const auto &[time, event] : events) {
+            m_database.prepare("INSERT INTO analytics_events (time, event, received_at) VALUES (?1, ?2, ?3)")
+                .bind(time, event, Timestamps::now())
+                .run();
+        }
+    });
+}
+
+std::vector<PushNotification> PushStore::takePending(const std::string &installationId)
+{
+    return m_database.write([&] {
+        std::vector<PushNotification> notifications;
+        auto row = m_database.prepare("SELECT id, title, alert, badge, payload FROM notifications WHERE "
+                                      "installation_id = ?1 ORDER BY id");
+        row.bind(installationId);
+        while (row.step())
+            notifications.push_back(
+                { row.integer(0), row.text(1), row.text(2), static_cast<int>(row.integer(3)), row.text(4) });
+        if (!notifications.empty())
+            m_database.prepare("DELETE FROM notifications WHERE installation_id = ?1 AND id <= ?2")
+                .bind(installationId, notifications.back().id)
+                .run();
+        return notifications;
+    });
+}
+
+} // namespace vk::server

@@ -1,0 +1,52 @@
+// Push installations and their notification queues, with waiting for a notification to arrive.
+#pragma once
+
+#include "server/store/PushRecords.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vk::server {
+
+class Database;
+
+class PushStore final
+{
+public:
+    explicit PushStore(Database &database);
+
+    // A new installation; under `id` when the client chose one (a UUID), else under a fresh id.
+    Installation create(const std::string &deviceToken, const std::string &deviceType, int badge,
+                        const std::string &id = {});
+    [[nodiscard]] std::optional<Installation> find(const std::string &id);
+    // Changes what is given; none when the installation is unknown.
+    std::optional<Installation> update(const std::string &id, const std::optional<std::string> &deviceToken,
+        const std::optional<std::string> &deviceType, std::optional<int> badge);
+
+    // Queues a notification and raises the installation's badge by one; false when it is unknown.
+    bool queue(const std::string &installationId, const std::string &title, const std::string &alert,
+        const std::string &payload);
+    // Takes the pending notifications, waiting up to wait for the first one; empty when none came.
+    std::vector<PushNotification> take(const std::string &installationId, std::chrono::milliseconds wait);
+    // Ends every wait now, for shutting down.
+    void stop();
+
+    void recordOpening(const std::string &installationId, const std::string &payload);
+    // Keeps all the (time, event) pairs or, on failure, none.
+    void recordAnalyticsEvents(const std::vector<std::pair<std::string, std::string>> &events);
+
+private:
+    std::vector<PushNotification> takePending(const std::string &installationId);
+
+    Database &m_database;
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    bool m_stopping = false;
+};
+
+} // namespace vk::server

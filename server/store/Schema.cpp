@@ -1,0 +1,166 @@
+// The tables of the store, created on start when they are missing.
+#include "server/store/Schema.h"
+
+#include "server/store/Database.h"
+
+namespace vk::server {
+
+namespace {
+
+constexpr const char *statements[] = {
+    R"(CREATE TABLE IF NOT EXISTS settings (
+        key TEXT PRIMARY KEY,
+        value TEXT NOT NULL))",
+
+    R"(CREATE TABLE IF NOT EXISTS members (
+        id INTEGER PRIMARY KEY,
+        email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+        password_hash TEXT NOT NULL,
+        username TEXT NOT NULL,
+        rand_id TEXT NOT NULL,
+        display_name TEXT NOT NULL DEFAULT '',
+        age INTEGER NOT NULL DEFAULT 0,
+        sex TEXT NOT NULL DEFAULT '',
+        info_text TEXT NOT NULL DEFAULT '',
+        profile_picture TEXT,
+        lat REAL,
+        lon REAL,
+        school TEXT,
+        vako_kull TEXT,
+        phone TEXT NOT NULL DEFAULT '',
+        has_profile INTEGER NOT NULL DEFAULT 0,
+        installation_id TEXT,
+        answers_chat INTEGER NOT NULL DEFAULT 0,
+        created_at INTEGER NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS members_phone ON members(phone)",
+    "CREATE INDEX IF NOT EXISTS members_installation ON members(installation_id)",
+
+    R"(CREATE TABLE IF NOT EXISTS schools (
+        id INTEGER PRIMARY KEY,
+        name TEXT NOT NULL UNIQUE))",
+
+    R"(CREATE TABLE IF NOT EXISTS verdicts (
+        from_id INTEGER NOT NULL REFERENCES members(id),
+        to_id INTEGER NOT NULL REFERENCES members(id),
+        verdict TEXT NOT NULL CHECK (verdict IN ('like', 'dislike')),
+        created_at INTEGER NOT NULL,
+        PRIMARY KEY (from_id, to_id)) WITHOUT ROWID)",
+
+    R"(CREATE TABLE IF NOT EXISTS matches (
+        id INTEGER PRIMARY KEY,
+        user1 INTEGER NOT NULL REFERENCES members(id),
+        user2 INTEGER NOT NULL REFERENCES members(id),
+        message_count INTEGER NOT NULL DEFAULT 0,
+        read1 INTEGER NOT NULL DEFAULT 0,
+        read2 INTEGER NOT NULL DEFAULT 0,
+        deleted INTEGER NOT NULL DEFAULT 0,
+        created_at INTEGER NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS matches_user1 ON matches(user1)",
+    "CREATE INDEX IF NOT EXISTS matches_user2 ON matches(user2)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS matches_pair ON matches(min(user1, user2), max(user1, user2)) WHERE "
+    "deleted = 0",
+
+    R"(CREATE TABLE IF NOT EXISTS messages (
+        match_id INTEGER NOT NULL REFERENCES matches(id),
+        seq INTEGER NOT NULL,
+        from_id INTEGER NOT NULL,
+        to_id INTEGER NOT NULL,
+        body TEXT NOT NULL,
+        created_at INTEGER NOT NULL,
+        PRIMARY KEY (match_id, seq)) WITHOUT ROWID)",
+
+    R"(CREATE TABLE IF NOT EXISTS pictures (
+        id TEXT PRIMARY KEY,
+        member_id INTEGER REFERENCES members(id),
+        kind TEXT NOT NULL CHECK (kind IN ('profile', 'gallery', 'campaign')),
+        tag INTEGER NOT NULL DEFAULT 0,
+        caption TEXT NOT NULL DEFAULT '',
+        etag TEXT NOT NULL,
+        size INTEGER NOT NULL,
+        modified_at INTEGER NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS pictures_member ON pictures(member_id, kind, tag)",
+
+    R"(CREATE TABLE IF NOT EXISTS reports (
+        id INTEGER PRIMARY KEY,
+        member_id INTEGER NOT NULL REFERENCES members(id),
+        created_at INTEGER NOT NULL))",
+
+    R"(CREATE TABLE IF NOT EXISTS site_tokens (
+        fingerprint TEXT PRIMARY KEY,
+        member_id INTEGER NOT NULL REFERENCES members(id),
+        expires_at INTEGER NOT NULL))",
+
+    R"(CREATE TABLE IF NOT EXISTS sessions (
+        fingerprint TEXT PRIMARY KEY,
+        member_id INTEGER NOT NULL REFERENCES members(id),
+        expires_at INTEGER NOT NULL,
+        seen_at INTEGER NOT NULL))",
+
+    R"(CREATE TABLE IF NOT EXISTS campaign_texts (
+        key TEXT PRIMARY KEY,
+        value TEXT NOT NULL))",
+
+    R"(CREATE TABLE IF NOT EXISTS sms_outbox (
+        id INTEGER PRIMARY KEY,
+        member_id INTEGER NOT NULL REFERENCES members(id),
+        sender_phone TEXT NOT NULL,
+        recipient TEXT NOT NULL,
+        message TEXT NOT NULL,
+        created_at INTEGER NOT NULL))",
+
+    R"(CREATE TABLE IF NOT EXISTS recruits (
+        id INTEGER PRIMARY KEY,
+        recruiter_id INTEGER NOT NULL REFERENCES members(id),
+        first_name TEXT NOT NULL,
+        last_name TEXT NOT NULL,
+        shown INTEGER NOT NULL DEFAULT 0,
+        created_at INTEGER NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS recruits_recruiter ON recruits(recruiter_id)",
+
+    R"(CREATE TABLE IF NOT EXISTS recruitment_messages (
+        id INTEGER PRIMARY KEY,
+        member_id INTEGER NOT NULL REFERENCES members(id),
+        message TEXT NOT NULL,
+        shown_at TEXT NOT NULL,
+        created_at INTEGER NOT NULL))",
+
+    R"(CREATE TABLE IF NOT EXISTS installations (
+        id TEXT PRIMARY KEY,
+        device_token TEXT NOT NULL,
+        device_type TEXT NOT NULL,
+        badge INTEGER NOT NULL DEFAULT 0,
+        created_at INTEGER NOT NULL,
+        updated_at INTEGER NOT NULL))",
+
+    R"(CREATE TABLE IF NOT EXISTS notifications (
+        id INTEGER PRIMARY KEY,
+        installation_id TEXT NOT NULL REFERENCES installations(id),
+        title TEXT NOT NULL,
+        alert TEXT NOT NULL,
+        badge INTEGER NOT NULL,
+        payload TEXT NOT NULL,
+        created_at INTEGER NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS notifications_installation ON notifications(installation_id)",
+
+    R"(CREATE TABLE IF NOT EXISTS push_openings (
+        id INTEGER PRIMARY KEY,
+        installation_id TEXT NOT NULL,
+        payload TEXT NOT NULL,
+        created_at INTEGER NOT NULL))",
+
+    R"(CREATE TABLE IF NOT EXISTS analytics_events (
+        id INTEGER PRIMARY KEY,
+        time TEXT NOT NULL,
+        event TEXT NOT NULL,
+        received_at INTEGER NOT NULL))",
+};
+
+} // namespace
+
+void Schema::create(Database &database)
+{
+    for (const char *sql : statements)
+        database.exec(sql);
+}
+
+} // namespace vk::server

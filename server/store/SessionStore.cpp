@@ -1,0 +1,95 @@
+// Site tokens issued by the match service and the member site's session cookies; only fingerprints are kept.
+#include "server/store/SessionStore.h"
+
+#include "server/common/Crypto.h"
+#include "server/common/Timestamps.h"
+#include "server/http/Encoding.h"
+#include "server/store/Database.h"
+
+namespace vk::server {
+
+namespace {
+
+constexpr std::int64_t tokenLifetime = 30 * 24 * 3600;
+constexpr std::int64_t sessionLifetime = 14 * 24 * 3600;
+
+} // namespace
+
+SessionStore::SessionStore(Database &database)
+    : m_database(database)
+{
+}
+
+std::string SessionStore::issueSiteToken(std::int64_t memberId)
+{
+    // 25 bytes give 36 characters ending in "==".
+    const std::string token = Encoding::base64(Crypto::randomBytes(25));
+    const auto now = Timestamps::now();
+    m_database.write([&] {
+        m_database.prepare("DELETE FROM site_tokens WHERE expires_at < ?1").bind(now).run();
+        m_database.prepare("INSERT INTO site_tokens (fingerprint, member_id, expires_at) VALUES (?1, ?2, ?3)")
+            .bind(Crypto::fingerprint(token), memberId, now + tokenLifetime)
+            .run();
+    });
+    return token;
+}
+
+std::optional<std::int64_t> SessionStore::memberOfSiteToken(std::string_view token)
+{
+    return m_database.read([&]() -> std::optional<std::int64_t> {
+        auto row = m_database.prepare(
+            "SELECT member_id FROM site_tokens WHERE fingerprint = ?1 AND expires_at >= ?2");
+        row.bind(Crypto::fingerprint(token), Timestamps::now());
+        if (!row.step())
+            return std::nullopt;
+        return row.integer(0);
+    });
+}
+
+std::string SessionStore::openSession(std::int64_t memberId)
+{
+    const std::string cookie = Encoding::base64Url(Crypto::randomBytes(32));
+    const auto now = Timestamps::now();
+    m_database.write([&] {
+        m_database.prepare("DELETE FROM sessions WHERE expires_at < ?1").bind(now).run();
+        m_database
+            .prepare(
+                "INSERT INTO sessions (fingerprint, member_id, expires_at, seen_at) VALUES (?1, ?2, ?3, ?4)")
+            .bind(Crypto::fingerprint(cookie), memberId, now + sessionLifetime, now)
+            .run();
+    });
+    return cookie;
+}
+
+std::optional<std::int64_t> SessionStore::memberOfSession(std::string_view cookie)
+{
+    const auto now = Timestamps::now();
+    return m_database.write([&]() -> std::optional<std::int64_t> {
+        const auto fingerprint = Crypto::fingerprint(cookie);
+        auto row = m_database.prepare(
+            "SELECT member_id FROM sessions WHERE fingerprint = ?1 AND expires_at >= ?2");
+        row.bind(fingerprint, now);
+        if (!row.step())
+            return std::nullopt;
+        const auto memberId = row.integer(0);
+        m_database.prepare("UPDATE sessions SET seen_at = ?2 WHERE fingerprint = ?1")
+            .bind(fingerprint, now)
+            .run();
+        return memberId;
+    });
+}
+
+std::vector<std::int64_t> SessionStore::recentlyActive(std::int64_t seconds)
+{
+    std::vector<std::int64_t> members;
+    m_database.read([&] {
+        auto row = m_database.prepare(
+            "SELECT DISTINCT member_id FROM sessions WHERE seen_at >= ?1 ORDER BY member_id");
+        row.bind(Timestamps::now() - seconds);
+        while (row.step())
+            members.push_back(row.integer(0));
+    });
+    return members;
+}
+
+} // namespace vk::server
