@@ -1,4 +1,4 @@
-// The picture file dialog, a QML FileDialog that reports back to this object.
+// The picture file dialog: the renderer's QML FileDialog, reporting back to this object.
 #include "app/LibraryFileDialog.h"
 
 #include <QLoggingCategory>
@@ -18,14 +18,7 @@ QtPicturePicker::FileChooser LibraryFileDialog::chooser(QQmlEngine &engine, QQui
         auto *context = new QQmlContext(&engine, bridge);
         context->setContextProperty(QStringLiteral("bridge"), bridge);
         QQmlComponent component(&engine);
-        component.setData(QByteArrayLiteral("import QtQuick.Dialogs\n"
-                                            "FileDialog {\n"
-                                            "  title: \"Velg bilde\"\n"
-                                            "  nameFilters: [\"Bilder (*.jpg *.jpeg *.png *.bmp *.gif *.webp)\"]\n"
-                                            "  onAccepted: bridge.chosen(selectedFile)\n"
-                                            "  onRejected: bridge.cancelled()\n"
-                                            "}\n"),
-                          QUrl());
+        component.loadUrl(QUrl(QStringLiteral("qrc:/vk/render/qml/LibraryFileDialog.qml")));
         QObject *dialog = component.create(context);
         if (!dialog) {
             qCWarning(lcLibrary).noquote() << "no file dialog:" << component.errorString();
