@@ -1,9 +1,9 @@
 // The app's entry point: reads the command line and the configuration, creates the real platform, the
 // delegate, the main controller and the renderer window, and runs.
+#include "app/AppDelegate.h"
 #include "app/LibraryFileDialog.h"
-#include "app/core/AppDelegate.h"
-#include "app/core/Settings.h"
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
+#include "app/service/Settings.h"
 #include "platform/automation/AutomationServer.h"
 #include "platform/core/QtRunLoop.h"
 #include "platform/devices/QtExternalBrowser.h"

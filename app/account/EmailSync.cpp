@@ -1,11 +1,11 @@
 // E-mail synchronisation in four steps; every failure ends it quietly.
 #include "app/account/EmailSync.h"
 
+#include "app/ViewController.h"
 #include "app/account/SignOut.h"
 #include "app/account/SiteToken.h"
-#include "app/core/JsonFields.h"
-#include "app/core/MatchService.h"
-#include "app/core/ViewController.h"
+#include "app/service/JsonFields.h"
+#include "app/service/MatchService.h"
 #include "platform/ui/AlertCenter.h"
 
 #include <QLoggingCategory>

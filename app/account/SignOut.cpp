@@ -1,12 +1,12 @@
 // Sign-out in its ten steps.
 #include "app/account/SignOut.h"
 
+#include "app/Lifecycle.h"
+#include "app/ViewController.h"
 #include "app/account/SignIn.h"
-#include "app/core/Lifecycle.h"
-#include "app/core/Persistence.h"
-#include "app/core/PreferenceKeys.h"
-#include "app/core/ViewController.h"
 #include "app/matching/LocationUpload.h"
+#include "app/model/Persistence.h"
+#include "app/model/PreferenceKeys.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/SiteBrowser.h"

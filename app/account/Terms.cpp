@@ -1,10 +1,10 @@
 // Terms of use.
 #include "app/account/Terms.h"
 
-#include "app/core/Lifecycle.h"
-#include "app/core/Persistence.h"
-#include "app/core/PreferenceKeys.h"
-#include "app/core/ViewController.h"
+#include "app/Lifecycle.h"
+#include "app/ViewController.h"
+#include "app/model/Persistence.h"
+#include "app/model/PreferenceKeys.h"
 #include "platform/devices/ExternalBrowser.h"
 
 #include <QLoggingCategory>

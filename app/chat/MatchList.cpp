@@ -1,7 +1,7 @@
 // The match list.
 #include "app/chat/MatchList.h"
 
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
 
 namespace vk {
 

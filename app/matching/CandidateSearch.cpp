@@ -1,8 +1,8 @@
 // The candidate search.
 #include "app/matching/CandidateSearch.h"
 
-#include "app/core/Persistence.h"
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
+#include "app/model/Persistence.h"
 
 namespace vk {
 

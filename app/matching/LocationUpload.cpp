@@ -1,7 +1,7 @@
 // The member's position.
 #include "app/matching/LocationUpload.h"
 
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
 #include "platform/devices/LocationManager.h"
 
 namespace vk {

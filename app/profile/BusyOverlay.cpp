@@ -1,7 +1,7 @@
 // The busy overlay.
 #include "app/profile/BusyOverlay.h"
 
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/RunLoop.h"

@@ -1,7 +1,7 @@
 // A candidate's full profile and reporting.
 #include "app/profile/CandidateProfile.h"
 
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
 
 namespace vk {
 

@@ -1,7 +1,7 @@
 // The cohort picker.
 #include "app/profile/CohortPicker.h"
 
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
 #include "app/profile/PickerLists.h"
 #include "app/shell/Toolkit.h"
 #include "platform/ui/Button.h"

@@ -1,13 +1,13 @@
 // The picture gallery and its uploads.
 #include "app/profile/Gallery.h"
 
-#include "app/core/MatchService.h"
-#include "app/core/Persistence.h"
-#include "app/core/PreferenceKeys.h"
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
+#include "app/model/Persistence.h"
+#include "app/model/PreferenceKeys.h"
 #include "app/profile/BusyOverlay.h"
 #include "app/profile/OwnProfile.h"
 #include "app/profile/VakoMatchEntry.h"
+#include "app/service/MatchService.h"
 #include "app/shell/Toolkit.h"
 #include "platform/core/RunLoop.h"
 #include "platform/devices/PhotoAlbum.h"

@@ -2,10 +2,10 @@
 // the picked picture's way to the match service, deletion and the add-pictures reminder.
 #pragma once
 
-#include "app/core/MatchService.h"
-#include "app/core/Records.h"
+#include "app/model/Records.h"
 #include "app/profile/GallerySlots.h"
 #include "app/profile/PicturePipeline.h"
+#include "app/service/MatchService.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 // The four gallery slots of the wizard's picture step.
 #include "app/profile/GallerySlots.h"
 
-#include "app/core/MatchService.h"
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
+#include "app/service/MatchService.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/ActivityIndicator.h"

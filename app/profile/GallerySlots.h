@@ -2,7 +2,7 @@
 // buttons and the add-picture button, and how they are filled from the member's gallery.
 #pragma once
 
-#include "app/core/Records.h"
+#include "app/model/Records.h"
 #include "platform/ui/Geometry.h"
 
 #include <QImage>

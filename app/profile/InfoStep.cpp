@@ -1,8 +1,8 @@
 // Step 3 of the profile wizard.
 #include "app/profile/InfoStep.h"
 
+#include "app/ViewController.h"
 #include "app/chat/MatchList.h"
-#include "app/core/ViewController.h"
 #include "app/profile/CohortPicker.h"
 #include "app/profile/OwnProfile.h"
 #include "app/profile/ProfileLooks.h"

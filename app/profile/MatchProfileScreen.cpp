@@ -1,10 +1,10 @@
 // The match-profile screen, top to bottom.
 #include "app/profile/MatchProfileScreen.h"
 
-#include "app/core/Persistence.h"
-#include "app/core/PreferenceKeys.h"
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
 #include "app/matching/CandidateSearch.h"
+#include "app/model/Persistence.h"
+#include "app/model/PreferenceKeys.h"
 #include "app/profile/CohortPicker.h"
 #include "app/profile/Gallery.h"
 #include "app/profile/ProfileLooks.h"

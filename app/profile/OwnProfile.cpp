@@ -1,8 +1,8 @@
 // The member's own profile screen.
 #include "app/profile/OwnProfile.h"
 
+#include "app/ViewController.h"
 #include "app/chat/MatchList.h"
-#include "app/core/ViewController.h"
 #include "app/profile/MatchProfileScreen.h"
 #include "app/profile/ProfileWizard.h"
 #include "app/profile/VakoMatchEntry.h"

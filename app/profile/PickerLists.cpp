@@ -1,8 +1,8 @@
 // The cohort and school lists the pickers choose from.
 #include "app/profile/PickerLists.h"
 
-#include "app/core/FieldLimits.h"
-#include "app/core/JsonFields.h"
+#include "app/service/FieldLimits.h"
+#include "app/service/JsonFields.h"
 
 #include <QJsonArray>
 

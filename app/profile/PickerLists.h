@@ -1,7 +1,7 @@
 // The cohort and school lists the pickers choose from: which one a picker shows, their tags, their content.
 #pragma once
 
-#include "app/core/CoreState.h"
+#include "app/model/CoreState.h"
 
 #include <QJsonValue>
 

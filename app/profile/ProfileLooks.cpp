@@ -1,8 +1,8 @@
 // The looks the profile screens share.
 #include "app/profile/ProfileLooks.h"
 
-#include "app/core/MatchService.h"
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
+#include "app/service/MatchService.h"
 #include "app/shell/Toolkit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

@@ -1,7 +1,7 @@
 // The set-up wizard: step screens side by side in the profile screen, moved by keyed slides.
 #include "app/profile/ProfileWizard.h"
 
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
 #include "app/profile/Gallery.h"
 #include "app/profile/InfoStep.h"
 #include "app/profile/OwnProfile.h"

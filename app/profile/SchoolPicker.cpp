@@ -1,11 +1,11 @@
 // The school picker and the school-list download.
 #include "app/profile/SchoolPicker.h"
 
-#include "app/core/MatchService.h"
-#include "app/core/Persistence.h"
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
+#include "app/model/Persistence.h"
 #include "app/profile/BusyOverlay.h"
 #include "app/profile/PickerLists.h"
+#include "app/service/MatchService.h"
 #include "app/shell/Toolkit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"

@@ -1,7 +1,7 @@
 // A full-screen list sliding up from below the screen.
 #include "app/profile/SlidingList.h"
 
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/TableView.h"

@@ -1,10 +1,10 @@
 // Device registration and member-to-member pushes.
 #include "app/push/DeviceRegistration.h"
 
+#include "app/ViewController.h"
 #include "app/account/SiteToken.h"
-#include "app/core/MatchService.h"
-#include "app/core/PreferenceKeys.h"
-#include "app/core/ViewController.h"
+#include "app/model/PreferenceKeys.h"
+#include "app/service/MatchService.h"
 #include "platform/storage/Preferences.h"
 
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 // The recruitment campaign's texts and reward thresholds.
 #include "app/recruitment/CampaignTexts.h"
 
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
 
 namespace vk {
 

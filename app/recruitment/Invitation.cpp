@@ -1,7 +1,7 @@
 // The invitation flow.
 #include "app/recruitment/Invitation.h"
 
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
 
 namespace vk {
 

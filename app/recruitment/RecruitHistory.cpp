@@ -1,7 +1,7 @@
 // The recruits' history and rewards.
 #include "app/recruitment/RecruitHistory.h"
 
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
 
 namespace vk {
 

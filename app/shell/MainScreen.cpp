@@ -1,12 +1,12 @@
 // The main screen, built in its thirteen steps.
 #include "app/shell/MainScreen.h"
 
+#include "app/Lifecycle.h"
+#include "app/ViewController.h"
 #include "app/account/Terms.h"
 #include "app/chat/MatchList.h"
-#include "app/core/Lifecycle.h"
-#include "app/core/Persistence.h"
-#include "app/core/PreferenceKeys.h"
-#include "app/core/ViewController.h"
+#include "app/model/Persistence.h"
+#include "app/model/PreferenceKeys.h"
 #include "app/profile/VakoMatchEntry.h"
 #include "app/push/DeviceRegistration.h"
 #include "app/recruitment/Invitation.h"

@@ -1,9 +1,9 @@
 // The side menu.
 #include "app/shell/SideMenu.h"
 
+#include "app/Lifecycle.h"
+#include "app/ViewController.h"
 #include "app/account/SignOut.h"
-#include "app/core/Lifecycle.h"
-#include "app/core/ViewController.h"
 #include "app/recruitment/RecruitHistory.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/SiteBrowser.h"

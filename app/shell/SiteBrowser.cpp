@@ -1,11 +1,11 @@
 // The in-app site browser.
 #include "app/shell/SiteBrowser.h"
 
-#include "app/core/MatchService.h"
-#include "app/core/Persistence.h"
-#include "app/core/PreferenceKeys.h"
-#include "app/core/ViewController.h"
+#include "app/ViewController.h"
+#include "app/model/Persistence.h"
+#include "app/model/PreferenceKeys.h"
 #include "app/profile/VakoMatchEntry.h"
+#include "app/service/MatchService.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/Toolkit.h"

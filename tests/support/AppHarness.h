@@ -2,10 +2,10 @@
 // find views, tap, press, type, answer alerts and requests, move time, restart the process.
 #pragma once
 
-#include "app/core/AppDelegate.h"
-#include "app/core/Endpoint.h"
-#include "app/core/Settings.h"
-#include "app/core/ViewController.h"
+#include "app/AppDelegate.h"
+#include "app/ViewController.h"
+#include "app/service/Endpoint.h"
+#include "app/service/Settings.h"
 #include "fakes/FakeAddressBook.h"
 #include "fakes/FakeAnalytics.h"
 #include "fakes/FakeCookieStore.h"

@@ -1,7 +1,7 @@
 // The site token, the hidden web sign-in and the e-mail check.
 #include "AppHarness.h"
 #include "app/account/SiteToken.h"
-#include "app/core/PreferenceKeys.h"
+#include "app/model/PreferenceKeys.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

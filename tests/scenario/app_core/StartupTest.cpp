@@ -1,9 +1,9 @@
 // Start-up, the background check, the status bar, the test/live switch and the alert dispatch.
 #include "AppHarness.h"
+#include "app/Lifecycle.h"
 #include "app/account/SignIn.h"
-#include "app/core/Lifecycle.h"
-#include "app/core/PreferenceKeys.h"
-#include "app/core/RecordArchive.h"
+#include "app/model/PreferenceKeys.h"
+#include "app/model/RecordArchive.h"
 #include "app/shell/MainScreen.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"

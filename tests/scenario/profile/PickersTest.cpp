@@ -1,7 +1,7 @@
 // The cohort and school pickers, the school-list download and the busy overlay.
 #include "AppHarness.h"
-#include "app/core/PreferenceKeys.h"
-#include "app/core/RecordArchive.h"
+#include "app/model/PreferenceKeys.h"
+#include "app/model/RecordArchive.h"
 #include "app/profile/BusyOverlay.h"
 #include "app/profile/CohortPicker.h"
 #include "app/profile/SchoolPicker.h"

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "AppHarness.h"
-#include "app/core/PreferenceKeys.h"
-#include "app/core/RecordArchive.h"
+#include "app/model/PreferenceKeys.h"
+#include "app/model/RecordArchive.h"
 
 namespace vk::profiletest {
 

@@ -1,7 +1,7 @@
 // The main screen: tab bar and side menu by screen height, sections, the site browser and its indicator.
 #include "AppHarness.h"
-#include "app/core/PreferenceKeys.h"
-#include "app/core/RecordArchive.h"
+#include "app/model/PreferenceKeys.h"
+#include "app/model/RecordArchive.h"
 #include "app/push/DeviceRegistration.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/SideMenu.h"

@@ -1,6 +1,6 @@
 // Building request addresses: placeholder filling and ISO-8859-1 percent-encoding.
-#include "app/core/Endpoint.h"
-#include "app/core/PercentEncoding.h"
+#include "app/service/Endpoint.h"
+#include "app/service/PercentEncoding.h"
 
 #include <gtest/gtest.h>
 

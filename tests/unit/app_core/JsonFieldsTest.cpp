@@ -1,5 +1,5 @@
 // Lenient reading of answer fields.
-#include "app/core/JsonFields.h"
+#include "app/service/JsonFields.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 // Archives of record lists: round trips, empty lists and damaged archives.
-#include "app/core/Persistence.h"
-#include "app/core/RecordArchive.h"
+#include "app/model/Persistence.h"
+#include "app/model/RecordArchive.h"
 
 #include <QCborArray>
 #include <QCborMap>

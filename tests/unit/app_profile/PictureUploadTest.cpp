@@ -3,9 +3,9 @@
 #include "support/WaitFor.h"
 #include "support/fakes/FakePictureCache.h"
 
-#include "app/core/MatchService.h"
 #include "app/profile/Gallery.h"
 #include "app/profile/PicturePipeline.h"
+#include "app/service/MatchService.h"
 #include "platform/core/QtRunLoop.h"
 #include "platform/net/QtHttpClient.h"
 

@@ -1,7 +1,7 @@
 // Archives of record lists: a self-describing CBOR encoding with the keys and value types the store uses.
 #pragma once
 
-#include "app/core/Records.h"
+#include "app/model/Records.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 // The application delegate: launch set-up, push registration and the app's life with the platform.
 #pragma once
 
-#include "app/core/Settings.h"
+#include "app/service/Settings.h"
 #include "platform/Platform.h"
 
 #include <QJsonObject>

@@ -1,5 +1,5 @@
 // Reading the configuration file.
-#include "app/core/Settings.h"
+#include "app/service/Settings.h"
 
 #include <QDir>
 #include <QFile>

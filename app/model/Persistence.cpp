@@ -1,8 +1,8 @@
 // Persistence of the records and lists.
-#include "app/core/Persistence.h"
+#include "app/model/Persistence.h"
 
-#include "app/core/PreferenceKeys.h"
-#include "app/core/RecordArchive.h"
+#include "app/model/PreferenceKeys.h"
+#include "app/model/RecordArchive.h"
 #include "platform/storage/Preferences.h"
 
 namespace vk {

@@ -1,11 +1,11 @@
 // The alert dispatch table.
-#include "app/core/AlertDispatch.h"
+#include "app/AlertDispatch.h"
 
+#include "app/Lifecycle.h"
+#include "app/ViewController.h"
 #include "app/account/SignOut.h"
 #include "app/account/Terms.h"
 #include "app/chat/MatchList.h"
-#include "app/core/Lifecycle.h"
-#include "app/core/ViewController.h"
 #include "app/matching/LocationUpload.h"
 #include "app/profile/CandidateProfile.h"
 #include "app/profile/Gallery.h"

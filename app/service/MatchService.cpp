@@ -1,5 +1,5 @@
 // Request sending with the transport rules of the match service.
-#include "app/core/MatchService.h"
+#include "app/service/MatchService.h"
 
 #include "platform/core/Redact.h"
 

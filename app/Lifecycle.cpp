@@ -1,12 +1,12 @@
 // Lifecycle operations.
-#include "app/core/Lifecycle.h"
+#include "app/Lifecycle.h"
 
+#include "app/ViewController.h"
 #include "app/account/SignIn.h"
 #include "app/account/SignOut.h"
 #include "app/account/SiteToken.h"
-#include "app/core/Persistence.h"
-#include "app/core/PreferenceKeys.h"
-#include "app/core/ViewController.h"
+#include "app/model/Persistence.h"
+#include "app/model/PreferenceKeys.h"
 #include "app/shell/MainScreen.h"
 #include "platform/devices/ProcessControl.h"
 #include "platform/services/Reachability.h"

@@ -1,7 +1,7 @@
 // The application delegate.
-#include "app/core/AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "app/core/PreferenceKeys.h"
+#include "app/model/PreferenceKeys.h"
 #include "platform/devices/ProcessControl.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/PushClient.h"

@@ -1,5 +1,5 @@
 // ISO-8859-1 percent-encoding.
-#include "app/core/PercentEncoding.h"
+#include "app/service/PercentEncoding.h"
 
 namespace vk {
 

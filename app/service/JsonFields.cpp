@@ -1,5 +1,5 @@
 // Lenient JSON readers.
-#include "app/core/JsonFields.h"
+#include "app/service/JsonFields.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 // The per-field maximums of answer texts and lists.
-#include "app/core/FieldLimits.h"
+#include "app/service/FieldLimits.h"
 
-#include "app/core/JsonFields.h"
+#include "app/service/JsonFields.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Record list archives. Each record is a CBOR map whose keys and value types follow the stored layout:
 // objects are text or null, ints are integers, floats are doubles, bools are booleans.
-#include "app/core/RecordArchive.h"
+#include "app/model/RecordArchive.h"
 
 #include <QCborArray>
 #include <QCborMap>

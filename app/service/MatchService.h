@@ -2,7 +2,7 @@
 // answers to success and failure handlers on the main thread.
 #pragma once
 
-#include "app/core/Endpoint.h"
+#include "app/service/Endpoint.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/PictureCache.h"
 

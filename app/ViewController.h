@@ -2,8 +2,8 @@
 // object per area of behaviour; features reach each other through it.
 #pragma once
 
-#include "app/core/CoreState.h"
-#include "app/core/Settings.h"
+#include "app/model/CoreState.h"
+#include "app/service/Settings.h"
 #include "platform/Platform.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Geometry.h"

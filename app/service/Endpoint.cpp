@@ -1,7 +1,7 @@
 // The endpoint table: one row per request the app makes.
-#include "app/core/Endpoint.h"
+#include "app/service/Endpoint.h"
 
-#include "app/core/PercentEncoding.h"
+#include "app/service/PercentEncoding.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 // The controller's state that many features read: the member, the lists, the mode, the section, the screen.
 #pragma once
 
-#include "app/core/Records.h"
+#include "app/model/Records.h"
 
 #include <QStringList>
 

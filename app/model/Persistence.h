@@ -1,7 +1,7 @@
 // Reading and writing the persisted records and lists; every write is flushed at once.
 #pragma once
 
-#include "app/core/CoreState.h"
+#include "app/model/CoreState.h"
 
 #include <optional>
 
