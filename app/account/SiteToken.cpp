@@ -37,6 +37,10 @@ void SiteToken::updateToken()
 
 void SiteToken::tokenSuccess(const HttpResponse &response)
 {
+    if (response.status < 200 || response.status > 299) {
+        qCWarning(lcToken) << "site token request answered with status" << response.status << "; no token kept";
+        return;
+    }
     const QString token = response.text();
     if (token.size() > limits::maxLength(QLatin1String("myToken"))) {
         qCWarning(lcToken) << "site token answer of" << token.size() << "characters is no token; not kept";

@@ -79,13 +79,26 @@ TEST(SiteToken, WithoutAStoredPasswordNoTokenIsAskedFor)
     EXPECT_EQ(app.requestCount(Endpoint::GetToken), 0);
 }
 
-TEST(SiteToken, AnOutsizedTokenAnswerIsNotKept)
+TEST(SiteToken, AnOutsizedOrErrorAnswerIsNotKeptAsTheToken)
 {
-    AppHarness app;
-    app.signInAndAgree();
-    app.http().respondTo(QStringLiteral("/php/getToken.php"), QByteArray(10'000'000, 't'));
-    app.vc().siteToken().updateToken();
-    EXPECT_EQ(app.prefs().textValue(keys::myToken), QStringLiteral("tok+en/1="));
+    struct Case {
+        const char *what;
+        QByteArray body;
+        int status;
+    };
+    const Case cases[] = {
+        {"10 MB of text", QByteArray(10'000'000, 't'), 200},
+        {"an error page", QByteArrayLiteral("<html>Internal Server Error</html>"), 500},
+        {"a refusal", QByteArrayLiteral("denied"), 403},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppHarness app;
+        app.signInAndAgree();
+        app.http().respondTo(QStringLiteral("/php/getToken.php"), c.body, c.status);
+        app.vc().siteToken().updateToken();
+        EXPECT_EQ(app.prefs().textValue(keys::myToken), QStringLiteral("tok+en/1="));
+    }
 }
 
 TEST(SiteToken, InTestModeTheWebSignInMovesToTheLiveSite)
