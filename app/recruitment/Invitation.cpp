@@ -17,8 +17,14 @@ void Invitation::askToVerve()
 
 void Invitation::verveLater()
 {
-    m_vc.showAlert(QStringLiteral("Verve venner"), QStringLiteral("Du kan når som helst verve venner fra sidemenyen."),
-                   QStringLiteral(" OK "), {}, true);
+    m_vc.showAlert(QStringLiteral("Verve venner"),
+        QStringLiteral("Du kan når som helst verve venner fra sidemenyen."), QStringLiteral(" OK "), {},
+        true);
+}
+
+void Invitation::showCampaignTexts()
+{
+    // The flow's pages are not built yet.
 }
 
 void Invitation::doStartVerving()
