@@ -1,13 +1,130 @@
 // The recruitment campaign's texts and reward thresholds.
 #include "app/recruitment/CampaignTexts.h"
 
+#include "app/service/JsonFields.h"
+#include "app/service/MatchService.h"
 #include "app/ViewController.h"
+#include "app/recruitment/Invitation.h"
+#include "app/shell/Toolkit.h"
+
+#include <QJsonDocument>
+#include <QLoggingCategory>
 
 namespace vk {
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcCampaign, "vk.campaign")
+
+const QString kFallbackPicture = QStringLiteral("friendscircle.png");
+
+struct TextKey
+{
+    QString CampaignVariant::*field;
+    const char *key;
+};
+
+// The texts by key; the variant's suffix is added ("", "2", "Default").
+constexpr TextKey kTextKeys[] = {
+    { &CampaignVariant::screen1Header, "screen1Header" },
+    { &CampaignVariant::screen1Ingress, "screen1Ingress" },
+    { &CampaignVariant::screen2Ingress, "screen2Ingress" },
+    { &CampaignVariant::screen3TopText, "screen3TopText" },
+    { &CampaignVariant::smsMessageText, "smsMessageText" },
+    { &CampaignVariant::alertBoxTitle, "alertBoxTitle" },
+    { &CampaignVariant::alertBoxText, "alertBoxText" },
+    { &CampaignVariant::screen1Image, "screen1Image" },
+};
+
+// The first variant's reward keys carry "1" where its texts carry nothing.
+constexpr const char *kSuffixes[] = { "", "2", "Default" };
+constexpr const char *kRewardSuffixes[] = { "1", "2", "Default" };
+
+} // namespace
+
+CampaignTexts::Variant CampaignTexts::variantFor(const QString &vakoKull, int year)
+{
+    if (vakoKull == QStringLiteral("Vako %1").arg(year + 1))
+        return First;
+    if (vakoKull == QStringLiteral("Vako %1").arg(year + 2))
+        return Second;
+    return Default;
+}
+
+CampaignVariant CampaignTexts::read(const QJsonObject &answer, Variant variant)
+{
+    CampaignVariant values;
+    const QString suffix = QString::fromLatin1(kSuffixes[variant]);
+    for (const TextKey &key : kTextKeys)
+        values.*key.field = json::text(answer.value(QString::fromLatin1(key.key) + suffix));
+    const QString rewardSuffix = QString::fromLatin1(kRewardSuffixes[variant]);
+    values.successMsg = json::text(answer.value(QStringLiteral("successMsg") + rewardSuffix));
+    values.minimumReq = json::integer(answer.value(QStringLiteral("minimumReq") + rewardSuffix));
+    return values;
+}
+
 void CampaignTexts::getRecTexts()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    m_vc.service().send(
+        Endpoint::GetRecruitmentTexts, QList<EndpointArg>(),
+        [this](const HttpResponse &response) {
+            const QJsonDocument document = QJsonDocument::fromJson(response.body);
+            takeAnswer(document.isObject() ? document.object() : QJsonObject());
+        },
+        [](const HttpError &error) {
+            qCWarning(lcCampaign).noquote() << "Rectext failed:" << error.message;
+        });
+}
+
+void CampaignTexts::takeAnswer(const QJsonObject &answer)
+{
+    for (const Variant variant : { First, Second, Default })
+        m_delivered[variant] = read(answer, variant);
+    m_chosen = m_delivered[memberVariant()];
+    m_vc.invitation().showCampaignTexts();
+    loadPicture();
+    qCInfo(lcCampaign).noquote() << "campaign:" << m_chosen.screen1Header << '|' << m_chosen.screen1Ingress
+                                 << '|' << m_chosen.alertBoxTitle << '|' << m_chosen.alertBoxText << '|'
+                                 << m_chosen.screen1Image;
+}
+
+void CampaignTexts::reChooseScreenTexts()
+{
+    const CampaignVariant &variant = m_delivered[memberVariant()];
+    const QString oldImage = m_chosen.screen1Image;
+    CampaignVariant chosen = variant;
+    chosen.successMsg = m_chosen.successMsg;
+    chosen.minimumReq = m_chosen.minimumReq;
+    m_chosen = chosen;
+    if (m_chosen.screen1Image != oldImage)
+        loadPicture();
+}
+
+CampaignTexts::Variant CampaignTexts::memberVariant() const
+{
+    return variantFor(m_vc.state().myUser.vakoKull, m_vc.platform().currentTime().date().year());
+}
+
+void CampaignTexts::loadPicture()
+{
+    const int load = ++m_pictureLoad;
+    const QString &address = m_chosen.screen1Image;
+    QString bareBase = m_vc.service().baseAddress();
+    if (!bareBase.endsWith(u'/'))
+        bareBase.append(u'/');
+    if (address.size() <= 23 || address == bareBase) {
+        m_screen1Img = m_vc.toolkit().image(kFallbackPicture);
+        return;
+    }
+    m_screen1Img = Image();
+    m_vc.service().fetchPicture(
+        address, [this, load, alive = std::weak_ptr<bool>(m_alive)](std::optional<QImage> picture) {
+            if (!alive.lock() || load != m_pictureLoad)
+                return;
+            m_screen1Img = picture && picture->width() >= 10 ? Image::fromImage(*picture)
+                                                             : m_vc.toolkit().image(kFallbackPicture);
+            m_vc.invitation().showCampaignTexts();
+        });
 }
 
 } // namespace vk

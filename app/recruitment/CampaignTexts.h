@@ -1,19 +1,74 @@
-// The recruitment campaign's texts and reward thresholds.
+// The recruitment campaign's texts and reward thresholds: published by the match service in three
+// variants, of which the member's cohort picks one.
 #pragma once
+
+#include "platform/ui/Image.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <array>
+#include <memory>
 
 namespace vk {
 
 class ViewController;
 
-class CampaignTexts final {
-public:
-    explicit CampaignTexts(ViewController &vc) : m_vc(vc) { }
+// One variant's values.
+struct CampaignVariant
+{
+    QString screen1Header;
+    QString screen1Ingress;
+    QString screen1Image;
+    QString screen2Ingress;
+    QString screen3TopText;
+    QString smsMessageText;
+    QString alertBoxTitle;
+    QString alertBoxText;
+    QString successMsg;
+    int minimumReq = 0;
 
-    // Downloads the campaign texts.
+    bool operator==(const CampaignVariant &) const = default;
+};
+
+class CampaignTexts final
+{
+public:
+    enum Variant { First, Second, Default };
+
+    explicit CampaignTexts(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
+
+    // Downloads the campaign texts; a failure keeps the previous ones.
     void getRecTexts();
+    // Takes an answer: every variant as delivered, the member's variant chosen, the picture loaded.
+    void takeAnswer(const QJsonObject &answer);
+    // The invitation flow opens: the screen and alert texts follow the member's cohort again (the reward
+    // line and threshold stay as chosen with the answer).
+    void reChooseScreenTexts();
+
+    // The variant of a cohort ("Vako 2027") in the year `year`: next year's leavers get the first, the year
+    // after's the second, everybody else the default.
+    [[nodiscard]] static Variant variantFor(const QString &vakoKull, int year);
+    // One variant's values read from an answer (texts absent or null are empty, numbers 0).
+    [[nodiscard]] static CampaignVariant read(const QJsonObject &answer, Variant variant);
+
+    [[nodiscard]] const CampaignVariant &chosen() const { return m_chosen; }
+    [[nodiscard]] const CampaignVariant &delivered(Variant variant) const { return m_delivered[variant]; }
+    // The first page's picture: empty while it loads, the campaign's or the built-in "friendscircle.png".
+    [[nodiscard]] const Image &screen1Img() const { return m_screen1Img; }
 
 private:
-    [[maybe_unused]] ViewController &m_vc;
+    [[nodiscard]] Variant memberVariant() const;
+    void loadPicture();
+
+    ViewController &m_vc;
+    std::array<CampaignVariant, 3> m_delivered;
+    CampaignVariant m_chosen;
+    Image m_screen1Img;
+    int m_pictureLoad = 0; // so that only the latest answer's picture is kept
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace vk
