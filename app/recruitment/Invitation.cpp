@@ -1,18 +1,616 @@
 // The invitation flow.
 #include "app/recruitment/Invitation.h"
 
+#include "app/model/CoreState.h"
+#include "app/service/JsonFields.h"
+#include "app/service/MatchService.h"
+#include "app/model/Persistence.h"
+#include "app/model/PreferenceKeys.h"
 #include "app/ViewController.h"
+#include "app/profile/BusyOverlay.h"
+#include "app/recruitment/CampaignTexts.h"
+#include "app/recruitment/PhoneNumbers.h"
+#include "app/shell/SideMenu.h"
+#include "app/shell/Toolkit.h"
+#include "platform/animation/Animator.h"
+#include "platform/text/Font.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/BlurView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QSet>
+#include <algorithm>
 
 namespace vk {
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcInvitation, "vk.invitation")
+
+constexpr double kBarHeight = 70;
+constexpr double kSlideSeconds = 0.3;
+constexpr int kPromptCounters[] = { 0, 1, 5, 10, 20, 50, 100 };
+
+const QColor kDarkGrey(0x55, 0x55, 0x55);
+
+Ref<TextView> staticText(const QRectF &frame, const QString &text, double size)
+{
+    auto view = TextView::create(frame);
+    view->setText(text);
+    view->setFont(Font::named(QStringLiteral("Lato-Regular"), size));
+    view->setTextColor(kDarkGrey);
+    view->setTextAlignment(TextAlignment::Center);
+    view->setEditable(false);
+    view->setBackgroundColor(Qt::transparent);
+    return view;
+}
+
+Ref<Button> fullWidthButton(
+    Toolkit &kit, const QString &title, double y, double width, const QString &font, double size)
+{
+    auto button = Button::create(QRectF(10, y, width - 20, 50));
+    button->setBackgroundImage(kit.image(QStringLiteral("fullengthbuttonback.png")));
+    button->setTitle(title);
+    button->setTitleColor(Qt::white);
+    button->setTitleFont(Font::named(font, size));
+    return button;
+}
+
+} // namespace
+
+int Invitation::page() const
+{
+    if (!m_verveScroll || m_vc.state().screenWidth <= 0)
+        return 0;
+    return int(m_verveScroll->contentOffset().x() / m_vc.state().screenWidth + 0.5);
+}
+
 void Invitation::startVerving()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    CoreState &s = m_vc.state();
+    if (!s.isReachable) {
+        m_vc.showOfflineAlert();
+        return;
+    }
+    if (m_verveView || !s.isLoggedIn || s.currSection != QLatin1String("home"))
+        return;
+    if (m_vc.sideMenu().isOpen())
+        m_vc.sideMenu().showHideSideMenu();
+    m_vc.persistence().setText(keys::lastSection, QStringLiteral("verving"));
+    m_vc.campaignTexts().reChooseScreenTexts();
+    buildScreen();
+    m_vc.toolkit().animator().animate(kSlideSeconds, [&](AnimationChanges &c) { c.setY(m_verveView, 0); });
+}
+
+void Invitation::buildScreen()
+{
+    Toolkit &kit = m_vc.toolkit();
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
+    m_flow = std::make_shared<bool>(true);
+
+    m_verveView = View::create(QRectF(0, H, W, H));
+    m_verveView->setName(QStringLiteral("verveView"));
+    m_verveView->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("F0F0F0")));
+    auto bar = ImageView::create(kit.image(QStringLiteral("topbarback.png")), QRectF(0, 0, W, kBarHeight));
+    bar->setUserInteractionEnabled(true);
+    m_titleLabel = Label::create(QRectF(0, 25, W, 30), QStringLiteral("Verve venner"));
+    m_titleLabel->setName(QStringLiteral("verveTitleLabel"));
+    m_titleLabel->setFont(Font::named(QStringLiteral("Lato-Regular"), 18));
+    m_titleLabel->setTextColor(Qt::white);
+    m_titleLabel->setAlignment(TextAlignment::Center);
+    bar->addSubview(m_titleLabel);
+    const QSizeF closeSize = kit.halfSize(QStringLiteral("closebutton.png"));
+    auto close
+        = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
+    close->setName(QStringLiteral("verveCloseButton"));
+    close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
+    close->addTarget(
+        ControlEvent::TouchUpInside, [this](Control &b) { closeVerveView(static_cast<Button *>(&b)); });
+    bar->addSubview(close);
+
+    m_verveScroll = ScrollView::create(QRectF(0, kBarHeight, W, H - kBarHeight));
+    m_verveScroll->setName(QStringLiteral("verveScroll"));
+    m_verveScroll->setContentSize(QSizeF(3 * W, H - kBarHeight));
+    m_verveScroll->setScrollEnabled(false);
+    m_verveScroll->setShowsHorizontalScrollIndicator(false);
+    m_verveView->addSubview(m_verveScroll);
+    m_verveView->addSubview(bar);
+
+    for (int i = 0; i < 2; ++i) {
+        auto page = View::create(QRectF(i * W, 0, W, H - kBarHeight));
+        m_verveScroll->addSubview(page);
+        if (i == 0)
+            buildPage1(page);
+        else
+            buildPage2(page);
+    }
+    m_vc.view()->addSubview(m_verveView);
+}
+
+void Invitation::buildPage1(const Ref<View> &page)
+{
+    Toolkit &kit = m_vc.toolkit();
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
+    const double pageH = H - kBarHeight;
+    const CampaignVariant &texts = m_vc.campaignTexts().chosen();
+
+    const double top = H < 500 ? 30 : 40;
+    m_picture = ImageView::create({}, QRectF(0, top, 0, 0));
+    m_picture->setName(QStringLiteral("screen1Img"));
+    page->addSubview(m_picture);
+    m_boldLabel = Label::create(QRectF((W - 310) / 2, 0, 310, 25), texts.screen1Header);
+    m_boldLabel->setName(QStringLiteral("boldLabel"));
+    m_boldLabel->setFont(Font::named(QStringLiteral("Lato-Bold"), 14));
+    m_boldLabel->setTextColor(Toolkit::colorWithHexString(QStringLiteral("1797BA")));
+    m_boldLabel->setAlignment(TextAlignment::Center);
+    page->addSubview(m_boldLabel);
+    m_vCardText = staticText(QRectF((W - 310) / 2, 0, 310, 150), texts.screen1Ingress, 13);
+    m_vCardText->setName(QStringLiteral("vCardText"));
+    page->addSubview(m_vCardText);
+
+    auto grant
+        = fullWidthButton(kit, QStringLiteral("Gi tilgang"), pageH - 60, W, QStringLiteral("Lato-Bold"), 16);
+    grant->setName(QStringLiteral("giTilgangButton"));
+    grant->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
+    grant->addTarget(ControlEvent::TouchUpInside,
+        [this](Control &b) { askForContactsPermission(static_cast<Button *>(&b)); });
+    page->addSubview(grant);
+    auto note = Label::create(QRectF(0, pageH - 78, W, 14),
+        QStringLiteral("Disse opplysningen blir ikke lagret av vakonett eller andre"));
+    note->setFont(Font::named(QStringLiteral("Lato-Regular"), 9));
+    note->setTextColor(kDarkGrey);
+    note->setAlignment(TextAlignment::Center);
+    page->addSubview(note);
+    showCampaignTexts();
+}
+
+void Invitation::buildPage2(const Ref<View> &page)
+{
+    Toolkit &kit = m_vc.toolkit();
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
+    m_loopCircle = kit.centredHalfSizeImage(QStringLiteral("busycircle.png"), H / 4);
+    m_loopCircle->setName(QStringLiteral("loopCircle"));
+    page->addSubview(m_loopCircle);
+    // The circle cannot turn in this toolkit; a spinner in its middle shows the work going on.
+    auto spinner = ActivityIndicator::create(ActivityIndicator::Style::Gray);
+    spinner->setCenter(m_loopCircle->frame().center());
+    spinner->startAnimating();
+    page->addSubview(spinner);
+    m_analyzeLabel = staticText(QRectF((W - 300) / 2, m_loopCircle->frame().bottom() + 20, 300, 150),
+        m_vc.campaignTexts().chosen().screen2Ingress, 13);
+    m_analyzeLabel->setName(QStringLiteral("analyzeLabel"));
+    page->addSubview(m_analyzeLabel);
+}
+
+void Invitation::showCampaignTexts()
+{
+    if (!m_verveView)
+        return;
+    const CampaignTexts &campaign = m_vc.campaignTexts();
+    const CampaignVariant &texts = campaign.chosen();
+    const double W = m_vc.state().screenWidth;
+    const Image &picture = campaign.screen1Img();
+    const QSizeF size = picture.isNull() ? QSizeF() : picture.size() / 2;
+    m_picture->setImage(picture);
+    m_picture->setFrame(QRectF((W - size.width()) / 2, m_picture->frame().y(), size.width(), size.height()));
+    m_boldLabel->setText(texts.screen1Header);
+    m_boldLabel->setY(m_picture->frame().bottom() + 15);
+    m_vCardText->setText(texts.screen1Ingress);
+    m_vCardText->setY(m_boldLabel->frame().bottom() + 5);
+    if (m_analyzeLabel)
+        m_analyzeLabel->setText(texts.screen2Ingress);
+    if (m_heartText)
+        m_heartText->setText(texts.screen3TopText);
+    if (m_greetingText)
+        m_greetingText->setText(texts.smsMessageText);
+}
+
+void Invitation::showPage(int page)
+{
+    m_verveScroll->setContentOffset(QPointF(page * m_vc.state().screenWidth, 0), true);
+}
+
+void Invitation::askForContactsPermission(Button *sender)
+{
+    if (sender)
+        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+    m_contacts.askForContactsPermission([this, flow = std::weak_ptr<bool>(m_flow)] {
+        if (isOpen(flow))
+            gotoVerveStep5();
+    });
+}
+
+void Invitation::gotoVerveStep5()
+{
+    m_vc.performAfter(QStringLiteral("getPhoneNos"), 0.5, [this, flow = std::weak_ptr<bool>(m_flow)] {
+        if (isOpen(flow))
+            getPhoneNos();
+    });
+    showPage(1);
+}
+
+void Invitation::getPhoneNos()
+{
+    switch (m_contacts.getPhoneNos()) {
+    case Contacts::Reading::Unreadable:
+        return; // logged; the flow stays on its analysis page
+    case Contacts::Reading::NoneQualify:
+        closeVerveView(nullptr);
+        m_contacts.showNoneQualify();
+        return;
+    case Contacts::Reading::Read:
+        break;
+    }
+    MatchService::Call call;
+    call.args = { m_vc.state().myUser.userID };
+    call.fields = { { QStringLiteral("numbers"), PhoneNumbers::numberList(m_contacts.list().people()) } };
+    const std::weak_ptr<bool> flow = m_flow;
+    m_vc.service().send(
+        Endpoint::Recruitment1, call,
+        [this, flow](const HttpResponse &response) {
+            if (isOpen(flow))
+                numbersSuccess(response);
+        },
+        [this, flow](const HttpError &error) {
+            qCWarning(lcInvitation).noquote() << "contact analysis failed:" << error.message;
+            if (isOpen(flow))
+                numbersFailed();
+        });
+}
+
+bool Invitation::isSuccess(const QString &answer)
+{
+    const qsizetype at = answer.toUpper().indexOf(QStringLiteral("SUCCESS"));
+    return at >= 0 && at < 1000;
+}
+
+void Invitation::numbersSuccess(const HttpResponse &response)
+{
+    const QJsonValue data = QJsonDocument::fromJson(response.body).object().value(QStringLiteral("data"));
+    if (!data.isString()) {
+        closeVerveView(nullptr);
+        m_vc.showAlert(QStringLiteral("Ingen kvalifiserte kontakter"),
+            QStringLiteral("Serverrespons: %1").arg(response.text()), QStringLiteral("OK"));
+        return;
+    }
+    m_contacts.list().narrowTo(data.toString().split(u','));
+    gotoVerveStep6();
+}
+
+void Invitation::numbersFailed()
+{
+    closeVerveView(nullptr);
+    m_vc.showAlert(QStringLiteral("Noe gikk galt"),
+        QStringLiteral("Noe gikk galt under analysering av kontaktene dine. Vennligst prøv igjen senere."),
+        QStringLiteral("OK"));
+}
+
+void Invitation::gotoVerveStep6()
+{
+    Toolkit &kit = m_vc.toolkit();
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
+    auto page = View::create(QRectF(2 * W, 0, W, H - kBarHeight));
+    m_verveScroll->addSubview(page);
+    m_heartText = staticText(QRectF(10, 0, W - 20, 70), m_vc.campaignTexts().chosen().screen3TopText, 14);
+    m_heartText->setName(QStringLiteral("heartText"));
+    m_heartText->setUserInteractionEnabled(false);
+    page->addSubview(m_heartText);
+
+    m_contactsTable = TableView::create(QRectF(0, 70, W, H - 200));
+    m_contactsTable->setName(QStringLiteral("contactsTable"));
+    m_contactsTable->setBackgroundColor(Qt::transparent);
+    m_contactsTable->setSectionIndexBackgroundColor(Qt::transparent);
+    m_contactsTable->setRowHeight(80);
+    buildContactsTable(70);
+    page->addSubview(m_contactsTable);
+
+    auto next = fullWidthButton(kit, QStringLiteral("Neste"), H - 60, W, QStringLiteral("Ubuntu-Light"), 15);
+    next->setName(QStringLiteral("nesteButton"));
+    next->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
+    next->addTarget(ControlEvent::TouchUpInside, [this, &kit](Control &b) {
+        kit.buttonReleaseAnim(b.ref());
+        startCompleteVerving();
+    });
+    m_verveView->addSubview(next);
+    updateNumberOfSelected();
+    m_contactsTable->reloadData();
+    showPage(2);
+}
+
+void Invitation::buildContactsTable(double)
+{
+    TableView &table = *m_contactsTable;
+    const ContactList &list = m_contacts.list();
+    table.numberOfSections = [&list] { return int(list.sectionKeys().size()); };
+    table.numberOfRows = [&list](int section) { return int(list.rowCount(section)); };
+    table.titleForHeader = [&list](int section) { return list.sectionKeys().value(section); };
+    table.sectionIndexTitles = [&list] { return list.sectionKeys(); };
+    table.sectionForIndexTitle = [](const QString &, int index) { return index; };
+    table.heightForRow = [](const IndexPath &) { return 80.0; };
+    table.cellForRow = [this, &list](TableView &view, const IndexPath &path) {
+        Ref<TableViewCell> cell = view.dequeueReusableCell(QStringLiteral("contact"));
+        if (!cell)
+            cell = TableViewCell::create(QStringLiteral("contact"));
+        for (const Ref<View> &old : std::vector<Ref<View>>(cell->contentView()->subviews()))
+            old->removeFromSuperview();
+        cell->setBackgroundColor(Qt::transparent);
+        const Person &person = list.contact(path.section, path.row);
+        const double W = view.frame().width();
+        Toolkit &kit = m_vc.toolkit();
+        cell->contentView()->addSubview(
+            ImageView::create(kit.image(QStringLiteral("profilebutton.png")), QRectF(10, 20, 40, 40)));
+        auto name = Label::create(
+            QRectF(60, 20, W - 120, 16), QStringLiteral("%1 %2").arg(person.firstName, person.lastName));
+        name->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 14));
+        name->setTextColor(kDarkGrey);
+        cell->contentView()->addSubview(name);
+        auto mobile
+            = Label::create(QRectF(60, 35, W - 120, 14), QStringLiteral("mobil: %1").arg(person.phoneNo));
+        mobile->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 10));
+        mobile->setTextColor(Qt::gray);
+        cell->contentView()->addSubview(mobile);
+        cell->contentView()->addSubview(ImageView::create(
+            kit.image(QStringLiteral("matchprofilecircle.png")), QRectF(W - 53, 25, 30, 30)));
+        cell->setAccessoryType(
+            person.checked ? TableViewCell::Accessory::Checkmark : TableViewCell::Accessory::None);
+        return cell;
+    };
+    table.didSelectRow = [this](TableView &view, const IndexPath &path) {
+        if (m_contacts.didSelect(path.section, path.row))
+            updateNumberOfSelected();
+        view.reloadData();
+    };
+}
+
+void Invitation::updateNumberOfSelected()
+{
+    if (m_titleLabel)
+        m_titleLabel->setText(m_contacts.list().title());
+}
+
+void Invitation::startCompleteVerving()
+{
+    if (!m_verveView || m_confirmView)
+        return;
+    if (m_contacts.list().checkedCount() == 0) {
+        m_vc.showAlert(QStringLiteral("Ingen venner valgt"),
+            QStringLiteral("Du må velge minst 1 kontakt fra listen for å kunne gå videre"),
+            QStringLiteral("OK"));
+        return;
+    }
+    Toolkit &kit = m_vc.toolkit();
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
+    m_blurEffectView = BlurView::create(BlurView::Style::Dark, QRectF(0, 0, W, H));
+    m_blurEffectView->setName(QStringLiteral("blurEffectView"));
+    m_blurEffectView->setAlpha(0);
+    m_confirmView = View::create(QRectF(12, 70, W - 20, 200));
+    m_confirmView->setName(QStringLiteral("confirmView"));
+    m_confirmView->setBackgroundColor(Qt::white);
+    m_confirmView->setAlpha(0);
+    const double panelW = W - 20;
+
+    m_greetingTitle = Label::create(QRectF(0, 0, panelW, 40));
+    m_greetingTitle->setName(QStringLiteral("greetingTitleLabel"));
+    m_greetingTitle->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 16));
+    m_greetingTitle->setTextColor(kDarkGrey);
+    m_greetingTitle->setAlignment(TextAlignment::Center);
+    m_confirmView->addSubview(m_greetingTitle);
+    m_greetingText = TextView::create(QRectF(10, 40, panelW - 20, 85));
+    m_greetingText->setName(QStringLiteral("greetingText"));
+    m_greetingText->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("f6f6f6")));
+    m_greetingText->setTextColor(kDarkGrey);
+    m_greetingText->setFont(Font::named(QStringLiteral("Lato-Regular"), 14));
+    m_greetingText->setTextAlignment(TextAlignment::Left);
+    m_greetingText->setText(m_vc.campaignTexts().chosen().smsMessageText);
+    m_greetingText->onTextChanged = [this] { updateGreetingCounter(); };
+    m_confirmView->addSubview(m_greetingText);
+
+    const double buttonW = panelW / 2 - 15;
+    const struct
+    {
+        const char *title;
+        const char *name;
+        const char *colour;
+        double x;
+        void (Invitation::*action)();
+    } buttons[] = {
+        { "Tilbake", "tilbakeButton", "cccccc", 10, &Invitation::cancelCompleteVerving },
+        { "Fullfør", "fullforButton", "1797BA", panelW - buttonW - 10, &Invitation::completeVerving },
+    };
+    for (const auto &spec : buttons) {
+        auto button = Button::create(QRectF(spec.x, 135, buttonW, 50));
+        button->setName(QString::fromLatin1(spec.name));
+        button->setTitle(QString::fromUtf8(spec.title));
+        button->setBackgroundColor(Toolkit::colorWithHexString(QString::fromLatin1(spec.colour)));
+        button->setTitleColor(Qt::white);
+        button->setTitleFont(Font::named(QStringLiteral("Ubuntu-Light"), 15));
+        button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
+        button->addTarget(
+            ControlEvent::TouchUpInside, [this, action = spec.action](Control &) { (this->*action)(); });
+        m_confirmView->addSubview(button);
+    }
+    m_vc.view()->addSubview(m_blurEffectView);
+    m_vc.view()->addSubview(m_confirmView);
+    updateGreetingCounter();
+    m_greetingText->becomeFirstResponder();
+    m_vc.toolkit().animator().animate(
+        kSlideSeconds,
+        [&](AnimationChanges &c) {
+            c.setAlpha(m_blurEffectView, 1);
+            c.setAlpha(m_confirmView, 1);
+        },
+        {}, Curve::EaseInOut, 0.3);
+}
+
+void Invitation::updateGreetingCounter()
+{
+    if (m_greetingTitle && m_greetingText)
+        m_greetingTitle->setText(
+            QStringLiteral("Din melding (%1)").arg(kMaxMessageLength - m_greetingText->text().size()));
+}
+
+void Invitation::cancelCompleteVerving()
+{
+    if (!m_confirmView)
+        return;
+    if (m_greetingText)
+        m_greetingText->resignFirstResponder();
+    const Ref<View> blur = m_blurEffectView;
+    const Ref<View> panel = m_confirmView;
+    m_blurEffectView.reset();
+    m_confirmView.reset();
+    m_greetingText.reset();
+    m_greetingTitle.reset();
+    m_vc.toolkit().animator().animate(kSlideSeconds, [&](AnimationChanges &c) {
+        c.setAlpha(blur, 0);
+        c.setAlpha(panel, 0);
+    });
+    m_vc.performAfter(QStringLiteral("clearCompleteVervingView"), 0.31, [blur, panel] {
+        blur->removeFromSuperview();
+        panel->removeFromSuperview();
+    });
+}
+
+void Invitation::clearCompleteVervingView()
+{
+    cancelCompleteVerving();
+}
+
+QString Invitation::unsendableCharacters(const QString &message)
+{
+    QString found;
+    QSet<uint> seen;
+    for (const uint code : message.toUcs4()) {
+        if (code <= 0xFF || seen.contains(code))
+            continue;
+        seen.insert(code);
+        if (!found.isEmpty())
+            found += QStringLiteral(" ");
+        found += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+    }
+    return found;
+}
+
+void Invitation::completeVerving()
+{
+    if (!m_greetingText)
+        return;
+    const QString message = m_greetingText->text();
+    if (message.size() > kMaxMessageLength) {
+        m_vc.showAlert(QStringLiteral("For lang melding"),
+            QStringLiteral("Meldingen du prøver å sende er for lang - maks 160 tegn"), QStringLiteral("OK"));
+        return;
+    }
+    // An SMS goes out in ISO-8859-1: what it cannot hold is pointed out, not sent altered.
+    if (const QString bad = unsendableCharacters(message); !bad.isEmpty()) {
+        m_vc.showAlert(QStringLiteral("Tegn som ikke kan sendes"),
+            QStringLiteral("Disse tegnene kan ikke sendes på SMS: %1\nFjern dem fra meldingen og prøv igjen.")
+                .arg(bad),
+            QStringLiteral("OK"));
+        return;
+    }
+    clearCompleteVervingView();
+    const QString numbers = PhoneNumbers::numberList(m_contacts.list().checkedPeople());
+    if (!m_contacts.checkOwnNumber()) {
+        closeVerveView(nullptr);
+        return;
+    }
+    const CoreState &s = m_vc.state();
+    const std::weak_ptr<bool> flow = m_flow;
+    m_vc.service().send(
+        Endpoint::Recruitment2, { s.myUser.userID, s.myUser.phoneNo, numbers, message },
+        [this, flow](const HttpResponse &response) {
+            const QString text = response.text();
+            if (!flow.expired())
+                sendRecruitmentDone(isSuccess(text), text);
+        },
+        [this, flow](const HttpError &error) {
+            qCWarning(lcInvitation).noquote() << "sending the invitations failed:" << error.message;
+            if (!flow.expired())
+                sendRecruitmentDone(false, {});
+        });
+    m_vc.busyOverlay().showBigAI(QStringLiteral("Sender verveinfo"));
+}
+
+void Invitation::sendRecruitmentDone(bool success, const QString &answer)
+{
+    m_vc.busyOverlay().hideBigAI();
+    closeVerveView(nullptr);
+    if (success) {
+        const CampaignVariant &texts = m_vc.campaignTexts().chosen();
+        m_vc.showAlert(texts.alertBoxTitle, texts.alertBoxText, QStringLiteral("OK"));
+    } else if (!answer.isNull()) {
+        m_vc.showAlert(QStringLiteral("Noe gikk galt"),
+            QStringLiteral("Noe gikk galt under verving. Vennligst prøv igjen senere. [%1]").arg(answer),
+            QStringLiteral("OK"));
+    } else {
+        m_vc.showAlert(QStringLiteral("Noe gikk galt"),
+            QStringLiteral("Noe gikk galt under verving. Vennligst prøv igjen senere."),
+            QStringLiteral("OK"));
+    }
+}
+
+void Invitation::closeVerveView(Button *sender)
+{
+    m_vc.campaignTexts().getRecTexts();
+    m_vc.persistence().setText(keys::lastSection, m_vc.state().currSection);
+    if (sender)
+        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+    if (!m_verveView)
+        return;
+    if (m_confirmView)
+        cancelCompleteVerving();
+    const Ref<View> view = m_verveView;
+    m_flow.reset(); // answers still on their way find the flow closed
+    m_vc.toolkit().animator().animate(
+        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_vc.state().screenHeight); });
+    m_vc.performAfter(QStringLiteral("clearVerveView"), 0.31, [this, weak = WeakRef<View>(view)] {
+        if (weak.lock() == m_verveView)
+            clearVerveView();
+    });
+}
+
+void Invitation::clearVerveView()
+{
+    if (!m_verveView)
+        return;
+    m_vc.toolkit().animator().removeAllAnimations(*m_verveView);
+    m_verveView->removeFromSuperview();
+    m_verveView.reset();
+    m_verveScroll.reset();
+    m_titleLabel.reset();
+    m_boldLabel.reset();
+    m_vCardText.reset();
+    m_picture.reset();
+    m_loopCircle.reset();
+    m_analyzeLabel.reset();
+    m_heartText.reset();
+    m_contactsTable.reset();
 }
 
 void Invitation::askToVerve()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    // The prompt is for a member at rest on the main screen: not while the recruitment screen is open.
+    const int counter = m_vc.state().verveCounter;
+    if (m_verveView || std::ranges::find(kPromptCounters, counter) == std::end(kPromptCounters))
+        return;
+    const bool offerLater = counter < 2 || counter == 50;
+    m_vc.showAlert(QStringLiteral("Verve venner"),
+        QStringLiteral("Det ser ikke ut til at du har vervet noen venner ennå. Bruk 1 minutt og vinn fete "
+                       "premier for hver venn som du får vervet."),
+        offerLater ? QStringLiteral("Ikke nå") : QStringLiteral(" Ikke nå "),
+        { QStringLiteral("Start verving") }, true);
 }
 
 void Invitation::verveLater()
@@ -22,14 +620,13 @@ void Invitation::verveLater()
         true);
 }
 
-void Invitation::showCampaignTexts()
-{
-    // The flow's pages are not built yet.
-}
-
 void Invitation::doStartVerving()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    CoreState &s = m_vc.state();
+    const QString section = s.currSection;
+    s.currSection = QStringLiteral("home");
+    startVerving();
+    s.currSection = section;
 }
 
 } // namespace vk
