@@ -2,17 +2,341 @@
 #include "app/recruitment/RecruitHistory.h"
 
 #include "app/ViewController.h"
+#include "app/account/SignOut.h"
+#include "app/recruitment/CampaignTexts.h"
+#include "app/service/JsonFields.h"
+#include "app/service/MatchService.h"
+#include "app/shell/SideMenu.h"
+#include "app/shell/Toolkit.h"
+#include "platform/animation/Animator.h"
+#include "platform/text/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QTimeZone>
 
 namespace vk {
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcRecruits, "vk.recruits")
+
+constexpr double kBarHeight = 70;
+constexpr double kSlideSeconds = 0.3;
+const QColor kDarkGrey(0x55, 0x55, 0x55);
+
+QJsonObject objectOf(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body).object(); // not an object: no keys
+}
+
+Ref<Label> greenName(const Person &person, const QRectF &frame)
+{
+    auto name = Label::create(frame, QStringLiteral("%1 %2").arg(person.firstName, person.lastName));
+    name->setFont(Font::named(QStringLiteral("Lato-Regular"), 14));
+    name->setTextColor(Toolkit::colorWithHexString(QStringLiteral("42C476")));
+    return name;
+}
+
+} // namespace
+
+QString RecruitHistory::newsText(qsizetype n, int total, int required, const QString &successMsg)
+{
+    const QString first = n == 1
+        ? QStringLiteral("Flott! Du har vervet %1 person siden sist sjekk!").arg(n)
+        : QStringLiteral("Flott! Du har vervet %1 personer siden sist sjekk!").arg(n);
+    if (total < required)
+        return first
+            + QStringLiteral("\nNå gjenstår bare %1 stk. før du vinner vervepremien").arg(required - total);
+    return first + u'\n' + successMsg;
+}
+
+QList<Person> RecruitHistory::recruits(const QJsonObject &answer, const QString &key)
+{
+    QList<Person> people;
+    for (const QJsonValue &element : answer.value(key).toArray()) {
+        const QJsonObject recruit = element.toObject().value(QStringLiteral("data")).toObject();
+        Person person;
+        person.phoneNo = json::text(recruit.value(QStringLiteral("recruitment_ok_id")));
+        person.firstName = json::text(recruit.value(QStringLiteral("recruit_first_name")));
+        person.lastName = json::text(recruit.value(QStringLiteral("recruit_last_name")));
+        people.append(person);
+    }
+    return people;
+}
+
+bool RecruitHistory::ensureUserId()
+{
+    return !m_vc.state().myUser.userID.isNull();
+}
+
+void RecruitHistory::scheduleCheck(double seconds)
+{
+    m_vc.performAfter(QStringLiteral("getRecruitments"), seconds, [this] { getRecruitments(); });
+}
+
 void RecruitHistory::getRecruitments()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    if (m_isGetting)
+        return;
+    m_isGetting = true;
+    if (!ensureUserId()) {
+        m_isGetting = false;
+        m_vc.signOut().doLogOut();
+        return;
+    }
+    m_vc.service().send(
+        Endpoint::GetRecruitments, { m_vc.state().myUser.userID },
+        [this, alive = std::weak_ptr<bool>(m_alive)](const HttpResponse &response) {
+            if (!alive.expired())
+                checkAnswered(response.body);
+        },
+        [this, alive = std::weak_ptr<bool>(m_alive)](const HttpError &error) {
+            qCWarning(lcRecruits).noquote() << "recruitment check failed:" << error.message;
+            if (!alive.expired())
+                checkFailed();
+        });
+}
+
+void RecruitHistory::checkAnswered(const QByteArray &body)
+{
+    m_isGetting = false;
+    const QJsonObject answer = objectOf(body);
+    m_recruitments = recruits(answer, QStringLiteral("data"));
+    m_total = json::integer(answer.value(QStringLiteral("recruitments_total_count")));
+    if (m_isShowing)
+        return;
+    // While the news screen is up no hourly check runs; closing it schedules the next one.
+    if (m_recruitments.isEmpty())
+        scheduleCheck(kCheckInterval);
+    else
+        showRecruitView();
+}
+
+void RecruitHistory::checkFailed()
+{
+    m_isGetting = false;
+    // A failed check does not end the cycle: the next one comes an hour later, as after an answer.
+    if (!m_isShowing)
+        scheduleCheck(kCheckInterval);
+}
+
+void RecruitHistory::showRecruitView()
+{
+    m_isShowing = true;
+    if (m_recruitView)
+        m_recruitView->removeFromSuperview();
+    Toolkit &kit = m_vc.toolkit();
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
+    m_recruitView = View::create(QRectF(0, H, W, H));
+    m_recruitView->setName(QStringLiteral("recruitView"));
+    m_recruitView->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("F0F0F0")));
+
+    auto bar = kit.generateTopBar(QStringLiteral("Gratulerer - du har vervet noen!"));
+    bar->setUserInteractionEnabled(true);
+    const QSizeF closeSize = kit.halfSize(QStringLiteral("closebutton.png"));
+    auto close
+        = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
+    close->setName(QStringLiteral("recruitCloseButton"));
+    close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
+    close->addTarget(
+        ControlEvent::TouchUpInside, [this](Control &b) { closeRecruitView(static_cast<Button *>(&b)); });
+    bar->addSubview(close);
+    m_recruitView->addSubview(bar);
+
+    const CampaignVariant &campaign = m_vc.campaignTexts().chosen();
+    const QString text = newsText(m_recruitments.size(), m_total, campaign.minimumReq, campaign.successMsg);
+    auto news = TextView::create(QRectF(0, kBarHeight + 8, W, 70));
+    news->setName(QStringLiteral("recruitNewsText"));
+    news->setText(text);
+    news->setFont(Font::named(QStringLiteral("Lato-Regular"), 14));
+    news->setTextColor(kDarkGrey);
+    news->setTextAlignment(TextAlignment::Center);
+    news->setEditable(false);
+    news->setBackgroundColor(Qt::transparent);
+    news->setUserInteractionEnabled(false);
+    m_recruitView->addSubview(news);
+
+    auto heading
+        = Label::create(QRectF(0, news->frame().bottom(), W, 30), QStringLiteral("Vervet siden sist"));
+    heading->setFont(Font::named(QStringLiteral("Lato-Regular"), 18));
+    heading->setTextColor(Toolkit::colorWithHexString(QStringLiteral("42C476")));
+    heading->setAlignment(TextAlignment::Center);
+    m_recruitView->addSubview(heading);
+    saveRecruitmentMessage(text);
+
+    const double top = heading->frame().bottom();
+    auto list = ScrollView::create(QRectF(10, top, W - 20, H - top));
+    list->setName(QStringLiteral("recruitList"));
+    list->setShowsVerticalScrollIndicator(false);
+    list->setContentSize(QSizeF(W - 20, 51.0 * double(m_recruitments.size())));
+    for (qsizetype i = 0; i < m_recruitments.size(); ++i) {
+        auto row = View::create(QRectF(0, 51.0 * double(i), W - 20, 50));
+        row->setBackgroundColor(Qt::white);
+        row->addSubview(greenName(m_recruitments[i], QRectF(10, 0, W - 90, 50)));
+        row->addSubview(
+            ImageView::create(kit.image(QStringLiteral("checkmarkcircle.png")), QRectF(W - 60, 10, 30, 30)));
+        list->addSubview(row);
+    }
+    m_recruitView->addSubview(list);
+    m_vc.view()->addSubview(m_recruitView);
+    kit.animator().animate(kSlideSeconds, [&](AnimationChanges &c) { c.setY(m_recruitView, 0); });
+}
+
+void RecruitHistory::saveRecruitmentMessage(const QString &text)
+{
+    const QString date = m_vc.platform().currentTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+        + QStringLiteral(" +0000");
+    m_vc.service().send(
+        Endpoint::SaveRecMessage,
+        { m_vc.state().myUser.userID, QString(text).remove(u'\n').remove(u'\r'), date },
+        [](const HttpResponse &) { qCInfo(lcRecruits) << "Saved recruitment message"; },
+        [](const HttpError &) { qCInfo(lcRecruits) << "Failed to save recruitment message"; });
+}
+
+void RecruitHistory::closeRecruitView(Button *sender)
+{
+    scheduleCheck(kAfterNewsInterval);
+    if (sender)
+        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+    if (!m_recruitView)
+        return;
+    const Ref<View> view = m_recruitView;
+    m_vc.toolkit().animator().animate(
+        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_vc.state().screenHeight); });
+    m_vc.performAfter(QStringLiteral("clearRecruitView"), 0.31, [this] { clearRecruitView(); });
+}
+
+void RecruitHistory::clearRecruitView()
+{
+    if (m_recruitView) {
+        m_recruitView->removeFromSuperview();
+        m_recruitView.reset();
+    }
+    QStringList ids;
+    for (const Person &person : std::as_const(m_recruitments))
+        ids << person.phoneNo;
+    const auto done = [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.expired())
+            m_isShowing = false;
+    };
+    m_vc.service().send(
+        Endpoint::SetShownRecruitments, { ids.join(u',') },
+        [done](const HttpResponse &response) {
+            qCInfo(lcRecruits).noquote() << "shown success:" << response.text();
+            done();
+        },
+        [done](const HttpError &error) {
+            qCInfo(lcRecruits).noquote() << "shown failed:" << error.message;
+            done();
+        });
 }
 
 void RecruitHistory::gotoVerveOversikt()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    m_vc.state().currSection = QStringLiteral("verveOversikt");
+    if (m_oversiktView)
+        m_oversiktView->removeFromSuperview();
+    Toolkit &kit = m_vc.toolkit();
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
+    m_oversiktView = View::create(QRectF(W, 0, W, H));
+    m_oversiktView->setName(QStringLiteral("verveOversiktView"));
+    m_oversiktView->setBackgroundColor(Qt::white);
+    m_vc.performAfter(QStringLiteral("showHideSideMenu"), 0.4, [this] {
+        if (m_vc.sideMenu().isOpen())
+            m_vc.sideMenu().showHideSideMenu();
+    });
+
+    auto bar = kit.generateTopBar(QStringLiteral("Du har vervet"), [this] { goBackFromVerveOversikt(); });
+    bar->setUserInteractionEnabled(true);
+    auto touchArea = Button::create(QRectF(0, 35, 40, 40));
+    touchArea->setName(QStringLiteral("verveOversiktBackArea"));
+    touchArea->addTarget(ControlEvent::TouchDown, [this](Control &) { goBackFromVerveOversikt(); });
+    bar->addSubview(touchArea);
+
+    m_table = TableView::create(QRectF(0, kBarHeight, W, H - kBarHeight));
+    m_table->setName(QStringLiteral("vervingerTable"));
+    m_table->setRowHeight(60);
+    m_table->numberOfSections = [] { return 1; };
+    m_table->numberOfRows = [this](int) { return int(m_allRecruitments.size()); };
+    m_table->cellForRow = [this, &kit](TableView &table, const IndexPath &path) {
+        Ref<TableViewCell> cell = table.dequeueReusableCell(QStringLiteral("recruit"));
+        if (!cell)
+            cell = TableViewCell::create(QStringLiteral("recruit"));
+        for (const Ref<View> &old : std::vector<Ref<View>>(cell->contentView()->subviews()))
+            old->removeFromSuperview();
+        cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
+        const double rowW = table.frame().width();
+        auto strip = View::create(QRectF(0, 5, rowW, 50));
+        strip->setBackgroundColor(Qt::white);
+        cell->contentView()->addSubview(strip);
+        cell->contentView()->addSubview(
+            greenName(m_allRecruitments.value(path.row), QRectF(10, 0, rowW - 20, 60)));
+        cell->contentView()->addSubview(ImageView::create(
+            kit.image(QStringLiteral("checkmarkcircle.png")), QRectF(rowW - 40, 20, 30, 30)));
+        return cell;
+    };
+    m_table->setRefreshAction([this] { updateRecruitmentsHistory(); });
+    m_oversiktView->addSubview(m_table);
+    m_oversiktView->addSubview(bar);
+    m_vc.view()->addSubview(m_oversiktView);
+    updateRecruitmentsHistory();
+    kit.animator().animate(kSlideSeconds, [&](AnimationChanges &c) { c.setX(m_oversiktView, 0); });
+}
+
+void RecruitHistory::updateRecruitmentsHistory()
+{
+    if (!ensureUserId())
+        return;
+    const auto endRefresh = [this] {
+        if (m_table)
+            m_table->endRefreshing();
+    };
+    m_vc.service().send(
+        Endpoint::GetRecruitments, { m_vc.state().myUser.userID },
+        [this, endRefresh, alive = std::weak_ptr<bool>(m_alive)](const HttpResponse &response) {
+            if (alive.expired())
+                return;
+            endRefresh();
+            m_allRecruitments = recruits(objectOf(response.body), QStringLiteral("data_all"));
+            if (m_allRecruitments.isEmpty())
+                m_vc.showAlert(QStringLiteral("Ingen vervinger"),
+                    QStringLiteral("Du har ikke vervet noen ennå."), QStringLiteral("OK"));
+            if (m_table)
+                m_table->reloadData();
+        },
+        [endRefresh, alive = std::weak_ptr<bool>(m_alive)](const HttpError &) {
+            qCWarning(lcRecruits) << "get rec history failed";
+            if (!alive.expired())
+                endRefresh();
+        });
+}
+
+void RecruitHistory::goBackFromVerveOversikt()
+{
+    if (!m_oversiktView)
+        return;
+    const Ref<View> view = m_oversiktView;
+    m_vc.toolkit().animator().animate(
+        kSlideSeconds, [&](AnimationChanges &c) { c.setX(view, m_vc.state().screenWidth); });
+    m_vc.performAfter(QStringLiteral("clearVerveOversikt"), 0.4, [this] { clearVerveOversikt(); });
+}
+
+void RecruitHistory::clearVerveOversikt()
+{
+    if (m_oversiktView) {
+        m_oversiktView->removeFromSuperview();
+        m_oversiktView.reset();
+        m_table.reset();
+    }
+    m_vc.state().currSection = QStringLiteral("home");
 }
 
 } // namespace vk
