@@ -7,6 +7,7 @@
 #include "app/account/SignOut.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/matching/LocationUpload.h"
+#include "app/matching/Verdicts.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
@@ -117,6 +118,7 @@ void Startup::viewDidLoad()
     s.verveCounter = int(prefs.integerValue(keys::verveCounter));
     vc.persistence().restoreUsers();
     vc.search().setUpLikesDislikes();
+    vc.verdicts().sendUnsentVerdicts();
     vc.persistence().restoreMatches();
     vc.persistence().restoreGallery();
     s.myUser = s.myUserArray.isEmpty() ? MyUser() : s.myUserArray.first();

@@ -10,8 +10,11 @@
 #include "app/account/SiteToken.h"
 #include "app/account/Terms.h"
 #include "app/chat/MatchList.h"
+#include "app/matching/CandidateCards.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/matching/LocationUpload.h"
+#include "app/matching/MatchScreen.h"
+#include "app/matching/Verdicts.h"
 #include "app/model/Persistence.h"
 #include "app/profile/BusyOverlay.h"
 #include "app/profile/CandidateProfile.h"
@@ -59,6 +62,9 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_browser = std::make_unique<SiteBrowser>(*this);
     m_device = std::make_unique<DeviceRegistration>(*this);
     m_search = std::make_unique<CandidateSearch>(*this);
+    m_cards = std::make_unique<CandidateCards>(*this);
+    m_verdicts = std::make_unique<Verdicts>(*this);
+    m_matchScreen = std::make_unique<MatchScreen>(*this);
     m_location = std::make_unique<LocationUpload>(*this);
     m_matchList = std::make_unique<MatchList>(*this);
     m_vakoMatch = std::make_unique<VakoMatchEntry>(*this);

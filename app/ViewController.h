@@ -16,6 +16,7 @@ namespace vk {
 class AlertDispatch;
 class BusyOverlay;
 class CampaignTexts;
+class CandidateCards;
 class CandidateProfile;
 class CandidateSearch;
 class CohortPicker;
@@ -27,6 +28,7 @@ class Lifecycle;
 class LocationUpload;
 class MainScreen;
 class MatchList;
+class MatchScreen;
 class MatchService;
 class OwnProfile;
 class Persistence;
@@ -41,6 +43,7 @@ class SiteToken;
 class Startup;
 class Terms;
 class Toolkit;
+class Verdicts;
 class VakoMatchEntry;
 class View;
 class WebView;
@@ -81,6 +84,9 @@ public:
     [[nodiscard]] SiteBrowser &browser() const { return *m_browser; }
     [[nodiscard]] DeviceRegistration &device() const { return *m_device; }
     [[nodiscard]] CandidateSearch &search() const { return *m_search; }
+    [[nodiscard]] CandidateCards &cards() const { return *m_cards; }
+    [[nodiscard]] Verdicts &verdicts() const { return *m_verdicts; }
+    [[nodiscard]] MatchScreen &matchScreen() const { return *m_matchScreen; }
     [[nodiscard]] LocationUpload &location() const { return *m_location; }
     [[nodiscard]] MatchList &matchList() const { return *m_matchList; }
     [[nodiscard]] VakoMatchEntry &vakoMatch() const { return *m_vakoMatch; }
@@ -126,6 +132,9 @@ private:
     std::unique_ptr<SiteBrowser> m_browser;
     std::unique_ptr<DeviceRegistration> m_device;
     std::unique_ptr<CandidateSearch> m_search;
+    std::unique_ptr<CandidateCards> m_cards;
+    std::unique_ptr<Verdicts> m_verdicts;
+    std::unique_ptr<MatchScreen> m_matchScreen;
     std::unique_ptr<LocationUpload> m_location;
     std::unique_ptr<MatchList> m_matchList;
     std::unique_ptr<VakoMatchEntry> m_vakoMatch;

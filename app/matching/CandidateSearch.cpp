@@ -2,33 +2,283 @@
 #include "app/matching/CandidateSearch.h"
 
 #include "app/ViewController.h"
+#include "app/account/SignOut.h"
+#include "app/matching/CandidateCards.h"
+#include "app/matching/CandidateFilter.h"
+#include "app/matching/LocationUpload.h"
+#include "app/matching/MatchScreen.h"
+#include "app/matching/SearchingScreen.h"
+#include "app/matching/UserList.h"
 #include "app/model/Persistence.h"
+#include "app/model/PreferenceKeys.h"
+#include "app/profile/OwnProfile.h"
+#include "app/profile/VakoMatchEntry.h"
+#include "app/service/MatchService.h"
+#include "app/shell/MainScreen.h"
+#include "app/shell/Toolkit.h"
+#include "platform/core/RunLoop.h"
+#include "platform/devices/ProcessControl.h"
+#include "platform/services/Analytics.h"
+#include "platform/storage/Preferences.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSearch, "vk.search")
 
 namespace vk {
 
-void CandidateSearch::getAllUsersFromDB()
+namespace {
+const QString kGetMatches = QStringLiteral("getMatches");
+constexpr double kRetrySeconds = 1.0;
+constexpr double kUserListPeriod = 3600.0;
+} // namespace
+
+CandidateSearch::CandidateSearch(ViewController &vc)
+    : m_vc(vc)
+    , m_screen(std::make_unique<SearchingScreen>(vc))
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+}
+
+CandidateSearch::~CandidateSearch() = default;
+
+// --- preferences -------------------------------------------------------------------------------------
+
+SearchPreferences CandidateSearch::preferences() const
+{
+    const CoreState &s = m_vc.state();
+    return { s.searchGender, s.searchDistance, s.searchKull, s.searchSchool };
 }
 
 void CandidateSearch::getSearchPreferences()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    CoreState &s = m_vc.state();
+    Preferences &prefs = m_vc.platform().preferences;
+    if (auto v = prefs.textValue(keys::searchGender))
+        s.searchGender = *v;
+    if (auto v = prefs.textValue(keys::searchKull))
+        s.searchKull = *v;
+    if (auto v = prefs.textValue(keys::searchSchool))
+        s.searchSchool = *v;
+    if (const float d = float(prefs.floatValue(keys::searchDistance)); d > 0)
+        s.searchDistance = d;
+    if (s.searchGender.isNull())
+        s.searchGender
+            = s.myUser.sex == QLatin1String("gutt") ? QStringLiteral("jente") : QStringLiteral("gutt");
+    if (s.searchDistance < 2)
+        s.searchDistance = 200;
+    if (s.searchKull.isNull())
+        s.searchKull = QStringLiteral("Alle");
+    if (s.searchSchool.isNull())
+        s.searchSchool = QStringLiteral("Alle skoler");
+    prefs.setText(keys::searchGender, s.searchGender);
+    storeSearchPreferences();
 }
+
+void CandidateSearch::storeSearchPreferences()
+{
+    const CoreState &s = m_vc.state();
+    Preferences &prefs = m_vc.platform().preferences;
+    prefs.setFloat(keys::searchDistance, double(s.searchDistance));
+    prefs.setText(keys::searchKull, s.searchKull);
+    prefs.setText(keys::searchSchool, s.searchSchool);
+    prefs.flush();
+}
+
+bool CandidateSearch::isPlaceholderPicture(const QString &pic, const QString &liveBase)
+{
+    QString base = liveBase;
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return pic == base;
+}
+
+// --- the search ---------------------------------------------------------------------------------------
+
+void CandidateSearch::startSearch(Button &sender)
+{
+    searchGate(&sender);
+}
+
+void CandidateSearch::startSearch()
+{
+    searchGate(nullptr);
+}
+
+void CandidateSearch::searchGate(Button *sender)
+{
+    if (sender)
+        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+    if (!m_vc.platform().preferences.contains(keys::canAccessLocation)) {
+        m_vc.location().showPrePermissionAlert(true);
+        return;
+    }
+    if (!VakoMatchEntry::hasOwnPicture(m_vc.state().myUser.profilePic, m_vc.settings().memberSiteLiveBase)) {
+        m_vc.ownProfile().gotoProfile();
+        m_vc.performAfter(QStringLiteral("doEditProfile"), 0.4, [this] { m_vc.vakoMatch().doEditProfile(); });
+        m_vc.showAlert(QStringLiteral("Profilbilde påkrevd"),
+            QStringLiteral("Det ser ikke ut til at du har noe profilbilde - dette er påkrevd for å bruke "
+                           "Vakomatch! "),
+            QStringLiteral("OK"));
+        return;
+    }
+    m_vc.vakoMatch().gotoHeart();
+    m_vc.ownProfile().closeProfileView();
+}
+
+const Ref<View> &CandidateSearch::loadingView() const
+{
+    return m_screen->loadingView();
+}
+
+void CandidateSearch::showLoadingScreen()
+{
+    storeSearchPreferences();
+    m_screen->show();
+    m_vc.location().permissionGate();
+    if (m_vc.state().currSection == QLatin1String("viewMatches")) {
+        if (!m_vc.state().searchMatchesArray.isEmpty())
+            hideLoadingView();
+        else
+            scheduleGetMatches(0.3);
+    }
+    m_vc.matchScreen().bringMatchViewToFront();
+    if (const auto &screen = m_screen->loadingView())
+        m_vc.view()->bringSubviewToFront(screen.get());
+}
+
+void CandidateSearch::scheduleGetMatches(double seconds)
+{
+    // One pending filter run at a time: a newer schedule replaces the older, so repeated openings of the
+    // searching screen do not pile up retry chains.
+    m_vc.cancelPerform(kGetMatches);
+    m_vc.performAfter(kGetMatches, seconds, [this] { getMatches(); });
+}
+
+void CandidateSearch::getMatches()
+{
+    CoreState &s = m_vc.state();
+    s.searchMatchesArray.clear();
+    if (s.myUser.userID.isNull()) {
+        m_vc.signOut().doLogOut();
+        m_vc.platform().process.exit(0);
+        return;
+    }
+    m_vc.platform().analytics.track(QStringLiteral("Search for matches"));
+    if (const auto &heart = m_vc.mainScreen().heartButton())
+        heart->setSelected(true);
+    if (const auto &home = m_vc.mainScreen().homeButton())
+        home->setSelected(false);
+    s.searchKull = CandidateFilter::withCohortPrefix(s.searchKull);
+
+    const auto &here = m_vc.location().currLocation();
+    const bool usable = here && here->latitude > 0 && here->longitude > 0 && here->horizontalAccuracy < 5000;
+    if (!usable || m_allUsers.isEmpty()) {
+        scheduleGetMatches(kRetrySeconds);
+        return;
+    }
+    m_vc.cards().setMatchCounter(1);
+    CandidateFilter::Context context;
+    context.latitude = here->latitude;
+    context.longitude = here->longitude;
+    for (const auto *list : { &s.likesArray, &s.dislikesArray }) {
+        for (const ViewedUser &v : *list)
+            context.viewed.insert(v.userID);
+    }
+    context.ownSchool = s.myUser.school;
+    s.searchMatchesArray = CandidateFilter::filter(m_allUsers, preferences(), context);
+    qCDebug(lcSearch) << s.searchMatchesArray.size() << "candidates of" << m_allUsers.size();
+
+    if (!s.searchMatchesArray.isEmpty()) {
+        m_vc.cards().setCardsHidden(false);
+        m_vc.cards().showSearchResults();
+        return;
+    }
+    m_vc.showAlert(QStringLiteral("Ingen nye matcher"),
+        QStringLiteral("Vi kunne ikke finne nye brukere i nærheten av deg. Forsøk igjen om litt."),
+        QStringLiteral("OK"));
+    cancelVakoMatch();
+    getAllUsersFromDB();
+    m_vc.cards().setCardsHidden(true);
+}
+
+void CandidateSearch::hideLoadingView()
+{
+    m_screen->slideAway();
+    if (const auto &heart = m_vc.cards().heartView())
+        m_vc.view()->bringSubviewToFront(heart.get());
+    if (const auto &menu = m_vc.mainScreen().mainMenuView())
+        m_vc.view()->bringSubviewToFront(menu.get());
+    if (const auto &screen = m_screen->loadingView())
+        m_vc.view()->bringSubviewToFront(screen.get());
+    showGalleryReminderIfEmpty();
+}
+
+void CandidateSearch::cancelVakoMatch(const Ref<View> &button)
+{
+    m_vc.location().setShouldUpdateLocation(false);
+    m_vc.ownProfile().gotoProfile();
+    if (button)
+        m_vc.toolkit().buttonReleaseAnim(button);
+    m_screen->slideAway();
+    showGalleryReminderIfEmpty();
+}
+
+void CandidateSearch::showGalleryReminderIfEmpty()
+{
+    // The add-pictures reminder belongs to the gallery; it is asked for here once the gallery offers it.
+}
+
+// --- the user list ------------------------------------------------------------------------------------
+
+void CandidateSearch::getAllUsersFromDB()
+{
+    if (m_isGettingDB && m_vc.state().currSection == QLatin1String("viewMatches"))
+        return;
+    m_isGettingDB = true;
+    m_vc.service().send(
+        Endpoint::GetAllUsers, QList<EndpointArg> {},
+        [this](const HttpResponse &r) { getAllSuccess(r.body); },
+        [this](const HttpError &) {
+            m_isGettingDB = false;
+            qCDebug(lcSearch) << "user list download failed";
+        });
+}
+
+void CandidateSearch::getAllSuccess(const QByteArray &body)
+{
+    m_isGettingDB = false;
+    m_vc.platform().runLoop.after(kUserListPeriod, [this] { getAllUsersFromDB(); });
+    // A list of many thousand members takes a while to decode: off the main thread, handed back whole.
+    RunLoop &loop = m_vc.platform().runLoop;
+    loop.background<QList<VSUser>>([body] { return UserList::decode(body); },
+        [this, &loop](QList<VSUser> users) {
+            std::swap(m_allUsers, users);
+            // Freeing the old list is as much work as making it: that too happens off the main thread.
+            loop.background<bool>(
+                [old = std::move(users)]() mutable {
+                    old.clear();
+                    return true;
+                },
+                [](bool) {});
+        });
+}
+
+// --- liked and disliked -------------------------------------------------------------------------------
 
 void CandidateSearch::setUpLikesDislikes()
 {
     m_vc.persistence().restoreLikesDislikes();
 }
 
-void CandidateSearch::startSearch(Button &)
+bool CandidateSearch::hasViewedUser(const QString &userID) const
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
-}
-
-void CandidateSearch::showLoadingScreen()
-{
-    // Comes with the feature's own screens; until then the entry does nothing.
+    const CoreState &s = m_vc.state();
+    auto seen = [&](const QList<ViewedUser> &list) {
+        return std::any_of(list.begin(), list.end(), [&](const ViewedUser &v) { return v.userID == userID; });
+    };
+    return seen(s.dislikesArray) || seen(s.likesArray);
 }
 
 } // namespace vk

@@ -1,32 +1,77 @@
-// The candidate search: search preferences, the user list and the on-phone filter.
+// The candidate search: search preferences, the search gate, the searching screen, the user list and
+// the on-phone candidate filter.
 #pragma once
+
+#include "app/model/Records.h"
+#include "platform/ui/Geometry.h"
+
+#include <QList>
+#include <memory>
 
 namespace vk {
 
 class Button;
+class SearchingScreen;
+class View;
 class ViewController;
+
+// What the member looks for; stored under their four keys.
+struct SearchPreferences
+{
+    QString gender; // "gutt" or "jente"
+    float distance = 0; // km; 200 or more means no limit
+    QString kull; // "Alle" or a cohort ("2016", "Vako 2016")
+    QString school; // "Alle skoler", "Alle utenom min skole" or a school name
+    bool operator==(const SearchPreferences &) const = default;
+};
 
 class CandidateSearch final
 {
 public:
-    explicit CandidateSearch(ViewController &vc)
-        : m_vc(vc)
-    {
-    }
+    explicit CandidateSearch(ViewController &vc);
+    ~CandidateSearch();
 
-    // Downloads the full user list.
-    void getAllUsersFromDB();
-    // Loads the search preferences with their defaults.
+    // The preferences (kept in the shared state, where the profile screen and the pickers set them).
+    [[nodiscard]] SearchPreferences preferences() const;
+    // Loads the four preferences, fills in the defaults and writes all four back.
     void getSearchPreferences();
+
+    [[nodiscard]] const QList<VSUser> &allUsersArray() const { return m_allUsers; }
+
+    // "SØK": the gate before a search (location consent, own picture), then the matching section.
+    void startSearch(Button &sender);
+    // The same without a button to release (a refill at the end of the list).
+    void startSearch();
+    // The searching screen; starts the search. The matching section calls it when there is no result.
+    void showLoadingScreen();
+    // The candidate filter; waits (1 s retries) for a usable position and a user list.
+    void getMatches();
+    // Slides the searching screen away after a result.
+    void hideLoadingView();
+    // The member (or the app) gives the search up; `button` gets its release animation.
+    void cancelVakoMatch(const Ref<View> &button = {});
+    [[nodiscard]] const Ref<View> &loadingView() const;
+
+    // Downloads the full user list (hourly while the app runs).
+    void getAllUsersFromDB();
     // Restores the liked and disliked members.
     void setUpLikesDislikes();
-    // "SØK" on the match-profile screen: the checks before a search.
-    void startSearch(Button &sender);
-    // Shows the searching screen and starts the search.
-    void showLoadingScreen();
+    [[nodiscard]] bool hasViewedUser(const QString &userID) const;
+
+    // The no-picture address exactly: shown as "missingimage.png".
+    [[nodiscard]] static bool isPlaceholderPicture(const QString &pic, const QString &liveBase);
 
 private:
+    void searchGate(Button *sender);
+    void scheduleGetMatches(double seconds);
+    void storeSearchPreferences();
+    void getAllSuccess(const QByteArray &body);
+    void showGalleryReminderIfEmpty();
+
     ViewController &m_vc;
+    QList<VSUser> m_allUsers;
+    bool m_isGettingDB = false;
+    std::unique_ptr<SearchingScreen> m_screen;
 };
 
 } // namespace vk

@@ -32,6 +32,10 @@ struct CoreState
     QList<GalleryImage> myGalleryArray;
     QList<MyMatch> newMatchesArray;
     MyMatch currMatch;
+    // The member of the latest match screen, and the chat partner.
+    QString currMatchID;
+    QString currMatchName;
+    QString currChatUserID;
     QList<ViewedUser> likesArray;
     QList<ViewedUser> dislikesArray;
 

@@ -18,6 +18,8 @@ inline const QString myMatches = QStringLiteral("myMatches001");
 inline const QString myGallery = QStringLiteral("myGalleryArray002");
 inline const QString likes = QStringLiteral("likesArray001");
 inline const QString dislikes = QStringLiteral("dislikesArray001");
+// Likes and dislikes the match service has not confirmed yet, to send again.
+inline const QString unsentVerdicts = QStringLiteral("unsentVerdicts001");
 inline const QString setupSchools = QStringLiteral("setupSchoolArray001");
 inline const QString schools = QStringLiteral("schoolArray001");
 inline const QString hasProfile = QStringLiteral("hasProfile001");

@@ -2,12 +2,491 @@
 #include "app/profile/CandidateProfile.h"
 
 #include "app/ViewController.h"
+#include "app/matching/CandidateCards.h"
+#include "app/matching/CandidateSearch.h"
+#include "app/service/JsonFields.h"
+#include "app/service/MatchService.h"
+#include "app/shell/Toolkit.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/PictureCache.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/BlurView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextView.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCandidate, "vk.candidate")
 
 namespace vk {
 
+namespace {
+const QString kMatch = QStringLiteral("match");
+const QString kProfile = QStringLiteral("profile");
+const QString kMatchProfile = QStringLiteral("matchProfile");
+constexpr double kShortestItem = 10; // list items this short are no picture addresses
+
+Ref<Label> shadowedLabel(const QRectF &frame, const QString &text, double size, double radius)
+{
+    auto label = Label::create(frame, text);
+    label->setFont(Font::named(QStringLiteral("Ubuntu-Light"), size));
+    label->setTextColor(Qt::black);
+    label->setAlignment(TextAlignment::Center);
+    View::Shadow shadow;
+    shadow.color = Qt::white;
+    shadow.opacity = 0.8;
+    shadow.offset = QPointF(0.5, 0.5);
+    shadow.radius = radius;
+    label->setShadow(shadow);
+    return label;
+}
+} // namespace
+
+// --- opening and closing --------------------------------------------------------------------------------
+
+void CandidateProfile::showProfile(const Ref<Button> &sender)
+{
+    CandidateCards &cards = m_vc.cards();
+    const QString mode = m_vc.state().viewMode;
+    if (mode == kMatchProfile) {
+        expandMatchProfile(sender);
+        return;
+    }
+    if (mode == kMatch) {
+        for (int n : { 1, 2 }) {
+            if (sender && sender == cards.card(n).profButton)
+                openCardProfile(cards.card(n), sender);
+        }
+        return;
+    }
+    closeCardProfile(sender);
+}
+
+Ref<TextView> CandidateProfile::makeInfoText(const QRectF &frame, const QString &text) const
+{
+    auto view = TextView::create(frame);
+    view->setText(text);
+    view->setBackgroundColor(Qt::transparent);
+    view->setFont(Font::named(QStringLiteral("HelveticaNeue"), 12));
+    view->setTextAlignment(TextAlignment::Center);
+    view->setEditable(false);
+    view->setUserInteractionEnabled(false);
+    view->setAlpha(0);
+    return view;
+}
+
+void CandidateProfile::openCardProfile(Card &card, const Ref<Button> &sender)
+{
+    CandidateCards &cards = m_vc.cards();
+    const auto candidate = cards.candidateOnCard(card.number);
+    if (!candidate)
+        return; // an emptied card has no profile to show
+    Toolkit &kit = m_vc.toolkit();
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
+    m_vc.state().viewMode = kProfile;
+    kit.buttonReleaseAnim(sender);
+
+    if (m_closeProfileButton)
+        m_closeProfileButton->removeFromSuperview();
+    m_closeProfileButton = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF());
+    m_closeProfileButton->setOrigin(QPointF(W - m_closeProfileButton->frame().width() + 10, 5));
+    m_closeProfileButton->setName(QStringLiteral("closeProfileButton"));
+    m_closeProfileButton->setAlpha(0);
+    m_closeProfileButton->addTarget(
+        ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
+    const Ref<Button> profButton = card.profButton;
+    m_closeProfileButton->addTarget(ControlEvent::TouchUpInside, [this, profButton](Control &) {
+        m_vc.performAfter(
+            QStringLiteral("closeMatchProf"), 0.01, [this, profButton] { showProfile(profButton); });
+    });
+    cards.heartView()->addSubview(m_closeProfileButton);
+
+    Ref<TextView> &info = card.number == 2 ? m_infoText2 : m_infoText1;
+    if (info)
+        info->removeFromSuperview();
+    const double above = H < 500 ? 50 : 60;
+    info = makeInfoText(QRectF(5, card.details->frame().bottom() - above, W - 10, 60), candidate->infoText);
+    info->setName(QStringLiteral("infoText%1").arg(card.number));
+    View::Shadow shadow;
+    shadow.color = Qt::white;
+    shadow.opacity = 1.0;
+    shadow.offset = QPointF(0.5, 0.5);
+    shadow.radius = 1.0;
+    info->setShadow(shadow);
+    card.view->addSubview(info);
+
+    for (const Ref<View> &v : { Ref<View>(card.name), Ref<View>(card.details), Ref<View>(info),
+             Ref<View>(card.likeButton), Ref<View>(card.dislikeButton), Ref<View>(card.profButton) })
+        card.view->bringSubviewToFront(v.get());
+    Ref<View> &bg = card.number == 2 ? m_bgPic2 : m_bgPic1;
+    if (bg)
+        bg->removeFromSuperview();
+    auto copy = ImageView::create(card.picture->image(), card.picture->frame());
+    copy->setContentMode(ContentMode::AspectFit);
+    copy->addSubview(BlurView::create(BlurView::Style::ExtraLight, copy->bounds()));
+    copy->setAlpha(0);
+    bg = copy;
+    card.view->insertSubviewAbove(bg, card.picture.get());
+
+    const double pictureHeight = card.picture->frame().height();
+    const QRectF prof = card.profButton->frame();
+    const double buttonsTop = H - 105 - card.view->frame().y();
+    cards.rmTitleLabel()->setText(candidate->displayName);
+    const Ref<TextView> infoView = info;
+    kit.animator().animate(0.3, [&](AnimationChanges &c) {
+        c.setAlpha(m_closeProfileButton, 1);
+        if (cards.matchChatButton())
+            c.setAlpha(cards.matchChatButton(), 0);
+        c.setFrame(card.profButton, QRectF(prof.x(), buttonsTop, 40, 40));
+        c.setFrame(card.likeButton, QRectF(prof.x() + 50, buttonsTop, 40, 40));
+        c.setFrame(card.dislikeButton, QRectF(prof.x() - 50, buttonsTop, 40, 40));
+        c.setAlpha(card.name, 0);
+        c.setScale(card.picture, 0.93);
+        c.setY(card.picture, 10);
+        c.setY(card.details, pictureHeight + 15);
+        c.setY(infoView, pictureHeight + 25);
+        c.setAlpha(infoView, 1);
+    });
+    const Ref<View> container = card.view;
+    const Ref<ImageView> picture = card.picture;
+    const QString pictures = candidate->pictures;
+    m_vc.performAfter(QStringLiteral("populateProfGallery"), 0.35,
+        [this, container, picture, pictures] { populateProfGallery(container, picture, pictures); });
+}
+
+void CandidateProfile::closeCardProfile(const Ref<Button> &sender)
+{
+    CandidateCards &cards = m_vc.cards();
+    Toolkit &kit = m_vc.toolkit();
+    m_vc.performAfter(QStringLiteral("clearBGPics"), 0.5, [this] { clearBGPics(); });
+    m_vc.state().viewMode = kMatch;
+    const CardLayout l = cards.layout();
+    const Card *card = nullptr;
+    for (int n : { 1, 2 }) {
+        if (sender && sender == cards.card(n).profButton)
+            card = &cards.card(n);
+    }
+    const Ref<TextView> info = card && card->number == 2 ? m_infoText2 : m_infoText1;
+    kit.animator().animate(0.3, [&](AnimationChanges &c) {
+        for (const Ref<View> &v : { Ref<View>(m_profGalleryScroll), m_bgPic1, m_bgPic2 }) {
+            if (v)
+                c.setAlpha(v, 0);
+        }
+        for (int n : { 1, 2 })
+            c.setAlpha(cards.card(n).picture, 1);
+        if (card) {
+            c.setFrame(card->profButton, l.profButton);
+            c.setFrame(card->likeButton, l.likeButton);
+            c.setFrame(card->dislikeButton, l.dislikeButton);
+            c.setScale(card->picture, 1);
+            c.setOrigin(card->picture, l.picture.topLeft());
+            c.setFrame(card->name, l.name);
+            c.setAlpha(card->name, 1);
+            c.setFrame(card->details, l.details);
+            if (info)
+                c.setAlpha(info, 0);
+        }
+        if (m_closeProfileButton)
+            c.setAlpha(m_closeProfileButton, 0);
+        if (cards.matchChatButton())
+            c.setAlpha(cards.matchChatButton(), 1);
+    });
+    if (cards.rmTitleLabel())
+        cards.rmTitleLabel()->setText(QStringLiteral("VakoMatch"));
+}
+
+void CandidateProfile::clearBGPics()
+{
+    for (Ref<View> *bg : { &m_bgPic1, &m_bgPic2 }) {
+        if (*bg)
+            (*bg)->removeFromSuperview();
+        bg->reset();
+    }
+}
+
+// --- the picture strip ----------------------------------------------------------------------------------
+
+void CandidateProfile::removeGalleryStrip()
+{
+    ++m_strip;
+    if (m_profGalleryScroll)
+        m_profGalleryScroll->removeFromSuperview();
+    m_profGalleryScroll.reset();
+}
+
+void CandidateProfile::populateProfGallery(
+    const Ref<View> &container, const Ref<ImageView> &picture, const QString &pictures)
+{
+    removeGalleryStrip();
+    Toolkit &kit = m_vc.toolkit();
+    const double W = m_vc.state().screenWidth;
+    const QRectF p = picture->frame();
+    m_profGalleryScroll = ScrollView::create(QRectF(0, p.y(), W - p.x(), p.height()));
+    m_profGalleryScroll->setName(QStringLiteral("profGalleryScroll"));
+    m_profGalleryScroll->setBackgroundColor(Qt::white);
+    m_profGalleryScroll->setClipsToBounds(false);
+    m_profGalleryScroll->setShowsHorizontalScrollIndicator(false);
+    container->addSubview(m_profGalleryScroll);
+
+    const Image first = picture->image();
+    QRectF firstFrame(0, 0, p.width(), p.height());
+    if (first.size().height() > p.height()) {
+        const double width = first.size().width() * p.height() / first.size().height();
+        firstFrame = QRectF((W - width) / 2, 0, width, p.height());
+        if (width > W - 20)
+            firstFrame = QRectF(10, 0, W - 20, p.height());
+    }
+    auto firstView = ImageView::create(first, firstFrame);
+    firstView->setName(QStringLiteral("stripPicture"));
+    firstView->setContentMode(ContentMode::AspectFit);
+    firstView->setAlpha(0);
+    m_profGalleryScroll->addSubview(firstView);
+    kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(firstView, 1); });
+    m_stripX = firstFrame.right() + 5;
+    picture->setAlpha(0);
+
+    const quint64 strip = m_strip;
+    const double height = p.height();
+    for (const QString &item : pictures.split(QLatin1Char(','))) {
+        if (item.size() <= kShortestItem)
+            continue;
+        auto holder = ImageView::create(Image(), QRectF(m_stripX, 0, 100, 100));
+        holder->setName(QStringLiteral("stripPicture"));
+        holder->setAlpha(0);
+        m_profGalleryScroll->addSubview(holder);
+        const QUrl url = QUrl::fromUserInput(item);
+        RunLoop &loop = m_vc.platform().runLoop;
+        m_vc.platform().pictures.download(
+            url, [this, &loop, holder, height, strip](std::optional<QByteArray> data) {
+                if (!data)
+                    return;
+                // Decoding a large picture is work for a background thread; the views change on the main one.
+                loop.background<QImage>([bytes = *data] { return QImage::fromData(bytes); },
+                    [this, holder, height, strip](QImage image) {
+                        if (!image.isNull())
+                            placeStripPicture(holder, image, height, strip);
+                    });
+            });
+    }
+}
+
+void CandidateProfile::placeStripPicture(
+    const Ref<ImageView> &holder, const QImage &image, double height, quint64 strip)
+{
+    if (strip != m_strip || !m_profGalleryScroll)
+        return; // the strip was replaced or removed meanwhile
+    holder->setImage(Image::fromImage(image));
+    const double ratio = image.height() > 0 ? double(image.width()) / double(image.height()) : 0;
+    if (ratio > 0) {
+        holder->setFrame(QRectF(m_stripX, 0, ratio * height, height));
+        m_stripX += ratio * height + 5;
+    }
+    holder->setContentMode(ContentMode::AspectFit);
+    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(holder, 1); });
+    m_profGalleryScroll->setContentSize(QSizeF(m_stripX, m_profGalleryScroll->contentSize().height()));
+}
+
+// --- a chat partner's profile ---------------------------------------------------------------------------
+
+void CandidateProfile::showMatchFromChat()
+{
+    m_vc.service().send(
+        Endpoint::GetMatchProfile, { m_vc.state().currChatUserID },
+        [this](const HttpResponse &r) { showProfileSuccess(r.text()); },
+        [](const HttpError &) { qCDebug(lcCandidate) << "profile request failed"; });
+}
+
+void CandidateProfile::showProfileSuccess(const QString &body)
+{
+    if (body.size() <= 10)
+        return;
+    const QJsonObject o = QJsonDocument::fromJson(body.toUtf8())
+                              .object()
+                              .value(QLatin1String("userInfo"))
+                              .toArray()
+                              .at(0)
+                              .toObject();
+    SearchMatch m;
+    m.userID = json::text(o.value(QLatin1String("userID")));
+    m.displayName = json::text(o.value(QLatin1String("displayName")));
+    m.profilePic = json::text(o.value(QLatin1String("profilePic")));
+    m.infoText = json::text(o.value(QLatin1String("infoText")));
+    m.pictures = json::text(o.value(QLatin1String("images")));
+    m.age = json::integer(o.value(QLatin1String("age")));
+    m.lat = double(float(json::number(o.value(QLatin1String("lat")))));
+    m.lon = double(float(json::number(o.value(QLatin1String("lon")))));
+    setUpProfileView(m);
+}
+
+void CandidateProfile::setUpProfileView(const SearchMatch &m)
+{
+    CoreState &s = m_vc.state();
+    Toolkit &kit = m_vc.toolkit();
+    const double W = s.screenWidth;
+    const double H = s.screenHeight;
+    m_currProfMatch = m;
+    m_vc.state().viewMode = kMatchProfile;
+    s.currSection = kMatchProfile;
+    m_vc.view()->endEditing();
+    if (m_matchProfileView)
+        m_matchProfileView->removeFromSuperview();
+
+    m_matchProfileView = View::create(QRectF(0, H, W, H));
+    m_matchProfileView->setName(QStringLiteral("matchProfileView"));
+    m_matchProfileView->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("F0F0F0")));
+    m_matchProfileView->addSubview(
+        ImageView::create(kit.image(QStringLiteral("mainback.png")), QRectF(0, 0, W, H)));
+    auto bar = kit.generateTopBar(m.displayName);
+    const QSizeF closeSize = kit.halfSize(QStringLiteral("closebutton.png"));
+    auto close
+        = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
+    close->setName(QStringLiteral("closeMatchProfileButton"));
+    auto wide = Button::create(QRectF(W - closeSize.width() - 20, 0, 40, 50));
+    for (const Ref<Button> &b : { close, wide }) {
+        b->addTarget(ControlEvent::TouchDown, [&kit](Control &c) { kit.buttonReleaseAnim(c.ref()); });
+        b->addTarget(ControlEvent::TouchUpInside, [this](Control &c) { closeMatchProfileView(c.ref()); });
+        bar->addSubview(b);
+    }
+    m_matchProfileView->addSubview(bar);
+    auto spinner = ActivityIndicator::create(ActivityIndicator::Style::Gray);
+    spinner->setFrame(QRectF(W / 2 - 15, H / 2 - 15 - 15, 30, 30));
+    spinner->startAnimating();
+    m_matchProfileView->addSubview(spinner);
+
+    m_matchProfilePic = ImageView::create(Image(), QRectF(0, 70, W, H - 198));
+    m_matchProfilePic->setName(QStringLiteral("matchProfilePic"));
+    m_matchProfilePic->setContentMode(ContentMode::AspectFit);
+    m_matchProfilePic->setAlpha(0);
+    m_matchProfileView->addSubview(m_matchProfilePic);
+
+    const QRectF pic = m_matchProfilePic->frame();
+    m_profNameLabel = shadowedLabel(QRectF(10, pic.bottom() + 2, W - 20, 30), m.displayName, 18, 0.5);
+    m_profNameLabel->setName(QStringLiteral("profNameLabel"));
+    m_matchProfileView->addSubview(m_profNameLabel);
+    const float km = m_vc.cards().shownDistance(m.lat, m.lon);
+    m_profDetLabel = shadowedLabel(QRectF((W - 200) / 2, m_profNameLabel->frame().bottom() - 5, 200, 20),
+        CandidateCards::detailsText(m.age, km), 12, 1.0);
+    m_profDetLabel->setName(QStringLiteral("profDetLabel"));
+    m_matchProfileView->addSubview(m_profDetLabel);
+    const QSizeF profSize = kit.halfSize(QStringLiteral("profilebutton.png"));
+    m_matchProfButton = Button::create(QRectF(
+        (W - profSize.width()) / 2, m_profDetLabel->frame().bottom(), profSize.width(), profSize.height()));
+    m_matchProfButton->setName(QStringLiteral("matchProfButton"));
+    m_matchProfButton->setImage(kit.image(QStringLiteral("profilebutton.png")));
+    m_matchProfileView->addSubview(m_matchProfButton);
+    m_vc.view()->addSubview(m_matchProfileView);
+
+    const Ref<ImageView> picture = m_matchProfilePic;
+    auto shown = [this, &kit, picture](const Image &image) {
+        picture->setImage(image);
+        kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(picture, 1); });
+        m_vc.performAfter(
+            QStringLiteral("expandMatchProfile"), 0.5, [this] { showProfile(m_matchProfButton); });
+    };
+    if (CandidateSearch::isPlaceholderPicture(m.profilePic, m_vc.settings().memberSiteLiveBase)) {
+        shown(kit.image(QStringLiteral("missingimage.png")));
+    } else {
+        m_vc.service().fetchPicture(m.profilePic, [shown, picture, this](std::optional<QImage> image) {
+            if (image && picture == m_matchProfilePic)
+                shown(Image::fromImage(*image));
+        });
+    }
+    kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_matchProfileView, 0); });
+}
+
+void CandidateProfile::expandMatchProfile(const Ref<Button> &sender)
+{
+    if (!m_matchProfileView)
+        return;
+    Toolkit &kit = m_vc.toolkit();
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
+    if (sender)
+        kit.buttonReleaseAnim(sender);
+    if (m_infoText1)
+        m_infoText1->removeFromSuperview();
+    const double above = H < 500 ? 40 : 60;
+    m_infoText1 = makeInfoText(
+        QRectF(5, m_profDetLabel->frame().bottom() - above, W - 10, 60), m_currProfMatch.infoText);
+    m_infoText1->setName(QStringLiteral("infoText1"));
+    m_infoText1->setTextColor(Qt::darkGray);
+    m_matchProfileView->addSubview(m_infoText1);
+    const double pictureBottom = 80 + m_matchProfilePic->frame().height();
+    const Ref<TextView> info = m_infoText1;
+    kit.animator().animate(0.3, [&](AnimationChanges &c) {
+        c.setScale(m_matchProfilePic, 0.93);
+        c.setY(m_matchProfilePic, 80);
+        c.setAlpha(m_profNameLabel, 0);
+        c.setY(m_profDetLabel, pictureBottom + 15);
+        c.setY(info, pictureBottom + 15 + m_profDetLabel->frame().height());
+        c.setAlpha(info, 1);
+    });
+    const Ref<View> container = m_matchProfileView;
+    const Ref<ImageView> picture = m_matchProfilePic;
+    const QString pictures = m_currProfMatch.pictures;
+    m_vc.performAfter(QStringLiteral("populateProfGallery"), 0.35,
+        [this, container, picture, pictures] { populateProfGallery(container, picture, pictures); });
+}
+
+void CandidateProfile::closeMatchProfileView(const Ref<View> &button)
+{
+    m_vc.state().currSection = QStringLiteral("matches");
+    if (button)
+        m_vc.toolkit().buttonReleaseAnim(button);
+    if (!m_matchProfileView)
+        return;
+    const Ref<View> view = m_matchProfileView;
+    m_vc.toolkit().animator().animate(
+        0.3, [&](AnimationChanges &c) { c.setY(view, m_vc.state().screenHeight); },
+        [this, view](bool) {
+            if (view != m_matchProfileView)
+                return;
+            m_matchProfileView->removeFromSuperview();
+            m_matchProfileView.reset();
+        });
+}
+
+// --- reporting ------------------------------------------------------------------------------------------
+
+void CandidateProfile::startReportUser()
+{
+    m_vc.showAlert(QStringLiteral("Rapporter bruker"),
+        QStringLiteral("Er du sikker på at du vil rapportere denne brukeren? Vi vil få et anonymt tips og "
+                       "vil ikke vite hvem som rapporterer. Rapportere bruker nå?"),
+        QStringLiteral("Avbryt"), { QStringLiteral("Ja, rapporter") }, true);
+}
+
 void CandidateProfile::reportUser()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    CandidateCards &cards = m_vc.cards();
+    const auto candidate = cards.candidateOnCard(cards.activeView() == 2 ? 2 : 1);
+    if (!candidate)
+        return; // nobody on the front card to report
+    m_vc.service().send(
+        Endpoint::ReportUser, { candidate->userID },
+        [this](const HttpResponse &r) {
+            qCDebug(lcCandidate).noquote() << "report answer:" << r.text();
+            m_vc.showAlert(QStringLiteral("Rapportering vellykket"),
+                QStringLiteral(
+                    "Takk! Rapportertingen var vellykket. Vi skal se på rapporten så raskt som "
+                    "mulig. Det kan ta litt tid før brukeren evt. blir fjernet, så vi anbefaler at "
+                    "du disliker bildet for å slippe å få brukeren opp i dine søk frem til vi har "
+                    "behandlet saken.\n\nMvh.\nVakonett."),
+                QStringLiteral("OK"));
+        },
+        [this](const HttpError &) {
+            m_vc.showAlert(QStringLiteral("Rapportering mislyktes"),
+                QStringLiteral("Rapporteringen mislyktes. Sjekker internettforbindelsen din og prøv igjen."),
+                QStringLiteral("OK"));
+        });
 }
 
 } // namespace vk

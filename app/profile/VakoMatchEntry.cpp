@@ -3,6 +3,7 @@
 
 #include "app/ViewController.h"
 #include "app/chat/MatchList.h"
+#include "app/matching/CandidateCards.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
@@ -59,8 +60,8 @@ void VakoMatchEntry::gotoHeart()
         if (web)
             web->setHidden(true);
     }
-    if (m_heartView)
-        m_heartView->setHidden(false);
+    if (const auto &heart = m_vc.cards().heartView())
+        heart->setHidden(false);
 
     if (!s.myUser.hasProfile) {
         m_vc.showAlert(QStringLiteral("VakoMatch"),
@@ -101,8 +102,8 @@ void VakoMatchEntry::showSectionSelected()
     MainScreen &main = m_vc.mainScreen();
     s.currSection = QStringLiteral("viewMatches");
     s.viewMode = QStringLiteral("match");
-    if (m_heartView)
-        m_heartView->setAlpha(1);
+    if (const auto &heart = m_vc.cards().heartView())
+        heart->setAlpha(1);
     for (const auto &tab :
         { main.musicButton(), main.homeButton(), main.profileButton(), main.eventButton() }) {
         if (tab)

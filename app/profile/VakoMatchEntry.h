@@ -19,8 +19,6 @@ public:
     explicit VakoMatchEntry(ViewController &vc);
     ~VakoMatchEntry();
 
-    // The VakoMatch section's view; none until the section is built.
-    [[nodiscard]] const Ref<View> &heartView() const { return m_heartView; }
     // The set-up wizard that creates and edits the profile.
     [[nodiscard]] ProfileWizard &wizard() const { return *m_wizard; }
 
@@ -49,7 +47,6 @@ private:
     void showSectionSelected();
 
     ViewController &m_vc;
-    Ref<View> m_heartView;
     std::unique_ptr<ProfileWizard> m_wizard;
 };
 

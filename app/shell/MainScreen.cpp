@@ -7,6 +7,7 @@
 #include "app/chat/MatchList.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
+#include "app/matching/CandidateCards.h"
 #include "app/profile/VakoMatchEntry.h"
 #include "app/push/DeviceRegistration.h"
 #include "app/recruitment/Invitation.h"
@@ -187,7 +188,7 @@ void MainScreen::gotoHome()
         m_vc.toolkit().buttonReleaseAnim(m_homeButton);
     }
     m_vc.mainScroll->setContentOffset(QPointF(0, 0));
-    if (const auto &heart = m_vc.vakoMatch().heartView())
+    if (const auto &heart = m_vc.cards().heartView())
         heart->setAlpha(0);
     m_vc.browser().loadVakonett();
 }

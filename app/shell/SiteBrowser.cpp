@@ -4,7 +4,7 @@
 #include "app/ViewController.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
-#include "app/profile/VakoMatchEntry.h"
+#include "app/matching/CandidateCards.h"
 #include "app/service/MatchService.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/SideMenu.h"
@@ -153,7 +153,7 @@ void SiteBrowser::showTab(const QString &section, const Ref<WebView> &shown, con
     if (main.vakoProfileButton())
         main.vakoProfileButton()->setAlpha(0.5);
     showOnly(shown);
-    if (const auto &heart = m_vc.vakoMatch().heartView())
+    if (const auto &heart = m_vc.cards().heartView())
         heart->setHidden(true);
     main.selectTab(tab);
     if (shown)

@@ -141,7 +141,10 @@ TEST(SignIn, AStoredSignInWithoutAMemberIdIsSignedOutAtStart)
         EXPECT_FALSE(app.state().isLoggedIn);
         QStringList kept = app.prefs().keys();
         kept.sort();
-        EXPECT_EQ(kept, QStringList({ keys::isLoggedIn, keys::testMode, keys::username }));
+        // The sign-in screen that follows loads the search preferences and writes them back.
+        EXPECT_EQ(kept,
+            QStringList({ keys::isLoggedIn, keys::searchDistance, keys::searchGender, keys::searchKull,
+                keys::searchSchool, keys::testMode, keys::username }));
         EXPECT_FALSE(app.prefs().boolValue(keys::isLoggedIn));
         EXPECT_TRUE(app.cookies().cookiesFor(QUrl(QStringLiteral("http://www.vakonett.test/"))).isEmpty());
         EXPECT_EQ(app.vc().mainScroll->frame().x(), app.screen().width());

@@ -47,7 +47,9 @@ TEST(MatchProfileScreen, PreferencesComeFromWhatIsStored)
         QString kullTitle;
         QString searchKull;
     } cases[] = {
-        { {}, {}, {}, 200, QStringLiteral("Alle"), {}, QStringLiteral("Alle"), QStringLiteral("Alle") },
+        // Nothing stored: loading the preferences at start-up, before the member is known, chose "gutt".
+        { {}, {}, {}, 200, QStringLiteral("Alle"), QStringLiteral("smallBoyButton"), QStringLiteral("Alle"),
+            QStringLiteral("Alle") },
         { 35, QStringLiteral("gutt"), QStringLiteral("Vako 2016"), 35, QStringLiteral("35 Km"),
             QStringLiteral("smallBoyButton"), QStringLiteral("Alle"), QStringLiteral("Vako 2016") },
         { 199.6, QStringLiteral("jente"), {}, 199.6, QStringLiteral("200 Km"),

@@ -1,0 +1,448 @@
+// The matching view and its two cards.
+#include "app/matching/CandidateCards.h"
+
+#include "app/ViewController.h"
+#include "app/matching/CandidateFilter.h"
+#include "app/matching/CandidateSearch.h"
+#include "app/matching/LocationUpload.h"
+#include "app/matching/Verdicts.h"
+#include "app/profile/CandidateProfile.h"
+#include "app/profile/OwnProfile.h"
+#include "app/service/MatchService.h"
+#include "app/shell/MainScreen.h"
+#include "app/shell/Toolkit.h"
+#include "platform/animation/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/Touch.h"
+
+namespace vk {
+
+namespace {
+const QString kPicScaleKey = QStringLiteral("picScale");
+const QString kVerdictKey = QStringLiteral("verdict");
+
+void setShadow(const Ref<Label> &label, double radius)
+{
+    View::Shadow shadow;
+    shadow.color = Qt::white;
+    shadow.opacity = 0.8;
+    shadow.offset = QPointF(0.5, 0.5);
+    shadow.radius = radius;
+    label->setShadow(shadow);
+}
+} // namespace
+
+CandidateCards::CandidateCards(ViewController &vc)
+    : m_vc(vc)
+{
+    m_card2.number = 2;
+}
+
+CandidateCards::~CandidateCards() = default;
+
+std::optional<VSUser> CandidateCards::candidateOnCard(int number) const
+{
+    const QList<VSUser> &list = m_vc.state().searchMatchesArray;
+    const int entry = number == 2 ? m_matchCounter - 1 : m_matchCounter;
+    if (entry < 0 || entry >= list.size())
+        return std::nullopt;
+    return list.at(entry);
+}
+
+QString CandidateCards::detailsText(int age, float km)
+{
+    if (km <= 0)
+        return QString::asprintf("%i år", age);
+    return QString::asprintf("%i år, %.0f Km unna", age, double(km));
+}
+
+float CandidateCards::shownDistance(double lat, double lon) const
+{
+    const auto &here = m_vc.location().currLocation();
+    if (!here)
+        return 0;
+    const float d = CandidateFilter::distanceKm(here->latitude, here->longitude, lat, lon);
+    const float radius = m_vc.state().searchDistance;
+    return d > radius && d <= 200 ? radius : d;
+}
+
+CardLayout CandidateCards::layout() const
+{
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
+    Toolkit &kit = m_vc.toolkit();
+    CardLayout l;
+    l.card = QRectF(0, 70, W, H - 110);
+    const QSizeF markSize = kit.image(QStringLiteral("bigCheck.png")).size() / 2.3;
+    l.mark = QRectF((W - markSize.width()) / 2, (H - 110) / 2 - 90 - markSize.height() / 2, markSize.width(),
+        markSize.height());
+    l.picture = QRectF(0, 0, W, H - 240);
+    l.name = QRectF((W - 130) / 2, H - 240 + 50, 130, 30);
+    l.details = QRectF((W - 200) / 2, l.name.bottom() - 5, 200, 20);
+    const QSizeF profSize = kit.halfSize(QStringLiteral("profilebutton.png")) / 1.2;
+    l.profButton = QRectF((W - profSize.width()) / 2, H - 240 + 10, profSize.width(), profSize.height());
+    const QSizeF xSize = kit.halfSize(QStringLiteral("dislikebutton.png")) * 1.3;
+    l.dislikeButton = QRectF(l.profButton.x() - 50, H - 240 + 15, xSize.width(), xSize.height());
+    const QSizeF checkSize = kit.halfSize(QStringLiteral("likebutton.png")) * 1.3;
+    l.likeButton = QRectF(l.profButton.x() + 50, H - 240 + 15, checkSize.width(), checkSize.height());
+    return l;
+}
+
+void CandidateCards::setMCounter()
+{
+    m_matchCounter += 2;
+}
+
+void CandidateCards::setCardsHidden(bool hidden)
+{
+    for (const Card *card : { &m_card1, &m_card2 }) {
+        if (card->view)
+            card->view->setHidden(hidden);
+    }
+}
+
+// --- building -----------------------------------------------------------------------------------------
+
+void CandidateCards::buildHeartView()
+{
+    CoreState &s = m_vc.state();
+    Toolkit &kit = m_vc.toolkit();
+    const double W = s.screenWidth;
+    const double H = s.screenHeight;
+    m_heartView = View::create(QRectF(0, 0, W, H - 40));
+    m_heartView->setName(QStringLiteral("heartView"));
+    m_heartBack2 = ImageView::create(kit.image(QStringLiteral("mainback.png")), m_heartView->bounds());
+    m_heartBack2->setName(QStringLiteral("heartBack2"));
+    m_heartView->addSubview(m_heartBack2);
+
+    auto bar = ImageView::create(kit.image(QStringLiteral("topbarback.png")), QRectF(0, 0, W, 70));
+    bar->setUserInteractionEnabled(true);
+    m_rmTitleLabel = Label::create(QRectF(0, 15, W, 30), QStringLiteral("VakoMatch"));
+    m_rmTitleLabel->setName(QStringLiteral("rmTitleLabel"));
+    m_rmTitleLabel->setFont(Font::named(QStringLiteral("Lato-Regular"), 18));
+    m_rmTitleLabel->setTextColor(Qt::white);
+    m_rmTitleLabel->setAlignment(TextAlignment::Center);
+    bar->addSubview(m_rmTitleLabel);
+
+    m_reportButton1 = Button::create(QRectF((W - 200) / 2, 15 + 30, 200, 25));
+    m_reportButton1->setName(QStringLiteral("reportButton1"));
+    m_reportButton1->setTitle(QStringLiteral("Støtende innhold? Trykk her"));
+    m_reportButton1->setTitleColor(Qt::white);
+    m_reportButton1->setTitleFont(Font::named(QStringLiteral("Ubuntu-Light"), 10));
+    m_reportButton1->addTarget(
+        ControlEvent::TouchUpInside, [this](Control &) { m_vc.candidateProfile().startReportUser(); });
+    bar->addSubview(m_reportButton1);
+
+    auto settings = Button::create(QRectF(-10, 5, 70, 70));
+    settings->setName(QStringLiteral("matchSettingsButton"));
+    auto gear = ImageView::create(kit.image(QStringLiteral("settings.png")), QRectF(20, 20, 30, 30));
+    gear->setUserInteractionEnabled(false);
+    settings->addSubview(gear);
+    settings->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.ownProfile().gotoProfile(); });
+    bar->addSubview(settings);
+
+    m_matchChatButton = Button::create(QRectF(W - 60, 5, 70, 70));
+    m_matchChatButton->setName(QStringLiteral("matchChatButton"));
+    m_matchChatButton->setImage(kit.image(QStringLiteral("chatbubbles.png")));
+    m_matchChatButton->setImage(kit.image(QStringLiteral("chatbubbleSel.png")), ControlState::Selected);
+    bar->addSubview(m_matchChatButton);
+    m_heartView->addSubview(bar);
+
+    m_card1 = buildCard(1);
+    m_card2 = buildCard(2);
+    m_vc.view()->addSubview(m_heartView);
+}
+
+Card CandidateCards::buildCard(int number)
+{
+    Toolkit &kit = m_vc.toolkit();
+    const CardLayout l = layout();
+    const QString n = QString::number(number);
+    Card card;
+    card.number = number;
+    card.view = View::create(l.card);
+    card.view->setName(QStringLiteral("pic%1View").arg(n));
+    card.view->setBackgroundColor(Qt::white);
+
+    const Image check = kit.image(QStringLiteral("bigCheck.png"));
+    card.mark = ImageView::create(check, l.mark);
+    card.mark->setName(QStringLiteral("matchImage%1").arg(n));
+    card.mark->setAlpha(0);
+    card.view->addSubview(card.mark);
+
+    card.picture = ImageView::create(Image(), l.picture);
+    card.picture->setName(QStringLiteral("profilePic%1").arg(n));
+    card.picture->setContentMode(ContentMode::AspectFit);
+    card.picture->setBackgroundColor(Qt::transparent);
+    card.picture->setAlpha(0);
+    card.picture->setUserInteractionEnabled(true);
+    card.picture->onTouchesBegan = [this, number](const Touch &t) { touchesBegan(cardOf(number), t); };
+    card.picture->onTouchesMoved = [this, number](const Touch &t) { touchesMoved(cardOf(number), t); };
+    card.picture->onTouchesEnded = [this, number](const Touch &t) { touchesEnded(cardOf(number), t); };
+    card.view->addSubview(card.picture);
+
+    card.name = Label::create(l.name);
+    card.name->setName(QStringLiteral("nameLabel%1").arg(n));
+    card.name->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 18));
+    card.name->setTextColor(Qt::black);
+    card.name->setAlignment(TextAlignment::Center);
+    setShadow(card.name, 0.5);
+    card.view->addSubview(card.name);
+
+    card.details = Label::create(l.details);
+    card.details->setName(QStringLiteral("detailsLabel%1").arg(n));
+    card.details->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 12));
+    card.details->setTextColor(Qt::black);
+    card.details->setAlignment(TextAlignment::Center);
+    setShadow(card.details, 1.0);
+    card.view->addSubview(card.details);
+
+    auto button = [&](const QRectF &frame, const QString &name, const QString &background, auto action) {
+        auto b = Button::create(frame);
+        b->setName(name.arg(n));
+        b->setBackgroundImage(kit.image(background));
+        b->addTarget(ControlEvent::TouchDown, [&kit](Control &c) { kit.buttonPressAnim(c.ref()); });
+        b->addTarget(
+            ControlEvent::TouchUpInside, [this, number, action](Control &) { action(cardOf(number)); });
+        card.view->addSubview(b);
+        return b;
+    };
+    card.profButton
+        = button(l.profButton, QStringLiteral("profButton%1"), QStringLiteral("newProfButton.png"),
+            [this](Card &c) { m_vc.candidateProfile().showProfile(c.profButton); });
+    card.badge = ImageView::create(kit.image(QStringLiteral("images.png")), QRectF(25, -6, 25, 25));
+    card.badge->setName(QStringLiteral("profBadge%1").arg(n));
+    card.badge->setUserInteractionEnabled(false);
+    card.badge->setHidden(true);
+    card.profButton->addSubview(card.badge);
+    card.dislikeButton = button(l.dislikeButton, QStringLiteral("dislikeButton%1"),
+        QStringLiteral("bigX.png"), [this](Card &c) { m_vc.verdicts().dislikeMatch(c.dislikeButton); });
+    card.likeButton = button(l.likeButton, QStringLiteral("likeButton%1"), QStringLiteral("bigCheck.png"),
+        [this](Card &c) { m_vc.verdicts().likeMatch(c.likeButton); });
+
+    card.view->addGestureRecognizer(SwipeGestureRecognizer::create(
+        SwipeGestureRecognizer::Direction::Down, [this, number](GestureRecognizer &) {
+            m_vc.candidateProfile().showProfile(cardOf(number).profButton);
+        }));
+    m_heartView->addSubview(card.view);
+    return card;
+}
+
+// --- filling ------------------------------------------------------------------------------------------
+
+void CandidateCards::fillCard(Card &card, const VSUser &c, bool refill, std::function<void()> onPicture)
+{
+    Toolkit &kit = m_vc.toolkit();
+    card.name->setText(c.displayName);
+    card.details->setText(detailsText(c.age, shownDistance(c.lat, c.lon)));
+    card.badge->setHidden(c.pictures.split(QLatin1Char(',')).size() < 2);
+
+    const Ref<ImageView> picture = card.picture;
+    const Ref<ImageView> mark = card.mark;
+    auto show = [&kit, picture, mark, onPicture](const Image &image) {
+        picture->setImage(image);
+        kit.animator().animate(0.3, [&](AnimationChanges &ch) {
+            ch.setAlpha(picture, 1);
+            ch.setAlpha(mark, 1);
+        });
+        if (onPicture)
+            onPicture();
+    };
+    const Image missing = kit.image(QStringLiteral("missingimage.png"));
+    if (CandidateSearch::isPlaceholderPicture(c.profilePic, m_vc.settings().memberSiteLiveBase)) {
+        ++card.filling;
+        show(missing);
+        return;
+    }
+    // The card may have been refilled with someone else by the time the picture arrives.
+    const quint64 filling = ++card.filling;
+    m_vc.service().fetchPicture(c.profilePic,
+        [this, show, missing, refill, filling, number = card.number](std::optional<QImage> image) {
+            if (!image || cardOf(number).filling != filling)
+                return;
+            show(refill && (image->isNull() || image->width() < 10) ? missing : Image::fromImage(*image));
+        });
+}
+
+void CandidateCards::resetCard(Card &card)
+{
+    const CardLayout l = layout();
+    Animator &animator = m_vc.toolkit().animator();
+    m_vc.candidateProfile().removeGalleryStrip();
+    for (const Ref<View> &v :
+        { card.view, Ref<View>(card.picture), Ref<View>(m_card1.mark), Ref<View>(m_card2.mark),
+            Ref<View>(card.profButton), Ref<View>(card.likeButton), Ref<View>(card.dislikeButton) })
+        animator.removeAllAnimations(*v);
+    card.view->setFrame(l.card);
+    card.view->setAlpha(1);
+    card.view->setHidden(false);
+    card.picture->setTransform(Transform());
+    m_card1.mark->setTransform(Transform());
+    m_card2.mark->setTransform(Transform());
+    card.picture->setFrame(l.picture);
+    card.picture->setImage(Image());
+    card.picture->setAlpha(0);
+    card.name->setText(QString());
+    card.name->setFrame(l.name);
+    card.name->setAlpha(1);
+    card.details->setText(QString());
+    card.details->setFrame(l.details);
+    card.badge->setHidden(true);
+    ++card.filling;
+    card.profButton->setFrame(l.profButton);
+    card.dislikeButton->setFrame(l.dislikeButton);
+    card.likeButton->setFrame(l.likeButton);
+    for (const Ref<Button> &b : { card.likeButton, card.dislikeButton, card.profButton })
+        b->setUserInteractionEnabled(true);
+}
+
+void CandidateCards::resetPicView(Card &card, int entry, bool available)
+{
+    resetCard(card);
+    if (m_shouldGetMoreMatches) {
+        m_vc.state().searchMatchesArray.clear();
+        m_shouldGetMoreMatches = false;
+        if (const auto &button = m_vc.ownProfile().mainSearchButton())
+            m_vc.search().startSearch(*button);
+        else
+            m_vc.search().startSearch();
+    } else if (available) {
+        fillCard(card, m_vc.state().searchMatchesArray.at(entry), true);
+    } else {
+        m_shouldGetMoreMatches = true;
+    }
+    m_heartView->sendSubviewToBack(card.view.get());
+    m_heartView->sendSubviewToBack(m_heartBack2.get());
+}
+
+void CandidateCards::resetPic1View()
+{
+    m_activeView = 2;
+    const int count = int(m_vc.state().searchMatchesArray.size());
+    resetPicView(m_card1, m_matchCounter, m_matchCounter <= count - 1 && m_matchCounter >= 0);
+}
+
+void CandidateCards::resetPic2View()
+{
+    m_activeView = 1;
+    const int count = int(m_vc.state().searchMatchesArray.size());
+    resetPicView(m_card2, m_matchCounter + 1, m_matchCounter < count - 1 && m_matchCounter + 1 >= 0);
+}
+
+void CandidateCards::showSearchResults()
+{
+    m_matchCounter = 1;
+    const QList<VSUser> &list = m_vc.state().searchMatchesArray;
+    if (!m_heartView) {
+        buildHeartView();
+        // Card 1 gets entry 1, card 2 entry 0 in front.
+        if (list.size() > 1)
+            fillCard(m_card1, list.at(1), false);
+        else
+            m_shouldGetMoreMatches = true;
+        m_activeView = 2;
+        fillCard(m_card2, list.at(0), false, [this] {
+            m_vc.performAfter(QStringLiteral("hideLoadingView"), 0.8, [this] {
+                m_vc.search().hideLoadingView();
+                m_matchCounter = 1;
+            });
+        });
+        m_heartView->setAlpha(1);
+        m_vc.view()->bringSubviewToFront(m_heartView.get());
+        if (const auto &menu = m_vc.mainScreen().mainMenuView())
+            m_vc.view()->bringSubviewToFront(menu.get());
+        if (const auto &screen = m_vc.search().loadingView())
+            m_vc.view()->bringSubviewToFront(screen.get());
+        return;
+    }
+    m_matchCounter = 0;
+    m_heartView->setAlpha(1);
+    resetPic1View();
+    resetPic2View();
+    m_vc.performAfter(QStringLiteral("hideLoadingView"), 1.3, [this] { m_vc.search().hideLoadingView(); });
+}
+
+// --- the drag gesture ---------------------------------------------------------------------------------
+
+void CandidateCards::touchesBegan(Card &card, const Touch &touch)
+{
+    if (m_vc.state().viewMode != QLatin1String("match"))
+        return;
+    m_hasDragged = false;
+    m_startLocation = touch.location(*card.picture);
+}
+
+void CandidateCards::touchesMoved(Card &card, const Touch &touch)
+{
+    if (m_vc.state().viewMode != QLatin1String("match"))
+        return;
+    if (touch.locationInRoot() == touch.previousLocationInRoot())
+        return; // the finger is where it was (a lift reports its place as a move first)
+    m_hasDragged = true;
+    if (!m_hasAnimatedPPic) {
+        m_hasAnimatedPPic = true;
+        profilePicPressAnimation(card.picture);
+    }
+    const QPointF p = touch.previousLocation(*card.view);
+    const bool left = p.x() < m_startLocation.x();
+    card.mark->setImage(
+        m_vc.toolkit().image(left ? QStringLiteral("bigX.png") : QStringLiteral("bigCheck.png")));
+    const QPointF cardCentre = card.view->center();
+    m_vc.toolkit().animator().removeAnimations(*card.picture, AnimProperty::Frame);
+    card.picture->setCenter(QPointF(cardCentre.x() + p.x() - m_startLocation.x(), cardCentre.y() - 131));
+}
+
+void CandidateCards::touchesEnded(Card &card, const Touch &)
+{
+    if (m_vc.state().viewMode != QLatin1String("match")) {
+        m_vc.candidateProfile().showProfile(card.profButton);
+        return;
+    }
+    m_hasAnimatedPPic = false;
+    const double W = m_vc.state().screenWidth;
+    const double x = card.picture->center().x();
+    Animator &animator = m_vc.toolkit().animator();
+    auto springMark = [&] {
+        animator.spring(card.mark, AnimProperty::Scale, { 1.3, 1.3, 0, 0 }, 30, 50, kVerdictKey);
+    };
+    if (x < 0.25 * W) {
+        const Ref<ImageView> picture = card.picture;
+        const Ref<View> view = card.view;
+        animator.animate(0.2, [&](AnimationChanges &c) { c.setX(picture, -W); });
+        animator.animate(
+            0.2, [&](AnimationChanges &c) { c.setAlpha(view, 0); }, {}, Curve::EaseInOut, 0.65);
+        m_vc.verdicts().dislikeMatch(card.dislikeButton);
+        springMark();
+    } else if (x > 0.75 * W) {
+        const Ref<ImageView> picture = card.picture;
+        animator.animate(0.2, [&](AnimationChanges &c) { c.setX(picture, W); });
+        m_vc.verdicts().likeMatch(card.likeButton);
+        springMark();
+    } else if (m_hasDragged) {
+        profilePicReleaseAnimation(card.picture);
+    } else {
+        m_vc.candidateProfile().showProfile(card.profButton);
+    }
+    m_hasDragged = false;
+}
+
+void CandidateCards::profilePicPressAnimation(const Ref<View> &picture)
+{
+    m_vc.toolkit().animator().spring(
+        picture, AnimProperty::Scale, { 0.94, 0.94, 0, 0 }, 15, 60, kPicScaleKey);
+}
+
+void CandidateCards::profilePicReleaseAnimation(const Ref<View> &picture)
+{
+    const CoreState &s = m_vc.state();
+    Animator &animator = m_vc.toolkit().animator();
+    animator.spring(picture, AnimProperty::Scale, { 1.0, 1.0, 0, 0 }, 15, 60, kPicScaleKey);
+    animator.animate(0.25, [&](AnimationChanges &c) {
+        c.setCenter(picture, QPointF(s.screenWidth / 2, (s.screenHeight - 240) / 2));
+    });
+}
+
+} // namespace vk

@@ -1,0 +1,111 @@
+// The matching view: the two candidate cards, the order candidates reach them, the drag gesture.
+#pragma once
+
+#include "app/model/Records.h"
+#include "platform/ui/Geometry.h"
+
+#include <QPointF>
+
+namespace vk {
+
+class Button;
+class ImageView;
+class Label;
+class TextView;
+class Touch;
+class View;
+class ViewController;
+
+// One of the two reused cards and its parts (named after the card: `profilePic1`, `likeButton2` …).
+struct Card
+{
+    int number = 1;
+    Ref<View> view;
+    Ref<ImageView> mark; // the verdict mark behind the picture
+    Ref<ImageView> picture;
+    Ref<Label> name;
+    Ref<Label> details;
+    Ref<Button> profButton;
+    Ref<ImageView> badge;
+    Ref<Button> dislikeButton;
+    Ref<Button> likeButton;
+    quint64 filling = 0; // which fill a picture download belongs to
+};
+
+// Where a card and its parts sit at rest, in the card's coordinates (the card itself in the matching view's).
+struct CardLayout
+{
+    QRectF card;
+    QRectF mark;
+    QRectF picture;
+    QRectF name;
+    QRectF details;
+    QRectF profButton;
+    QRectF dislikeButton;
+    QRectF likeButton;
+};
+
+class CandidateCards final
+{
+public:
+    explicit CandidateCards(ViewController &vc);
+    ~CandidateCards();
+
+    // The matching view; none until the first search result.
+    [[nodiscard]] const Ref<View> &heartView() const { return m_heartView; }
+    [[nodiscard]] const Ref<Label> &rmTitleLabel() const { return m_rmTitleLabel; }
+    [[nodiscard]] const Ref<Button> &matchChatButton() const { return m_matchChatButton; }
+    // Card 1 shows entry matchCounter of the result, card 2 entry matchCounter − 1.
+    [[nodiscard]] int matchCounter() const { return m_matchCounter; }
+    void setMatchCounter(int counter) { m_matchCounter = counter; }
+    // The card in front: 1 or 2.
+    [[nodiscard]] int activeView() const { return m_activeView; }
+    [[nodiscard]] const Card &card(int number) const { return number == 2 ? m_card2 : m_card1; }
+    [[nodiscard]] Card &card(int number) { return number == 2 ? m_card2 : m_card1; }
+    // The candidate the card rule gives card `number` now; none when the result has no such entry.
+    [[nodiscard]] std::optional<VSUser> candidateOnCard(int number) const;
+    [[nodiscard]] CardLayout layout() const;
+    // "%i år, %.0f Km unna", or the age alone when the distance is 0 or less.
+    [[nodiscard]] static QString detailsText(int age, float km);
+    // The distance a card or profile shows: never beyond a limited search radius.
+    [[nodiscard]] float shownDistance(double lat, double lon) const;
+
+    // Builds or refreshes the matching view and fills both cards from the search result.
+    void showSearchResults();
+    // Refill the decided card with its next candidate and put it at the back.
+    void resetPic1View();
+    void resetPic2View();
+    // matchCounter += 2 (a verdict on card 1).
+    void setMCounter();
+    void setCardsHidden(bool hidden);
+
+private:
+    void buildHeartView();
+    Card buildCard(int number);
+    void fillCard(Card &card, const VSUser &candidate, bool refill, std::function<void()> onPicture = {});
+    void resetCard(Card &card);
+    void resetPicView(Card &card, int entry, bool available);
+    void touchesBegan(Card &card, const Touch &touch);
+    void touchesMoved(Card &card, const Touch &touch);
+    void touchesEnded(Card &card, const Touch &touch);
+    void profilePicPressAnimation(const Ref<View> &picture);
+    void profilePicReleaseAnimation(const Ref<View> &picture);
+    [[nodiscard]] Card &cardOf(int number) { return number == 2 ? m_card2 : m_card1; }
+
+    ViewController &m_vc;
+    Ref<View> m_heartView;
+    Ref<ImageView> m_heartBack2;
+    Ref<Label> m_rmTitleLabel;
+    Ref<Button> m_reportButton1;
+    Ref<Button> m_matchChatButton;
+    Card m_card1;
+    Card m_card2;
+    int m_matchCounter = 0;
+    int m_activeView = 2;
+    bool m_shouldGetMoreMatches = false;
+    QPointF m_startLocation;
+    bool m_hasDragged = false;
+    bool m_hasAnimatedPPic = false;
+};
+
+} // namespace vk

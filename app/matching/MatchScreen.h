@@ -1,0 +1,38 @@
+// The match screen of a mutual like, and recording the match at the match service.
+#pragma once
+
+#include "app/model/Records.h"
+#include "platform/ui/Geometry.h"
+
+namespace vk {
+
+class View;
+class ViewController;
+
+class MatchScreen final
+{
+public:
+    explicit MatchScreen(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
+
+    // The match screen while it exists.
+    [[nodiscard]] const Ref<View> &matchView() const { return m_matchView; }
+
+    // Builds the screen for the matched member, pushes "Ny match!" to them and slides the screen up.
+    void showMatchScreen(const VSUser &candidate);
+    // Records the match at the match service; its answer updates the match list.
+    void updateMatches(const QString &userID);
+    // Slides the screen away and removes it.
+    void closeMatchView(const Ref<View> &button = {});
+    void bringMatchViewToFront();
+    // Reads an add-match answer: one field names an existing match, five or more a new one.
+    void addMatchSuccess(const QString &answer);
+
+private:
+    ViewController &m_vc;
+    Ref<View> m_matchView;
+};
+
+} // namespace vk

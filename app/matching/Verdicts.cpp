@@ -1,0 +1,213 @@
+// Likes and dislikes.
+#include "app/matching/Verdicts.h"
+
+#include "app/ViewController.h"
+#include "app/matching/CandidateCards.h"
+#include "app/matching/CandidateSearch.h"
+#include "app/matching/MatchScreen.h"
+#include "app/model/Persistence.h"
+#include "app/model/PreferenceKeys.h"
+#include "app/profile/CandidateProfile.h"
+#include "app/service/MatchService.h"
+#include "app/shell/Toolkit.h"
+#include "platform/animation/Animator.h"
+#include "platform/services/Reachability.h"
+#include "platform/storage/Preferences.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcVerdicts, "vk.verdicts")
+
+namespace vk {
+
+namespace {
+const QString kLike = QStringLiteral("like");
+const QString kDislike = QStringLiteral("dislike");
+} // namespace
+
+Verdicts::Verdicts(ViewController &vc)
+    : m_vc(vc)
+{
+    loadUnsent();
+    vc.platform().reachability.changed.connect([this](bool reachable) {
+        if (reachable)
+            sendUnsentVerdicts();
+    });
+}
+
+Verdicts::~Verdicts() = default;
+
+void Verdicts::saveLikesDislikesArray()
+{
+    m_vc.persistence().saveLikesDislikesArray();
+}
+
+void Verdicts::dislikeMatch(const Ref<Button> &button)
+{
+    CandidateCards &cards = m_vc.cards();
+    const int n = button == cards.card(2).dislikeButton ? 2 : 1;
+    const auto candidate = cards.candidateOnCard(n);
+    if (!candidate)
+        return; // an emptied card: nobody to judge
+    const Card &card = cards.card(n);
+    if (m_vc.state().viewMode == QLatin1String("profile")) {
+        for (const Ref<Button> &b : { card.likeButton, card.dislikeButton, card.profButton })
+            b->setUserInteractionEnabled(false);
+        m_vc.candidateProfile().showProfile(card.profButton);
+    }
+    m_vc.toolkit().buttonReleaseAnim(button);
+    m_currLikeButton = button;
+    verdictAnimation(n, false);
+    m_vc.state().dislikesArray.append({ candidate->userID, kDislike });
+    const Unsent verdict { m_vc.state().myUser.userID, candidate->userID, kDislike };
+    m_unsent.append(verdict);
+    storeUnsent();
+    saveLikesDislikesArray();
+    send(verdict, true);
+    m_vc.toolkit().buttonReleaseAnim(button);
+}
+
+void Verdicts::likeMatch(const Ref<Button> &button)
+{
+    CandidateCards &cards = m_vc.cards();
+    const int n = button == cards.card(1).likeButton ? 1 : 2;
+    const auto candidate = cards.candidateOnCard(n);
+    if (!candidate)
+        return;
+    if (m_vc.state().viewMode == QLatin1String("profile"))
+        m_vc.candidateProfile().showProfile(cards.card(n).profButton);
+    m_vc.state().likesArray.append({ candidate->userID, kLike });
+    const Unsent verdict { m_vc.state().myUser.userID, candidate->userID, kLike };
+    m_unsent.append(verdict);
+    storeUnsent();
+    saveLikesDislikesArray();
+    m_currLikeButton = button;
+    m_vc.toolkit().buttonReleaseAnim(button);
+    send(verdict, true);
+}
+
+void Verdicts::send(const Unsent &verdict, bool live)
+{
+    m_inFlight.append(verdict);
+    const bool like = verdict.action == kLike;
+    m_vc.service().send(
+        like ? Endpoint::AddLike : Endpoint::AddDislike, { verdict.fromID, verdict.toID },
+        [this, verdict, live, like](const HttpResponse &r) {
+            const QString answer = r.text();
+            qCDebug(lcVerdicts).noquote() << verdict.action << "answer:" << answer;
+            delivered(verdict);
+            if (like && live)
+                likeSuccess(answer);
+            else if (like)
+                retriedLikeSuccess(verdict, answer);
+            if (!live)
+                sendUnsentVerdicts();
+        },
+        [this, verdict](const HttpError &) {
+            qCDebug(lcVerdicts) << verdict.action << "request failed; kept to send again";
+            m_inFlight.removeOne(verdict);
+        });
+}
+
+void Verdicts::delivered(const Unsent &verdict)
+{
+    m_inFlight.removeOne(verdict);
+    if (m_unsent.removeOne(verdict))
+        storeUnsent();
+}
+
+void Verdicts::sendUnsentVerdicts()
+{
+    // One at a time, oldest first, so the service sees them in the order they were given.
+    for (const Unsent &verdict : m_unsent) {
+        if (m_inFlight.contains(verdict))
+            continue;
+        send(verdict, false);
+        return;
+    }
+}
+
+void Verdicts::likeSuccess(const QString &answer)
+{
+    CandidateCards &cards = m_vc.cards();
+    const int n = m_currLikeButton == cards.card(2).likeButton ? 2 : 1;
+    const auto candidate = cards.candidateOnCard(n);
+    if (!candidate)
+        return; // the list changed under the answer: nobody left to animate or to match
+    if (answer == QLatin1String("ismatch")) {
+        m_vc.matchScreen().showMatchScreen(*candidate);
+        verdictAnimation(n, true);
+        m_vc.matchScreen().updateMatches(candidate->userID);
+        return;
+    }
+    verdictAnimation(n, true);
+}
+
+void Verdicts::retriedLikeSuccess(const Unsent &verdict, const QString &answer)
+{
+    if (answer != QLatin1String("ismatch") || verdict.fromID != m_vc.state().myUser.userID)
+        return;
+    for (const VSUser &user : m_vc.search().allUsersArray()) {
+        if (user.userID == verdict.toID) {
+            m_vc.matchScreen().showMatchScreen(user);
+            break;
+        }
+    }
+    m_vc.matchScreen().updateMatches(verdict.toID);
+}
+
+void Verdicts::verdictAnimation(int n, bool like)
+{
+    CandidateCards &cards = m_vc.cards();
+    Animator &animator = m_vc.toolkit().animator();
+    const Image mark
+        = m_vc.toolkit().image(like ? QStringLiteral("bigCheck.png") : QStringLiteral("bigX.png"));
+    for (int k : { 1, 2 }) {
+        cards.card(k).mark->setAlpha(1);
+        cards.card(k).mark->setImage(mark);
+    }
+    const Card &card = cards.card(n);
+    animator.spring(
+        card.mark, AnimProperty::Scale, { 1.3, 1.3, 0, 0 }, like ? 30 : 20, 100, QStringLiteral("verdict"));
+    const Ref<View> picture = card.picture;
+    const Ref<View> view = card.view;
+    animator.animate(0.2, [&](AnimationChanges &c) { c.setAlpha(picture, 0); });
+    animator.animate(
+        0.2, [&](AnimationChanges &c) { c.setAlpha(view, 0); }, {}, Curve::EaseInOut, 0.65);
+    if (n == 1) {
+        m_vc.platform().runLoop.after(0.85, [&cards] { cards.setMCounter(); });
+        m_vc.platform().runLoop.after(0.86, [&cards] { cards.resetPic1View(); });
+    } else {
+        m_vc.platform().runLoop.after(0.86, [&cards] { cards.resetPic2View(); });
+    }
+}
+
+void Verdicts::loadUnsent()
+{
+    const QByteArray stored
+        = m_vc.platform().preferences.textValue(keys::unsentVerdicts).value_or(QString()).toUtf8();
+    for (const QJsonValue &item : QJsonDocument::fromJson(stored).array()) {
+        const QJsonObject o = item.toObject();
+        Unsent v { o.value(QLatin1String("from")).toString(), o.value(QLatin1String("to")).toString(),
+            o.value(QLatin1String("action")).toString() };
+        if (!v.toID.isEmpty() && (v.action == kLike || v.action == kDislike))
+            m_unsent.append(v);
+    }
+}
+
+void Verdicts::storeUnsent()
+{
+    QJsonArray list;
+    for (const Unsent &v : m_unsent)
+        list.append(QJsonObject { { QStringLiteral("from"), v.fromID }, { QStringLiteral("to"), v.toID },
+            { QStringLiteral("action"), v.action } });
+    m_vc.persistence().setText(
+        keys::unsentVerdicts, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+}
+
+} // namespace vk

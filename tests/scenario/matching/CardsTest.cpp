@@ -1,0 +1,145 @@
+// The two cards: the card rule, the refills and the end of the list, the drag gesture, the details line.
+#include "MatchingApp.h"
+
+#include "app/matching/CandidateFilter.h"
+#include "app/profile/CandidateProfile.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+#include <gtest/gtest.h>
+
+using namespace vk;
+using namespace vk::test;
+
+namespace {
+// The id of the candidate whose name the front card shows.
+QString frontName(AppHarness &app)
+{
+    const CandidateCards &cards = app.vc().cards();
+    return cards.card(cards.activeView()).name->text();
+}
+} // namespace
+
+TEST(Cards, FiveCandidatesAreSeenInOrderThenANewSearchStarts)
+{
+    for (bool byDrag : { false, true }) {
+        SCOPED_TRACE(byDrag ? "by drag" : "by button");
+        auto app = matchingApp({ 320, 568 });
+        searchFromOslo(*app, candidates(5));
+        CandidateCards &cards = app->vc().cards();
+        EXPECT_FALSE(app->vc().search().loadingView()); // slid away once card 2's picture was set
+        QStringList seen;
+        for (int i = 0; i < 5; ++i) {
+            seen << frontName(*app);
+            const int front = cards.activeView();
+            if (byDrag)
+                dragPicture(*app, front, i % 2 ? 120 : -120);
+            else if (i % 2)
+                app->tap(cards.card(front).likeButton);
+            else
+                app->tap(cards.card(front).dislikeButton);
+            if (i % 2)
+                app->answer(Endpoint::AddLike, "ok");
+            app->advance(1);
+        }
+        EXPECT_EQ(seen, (QStringList { "Navn100", "Navn101", "Navn102", "Navn103", "Navn104" }));
+        // The sixth refill found the list at its end: it empties it and searches again through the gate.
+        EXPECT_TRUE(app->state().searchMatchesArray.isEmpty());
+    }
+}
+
+TEST(Cards, OneCandidateStandsOnCardTwoWithCardOneEmptyBehind)
+{
+    auto app = matchingApp();
+    searchFromOslo(*app, candidates(1));
+    const CandidateCards &cards = app->vc().cards();
+    EXPECT_EQ(cards.activeView(), 2);
+    EXPECT_EQ(cards.card(2).name->text(), QStringLiteral("Navn100"));
+    EXPECT_TRUE(cards.card(1).name->text().isEmpty());
+}
+
+TEST(Cards, TheDragDecidesBeyondAQuarterOfTheWidth)
+{
+    // On a 320-point screen the picture's centre must end more than 80 points from its rest.
+    struct Case
+    {
+        double dx;
+        const char *expected; // "like", "dislike" or "back"
+    };
+    const Case cases[] = { { 80, "back" }, { 81, "like" }, { -80, "back" }, { -81, "dislike" } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dx);
+        auto app = matchingApp({ 320, 568 });
+        searchFromOslo(*app, candidates(3));
+        const Card &card = app->vc().cards().card(2);
+        dragPicture(*app, 2, c.dx);
+        EXPECT_EQ(card.mark->image().name(),
+            c.dx < 0 ? QStringLiteral("bigX.png") : QStringLiteral("bigCheck.png"));
+        app->advance(0.3);
+        const QString result = app->requestCount(Endpoint::AddLike) ? QStringLiteral("like")
+            : app->requestCount(Endpoint::AddDislike)               ? QStringLiteral("dislike")
+                                                                    : QStringLiteral("back");
+        EXPECT_EQ(result, QString::fromUtf8(c.expected));
+        if (result == QLatin1String("back")) {
+            EXPECT_EQ(card.picture->center().x(), 160);
+        }
+    }
+}
+
+TEST(Cards, ATapOpensTheProfileButMovingAndReturningSnapsBack)
+{
+    auto app = matchingApp({ 320, 568 });
+    searchFromOslo(*app, candidates(3));
+    dragPicture(*app, 2, 40, 2, true);
+    EXPECT_EQ(app->state().viewMode, QStringLiteral("match"));
+    app->advance(0.5);
+    ASSERT_TRUE(app->tap(app->vc().cards().card(2).picture));
+    EXPECT_EQ(app->state().viewMode, QStringLiteral("profile"));
+}
+
+TEST(Cards, TheDetailsLineShowsNoMoreThanALimitedRadius)
+{
+    // Candidates north of Oslo: capped at a limited radius (12.4 km at 10, 150 at 50), never with none (200).
+    const double degPerKm = 1 / 111.2;
+    struct Case
+    {
+        double km;
+        float radius;
+        bool capped;
+    };
+    const Case cases[] = { { 12.4, 10, true }, { 250, 200, false }, { 150, 50, true }, { 150, 200, false },
+        { 0, 200, false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.km);
+        auto app = matchingApp();
+        ListedUser u { QStringLiteral("x"), kOsloLat + c.km * degPerKm };
+        searchFromOslo(*app, { u });
+        EXPECT_FALSE(app->vc().cards().card(2).details->text().isEmpty());
+        // The radius was made smaller after the search: the card never shows more than it.
+        app->state().searchDistance = c.radius;
+        const float d = CandidateFilter::distanceKm(kOsloLat, kOsloLon, u.lat, u.lon);
+        EXPECT_EQ(CandidateCards::detailsText(19, app->vc().cards().shownDistance(u.lat, u.lon)),
+            c.km == 0 ? QStringLiteral("19 år")
+                      : QStringLiteral("19 år, %1 Km unna").arg(qRound(c.capped ? c.radius : d)));
+    }
+}
+
+TEST(Cards, TheBadgeNeedsTwoPictureListParts)
+{
+    struct Case
+    {
+        QString pictures;
+        bool badge;
+    };
+    const Case cases[] = { { QString(), false }, { QStringLiteral("http://a.test/1.jpg"), false },
+        { QStringLiteral("http://a.test/1.jpg,"), true }, { QStringLiteral("a,b,c"), true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pictures.toStdString());
+        auto app = matchingApp();
+        ListedUser u { QStringLiteral("x") };
+        u.pictures = c.pictures;
+        searchFromOslo(*app, { u });
+        EXPECT_EQ(!app->vc().cards().card(2).badge->isHidden(), c.badge);
+    }
+}

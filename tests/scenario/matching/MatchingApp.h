@@ -1,0 +1,170 @@
+// A signed-in member with a match profile, in Oslo, and a user list to search: the set-up the matching
+// scenarios share.
+#pragma once
+
+#include "AppHarness.h"
+#include "app/matching/CandidateCards.h"
+#include "app/matching/CandidateSearch.h"
+#include "app/matching/LocationUpload.h"
+#include "app/model/PreferenceKeys.h"
+#include "app/model/RecordArchive.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TouchRouter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace vk::test {
+
+constexpr double kOsloLat = 59.9139;
+constexpr double kOsloLon = 10.7522;
+
+// One member of the user list; the defaults make a candidate for the default search.
+struct ListedUser
+{
+    QString id;
+    double lat = kOsloLat;
+    double lon = kOsloLon;
+    QString sex = QStringLiteral("jente");
+    QString kull = QStringLiteral("Vako 2027");
+    QString school = QStringLiteral("Ås vgs");
+    QString pictures = QStringLiteral("");
+    int age = 19;
+};
+
+inline QByteArray usersAnswer(const QList<ListedUser> &users)
+{
+    QJsonArray list;
+    for (const ListedUser &u : users) {
+        list.append(QJsonObject {
+            { QStringLiteral("randId"), QStringLiteral("r") + u.id },
+            { QStringLiteral("userId"), u.id },
+            { QStringLiteral("userName"), u.id + QStringLiteral("@vako.no") },
+            { QStringLiteral("displayName"), QStringLiteral("Navn") + u.id },
+            { QStringLiteral("age"), QString::number(u.age) },
+            { QStringLiteral("sex"), u.sex },
+            { QStringLiteral("infoText"), QStringLiteral("Om ") + u.id },
+            { QStringLiteral("profilePic"),
+                QStringLiteral("http://match.test/php/images/p%1.jpg").arg(u.id) },
+            { QStringLiteral("lat"), QString::number(u.lat, 'f', 6) },
+            { QStringLiteral("lon"), u.lon },
+            { QStringLiteral("school"), u.school },
+            { QStringLiteral("vakoKull"), u.kull },
+            { QStringLiteral("deviceToken"), QStringLiteral("") },
+            { QStringLiteral("pictures"), u.pictures },
+        });
+    }
+    return QJsonDocument(QJsonObject { { QStringLiteral("users"), list } }).toJson(QJsonDocument::Compact);
+}
+
+inline QList<ListedUser> candidates(int count)
+{
+    QList<ListedUser> list;
+    for (int i = 0; i < count; ++i)
+        list.append(ListedUser { QString::number(100 + i) });
+    return list;
+}
+
+// Signed in as member 42 ("gutt", school "Ås vgs", a picture), with a match profile looking for "jente"
+// anywhere and consent to location use; the platform's permission is "always".
+inline std::unique_ptr<AppHarness> matchingApp(QSizeF screen = { 375, 667 }, bool consent = true)
+{
+    auto app = std::make_unique<AppHarness>(AppHarness::Options { .screen = screen, .launch = false });
+    Preferences &prefs = app->prefs();
+    prefs.setBool(keys::isLoggedIn, true);
+    prefs.setBool(keys::hasAgreed, true);
+    prefs.setBool(keys::hasVervet, true);
+    prefs.setText(keys::myToken, QStringLiteral("tok"));
+    if (consent)
+        prefs.setBool(keys::canAccessLocation, true);
+    // What activating the match profile stored.
+    prefs.setText(keys::searchGender, QStringLiteral("jente"));
+    prefs.setFloat(keys::searchDistance, 200);
+    prefs.setText(keys::searchKull, QStringLiteral("Alle"));
+    prefs.setText(keys::searchSchool, QStringLiteral("Alle skoler"));
+    MyUser user;
+    user.userID = QStringLiteral("42");
+    user.displayName = QStringLiteral("Kari");
+    user.sex = QStringLiteral("gutt");
+    user.school = QStringLiteral("Ås vgs");
+    user.hasProfile = true;
+    user.profilePic = QStringLiteral("http://match.test/php/images/me.jpg");
+    prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
+    app->location().setAuthorizationStatus(AuthorizationStatus::AuthorizedAlways);
+    app->launch();
+    app->advance(1);
+    return app;
+}
+
+// The four search preferences, as the profile screen and the pickers set them.
+inline void setPreferences(AppHarness &app, const SearchPreferences &prefs)
+{
+    CoreState &s = app.state();
+    s.searchGender = prefs.gender;
+    s.searchDistance = prefs.distance;
+    s.searchKull = prefs.kull;
+    s.searchSchool = prefs.school;
+}
+
+// A new process; the platform still allows location use.
+inline void restartApp(AppHarness &app)
+{
+    app.restart();
+    app.location().setAuthorizationStatus(AuthorizationStatus::AuthorizedAlways);
+    app.advance(1);
+}
+
+// Opens the searching screen in the matching section, as the section's entry does.
+inline void openSearch(AppHarness &app)
+{
+    app.state().currSection = QStringLiteral("viewMatches");
+    app.state().viewMode = QStringLiteral("match");
+    app.vc().search().showLoadingScreen();
+}
+
+// A search from Oslo over `users`: the searching screen, a precise fix, the user list; then the
+// result's cards are up and the searching screen gone.
+inline void searchFromOslo(AppHarness &app, const QList<ListedUser> &users)
+{
+    for (const ListedUser &u : users)
+        app.pictures().setPicture(QUrl(QStringLiteral("http://match.test/php/images/p%1.jpg").arg(u.id)),
+            QImage(30, 40, QImage::Format_RGB32));
+    openSearch(app);
+    app.location().deliver(kOsloLat, kOsloLon, 10);
+    if (app.pending(Endpoint::GetAllUsers))
+        app.answer(Endpoint::GetAllUsers, usersAnswer(users));
+    app.advance(3);
+}
+
+// The ids of the current result, in order.
+inline QStringList resultIds(AppHarness &app)
+{
+    QStringList ids;
+    for (const VSUser &u : app.state().searchMatchesArray)
+        ids << u.userID;
+    return ids;
+}
+
+// A finger on the card's picture, moved by `dx` in `steps` moves (and back to the start when asked), then
+// lifted. The picture trails the finger by one move, so one more small move puts it at `dx`.
+inline void dragPicture(AppHarness &app, int card, double dx, int steps = 4, bool returnToStart = false)
+{
+    const Ref<View> picture = app.vc().cards().card(card).picture;
+    const QPointF start = picture->rectInRoot().center();
+    TouchRouter &touches = app.screen().touches();
+    touches.touchBegan(start);
+    for (int i = 1; i <= steps; ++i)
+        touches.touchMoved(start + QPointF(dx * i / steps, 0));
+    const QPointF last = returnToStart ? start : start + QPointF(dx, 0);
+    if (returnToStart)
+        touches.touchMoved(start);
+    const QPointF beyond = last + QPointF(dx < 0 ? -1 : 1, 0);
+    touches.touchMoved(beyond);
+    touches.touchEnded(beyond);
+    app.clock().runPending();
+}
+
+} // namespace vk::test
