@@ -187,6 +187,8 @@ void CandidateSearch::getMatches()
             context.viewed.insert(v.userID);
     }
     context.ownSchool = s.myUser.school;
+    // The member is in the list too, and is no candidate of their own.
+    context.viewed.insert(s.myUser.userID);
     s.searchMatchesArray = CandidateFilter::filter(m_allUsers, preferences(), context);
     qCDebug(lcSearch) << s.searchMatchesArray.size() << "candidates of" << m_allUsers.size();
 

@@ -101,11 +101,12 @@ TEST(CandidateFilter, KeepsTheListOrderAndComparesAsWritten)
     old.kull = QStringLiteral("vako 2016");
     ListedUser ski { QStringLiteral("k") };
     ski.school = QStringLiteral("SKI VGS");
+    ListedUser me { QStringLiteral("42") };
     ListedUser ownSchool { QStringLiteral("a") };
     ownSchool.school = QStringLiteral("ÅS VGS");
     const Case cases[] = {
-        { "gender ignores case, not spaces; the list order stays", base, { boy, upper, spaced, old },
-            { QStringLiteral("u"), QStringLiteral("o") } },
+        { "gender ignores case, not spaces; the member is no candidate; the list order stays", base,
+            { boy, upper, spaced, me, old }, { QStringLiteral("u"), QStringLiteral("o") } },
         { "cohort 2016 becomes Vako 2016",
             with([](SearchPreferences &p) { p.kull = QStringLiteral("2016"); }), { upper, old },
             { QStringLiteral("o") } },
