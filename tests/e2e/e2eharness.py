@@ -8,13 +8,16 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 
 
 def free_offset():
     """A port offset under which the demo ports (18480-18487 shifted) and the driver's port are free."""
     for _ in range(50):
-        offset = 1000 + (os.getpid() * 7 + int(time.time() * 1000)) % 20000
+        # Offsets are whole tens, so two runs never share part of their nine ports: the servers bind with
+        # SO_REUSEPORT, and a partly shared range would mix up two runs' services without an error.
+        offset = 1000 + 10 * ((os.getpid() * 7 + int(time.time() * 1000)) % 2000)
         ports = [18480 + offset + i for i in range(9)]
         try:
             socks = []
@@ -85,7 +88,69 @@ class World:
                 return
         raise Failure("the server did not become ready")
 
+    def server_requests(self, path):
+        """How many requests for `path` the server has logged so far."""
+        with open(os.path.join(self.dir, "server.log")) as log:
+            return sum(1 for line in log if (" " + path + " ") in line)
+
+    def announce_demo_recruits(self):
+        """Marks the demo member's seeded recruits as already announced, so the recruits' news screen (due
+        30 s after the main screen) does not cover the screens a flow drives."""
+        base = self.url("matchServiceBase")
+
+        def get(path, **query):
+            address = base + path + "?" + urllib.parse.urlencode(query, quote_via=urllib.parse.quote)
+            with urllib.request.urlopen(address, timeout=30) as answer:
+                return json.loads(answer.read())
+
+        me = get("/php/tarvik_login.php", email=self.config["demoMemberEmail"],
+                 password=self.config["demoMemberPassword"])
+        recruits = get("/php/getRecruitments.php", userid=me["userID"])["data"]
+        ids = ",".join(entry["data"]["recruitment_ok_id"] for entry in recruits)
+        if ids:
+            with urllib.request.urlopen(base + "/php/setShownRecruitments.php?recruitment_ok_ids=" + ids, timeout=30):
+                pass
+
+    def describe_failure(self):
+        """Leaves a screenshot of the app in the run's directory and prints its alerts, when it still answers."""
+        if not self.sock:
+            return
+        try:
+            self.cmd(cmd="screenshot", path=os.path.join(self.dir, "failure.png"))
+            print("alerts at the failure:", json.dumps(self.alerts(), ensure_ascii=False), file=sys.stderr)
+        except Exception as error:  # the app may be gone or stuck; the logs still tell
+            print("no screenshot of the failure:", error, file=sys.stderr)
+
+    def top_alert(self):
+        return next((a for a in self.alerts() if a.get("top")), None)
+
+    def decline_recruiting(self, timeout=30):
+        """Answers the recruiting prompt that follows a sign-in ("Verve venner", cancel button first) and closes the
+        recruitment screen if a launch opened it, so the flow under test has the main screen to itself."""
+        prompt = self.wait_for("the recruiting prompt", lambda: (lambda a: a if a and a["title"] == "Verve venner"
+                                                                  else None)(self.top_alert()), timeout=timeout)
+        self.cmd(cmd="alertButton", index=0)
+        if prompt["buttons"][0] == "Ikke nå":
+            self.wait_for("the later-note", lambda: (lambda a: a and a["title"] == "Verve venner")(self.top_alert()))
+            self.cmd(cmd="alertButton", index=0)
+        self.close_recruitment_screen()
+
+    def close_recruitment_screen(self):
+        if self.find("verveView"):
+            self.cmd(cmd="tap", name="verveCloseButton")
+            self.wait_for("the recruitment screen to close", lambda: self.find("verveView") is None)
+
+    def settle_recruits_check(self):
+        """Waits for the recruits check that runs 30 s after the main screen: it asks synchronously, and a touch
+        made while it waits is lost, as on the phone."""
+        self.wait_for("the recruits check",
+                      lambda: self.server_requests("/php/getRecruitments.php") > self.recruit_checks_at_start,
+                      timeout=60)
+        self.cmd(cmd="wait", seconds=0.5)
+        self.close_recruitment_screen()
+
     def start_app(self):
+        self.recruit_checks_at_start = self.server_requests("/php/getRecruitments.php")
         env = dict(os.environ)
         env.setdefault("QT_QPA_PLATFORM", "offscreen")
         self.app_log = open(os.path.join(self.dir, "app-%d.log" % time.time_ns()), "w")
@@ -178,15 +243,18 @@ class World:
             shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def run(test, args):
+def run(test, args, recruits_announced=True):
     world = World(args)
     ok = False
     try:
         world.start_server()
+        if recruits_announced:
+            world.announce_demo_recruits()
         test(world)
         ok = True
     except Failure as failure:
         print("FAILED:", failure, file=sys.stderr)
+        world.describe_failure()
         for name in sorted(os.listdir(world.dir)):
             if name.endswith(".log"):
                 print("---", name, file=sys.stderr)

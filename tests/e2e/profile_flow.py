@@ -71,6 +71,8 @@ def sign_in(world):
     wait_alert(world, "Bruksvilkår")
     world.cmd(cmd="alertButton", title="Godtar")
     world.wait_for("the main screen", lambda: (world.find("mainScroll") or {}).get("frame", {}).get("x") == 0)
+    world.decline_recruiting()
+    world.settle_recruits_check()
 
 
 def picture_file(world, member):
@@ -150,8 +152,15 @@ def profile_flow(world):
     # The app reopens VakoMatch, which searches; giving up the search leads to the profile screen. The
     # searching screen comes with the candidate search: until that is in the app there is no way back to the
     # profile screen after a restart, and this last check waits for it.
+    def searching():
+        # The search asks for the position first ("Posisjonering"); the member allows it.
+        alert = world.top_alert()
+        if alert and alert["title"] == "Posisjonering":
+            world.cmd(cmd="alertButton", title=" Tillat ")
+        return world.find("loadingView")
+
     try:
-        world.wait_for("the searching screen", lambda: world.find("loadingView"), timeout=20)
+        world.wait_for("the searching screen", searching, timeout=20)
     except Failure:
         print("profile_flow: no searching screen in this build; the check after the restart is left out")
         return

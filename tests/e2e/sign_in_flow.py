@@ -70,6 +70,8 @@ def sign_in_flow(world):
     # The hidden web sign-in has left the member site's session cookie.
     world.wait_for("the web sign-in", lambda: (lambda v: v and not v["loading"] and v["title"])(
         world.web_view("loginWebView")))
+    world.decline_recruiting()
+    world.settle_recruits_check()
 
     world.cmd(cmd="tap", name="sideMenuButton")
     world.cmd(cmd="wait", seconds=0.5)
