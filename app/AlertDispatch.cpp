@@ -27,7 +27,8 @@ void AlertDispatch::clickedButton(AlertView &alert, int buttonIndex)
     const int tag = alert.tag();
     const QString typed = alert.textFieldText();
 
-    struct Row {
+    struct Row
+    {
         const char16_t *title;
         std::function<void()> action;
     };

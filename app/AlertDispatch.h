@@ -8,9 +8,13 @@ namespace vk {
 class AlertView;
 class ViewController;
 
-class AlertDispatch final {
+class AlertDispatch final
+{
 public:
-    explicit AlertDispatch(ViewController &vc) : m_vc(vc) { }
+    explicit AlertDispatch(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     // Compares the pressed button's title, exactly, with the table in order; the first match acts and a
     // title that matches none ("Avbryt", "OK", " Ikke nå " …) does nothing.

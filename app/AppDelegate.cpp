@@ -31,8 +31,10 @@ bool AppDelegate::didFinishLaunching(bool launchedInBackground, const QJsonObjec
     // The desktop has no background refresh, so every foreground launch counts as an opening.
     if (!launchedInBackground)
         push.trackAppOpened(launchOptions);
-    push.deviceTokenReceived.connect([this](const QByteArray &token) { didRegisterForRemoteNotifications(token); });
-    push.registrationFailed.connect([this](const QString &error) { didFailToRegisterForRemoteNotifications(error); });
+    push.deviceTokenReceived.connect(
+        [this](const QByteArray &token) { didRegisterForRemoteNotifications(token); });
+    push.registrationFailed.connect(
+        [this](const QString &error) { didFailToRegisterForRemoteNotifications(error); });
     push.registerForRemoteNotifications();
     return true;
 }

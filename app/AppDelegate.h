@@ -10,7 +10,8 @@ namespace vk {
 
 class ViewController;
 
-class AppDelegate final {
+class AppDelegate final
+{
 public:
     AppDelegate(Platform &platform, const Settings &settings);
 

@@ -11,7 +11,8 @@ class QQuickWindow;
 
 namespace vk {
 
-class LibraryFileDialog final : public QObject {
+class LibraryFileDialog final : public QObject
+{
     Q_OBJECT
 public:
     // A chooser for the picture picker that opens the dialog each time it is asked.
@@ -21,7 +22,10 @@ public:
     Q_INVOKABLE void cancelled();
 
 private:
-    explicit LibraryFileDialog(std::function<void(std::optional<QString>)> done) : m_done(std::move(done)) { }
+    explicit LibraryFileDialog(std::function<void(std::optional<QString>)> done)
+        : m_done(std::move(done))
+    {
+    }
     void finish(std::optional<QString> path);
 
     std::function<void(std::optional<QString>)> m_done;

@@ -26,7 +26,8 @@ void Lifecycle::checkHasBeenInBackground()
     Preferences &prefs = m_vc.platform().preferences;
     s.hasBeenInBackground = prefs.boolValue(keys::hasBeenInBackground);
     m_vc.cancelPerform(QStringLiteral("checkHasBeenInBackground"));
-    m_vc.performAfter(QStringLiteral("checkHasBeenInBackground"), 0.1, [this] { checkHasBeenInBackground(); });
+    m_vc.performAfter(
+        QStringLiteral("checkHasBeenInBackground"), 0.1, [this] { checkHasBeenInBackground(); });
     if (s.hasBeenInBackground) {
         m_vc.persistence().setBool(keys::hasBeenInBackground, false);
         m_vc.siteToken().gotoAppLogin();
@@ -62,8 +63,8 @@ void Lifecycle::startSetTestMode()
 {
     const QString mode = m_vc.state().testMode ? QStringLiteral("Testmodus") : QStringLiteral("Livemodus");
     m_vc.showAlert(QStringLiteral("Test/Live"),
-                   QStringLiteral("Skriv inn passord for å skifte mellom test og live. Du er nå i %1").arg(mode),
-                   QStringLiteral("Avbryt"), {QStringLiteral("Switch now!")}, true, 0, true);
+        QStringLiteral("Skriv inn passord for å skifte mellom test og live. Du er nå i %1").arg(mode),
+        QStringLiteral("Avbryt"), { QStringLiteral("Switch now!") }, true, 0, true);
 }
 
 void Lifecycle::checkTestModeCode(const QString &typed)
@@ -82,7 +83,8 @@ void Lifecycle::setIsTestMode()
     m_vc.persistence().setBool(keys::testMode, s.testMode);
     m_vc.signOut().doLogOut();
     m_vc.performAfter(QStringLiteral("exitApp"), 3.0, [this] { exitApp(); });
-    m_vc.showAlert(QStringLiteral("Restarter app"), QStringLiteral("Restarter opp om 3 sekund..."), QString());
+    m_vc.showAlert(
+        QStringLiteral("Restarter app"), QStringLiteral("Restarter opp om 3 sekund..."), QString());
 }
 
 void Lifecycle::exitApp()

@@ -8,9 +8,13 @@ namespace vk {
 
 class ViewController;
 
-class Lifecycle final {
+class Lifecycle final
+{
 public:
-    explicit Lifecycle(ViewController &vc) : m_vc(vc) { }
+    explicit Lifecycle(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     // Runs every 0.1 s for as long as the process lives; a stored background flag runs the web sign-in.
     void checkHasBeenInBackground();

@@ -30,7 +30,7 @@ namespace vk {
 
 QStringList Startup::kullChoices(int year, const QString &first)
 {
-    QStringList list {first};
+    QStringList list { first };
     for (int i = 0; i < 5; ++i)
         list << QString::number(year + i);
     return list;
@@ -38,7 +38,7 @@ QStringList Startup::kullChoices(int year, const QString &first)
 
 bool Startup::isReminderCount(int counter)
 {
-    static const int counts[] = {0, 1, 5, 10, 20, 50, 100};
+    static const int counts[] = { 0, 1, 5, 10, 20, 50, 100 };
     return std::find(std::begin(counts), std::end(counts), counter) != std::end(counts);
 }
 
@@ -76,12 +76,13 @@ void Startup::viewDidLoad()
     s.isReachable = true;
     p.reachability.changed.connect([&vc](bool) { vc.lifecycle().reachabilityChanged(); });
     vc.performAfter(QStringLiteral("setReachabilityNotification"), 5.0,
-                    [&vc] { vc.lifecycle().setReachabilityNotification(); });
+        [&vc] { vc.lifecycle().setReachabilityNotification(); });
 
     // 6–9
     vc.campaignTexts().getRecTexts();
     vc.browser().createLoginWebView();
-    p.screen.statusBarFrameChanged.connect([&vc](QRectF frame) { vc.lifecycle().compensateForPhoneCall(frame); });
+    p.screen.statusBarFrameChanged.connect(
+        [&vc](QRectF frame) { vc.lifecycle().compensateForPhoneCall(frame); });
     s.newMatchesArray.clear();
     s.currMatch = MyMatch();
     vc.location().createLocationManager();

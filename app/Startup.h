@@ -1,4 +1,5 @@
-// The start-up sequence: restore what was stored, build the welcome screen and, when signed in, the main screen.
+// The start-up sequence: restore what was stored, build the welcome screen and, when signed in, the main
+// screen.
 #pragma once
 
 #include <QStringList>
@@ -7,9 +8,13 @@ namespace vk {
 
 class ViewController;
 
-class Startup final {
+class Startup final
+{
 public:
-    explicit Startup(ViewController &vc) : m_vc(vc) { }
+    explicit Startup(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     void viewDidLoad();
 

@@ -90,8 +90,9 @@ void ViewController::viewDidLoad()
     m_startup->viewDidLoad();
 }
 
-Ref<AlertView> ViewController::showAlert(const QString &title, const QString &message, const QString &cancelButton,
-                                         const QStringList &otherButtons, bool answered, int tag, bool secureTextEntry)
+Ref<AlertView> ViewController::showAlert(const QString &title, const QString &message,
+    const QString &cancelButton, const QStringList &otherButtons, bool answered, int tag,
+    bool secureTextEntry)
 {
     AlertContent content;
     content.title = title;
@@ -108,8 +109,8 @@ Ref<AlertView> ViewController::showAlert(const QString &title, const QString &me
 void ViewController::showOfflineAlert(const QString &title)
 {
     showAlert(title,
-              QStringLiteral("Det ser ut som om du er offline. Sjekk internettilkoblingen din og prøv igjen."),
-              QStringLiteral("OK"));
+        QStringLiteral("Det ser ut som om du er offline. Sjekk internettilkoblingen din og prøv igjen."),
+        QStringLiteral("OK"));
 }
 
 void ViewController::performAfter(const QString &name, double seconds, std::function<void()> fn)

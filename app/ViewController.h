@@ -48,7 +48,8 @@ class VakoMatchEntry;
 class View;
 class WebView;
 
-class ViewController final {
+class ViewController final
+{
 public:
     ViewController(Platform &platform, Settings settings);
     ~ViewController();
@@ -102,8 +103,8 @@ public:
 
     // A modal alert. With `answered` the alert dispatch acts on the pressed button's title.
     Ref<AlertView> showAlert(const QString &title, const QString &message, const QString &cancelButton,
-                             const QStringList &otherButtons = {}, bool answered = false, int tag = 0,
-                             bool secureTextEntry = false);
+        const QStringList &otherButtons = {}, bool answered = false, int tag = 0,
+        bool secureTextEntry = false);
     // The offline alert (its title has a variant with three t that the site browser uses).
     void showOfflineAlert(const QString &title = QStringLiteral("Ingen internettilkobling"));
 

@@ -45,10 +45,11 @@ using namespace vk;
 
 namespace {
 
-struct Options {
+struct Options
+{
     QString configPath;
     QString dataDir;
-    QSizeF screen {375, 667};
+    QSizeF screen { 375, 667 };
     int automationPort = 0;
     double timeScale = 1;
 };
@@ -58,23 +59,26 @@ std::optional<Options> parseOptions(const QGuiApplication &app)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Vakonett: the community's companion app."));
     parser.addHelpOption();
-    const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Configuration file (JSON)."), QStringLiteral("file"));
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Keep preferences, caches and pictures here."),
-                                     QStringLiteral("dir"));
-    const QCommandLineOption screen(QStringLiteral("screen"), QStringLiteral("Screen size in points, e.g. 320x568."),
-                                    QStringLiteral("WxH"), QStringLiteral("375x667"));
+    const QCommandLineOption config(
+        QStringLiteral("config"), QStringLiteral("Configuration file (JSON)."), QStringLiteral("file"));
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
+        QStringLiteral("Keep preferences, caches and pictures here."), QStringLiteral("dir"));
+    const QCommandLineOption screen(QStringLiteral("screen"),
+        QStringLiteral("Screen size in points, e.g. 320x568."), QStringLiteral("WxH"),
+        QStringLiteral("375x667"));
     const QCommandLineOption automation(QStringLiteral("automation"),
-                                        QStringLiteral("Listen for the automation driver on 127.0.0.1:PORT."), QStringLiteral("port"));
+        QStringLiteral("Listen for the automation driver on 127.0.0.1:PORT."), QStringLiteral("port"));
     const QCommandLineOption timeScale(QStringLiteral("time-scale"),
-                                       QStringLiteral("Run the app's clock this many times faster."), QStringLiteral("factor"),
-                                       QStringLiteral("1"));
-    parser.addOptions({config, dataDir, screen, automation, timeScale});
+        QStringLiteral("Run the app's clock this many times faster."), QStringLiteral("factor"),
+        QStringLiteral("1"));
+    parser.addOptions({ config, dataDir, screen, automation, timeScale });
     parser.process(app);
 
     Options options;
     options.configPath = parser.value(config);
     if (options.configPath.isEmpty())
-        options.configPath = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/config.json");
+        options.configPath = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+            + QStringLiteral("/config.json");
     options.dataDir = parser.value(dataDir);
     const QStringList size = parser.value(screen).split(QLatin1Char('x'));
     bool okW = false;
@@ -124,7 +128,8 @@ int main(int argc, char **argv)
     }
     const AppDirectories dirs = AppDirectories::standard(options->dataDir);
     if (!dirs.create()) {
-        std::fprintf(stderr, "vakonett: cannot create the data directories under %s\n", qPrintable(dirs.data));
+        std::fprintf(
+            stderr, "vakonett: cannot create the data directories under %s\n", qPrintable(dirs.data));
         return 2;
     }
 
@@ -137,7 +142,8 @@ int main(int argc, char **argv)
 
     SharedCookieStore cookies(QWebEngineProfile::defaultProfile());
     QtHttpClient http(loop, cookies.jar());
-    QtPictureCache pictures(http, loop, dirs.cache + QStringLiteral("/pictures"), settings->pictureCacheLifetime);
+    QtPictureCache pictures(
+        http, loop, dirs.cache + QStringLiteral("/pictures"), settings->pictureCacheLifetime);
     Preferences preferences(dirs.preferencesFile());
     SecretKeychain keychain(settings->keychainService, loop);
 
@@ -175,19 +181,20 @@ int main(int argc, char **argv)
     reachabilitySettings.probeHost = settings->reachabilityHost;
     QtReachability reachability(loop, reachabilitySettings);
 
-    Platform platform {loop,     screen,   alerts,  images,   renderer.webEngine(), http,    pictures,
-                       cookies,  preferences, keychain, location, addressBook, picker, album,
-                       browser,  process,  push,    analytics, reachability, dirs.documents};
+    Platform platform { loop, screen, alerts, images, renderer.webEngine(), http, pictures, cookies,
+        preferences, keychain, location, addressBook, picker, album, browser, process, push, analytics,
+        reachability, dirs.documents };
 
     AppDelegate delegate(platform, *settings);
     ViewController controller(platform, *settings);
     delegate.didFinishLaunching(false, QJsonObject());
     controller.viewDidLoad();
     renderer.onClosed = [&delegate] { delegate.applicationDidEnterBackground(); };
-    // A notification that arrives while the window is not in front counts as one the member opens the app from.
+    // A notification that arrives while the window is not in front counts as one the member opens the app
+    // from.
     push.notificationReceived.connect([&delegate, &renderer](const QJsonObject &notification) {
-        delegate.didReceiveRemoteNotification(notification.value(QStringLiteral("payload")).toObject(),
-                                              !renderer.window().isActive());
+        delegate.didReceiveRemoteNotification(
+            notification.value(QStringLiteral("payload")).toObject(), !renderer.window().isActive());
     });
 
     std::unique_ptr<AutomationServer> automation;
@@ -206,11 +213,13 @@ int main(int argc, char **argv)
             const QString service = r.value(QStringLiteral("service")).toString();
             const bool granted = r.value(QStringLiteral("granted")).toBool();
             if (service == QLatin1String("location"))
-                location.setAuthorizationOverride(granted ? AuthorizationStatus::AuthorizedAlways : AuthorizationStatus::Denied);
+                location.setAuthorizationOverride(
+                    granted ? AuthorizationStatus::AuthorizedAlways : AuthorizationStatus::Denied);
             else if (service == QLatin1String("contacts"))
-                addressBook.setAuthorizationOverride(granted ? ContactsAuthorization::Authorized : ContactsAuthorization::Denied);
+                addressBook.setAuthorizationOverride(
+                    granted ? ContactsAuthorization::Authorized : ContactsAuthorization::Denied);
             else
-                return QJsonObject {{QStringLiteral("error"), QStringLiteral("unknown service")}};
+                return QJsonObject { { QStringLiteral("error"), QStringLiteral("unknown service") } };
             return QJsonObject();
         };
         hooks.setContacts = [&addressBook](const QJsonObject &r) {
@@ -227,7 +236,9 @@ int main(int argc, char **argv)
             return QJsonObject();
         };
         hooks.pickPicture = [&picker](const QJsonObject &r) {
-            picker.setOverride(r.value(QStringLiteral("cancel")).toBool() ? QString() : r.value(QStringLiteral("path")).toString());
+            picker.setOverride(r.value(QStringLiteral("cancel")).toBool()
+                    ? QString()
+                    : r.value(QStringLiteral("path")).toString());
             return QJsonObject();
         };
         hooks.background = [&delegate](const QJsonObject &) {

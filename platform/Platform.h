@@ -27,7 +27,8 @@ class RunLoop;
 class Screen;
 class WebEngine;
 
-struct Platform {
+struct Platform
+{
     RunLoop &runLoop;
     Screen &screen;
     AlertCenter &alerts;

@@ -23,9 +23,10 @@ void logFailure(const char *step, const HttpError &error)
 
 void EmailSync::getUserEmailAddress()
 {
-    m_vc.service().send(Endpoint::EncryptUserId, QList<EndpointArg> {m_vc.state().myUser.userID},
-                        [this](const HttpResponse &r) { encryptEmailSuccess(r); },
-                        [](const HttpError &e) { logFailure("encrypting the id", e); });
+    m_vc.service().send(
+        Endpoint::EncryptUserId, QList<EndpointArg> { m_vc.state().myUser.userID },
+        [this](const HttpResponse &r) { encryptEmailSuccess(r); },
+        [](const HttpError &e) { logFailure("encrypting the id", e); });
 }
 
 void EmailSync::encryptEmailSuccess(const HttpResponse &response)
@@ -36,10 +37,11 @@ void EmailSync::encryptEmailSuccess(const HttpResponse &response)
 void EmailSync::getEncryptedEmail(const QString &encryptedId)
 {
     MatchService::Call call;
-    call.fields = {{QStringLiteral("token"), encryptedId}};
+    call.fields = { { QStringLiteral("token"), encryptedId } };
     call.base = m_vc.siteToken().appInterfaceAddress(QString());
-    m_vc.service().send(Endpoint::EvalLogin, call, [this](const HttpResponse &r) { emailSuccess(r); },
-                        [](const HttpError &e) { logFailure("the e-mail lookup", e); });
+    m_vc.service().send(
+        Endpoint::EvalLogin, call, [this](const HttpResponse &r) { emailSuccess(r); },
+        [](const HttpError &e) { logFailure("the e-mail lookup", e); });
 }
 
 void EmailSync::emailSuccess(const HttpResponse &response)
@@ -54,9 +56,10 @@ void EmailSync::emailSuccess(const HttpResponse &response)
 
 void EmailSync::decryptUserEmail(const QString &encryptedEmail)
 {
-    m_vc.service().send(Endpoint::DecryptUserEmail, QList<EndpointArg> {encryptedEmail},
-                        [this](const HttpResponse &r) { decryptSuccess(r); },
-                        [](const HttpError &e) { logFailure("decrypting the e-mail", e); });
+    m_vc.service().send(
+        Endpoint::DecryptUserEmail, QList<EndpointArg> { encryptedEmail },
+        [this](const HttpResponse &r) { decryptSuccess(r); },
+        [](const HttpError &e) { logFailure("decrypting the e-mail", e); });
 }
 
 void EmailSync::decryptSuccess(const HttpResponse &response)
@@ -67,9 +70,10 @@ void EmailSync::decryptSuccess(const HttpResponse &response)
     const MyUser &user = m_vc.state().myUser;
     if (address == user.userName)
         return;
-    m_vc.service().send(Endpoint::UpdateUserEmail, QList<EndpointArg> {user.userID, address},
-                        [this](const HttpResponse &r) { updatedEmailSuccess(r); },
-                        [](const HttpError &e) { logFailure("updating the e-mail", e); });
+    m_vc.service().send(
+        Endpoint::UpdateUserEmail, QList<EndpointArg> { user.userID, address },
+        [this](const HttpResponse &r) { updatedEmailSuccess(r); },
+        [](const HttpError &e) { logFailure("updating the e-mail", e); });
 }
 
 void EmailSync::updatedEmailSuccess(const HttpResponse &)

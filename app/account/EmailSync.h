@@ -9,9 +9,13 @@ namespace vk {
 
 class ViewController;
 
-class EmailSync final {
+class EmailSync final
+{
 public:
-    explicit EmailSync(ViewController &vc) : m_vc(vc) { }
+    explicit EmailSync(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     void getUserEmailAddress();
     void encryptEmailSuccess(const HttpResponse &response);

@@ -76,9 +76,10 @@ void SignIn::setUpMainScreen()
     text->setTextAlignment(TextAlignment::Center);
     text->setEditable(false);
     text->setUserInteractionEnabled(false);
-    text->setTextInsets({0, 5, 0, 5});
-    text->setText(QStringLiteral("\nDenne appen krever at du er registrert som medlem på Vakonett\n\nBruk e-post og "
-                                 "passord fra din\nVakonett-profil for å logge inn\n\n"));
+    text->setTextInsets({ 0, 5, 0, 5 });
+    text->setText(
+        QStringLiteral("\nDenne appen krever at du er registrert som medlem på Vakonett\n\nBruk e-post og "
+                       "passord fra din\nVakonett-profil for å logge inn\n\n"));
     m_loginBack->addSubview(text);
 
     auto signInButton = Button::create(QRectF(10, H - 135, W - 20, 50));
@@ -105,10 +106,11 @@ void SignIn::setUpMainScreen()
         return button;
     };
     m_forgotPasswordButton = linkButton(QStringLiteral("forgotPasswordButton"),
-                                        QStringLiteral("Glemt passord? Trykk her"), signInButton->frame().bottom() + 10);
-    m_forgotPasswordButton->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { startForgotPassword(&b); });
+        QStringLiteral("Glemt passord? Trykk her"), signInButton->frame().bottom() + 10);
+    m_forgotPasswordButton->addTarget(
+        ControlEvent::TouchUpInside, [this](Control &b) { startForgotPassword(&b); });
     m_registerButton = linkButton(QStringLiteral("registerButton"), QStringLiteral("Bli medlem"),
-                                  m_forgotPasswordButton->frame().bottom());
+        m_forgotPasswordButton->frame().bottom());
     m_registerButton->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { startRegister(&b); });
 }
 
@@ -127,7 +129,8 @@ Ref<TextField> SignIn::makeField(double y, const QString &placeholder, const QSt
     const Image picture = m_vc.toolkit().image(icon);
     QSizeF iconSize = picture.size();
     iconSize.scale(22, 22, Qt::KeepAspectRatio);
-    auto iconView = ImageView::create(picture, QRectF(QPointF((50 - iconSize.width()) / 2, (40 - iconSize.height()) / 2), iconSize));
+    auto iconView = ImageView::create(
+        picture, QRectF(QPointF((50 - iconSize.width()) / 2, (40 - iconSize.height()) / 2), iconSize));
     strip->addSubview(iconView);
     margin->addSubview(strip);
     field->setLeftView(margin);
@@ -153,7 +156,8 @@ void SignIn::gotoLoginView(Control *sender)
     auto bar = kit.generateTopBar(QStringLiteral("Logg inn"));
     m_loginView->addSubview(bar);
     const QSizeF closeSize = kit.halfSize(QStringLiteral("closebutton.png"));
-    auto close = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
+    auto close
+        = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
     close->setName(QStringLiteral("closeLoginButton"));
     close->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { closeLoginView(&b); });
     bar->addSubview(close);
@@ -168,7 +172,8 @@ void SignIn::gotoLoginView(Control *sender)
     };
     m_loginView->addSubview(m_usernameText);
 
-    m_passwordText = makeField(m_usernameText->frame().bottom() + 10, QStringLiteral("passord"), QStringLiteral("keyicon"));
+    m_passwordText = makeField(
+        m_usernameText->frame().bottom() + 10, QStringLiteral("passord"), QStringLiteral("keyicon"));
     m_passwordText->setName(QStringLiteral("passwordText"));
     m_passwordText->setSecureTextEntry(true);
     m_passwordText->setReturnKeyType(ReturnKeyType::Done);
@@ -212,7 +217,8 @@ void SignIn::gotoLoginView(Control *sender)
     m_forgotPasswordButton->setTitle(QStringLiteral("Glemt passord? Trykk her"));
     m_forgotPasswordButton->setTitleColor(kGrey);
     m_forgotPasswordButton->setTitleFont(Font::named(QStringLiteral("HelveticaNeue-Light"), 13));
-    m_forgotPasswordButton->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { startForgotPassword(&b); });
+    m_forgotPasswordButton->addTarget(
+        ControlEvent::TouchUpInside, [this](Control &b) { startForgotPassword(&b); });
     m_loginView->addSubview(m_forgotPasswordButton);
 
     kit.animator().animate(0.35, [&](AnimationChanges &c) { c.setY(m_loginView, 0); });
@@ -226,7 +232,8 @@ void SignIn::closeLoginView(Control *sender)
     if (!m_loginView)
         return;
     m_loginView->endEditing();
-    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_loginView, m_vc.state().screenHeight); });
+    m_vc.toolkit().animator().animate(
+        0.3, [&](AnimationChanges &c) { c.setY(m_loginView, m_vc.state().screenHeight); });
     m_vc.performAfter(QStringLiteral("clearLoginView"), 0.31, [this] { clearLoginView(); });
 }
 
@@ -244,7 +251,7 @@ void SignIn::unResponder()
 
 void SignIn::enableButtons(bool enabled)
 {
-    for (const auto &button : {m_forgotPasswordButton, m_registerButton, m_loginButton}) {
+    for (const auto &button : { m_forgotPasswordButton, m_registerButton, m_loginButton }) {
         if (button)
             button->setEnabled(enabled);
     }
@@ -261,9 +268,9 @@ void SignIn::startLogin(Control *sender)
     const QString password = m_passwordText->text();
     if (email.isEmpty() || password.isEmpty()) {
         m_vc.showAlert(QStringLiteral("Manglende opplysninger"),
-                       email.isEmpty() ? QStringLiteral("Du må oppgi brukernavnet ditt")
-                                       : QStringLiteral("Du må oppgi passordet ditt"),
-                       QStringLiteral("OK"));
+            email.isEmpty() ? QStringLiteral("Du må oppgi brukernavnet ditt")
+                            : QStringLiteral("Du må oppgi passordet ditt"),
+            QStringLiteral("OK"));
         (email.isEmpty() ? m_usernameText : m_passwordText)->becomeFirstResponder();
         return;
     }
@@ -280,9 +287,9 @@ void SignIn::startLogin(Control *sender)
     if (!m_vc.platform().keychain.setPassword(keys::password, password))
         qCWarning(lcSignIn) << "the password could not be stored in the keychain";
 
-    m_vc.service().send(Endpoint::Login, QList<EndpointArg> {email, password},
-                        [this](const HttpResponse &r) { loginSuccess(r); },
-                        [this](const HttpError &e) { loginFailed(e); });
+    m_vc.service().send(
+        Endpoint::Login, QList<EndpointArg> { email, password },
+        [this](const HttpResponse &r) { loginSuccess(r); }, [this](const HttpError &e) { loginFailed(e); });
 }
 
 void SignIn::loginSuccess(const HttpResponse &response)
@@ -385,7 +392,7 @@ void SignIn::fillRecords(const HttpResponse &response)
     const QJsonValue hasProfile = answer[QLatin1String("hasprofile")];
     user.hasProfile = json::present(hasProfile) && json::truth(hasProfile);
     s.myUser = user;
-    s.myUserArray = {user};
+    s.myUserArray = { user };
     store.setBool(keys::hasProfile, user.hasProfile);
     store.saveLoginInfo();
 }
@@ -412,12 +419,16 @@ void SignIn::animateLoginOut()
     closeLoginView(m_loginButton.get());
     m_vc.browser().removeMobWeb();
     Animator &animator = m_vc.toolkit().animator();
-    animator.animate(0.4, [&](AnimationChanges &c) { c.setScale(m_loginBack, 0.95); }, {}, Curve::EaseInOut);
-    animator.animate(0.3, [&](AnimationChanges &c) {
-        QPointF centre = m_vc.mainScroll->center();
-        centre.setX(s.screenWidth / 2);
-        c.setCenter(m_vc.mainScroll, centre);
-    }, {}, Curve::EaseInOut);
+    animator.animate(
+        0.4, [&](AnimationChanges &c) { c.setScale(m_loginBack, 0.95); }, {}, Curve::EaseInOut);
+    animator.animate(
+        0.3,
+        [&](AnimationChanges &c) {
+            QPointF centre = m_vc.mainScroll->center();
+            centre.setX(s.screenWidth / 2);
+            c.setCenter(m_vc.mainScroll, centre);
+        },
+        {}, Curve::EaseInOut);
 }
 
 void SignIn::startForgotPassword(Control *sender)
@@ -425,7 +436,8 @@ void SignIn::startForgotPassword(Control *sender)
     m_vc.view()->endEditing();
     if (sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
-    m_vc.browser().gotoMobWeb2(QStringLiteral("Glemt passord"), m_vc.state().baseURL + QStringLiteral("/password/recover"));
+    m_vc.browser().gotoMobWeb2(
+        QStringLiteral("Glemt passord"), m_vc.state().baseURL + QStringLiteral("/password/recover"));
 }
 
 void SignIn::startRegister(Control *sender)
@@ -433,11 +445,12 @@ void SignIn::startRegister(Control *sender)
     m_vc.view()->endEditing();
     if (sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
-    m_vc.browser().gotoMobWeb2(QStringLiteral("Bli medlem"), m_vc.state().baseURL + QStringLiteral("/account/register"));
+    m_vc.browser().gotoMobWeb2(
+        QStringLiteral("Bli medlem"), m_vc.state().baseURL + QStringLiteral("/account/register"));
     m_vc.showAlert(QStringLiteral("Viktig ang. registrering"),
-                   QStringLiteral("Husk å lukk registreringsvinduet med krysset øverst til høyre etter at du har "
-                                  "registrert deg og trykk deretter på \"Logg inn med din Vakonett-konto\""),
-                   QStringLiteral("OK"));
+        QStringLiteral("Husk å lukk registreringsvinduet med krysset øverst til høyre etter at du har "
+                       "registrert deg og trykk deretter på \"Logg inn med din Vakonett-konto\""),
+        QStringLiteral("OK"));
 }
 
 void SignIn::resetForSignOut()

@@ -1,8 +1,8 @@
 // The welcome screen, the sign-in view, the sign-in request and the hand-over to the main screen.
 #pragma once
 
-#include "platform/net/HttpResponse.h"
 #include "platform/net/HttpError.h"
+#include "platform/net/HttpResponse.h"
 #include "platform/ui/Geometry.h"
 
 namespace vk {
@@ -15,9 +15,13 @@ class TextField;
 class View;
 class ViewController;
 
-class SignIn final {
+class SignIn final
+{
 public:
-    explicit SignIn(ViewController &vc) : m_vc(vc) { }
+    explicit SignIn(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     [[nodiscard]] const Ref<ImageView> &loginBack() const { return m_loginBack; }
     [[nodiscard]] const Ref<View> &loginView() const { return m_loginView; }

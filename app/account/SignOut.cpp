@@ -22,8 +22,9 @@ void SignOut::startLogOut(Control *sender)
 {
     if (sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
-    m_vc.showAlert(QStringLiteral("Logg ut"), QStringLiteral("Er du sikker på at du vil logge ut? Appen vil også lukke seg."),
-                   QStringLiteral("Avbryt"), {QStringLiteral("Logg ut")}, true);
+    m_vc.showAlert(QStringLiteral("Logg ut"),
+        QStringLiteral("Er du sikker på at du vil logge ut? Appen vil også lukke seg."),
+        QStringLiteral("Avbryt"), { QStringLiteral("Logg ut") }, true);
 }
 
 void SignOut::doLogOut()
@@ -82,8 +83,8 @@ void SignOut::startDeleteAccount(Control *sender)
     if (sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
     m_vc.showAlert(QStringLiteral("Deaktivere VakoMatch-konto"),
-                   QStringLiteral("Er du sikker på at du vil deaktivere VakoMatch-kontoen din? "),
-                   QStringLiteral("Avbryt"), {QStringLiteral("Deaktiver konto")}, true);
+        QStringLiteral("Er du sikker på at du vil deaktivere VakoMatch-kontoen din? "),
+        QStringLiteral("Avbryt"), { QStringLiteral("Deaktiver konto") }, true);
 }
 
 } // namespace vk

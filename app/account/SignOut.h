@@ -6,9 +6,13 @@ namespace vk {
 class Control;
 class ViewController;
 
-class SignOut final {
+class SignOut final
+{
 public:
-    explicit SignOut(ViewController &vc) : m_vc(vc) { }
+    explicit SignOut(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     void startLogOut(Control *sender);
     void doLogOut();

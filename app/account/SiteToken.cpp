@@ -30,15 +30,16 @@ void SiteToken::updateToken()
         qCInfo(lcToken) << "no site token requested: the e-mail or the password is not stored";
         return;
     }
-    m_vc.service().send(Endpoint::GetToken, QList<EndpointArg> {email, password},
-                        [this](const HttpResponse &r) { tokenSuccess(r); },
-                        [this](const HttpError &e) { tokenFailed(e); });
+    m_vc.service().send(
+        Endpoint::GetToken, QList<EndpointArg> { email, password },
+        [this](const HttpResponse &r) { tokenSuccess(r); }, [this](const HttpError &e) { tokenFailed(e); });
 }
 
 void SiteToken::tokenSuccess(const HttpResponse &response)
 {
     if (response.status < 200 || response.status > 299) {
-        qCWarning(lcToken) << "site token request answered with status" << response.status << "; no token kept";
+        qCWarning(lcToken) << "site token request answered with status" << response.status
+                           << "; no token kept";
         return;
     }
     const QString token = response.text();
@@ -94,12 +95,12 @@ void SiteToken::appLogin(bool mayFetchToken)
         return;
     }
     s.baseURL = m_vc.settings().memberSiteLiveBase;
-    const QString address = appInterfaceAddress(QStringLiteral("/appapi/app_login/?token=")
-                                                 + PercentEncoding::encodeLatin1(s.myToken));
-    WebRequest request {QUrl::fromEncoded(address.toLatin1()), {}};
+    const QString address = appInterfaceAddress(
+        QStringLiteral("/appapi/app_login/?token=") + PercentEncoding::encodeLatin1(s.myToken));
+    WebRequest request { QUrl::fromEncoded(address.toLatin1()), {} };
     const QByteArray cookies = m_vc.platform().cookies.cookieHeaderFor(QUrl(s.baseURL));
     if (!cookies.isEmpty())
-        request.headers.append({QByteArrayLiteral("Cookie"), cookies});
+        request.headers.append({ QByteArrayLiteral("Cookie"), cookies });
     qCInfo(lcToken).noquote() << "web sign-in at" << redactUrl(request.url);
     if (m_vc.loginWebView)
         m_vc.loginWebView->loadRequest(request);

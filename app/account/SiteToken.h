@@ -8,9 +8,13 @@ namespace vk {
 
 class ViewController;
 
-class SiteToken final {
+class SiteToken final
+{
 public:
-    explicit SiteToken(ViewController &vc) : m_vc(vc) { }
+    explicit SiteToken(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     // Asks the match service for a fresh token, synchronously.
     void updateToken();

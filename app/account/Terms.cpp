@@ -16,8 +16,9 @@ namespace vk {
 
 void Terms::showEULA()
 {
-    m_vc.showAlert(QStringLiteral("Bruksvilkår"), QStringLiteral("Du må godta Vakonett's bruksvilkår for å fortsette."),
-                   QStringLiteral("Godtar"), {QStringLiteral("Godtar ikke"), QStringLiteral("Les på nett")}, true);
+    m_vc.showAlert(QStringLiteral("Bruksvilkår"),
+        QStringLiteral("Du må godta Vakonett's bruksvilkår for å fortsette."), QStringLiteral("Godtar"),
+        { QStringLiteral("Godtar ikke"), QStringLiteral("Les på nett") }, true);
 }
 
 void Terms::acceptEULA()
@@ -36,8 +37,9 @@ void Terms::readEULA()
     const QUrl rules(m_vc.settings().memberSiteLiveBase + QStringLiteral("/info/rules"));
     if (!m_vc.platform().browser.open(rules))
         qCWarning(lcTerms) << "the external browser did not open the rules";
-    m_vc.showAlert(QStringLiteral("EULA"), QStringLiteral("Du må godta bruksbetingelsene til Vakonett for å fortsette"),
-                   QStringLiteral("Godtar ikke"), {QStringLiteral("Godtar"), QStringLiteral("Les på nett")}, true);
+    m_vc.showAlert(QStringLiteral("EULA"),
+        QStringLiteral("Du må godta bruksbetingelsene til Vakonett for å fortsette"),
+        QStringLiteral("Godtar ikke"), { QStringLiteral("Godtar"), QStringLiteral("Les på nett") }, true);
 }
 
 } // namespace vk

@@ -5,9 +5,13 @@ namespace vk {
 
 class ViewController;
 
-class Terms final {
+class Terms final
+{
 public:
-    explicit Terms(ViewController &vc) : m_vc(vc) { }
+    explicit Terms(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     void showEULA();
     void acceptEULA();

@@ -53,18 +53,22 @@ void Persistence::restoreUsers()
 
 void Persistence::restoreMatches()
 {
-    m_state.myMatches = RecordArchive::decodeMatches(m_prefs.dataValue(keys::myMatches).value_or(QByteArray()));
+    m_state.myMatches
+        = RecordArchive::decodeMatches(m_prefs.dataValue(keys::myMatches).value_or(QByteArray()));
 }
 
 void Persistence::restoreGallery()
 {
-    m_state.myGalleryArray = RecordArchive::decodeGallery(m_prefs.dataValue(keys::myGallery).value_or(QByteArray()));
+    m_state.myGalleryArray
+        = RecordArchive::decodeGallery(m_prefs.dataValue(keys::myGallery).value_or(QByteArray()));
 }
 
 void Persistence::restoreLikesDislikes()
 {
-    m_state.likesArray = RecordArchive::decodeViewedUsers(m_prefs.dataValue(keys::likes).value_or(QByteArray()));
-    m_state.dislikesArray = RecordArchive::decodeViewedUsers(m_prefs.dataValue(keys::dislikes).value_or(QByteArray()));
+    m_state.likesArray
+        = RecordArchive::decodeViewedUsers(m_prefs.dataValue(keys::likes).value_or(QByteArray()));
+    m_state.dislikesArray
+        = RecordArchive::decodeViewedUsers(m_prefs.dataValue(keys::dislikes).value_or(QByteArray()));
 }
 
 QString Persistence::joinList(const QStringList &entries)

@@ -9,7 +9,8 @@ namespace vk {
 
 class Preferences;
 
-class Persistence final {
+class Persistence final
+{
 public:
     Persistence(Preferences &preferences, CoreState &state);
 

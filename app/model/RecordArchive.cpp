@@ -40,8 +40,7 @@ bool boolAt(const QCborMap &map, const char *key)
     return map.value(QLatin1String(key)).isTrue();
 }
 
-template<class T, class Encode>
-QByteArray encodeList(const QList<T> &list, Encode encode)
+template<class T, class Encode> QByteArray encodeList(const QList<T> &list, Encode encode)
 {
     QCborArray array;
     for (const T &record : list)
@@ -65,8 +64,7 @@ std::optional<QList<QCborMap>> maps(const QByteArray &archive)
     return result;
 }
 
-template<class T, class Decode>
-QList<T> decodeList(const QByteArray &archive, Decode decode)
+template<class T, class Decode> QList<T> decodeList(const QByteArray &archive, Decode decode)
 {
     QList<T> list;
     if (const auto records = maps(archive)) {

@@ -7,7 +7,8 @@
 
 namespace vk {
 
-class RecordArchive final {
+class RecordArchive final
+{
 public:
     [[nodiscard]] static QByteArray encode(const QList<MyUser> &list);
     [[nodiscard]] static QByteArray encode(const QList<MyMatch> &list);

@@ -7,7 +7,8 @@
 namespace vk {
 
 // The signed-in member. A none text is a null QString.
-struct MyUser {
+struct MyUser
+{
     QString userID;
     QString userName;
     QString displayName;
@@ -27,7 +28,8 @@ struct MyUser {
 };
 
 // One member of the full user list that the candidate search filters.
-struct VSUser {
+struct VSUser
+{
     QString randId;
     QString userID;
     QString userName;
@@ -46,7 +48,8 @@ struct VSUser {
 };
 
 // The member whose profile is opened from a chat.
-struct SearchMatch {
+struct SearchMatch
+{
     QString userID;
     QString displayName;
     QString profilePic;
@@ -59,7 +62,8 @@ struct SearchMatch {
 };
 
 // One mutual match.
-struct MyMatch {
+struct MyMatch
+{
     QString matchID;
     QString userID1;
     QString userID2;
@@ -72,14 +76,16 @@ struct MyMatch {
 };
 
 // A candidate the member has judged: action "like" or "dislike".
-struct ViewedUser {
+struct ViewedUser
+{
     QString userID;
     QString action;
     bool operator==(const ViewedUser &) const = default;
 };
 
 // One picture of the member's own gallery.
-struct GalleryImage {
+struct GalleryImage
+{
     QString imageID;
     QString imageURL;
     QString caption;
@@ -89,7 +95,8 @@ struct GalleryImage {
 };
 
 // An address-book contact offered for recruitment.
-struct Person {
+struct Person
+{
     QString firstName;
     QString lastName;
     QString phoneNo;
@@ -98,7 +105,8 @@ struct Person {
 };
 
 // One chat message.
-struct ChatMessage {
+struct ChatMessage
+{
     QString fromID;
     QString toID;
     QString msg;

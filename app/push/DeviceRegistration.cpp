@@ -17,9 +17,10 @@ void DeviceRegistration::doUpdateDeviceToken()
 {
     CoreState &s = m_vc.state();
     s.myDeviceToken = m_vc.platform().preferences.textValue(keys::installationID).value_or(QString());
-    m_vc.service().send(Endpoint::UpdateDeviceToken, QList<EndpointArg> {s.myUser.userID, s.myDeviceToken},
-                        [this](const HttpResponse &r) { deviceTokenUpdated(r); },
-                        [this](const HttpError &e) { deviceTokenFailed(e); });
+    m_vc.service().send(
+        Endpoint::UpdateDeviceToken, QList<EndpointArg> { s.myUser.userID, s.myDeviceToken },
+        [this](const HttpResponse &r) { deviceTokenUpdated(r); },
+        [this](const HttpError &e) { deviceTokenFailed(e); });
 }
 
 void DeviceRegistration::deviceTokenUpdated(const HttpResponse &response)
@@ -33,12 +34,13 @@ void DeviceRegistration::deviceTokenFailed(const HttpError &error)
     qCInfo(lcDevice) << "device registration failed:" << error.message;
 }
 
-void DeviceRegistration::sendPush(const QString &fromUser, const QString &toUser, const QString &title,
-                                  const QString &message)
+void DeviceRegistration::sendPush(
+    const QString &fromUser, const QString &toUser, const QString &title, const QString &message)
 {
-    m_vc.service().send(Endpoint::SendPush, QList<EndpointArg> {fromUser, toUser, title, message},
-                        [](const HttpResponse &r) { qCInfo(lcDevice).noquote() << "push sent:" << r.text().left(200); },
-                        [](const HttpError &e) { qCInfo(lcDevice) << "push failed:" << e.message; });
+    m_vc.service().send(
+        Endpoint::SendPush, QList<EndpointArg> { fromUser, toUser, title, message },
+        [](const HttpResponse &r) { qCInfo(lcDevice).noquote() << "push sent:" << r.text().left(200); },
+        [](const HttpError &e) { qCInfo(lcDevice) << "push failed:" << e.message; });
 }
 
 } // namespace vk

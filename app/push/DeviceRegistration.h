@@ -8,15 +8,20 @@ namespace vk {
 
 class ViewController;
 
-class DeviceRegistration final {
+class DeviceRegistration final
+{
 public:
-    explicit DeviceRegistration(ViewController &vc) : m_vc(vc) { }
+    explicit DeviceRegistration(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     // Sends the member's id with the push installation id; its success fetches the site token.
     void doUpdateDeviceToken();
     void deviceTokenUpdated(const HttpResponse &response);
     void deviceTokenFailed(const HttpError &error);
-    void sendPush(const QString &fromUser, const QString &toUser, const QString &title, const QString &message);
+    void sendPush(
+        const QString &fromUser, const QString &toUser, const QString &title, const QString &message);
 
 private:
     ViewController &m_vc;

@@ -1,10 +1,10 @@
 // The recruitment campaign's texts and reward thresholds.
 #include "app/recruitment/CampaignTexts.h"
 
-#include "app/service/JsonFields.h"
-#include "app/service/MatchService.h"
 #include "app/ViewController.h"
 #include "app/recruitment/Invitation.h"
+#include "app/service/JsonFields.h"
+#include "app/service/MatchService.h"
 #include "app/shell/Toolkit.h"
 
 #include <QJsonDocument>

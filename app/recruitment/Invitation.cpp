@@ -1,15 +1,15 @@
 // The invitation flow.
 #include "app/recruitment/Invitation.h"
 
+#include "app/ViewController.h"
 #include "app/model/CoreState.h"
-#include "app/service/JsonFields.h"
-#include "app/service/MatchService.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
-#include "app/ViewController.h"
 #include "app/profile/BusyOverlay.h"
 #include "app/recruitment/CampaignTexts.h"
 #include "app/recruitment/PhoneNumbers.h"
+#include "app/service/JsonFields.h"
+#include "app/service/MatchService.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"

@@ -45,7 +45,8 @@ enum class Endpoint {
 
 enum class EndpointHost { MatchService, MemberSite };
 
-struct EndpointEntry {
+struct EndpointEntry
+{
     Endpoint id;
     const char *format; // path and query with %@ (text), %i (integer) and %f (six decimals) placeholders
     const char *method;
@@ -57,14 +58,16 @@ struct EndpointEntry {
 // A value for one placeholder.
 using EndpointArg = std::variant<QString, int, double>;
 
-class Endpoints final {
+class Endpoints final
+{
 public:
     [[nodiscard]] static const EndpointEntry &entry(Endpoint endpoint);
     // The path of the endpoint without its query ("/php/tarvik_login.php").
     [[nodiscard]] static QString path(Endpoint endpoint);
     // base + the format with each placeholder filled in order; values are percent-encoded as
     // ISO-8859-1 bytes. Missing values fill as empty text.
-    [[nodiscard]] static QString url(const QString &base, Endpoint endpoint, const QList<EndpointArg> &args = {});
+    [[nodiscard]] static QString url(
+        const QString &base, Endpoint endpoint, const QList<EndpointArg> &args = {});
     // Fills a format; exposed for the cases where a screen builds an address from one.
     [[nodiscard]] static QString fill(const QString &format, const QList<EndpointArg> &args);
 };

@@ -40,7 +40,8 @@ double number(const QJsonValue &value)
     if (value.isBool())
         return value.toBool() ? 1 : 0;
     if (value.isString()) {
-        static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
+        static const QRegularExpression leading(
+            QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
         const auto match = leading.match(value.toString());
         return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
     }

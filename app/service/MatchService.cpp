@@ -22,7 +22,7 @@ QString MatchService::url(Endpoint endpoint, const QList<EndpointArg> &args) con
 }
 
 RequestId MatchService::send(Endpoint endpoint, const Call &call, HttpClient::SuccessHandler onSuccess,
-                             HttpClient::FailureHandler onFailure)
+    HttpClient::FailureHandler onFailure)
 {
     const EndpointEntry &content = Endpoints::entry(endpoint);
     const QString address = Endpoints::url(call.base.isEmpty() ? m_base : call.base, endpoint, call.args);
@@ -36,8 +36,9 @@ RequestId MatchService::send(Endpoint endpoint, const Call &call, HttpClient::Su
         // Credentials in the address are basic authentication: send them as the header a client sends
         // after the server's challenge, and keep them out of the address (and so out of every log).
         const QByteArray credential = (request.url.userName(QUrl::FullyDecoded) + QLatin1Char(':')
-                                       + request.url.password(QUrl::FullyDecoded)).toUtf8();
-        request.headers.append({QByteArrayLiteral("Authorization"), "Basic " + credential.toBase64()});
+            + request.url.password(QUrl::FullyDecoded))
+                                          .toUtf8();
+        request.headers.append({ QByteArrayLiteral("Authorization"), "Basic " + credential.toBase64() });
         request.url.setUserInfo(QString());
     }
     qCDebug(lcService).noquote() << request.method << redactUrl(request.url)

@@ -10,14 +10,16 @@
 
 namespace vk {
 
-class MatchService final {
+class MatchService final
+{
 public:
     MatchService(HttpClient &http, PictureCache &pictures, QString baseAddress);
 
     [[nodiscard]] const QString &baseAddress() const { return m_base; }
     [[nodiscard]] QString url(Endpoint endpoint, const QList<EndpointArg> &args = {}) const;
 
-    struct Call {
+    struct Call
+    {
         QList<EndpointArg> args;
         QList<QPair<QString, QString>> fields;
         std::optional<HttpFilePart> file;
@@ -27,9 +29,9 @@ public:
     // Sends the endpoint's request: asynchronously, or synchronously for the calls that block the app
     // (then the handler has run when this returns).
     RequestId send(Endpoint endpoint, const Call &call, HttpClient::SuccessHandler onSuccess,
-                   HttpClient::FailureHandler onFailure);
+        HttpClient::FailureHandler onFailure);
     RequestId send(Endpoint endpoint, QList<EndpointArg> args, HttpClient::SuccessHandler onSuccess,
-                   HttpClient::FailureHandler onFailure)
+        HttpClient::FailureHandler onFailure)
     {
         Call call;
         call.args = std::move(args);

@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class PercentEncoding final {
+class PercentEncoding final
+{
 public:
     // Letters, digits and - _ . ~ stay; every other character becomes %XX of its ISO-8859-1 byte.
     // A character with no ISO-8859-1 form (an emoji, say) is sent as "?" rather than dropping the request.

@@ -66,15 +66,16 @@ std::optional<Settings> Settings::load(const QString &path, QString *error)
         s.fixedLatitude = location.value(QLatin1String("latitude")).toDouble(s.fixedLatitude);
         s.fixedLongitude = location.value(QLatin1String("longitude")).toDouble(s.fixedLongitude);
         s.fixedAccuracy = location.value(QLatin1String("accuracy")).toDouble(s.fixedAccuracy);
-        s.locationRefused = location.value(QLatin1String("authorization")).toString() == QLatin1String("denied");
+        s.locationRefused
+            = location.value(QLatin1String("authorization")).toString() == QLatin1String("denied");
     }
     s.contactsFile = filePath("contactsFile");
     s.keyboardHeight = o.value(QLatin1String("keyboardHeight")).toDouble(0);
     s.pictureCacheLifetime = o.value(QLatin1String("pictureCacheLifetime")).toDouble(86400);
 
-    for (const auto &[key, value] : {std::pair {"matchServiceBase", s.matchServiceBase},
-                                     std::pair {"memberSiteLiveBase", s.memberSiteLiveBase},
-                                     std::pair {"memberSiteTestBase", s.memberSiteTestBase}}) {
+    for (const auto &[key, value] : { std::pair { "matchServiceBase", s.matchServiceBase },
+             std::pair { "memberSiteLiveBase", s.memberSiteLiveBase },
+             std::pair { "memberSiteTestBase", s.memberSiteTestBase } }) {
         if (!value.startsWith(QLatin1String("http")))
             return fail(QStringLiteral("%1: \"%2\" must be an http address").arg(path, QLatin1String(key)));
     }

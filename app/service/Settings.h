@@ -6,8 +6,9 @@
 
 namespace vk {
 
-struct Settings {
-    QString matchServiceBase;   // http://host, no trailing slash
+struct Settings
+{
+    QString matchServiceBase; // http://host, no trailing slash
     QString memberSiteLiveBase; // http://host
     QString memberSiteTestBase;
     QString publicSiteHome; // with a trailing slash

@@ -5,9 +5,9 @@
 #include "app/ViewController.h"
 #include "app/account/Terms.h"
 #include "app/chat/MatchList.h"
+#include "app/matching/CandidateCards.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
-#include "app/matching/CandidateCards.h"
 #include "app/profile/VakoMatchEntry.h"
 #include "app/push/DeviceRegistration.h"
 #include "app/recruitment/Invitation.h"
@@ -56,12 +56,14 @@ void MainScreen::setUpMainView()
     // 5–6
     m_vc.browser().createWebViews(m_mainView);
     m_vc.performAfter(QStringLiteral("loadVakonett"), 0.4, [this] { m_vc.browser().loadVakonett(); });
-    m_vc.performAfter(QStringLiteral("getRecruitments"), 30.0, [this] { m_vc.recruitHistory().getRecruitments(); });
+    m_vc.performAfter(
+        QStringLiteral("getRecruitments"), 30.0, [this] { m_vc.recruitHistory().getRecruitments(); });
 
     // 7
     if (m_mainMenuView)
         m_mainMenuView->removeFromSuperview();
-    m_mainMenuView = ImageView::create(kit.image(QStringLiteral("topbarback.png")), QRectF(0, H, W, kTabBarHeight));
+    m_mainMenuView
+        = ImageView::create(kit.image(QStringLiteral("topbarback.png")), QRectF(0, H, W, kTabBarHeight));
     m_mainMenuView->setName(QStringLiteral("mainMenuView"));
     m_mainMenuView->setUserInteractionEnabled(true);
     m_vc.view()->addSubview(m_mainMenuView);
@@ -98,13 +100,16 @@ void MainScreen::buildTopBar()
 
     m_sideMenuButton = kit.halfSizeImageButton(QStringLiteral("sidemenubutton.png"), QPointF(-10, 5));
     m_sideMenuButton->setName(QStringLiteral("sideMenuButton"));
-    m_sideMenuButton->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.sideMenu().showHideSideMenu(); });
+    m_sideMenuButton->addTarget(
+        ControlEvent::TouchUpInside, [this](Control &) { m_vc.sideMenu().showHideSideMenu(); });
     bar->addSubview(m_sideMenuButton);
 
-    m_vakoProfileButton = kit.halfSizeImageButton(QStringLiteral("vakonett_profileimage.png"), QPointF(W - 50, 17));
+    m_vakoProfileButton
+        = kit.halfSizeImageButton(QStringLiteral("vakonett_profileimage.png"), QPointF(W - 50, 17));
     m_vakoProfileButton->setName(QStringLiteral("vakoProfileButton"));
     m_vakoProfileButton->setAlpha(0.5);
-    m_vakoProfileButton->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.browser().gotoVakoProfile(); });
+    m_vakoProfileButton->addTarget(
+        ControlEvent::TouchUpInside, [this](Control &) { m_vc.browser().gotoVakoProfile(); });
     bar->addSubview(m_vakoProfileButton);
     m_mainView->addSubview(bar);
 }
@@ -113,7 +118,8 @@ void MainScreen::buildTabBar()
 {
     CoreState &s = m_vc.state();
     Toolkit &kit = m_vc.toolkit();
-    struct Tab {
+    struct Tab
+    {
         Ref<Button> *field;
         const char *name;
         const char *stem;
@@ -121,15 +127,20 @@ void MainScreen::buildTabBar()
         std::function<void()> action;
     };
     std::vector<Tab> tabs = {
-        {&m_homeButton, "homeButton", "homeImage", "forsiden", [this] { gotoHome(); }},
-        {&m_heartButton, "heartButton", "heartImage", "vakomatch", [this] { m_vc.vakoMatch().gotoHeart(); }},
-        {&m_profileButton, "profileButton", "vakoserviceImage", "vakoservice", [this] { m_vc.browser().showVSWebView(); }},
-        {&m_eventButton, "eventButton", "vakodressImage", "vakodress", [this] { m_vc.browser().showVDWebView(); }},
+        { &m_homeButton, "homeButton", "homeImage", "forsiden", [this] { gotoHome(); } },
+        { &m_heartButton, "heartButton", "heartImage", "vakomatch",
+            [this] { m_vc.vakoMatch().gotoHeart(); } },
+        { &m_profileButton, "profileButton", "vakoserviceImage", "vakoservice",
+            [this] { m_vc.browser().showVSWebView(); } },
+        { &m_eventButton, "eventButton", "vakodressImage", "vakodress",
+            [this] { m_vc.browser().showVDWebView(); } },
     };
     m_musicButton.reset();
     if (s.screenHeight > 600)
-        tabs.push_back({&m_musicButton, "musicButton", "vakoMusicImage", "vakolåt", [this] { m_vc.browser().showMusicWebView(); }});
-    tabs.push_back({&m_mainVerveButton, "mainVerveButton", "verveImage", "verv venner", [this] { m_vc.invitation().doStartVerving(); }});
+        tabs.push_back({ &m_musicButton, "musicButton", "vakoMusicImage", "vakolåt",
+            [this] { m_vc.browser().showMusicWebView(); } });
+    tabs.push_back({ &m_mainVerveButton, "mainVerveButton", "verveImage", "verv venner",
+        [this] { m_vc.invitation().doStartVerving(); } });
 
     const double step = (s.screenWidth - 20 - 50) / double(tabs.size() - 1);
     for (size_t i = 0; i < tabs.size(); ++i) {
@@ -159,7 +170,8 @@ void MainScreen::buildTabBar()
 
 void MainScreen::selectTab(const Ref<Button> &selected)
 {
-    for (const auto &button : {m_homeButton, m_heartButton, m_profileButton, m_eventButton, m_musicButton, m_mainVerveButton}) {
+    for (const auto &button :
+        { m_homeButton, m_heartButton, m_profileButton, m_eventButton, m_musicButton, m_mainVerveButton }) {
         if (button)
             button->setSelected(button == selected);
     }
@@ -179,7 +191,7 @@ void MainScreen::gotoHome()
     if (m_vakoProfileButton)
         m_vakoProfileButton->setAlpha(0.5);
     s.currSection = QStringLiteral("home");
-    for (const auto &button : {m_heartButton, m_profileButton, m_musicButton, m_eventButton}) {
+    for (const auto &button : { m_heartButton, m_profileButton, m_musicButton, m_eventButton }) {
         if (button)
             button->setSelected(false);
     }
@@ -206,7 +218,8 @@ void MainScreen::reopenLastSection()
     else if (last == QLatin1String("verving"))
         m_vc.performAfter(QStringLiteral("startVerving"), 0.5, [this] { m_vc.invitation().startVerving(); });
     else if (last == QLatin1String("musikk"))
-        m_vc.performAfter(QStringLiteral("showMusicWebView"), 0.5, [&browser] { browser.showMusicWebView(); });
+        m_vc.performAfter(
+            QStringLiteral("showMusicWebView"), 0.5, [&browser] { browser.showMusicWebView(); });
 }
 
 } // namespace vk

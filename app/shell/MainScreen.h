@@ -13,9 +13,13 @@ class Label;
 class View;
 class ViewController;
 
-class MainScreen final {
+class MainScreen final
+{
 public:
-    explicit MainScreen(ViewController &vc) : m_vc(vc) { }
+    explicit MainScreen(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     [[nodiscard]] const Ref<View> &mainView() const { return m_mainView; }
     [[nodiscard]] const Ref<ImageView> &mainMenuView() const { return m_mainMenuView; }

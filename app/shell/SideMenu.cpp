@@ -61,13 +61,14 @@ void SideMenu::buildSideMenu()
         button->setTitleColor(kDarkGrey);
         button->setTitleFont(Font::named(QStringLiteral("Ubuntu-Light"), 16));
         button->setContentHorizontalAlignment(HorizontalAlignment::Left);
-        button->setTitleEdgeInsets({0, 10, 0, 0});
+        button->setTitleEdgeInsets({ 0, 10, 0, 0 });
         button->addTarget(ControlEvent::TouchUpInside, std::move(action));
         m_sideMenuScroll->addSubview(button);
         return button;
     };
 
-    auto profile = entry(20, QStringLiteral("  Profil"), [&browser](Control &) { browser.showVakoProfile(); });
+    auto profile
+        = entry(20, QStringLiteral("  Profil"), [&browser](Control &) { browser.showVakoProfile(); });
     profile->addGestureRecognizer(LongPressGestureRecognizer::create(5.0, [this](GestureRecognizer &r) {
         if (r.state() == GestureRecognizer::State::Began)
             m_vc.lifecycle().startSetTestMode();
@@ -85,8 +86,10 @@ void SideMenu::buildSideMenu()
     entry(d + 391, QStringLiteral("  Kjøp billetter"), [&browser](Control &) { browser.showTickets(); });
     entry(d + 437, QStringLiteral("  Medlemmer"), [&browser](Control &) { browser.showMedlemmer(); });
     entry(d + 483, QStringLiteral("  FAQ"), [&browser](Control &) { browser.showFaq(); });
-    entry(d + 574, QStringLiteral("  Din verveoversikt"), [this](Control &) { m_vc.recruitHistory().gotoVerveOversikt(); });
-    entry(d + 620, QStringLiteral("  Deaktiver VakoMatch-profil"), [this](Control &b) { m_vc.signOut().startDeleteAccount(&b); });
+    entry(d + 574, QStringLiteral("  Din verveoversikt"),
+        [this](Control &) { m_vc.recruitHistory().gotoVerveOversikt(); });
+    entry(d + 620, QStringLiteral("  Deaktiver VakoMatch-profil"),
+        [this](Control &b) { m_vc.signOut().startDeleteAccount(&b); });
     entry(d + 666, QStringLiteral("  Logg ut"), [this](Control &b) { m_vc.signOut().startLogOut(&b); });
     // The sub-headers overlap the top of the entry under them, so they go on top.
     header(0, QStringLiteral("   Vakonett profil"));
@@ -135,17 +138,20 @@ void SideMenu::openMenu()
     m_bigSideMenuButton->addTarget(ControlEvent::TouchDown, [this](Control &) { showHideSideMenu(); });
     m_vc.view()->addSubview(m_bigSideMenuButton);
 
-    kit.animator().animate(0.3, [&](AnimationChanges &c) {
-        for (const auto &button : m_vc.browser().navButtons())
-            c.setAlpha(button, 0);
-        c.setX(m_vc.mainScroll, W - kStrip);
-        if (main.mainView())
-            c.setShadowOpacity(main.mainView(), 0.75);
-        if (main.mainMenuView())
-            c.setX(main.mainMenuView(), W - kStrip);
-    }, {}, Curve::EaseInOut);
+    kit.animator().animate(
+        0.3,
+        [&](AnimationChanges &c) {
+            for (const auto &button : m_vc.browser().navButtons())
+                c.setAlpha(button, 0);
+            c.setX(m_vc.mainScroll, W - kStrip);
+            if (main.mainView())
+                c.setShadowOpacity(main.mainView(), 0.75);
+            if (main.mainMenuView())
+                c.setX(main.mainMenuView(), W - kStrip);
+        },
+        {}, Curve::EaseInOut);
     if (main.mainView())
-        main.mainView()->setShadow({Qt::black, 0.75, QPointF(-8, 0), 12});
+        main.mainView()->setShadow({ Qt::black, 0.75, QPointF(-8, 0), 12 });
 }
 
 void SideMenu::closeMenu()
@@ -153,19 +159,22 @@ void SideMenu::closeMenu()
     Toolkit &kit = m_vc.toolkit();
     MainScreen &main = m_vc.mainScreen();
     SiteBrowser &browser = m_vc.browser();
-    kit.animator().animate(0.3, [&](AnimationChanges &c) {
-        c.setAlpha(browser.webNavButton(), 1);
-        if (browser.isNavExpanded()) {
-            c.setAlpha(browser.reloadButton(), 1);
-            c.setAlpha(browser.forwardButton(), 1);
-            c.setAlpha(browser.backwardsButton(), 1);
-        }
-        c.setX(m_vc.mainScroll, 0);
-        if (main.mainMenuView())
-            c.setX(main.mainMenuView(), 0);
-        if (main.mainView())
-            c.setShadowOpacity(main.mainView(), 0);
-    }, [this](bool) { resetMainScroll(); }, Curve::EaseInOut);
+    kit.animator().animate(
+        0.3,
+        [&](AnimationChanges &c) {
+            c.setAlpha(browser.webNavButton(), 1);
+            if (browser.isNavExpanded()) {
+                c.setAlpha(browser.reloadButton(), 1);
+                c.setAlpha(browser.forwardButton(), 1);
+                c.setAlpha(browser.backwardsButton(), 1);
+            }
+            c.setX(m_vc.mainScroll, 0);
+            if (main.mainMenuView())
+                c.setX(main.mainMenuView(), 0);
+            if (main.mainView())
+                c.setShadowOpacity(main.mainView(), 0);
+        },
+        [this](bool) { resetMainScroll(); }, Curve::EaseInOut);
     if (m_bigSideMenuButton)
         m_bigSideMenuButton->removeFromSuperview();
     m_bigSideMenuButton.reset();

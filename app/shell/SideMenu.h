@@ -11,9 +11,13 @@ class ScrollView;
 class View;
 class ViewController;
 
-class SideMenu final {
+class SideMenu final
+{
 public:
-    explicit SideMenu(ViewController &vc) : m_vc(vc) { }
+    explicit SideMenu(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     [[nodiscard]] const Ref<View> &sideMenuView() const { return m_sideMenuView; }
     [[nodiscard]] const Ref<ScrollView> &sideMenuScroll() const { return m_sideMenuScroll; }

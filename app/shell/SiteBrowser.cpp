@@ -2,9 +2,9 @@
 #include "app/shell/SiteBrowser.h"
 
 #include "app/ViewController.h"
+#include "app/matching/CandidateCards.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
-#include "app/matching/CandidateCards.h"
 #include "app/service/MatchService.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/SideMenu.h"
@@ -77,10 +77,14 @@ void SiteBrowser::addWebNavControls()
     };
     for (const auto &old : navButtons())
         old->removeFromSuperview();
-    m_forwardButton = make(QStringLiteral("forwardButton"), QStringLiteral("fwdButton.png"), 0, [this] { goFwd(); });
-    m_backwardsButton = make(QStringLiteral("backwardsButton"), QStringLiteral("bckButton.png"), 0, [this] { goBck(); });
-    m_reloadButton = make(QStringLiteral("reloadButton"), QStringLiteral("reloadButton"), 0, [this] { reloadWeb(); });
-    m_webNavButton = make(QStringLiteral("webNavButton"), QStringLiteral("webNavButton.png"), 1, [this] { showHideWebNav(); });
+    m_forwardButton
+        = make(QStringLiteral("forwardButton"), QStringLiteral("fwdButton.png"), 0, [this] { goFwd(); });
+    m_backwardsButton
+        = make(QStringLiteral("backwardsButton"), QStringLiteral("bckButton.png"), 0, [this] { goBck(); });
+    m_reloadButton
+        = make(QStringLiteral("reloadButton"), QStringLiteral("reloadButton"), 0, [this] { reloadWeb(); });
+    m_webNavButton = make(
+        QStringLiteral("webNavButton"), QStringLiteral("webNavButton.png"), 1, [this] { showHideWebNav(); });
 
     if (m_loadingWebView)
         m_loadingWebView->removeFromSuperview();
@@ -90,7 +94,7 @@ void SiteBrowser::addWebNavControls()
     m_loadingWebView->setCornerRadius(50);
     m_loadingWebView->setAlpha(0);
     m_loadingWebView->setUserInteractionEnabled(false);
-    m_loadingWebView->setShadow({QColor(0x55, 0x55, 0x55), 0.5, QPointF(5, 5), 3});
+    m_loadingWebView->setShadow({ QColor(0x55, 0x55, 0x55), 0.5, QPointF(5, 5), 3 });
     m_webAI = ActivityIndicator::create(ActivityIndicator::Style::WhiteLarge);
     m_webAI->setName(QStringLiteral("webAI"));
     m_webAI->setFrame(QRectF(35, 35, 30, 30));
@@ -102,7 +106,7 @@ void SiteBrowser::addWebNavControls()
 std::vector<Ref<View>> SiteBrowser::navButtons() const
 {
     std::vector<Ref<View>> buttons;
-    for (const auto &b : {m_webNavButton, m_forwardButton, m_backwardsButton, m_reloadButton}) {
+    for (const auto &b : { m_webNavButton, m_forwardButton, m_backwardsButton, m_reloadButton }) {
         if (b)
             buttons.push_back(b);
     }
@@ -116,7 +120,7 @@ bool SiteBrowser::isNavExpanded() const
 
 void SiteBrowser::showOnly(const Ref<WebView> &shown)
 {
-    for (const auto &view : {m_mainNewsView, m_vsWebView, m_vdWebView}) {
+    for (const auto &view : { m_mainNewsView, m_vsWebView, m_vdWebView }) {
         if (view)
             view->setHidden(view != shown);
     }
@@ -132,15 +136,16 @@ void SiteBrowser::loadWithCookies(const Ref<WebView> &view, const QString &addre
 {
     if (!view)
         return;
-    WebRequest request {QUrl(address), {}};
+    WebRequest request { QUrl(address), {} };
     const QByteArray cookies = m_vc.platform().cookies.cookieHeaderFor(QUrl(cookieBase));
     if (!cookies.isEmpty())
-        request.headers.append({QByteArrayLiteral("Cookie"), cookies});
+        request.headers.append({ QByteArrayLiteral("Cookie"), cookies });
     qCDebug(lcBrowser).noquote() << "loading" << redactUrl(request.url) << "into" << view->name();
     view->loadRequest(request);
 }
 
-void SiteBrowser::showTab(const QString &section, const Ref<WebView> &shown, const Ref<Button> &tab, const QString &address)
+void SiteBrowser::showTab(
+    const QString &section, const Ref<WebView> &shown, const Ref<Button> &tab, const QString &address)
 {
     if (!m_vc.state().isReachable) {
         m_vc.showOfflineAlert();
@@ -157,23 +162,25 @@ void SiteBrowser::showTab(const QString &section, const Ref<WebView> &shown, con
         heart->setHidden(true);
     main.selectTab(tab);
     if (shown)
-        shown->loadRequest({QUrl(address), {}});
+        shown->loadRequest({ QUrl(address), {} });
 }
 
 void SiteBrowser::showVSWebView()
 {
-    showTab(QStringLiteral("vakoservice"), m_vsWebView, m_vc.mainScreen().profileButton(), m_vc.settings().serviceShopHome);
+    showTab(QStringLiteral("vakoservice"), m_vsWebView, m_vc.mainScreen().profileButton(),
+        m_vc.settings().serviceShopHome);
 }
 
 void SiteBrowser::showVDWebView()
 {
-    showTab(QStringLiteral("vakodress"), m_vdWebView, m_vc.mainScreen().eventButton(), m_vc.settings().dressShopHome);
+    showTab(QStringLiteral("vakodress"), m_vdWebView, m_vc.mainScreen().eventButton(),
+        m_vc.settings().dressShopHome);
 }
 
 void SiteBrowser::showMusicWebView()
 {
     showTab(QStringLiteral("musikk"), m_vdWebView, m_vc.mainScreen().musicButton(),
-            m_vc.settings().memberSiteLiveBase + QStringLiteral("/tunes/index"));
+        m_vc.settings().memberSiteLiveBase + QStringLiteral("/tunes/index"));
 }
 
 void SiteBrowser::loadVakonett()
@@ -198,7 +205,8 @@ void SiteBrowser::gotoVakoProfile()
         main.vakoProfileButton()->setAlpha(1);
     showOnly(m_mainNewsView);
     main.selectTab(main.musicButton());
-    loadWithCookies(m_mainNewsView, m_vc.state().baseURL + QStringLiteral("/members/index"), m_vc.state().baseURL);
+    loadWithCookies(
+        m_mainNewsView, m_vc.state().baseURL + QStringLiteral("/members/index"), m_vc.state().baseURL);
 }
 
 void SiteBrowser::showVakoProfile()
@@ -209,7 +217,7 @@ void SiteBrowser::showVakoProfile()
 void SiteBrowser::showEditVakoProfile()
 {
     gotoMobWeb(QStringLiteral("Rediger profil"),
-               m_vc.state().baseURL + QStringLiteral("/profile/edit/") + m_vc.state().myUser.userID);
+        m_vc.state().baseURL + QStringLiteral("/profile/edit/") + m_vc.state().myUser.userID);
 }
 
 void SiteBrowser::showVakoMessages()
@@ -263,7 +271,8 @@ void SiteBrowser::gotoMobWeb(const QString &, const QString &address)
         MainScreen &main = m_vc.mainScreen();
         if (main.vakoProfileButton())
             main.vakoProfileButton()->setAlpha(0.5);
-        for (const auto &button : {main.heartButton(), main.profileButton(), main.eventButton(), main.mainVerveButton()}) {
+        for (const auto &button :
+            { main.heartButton(), main.profileButton(), main.eventButton(), main.mainVerveButton() }) {
             if (button)
                 button->setSelected(false);
         }
@@ -300,10 +309,12 @@ void SiteBrowser::gotoMobWeb2(const QString &title, const QString &address)
     m_genericMobView->addSubview(m_genericWebView);
     auto bar = kit.generateTopBar(title, [this] { goBackWebView(); });
     const QSizeF closeSize = kit.halfSize(QStringLiteral("closebutton.png"));
-    auto close = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
+    auto close
+        = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
     close->setName(QStringLiteral("closeMobWebButton"));
     close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
-    close->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { closeMobWeb(static_cast<Button *>(&b)); });
+    close->addTarget(
+        ControlEvent::TouchUpInside, [this](Control &b) { closeMobWeb(static_cast<Button *>(&b)); });
     bar->addSubview(close);
     m_genericMobView->addSubview(bar);
 
@@ -328,7 +339,8 @@ void SiteBrowser::closeMobWeb(Button *sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
     if (!m_genericMobView)
         return;
-    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_genericMobView, m_vc.state().screenHeight); });
+    m_vc.toolkit().animator().animate(
+        0.3, [&](AnimationChanges &c) { c.setY(m_genericMobView, m_vc.state().screenHeight); });
     m_vc.performAfter(QStringLiteral("clearMobWeb"), 0.31, [this] { clearMobWeb(); });
 }
 
@@ -354,7 +366,8 @@ void SiteBrowser::showHideWebNav()
     const QRectF base = m_webNavButton->frame();
     const bool expand = !isNavExpanded();
     m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) {
-        const std::pair<Ref<Button>, double> controls[] = {{m_forwardButton, 50}, {m_backwardsButton, 100}, {m_reloadButton, 150}};
+        const std::pair<Ref<Button>, double> controls[]
+            = { { m_forwardButton, 50 }, { m_backwardsButton, 100 }, { m_reloadButton, 150 } };
         for (const auto &[button, lift] : controls) {
             c.setY(button, expand ? base.y() - lift : base.y());
             c.setAlpha(button, expand ? 1 : 0);
@@ -364,7 +377,7 @@ void SiteBrowser::showHideWebNav()
 
 Ref<WebView> SiteBrowser::firstVisibleWebView() const
 {
-    for (const auto &view : {m_mainNewsView, m_vsWebView, m_vdWebView}) {
+    for (const auto &view : { m_mainNewsView, m_vsWebView, m_vdWebView }) {
         if (view && !view->isHidden())
             return view;
     }
@@ -419,8 +432,10 @@ void SiteBrowser::webViewDidFinishLoad(WebView &)
 
 void SiteBrowser::getCurrHappening()
 {
-    m_vc.service().send(Endpoint::CurrentHappening, QList<EndpointArg>(), [this](const HttpResponse &r) { happeningSuccess(r); },
-                        [this](const HttpError &e) { happeningFailed(e); });
+    m_vc.service().send(
+        Endpoint::CurrentHappening, QList<EndpointArg>(),
+        [this](const HttpResponse &r) { happeningSuccess(r); },
+        [this](const HttpError &e) { happeningFailed(e); });
 }
 
 void SiteBrowser::happeningSuccess(const HttpResponse &response)

@@ -16,9 +16,13 @@ class View;
 class ViewController;
 class WebView;
 
-class SiteBrowser final {
+class SiteBrowser final
+{
 public:
-    explicit SiteBrowser(ViewController &vc) : m_vc(vc) { }
+    explicit SiteBrowser(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
 
     [[nodiscard]] const Ref<WebView> &mainNewsView() const { return m_mainNewsView; }
     [[nodiscard]] const Ref<WebView> &vsWebView() const { return m_vsWebView; }
@@ -87,7 +91,8 @@ private:
     [[nodiscard]] Ref<WebView> makeWebView(const QRectF &frame, const QString &name);
     // Loads `address` into `view` with the cookies the shared store holds for `cookieBase`.
     void loadWithCookies(const Ref<WebView> &view, const QString &address, const QString &cookieBase);
-    void showTab(const QString &section, const Ref<WebView> &shown, const Ref<Button> &tab, const QString &address);
+    void showTab(
+        const QString &section, const Ref<WebView> &shown, const Ref<Button> &tab, const QString &address);
     [[nodiscard]] Ref<WebView> firstVisibleWebView() const;
 
     ViewController &m_vc;

@@ -45,17 +45,17 @@ QColor Toolkit::colorWithHexString(const QString &text)
 
 void Toolkit::buttonPressAnim(const Ref<View> &view)
 {
-    animator().spring(view, AnimProperty::Scale, {0.93, 0.93, 0, 0}, 15, 100, kPressKey);
+    animator().spring(view, AnimProperty::Scale, { 0.93, 0.93, 0, 0 }, 15, 100, kPressKey);
 }
 
 void Toolkit::buttonReleaseAnim(const Ref<View> &view)
 {
-    animator().spring(view, AnimProperty::Scale, {1.0, 1.0, 0, 0}, 27, 99, kPressKey);
+    animator().spring(view, AnimProperty::Scale, { 1.0, 1.0, 0, 0 }, 27, 99, kPressKey);
 }
 
 void Toolkit::minimizeButton(const Ref<View> &view)
 {
-    animator().basic(view, AnimProperty::Scale, {0, 0, 0, 0}, 0.4, Curve::Default, kMinimizeKey);
+    animator().basic(view, AnimProperty::Scale, { 0, 0, 0, 0 }, 0.4, Curve::Default, kMinimizeKey);
 }
 
 std::vector<QPointF> Toolkit::shakeCentres(const QPointF &centre)
@@ -76,7 +76,8 @@ void Toolkit::shake(const Ref<View> &view)
     const QRectF frame = view->frame();
     std::vector<AnimValue> frames;
     for (const QPointF &c : shakeCentres(frame.center()))
-        frames.push_back({c.x() - frame.width() / 2, c.y() - frame.height() / 2, frame.width(), frame.height()});
+        frames.push_back(
+            { c.x() - frame.width() / 2, c.y() - frame.height() / 2, frame.width(), frame.height() });
     animator().keyframes(view, AnimProperty::Frame, std::move(frames), 0.8, kShakeKey);
 }
 
@@ -88,7 +89,8 @@ QSizeF Toolkit::halfSize(const QString &imageName) const
 Ref<ImageView> Toolkit::centredHalfSizeImage(const QString &imageName, double top) const
 {
     const QSizeF size = halfSize(imageName);
-    return ImageView::create(m_images.named(imageName), QRectF((m_screen.width() - size.width()) / 2, top, size.width(), size.height()));
+    return ImageView::create(m_images.named(imageName),
+        QRectF((m_screen.width() - size.width()) / 2, top, size.width(), size.height()));
 }
 
 Ref<Button> Toolkit::halfSizeImageButton(const QString &imageName, const QPointF &origin) const
@@ -100,7 +102,8 @@ Ref<Button> Toolkit::halfSizeImageButton(const QString &imageName, const QPointF
 
 Ref<ImageView> Toolkit::generateTopBar(const QString &title, std::function<void()> action)
 {
-    auto bar = ImageView::create(m_images.named(QStringLiteral("topbarback.png")), QRectF(0, 0, m_screen.width(), 70));
+    auto bar = ImageView::create(
+        m_images.named(QStringLiteral("topbarback.png")), QRectF(0, 0, m_screen.width(), 70));
     bar->setUserInteractionEnabled(true);
     auto label = Label::create(QRectF(0, 15, m_screen.width(), 50), title);
     label->setName(QStringLiteral("topBarTitle"));

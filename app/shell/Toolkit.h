@@ -11,7 +11,8 @@ namespace vk {
 class Animator;
 class Screen;
 
-class Toolkit final {
+class Toolkit final
+{
 public:
     Toolkit(Screen &screen, ImageLibrary &images);
 

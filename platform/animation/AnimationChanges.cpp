@@ -13,7 +13,7 @@ void AnimationChanges::add(const Ref<View> &view, AnimProperty property, const A
             return;
         }
     }
-    m_changes.push_back({view, property, to});
+    m_changes.push_back({ view, property, to });
 }
 
 QRectF AnimationChanges::pendingFrame(const Ref<View> &view) const
@@ -27,7 +27,7 @@ QRectF AnimationChanges::pendingFrame(const Ref<View> &view) const
 
 void AnimationChanges::setFrame(const Ref<View> &view, const QRectF &f)
 {
-    add(view, AnimProperty::Frame, {f.x(), f.y(), f.width(), f.height()});
+    add(view, AnimProperty::Frame, { f.x(), f.y(), f.width(), f.height() });
 }
 
 void AnimationChanges::setOrigin(const Ref<View> &view, const QPointF &origin)
@@ -48,28 +48,28 @@ void AnimationChanges::setCenter(const Ref<View> &view, const QPointF &center)
 void AnimationChanges::setX(const Ref<View> &view, double x)
 {
     if (view)
-        setOrigin(view, {x, pendingFrame(view).y()});
+        setOrigin(view, { x, pendingFrame(view).y() });
 }
 
 void AnimationChanges::setY(const Ref<View> &view, double y)
 {
     if (view)
-        setOrigin(view, {pendingFrame(view).x(), y});
+        setOrigin(view, { pendingFrame(view).x(), y });
 }
 
 void AnimationChanges::setAlpha(const Ref<View> &view, double alpha)
 {
-    add(view, AnimProperty::Alpha, {alpha, 0, 0, 0});
+    add(view, AnimProperty::Alpha, { alpha, 0, 0, 0 });
 }
 
 void AnimationChanges::setScale(const Ref<View> &view, double sx, double sy)
 {
-    add(view, AnimProperty::Scale, {sx, sy, 0, 0});
+    add(view, AnimProperty::Scale, { sx, sy, 0, 0 });
 }
 
 void AnimationChanges::setTranslation(const Ref<View> &view, double tx, double ty)
 {
-    add(view, AnimProperty::Translation, {tx, ty, 0, 0});
+    add(view, AnimProperty::Translation, { tx, ty, 0, 0 });
 }
 
 void AnimationChanges::setTransform(const Ref<View> &view, const Transform &t)
@@ -80,17 +80,17 @@ void AnimationChanges::setTransform(const Ref<View> &view, const Transform &t)
 
 void AnimationChanges::setBackgroundColor(const Ref<View> &view, const QColor &c)
 {
-    add(view, AnimProperty::BackgroundColor, {c.redF(), c.greenF(), c.blueF(), c.alphaF()});
+    add(view, AnimProperty::BackgroundColor, { c.redF(), c.greenF(), c.blueF(), c.alphaF() });
 }
 
 void AnimationChanges::setShadowOpacity(const Ref<View> &view, double opacity)
 {
-    add(view, AnimProperty::ShadowOpacity, {opacity, 0, 0, 0});
+    add(view, AnimProperty::ShadowOpacity, { opacity, 0, 0, 0 });
 }
 
 void AnimationChanges::setBoundsOrigin(const Ref<View> &view, const QPointF &origin)
 {
-    add(view, AnimProperty::BoundsOrigin, {origin.x(), origin.y(), 0, 0});
+    add(view, AnimProperty::BoundsOrigin, { origin.x(), origin.y(), 0, 0 });
 }
 
 } // namespace vk

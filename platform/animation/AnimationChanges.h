@@ -7,9 +7,11 @@
 
 namespace vk {
 
-class AnimationChanges final {
+class AnimationChanges final
+{
 public:
-    struct Change {
+    struct Change
+    {
         WeakRef<View> view;
         AnimProperty property;
         AnimValue to;

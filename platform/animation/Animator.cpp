@@ -50,11 +50,11 @@ std::pair<double, double> Animator::springConstants(double bounciness, double sp
     // Bounciness lowers the damping ratio (0 = no overshoot, 50 ≈ very springy); speed raises the frequency.
     const double zeta = std::clamp(1.0 - bounciness / 50.0, 0.2, 1.0);
     const double omega = 12.0 + std::max(0.0, speed) * 0.3;
-    return {zeta, omega};
+    return { zeta, omega };
 }
 
-void Animator::animate(double duration, const std::function<void(AnimationChanges &)> &changes, Completion completion,
-                       Curve curve, double delay)
+void Animator::animate(double duration, const std::function<void(AnimationChanges &)> &changes,
+    Completion completion, Curve curve, double delay)
 {
     AnimationChanges collected;
     changes(collected);
@@ -103,8 +103,8 @@ void Animator::animate(double duration, const std::function<void(AnimationChange
     scheduleTick();
 }
 
-Animator::Active Animator::keyed(const Ref<View> &view, AnimProperty property, const QString &key, Kind kind,
-                                 Completion completion)
+Animator::Active Animator::keyed(
+    const Ref<View> &view, AnimProperty property, const QString &key, Kind kind, Completion completion)
 {
     // A keyed animation replaces the one running under its key and starts from where the view is drawn.
     removeAnimation(*view, key);
@@ -116,12 +116,12 @@ Animator::Active Animator::keyed(const Ref<View> &view, AnimProperty property, c
     a.kind = kind;
     a.from = view->presentationValue(property);
     a.start = m_loop.now();
-    a.group = std::make_shared<Group>(Group {std::move(completion), 1, true});
+    a.group = std::make_shared<Group>(Group { std::move(completion), 1, true });
     return a;
 }
 
-void Animator::spring(const Ref<View> &view, AnimProperty property, const AnimValue &target, double bounciness,
-                      double speed, const QString &key, Completion completion)
+void Animator::spring(const Ref<View> &view, AnimProperty property, const AnimValue &target,
+    double bounciness, double speed, const QString &key, Completion completion)
 {
     if (!view)
         return;
@@ -134,7 +134,7 @@ void Animator::spring(const Ref<View> &view, AnimProperty property, const AnimVa
 }
 
 void Animator::basic(const Ref<View> &view, AnimProperty property, const AnimValue &target, double duration,
-                     Curve curve, const QString &key, Completion completion)
+    Curve curve, const QString &key, Completion completion)
 {
     if (!view)
         return;
@@ -146,8 +146,8 @@ void Animator::basic(const Ref<View> &view, AnimProperty property, const AnimVal
     scheduleTick();
 }
 
-void Animator::keyframes(const Ref<View> &view, AnimProperty property, std::vector<AnimValue> values, double duration,
-                         const QString &key, Completion completion)
+void Animator::keyframes(const Ref<View> &view, AnimProperty property, std::vector<AnimValue> values,
+    double duration, const QString &key, Completion completion)
 {
     if (!view || values.empty())
         return;
@@ -198,7 +198,7 @@ void Animator::removeAllAnimations(const View &view)
 bool Animator::hasAnimation(const View &view, const QString &key) const
 {
     return std::any_of(m_active.begin(), m_active.end(),
-                       [&](const Active &a) { return a.viewKey == &view && a.key == key; });
+        [&](const Active &a) { return a.viewKey == &view && a.key == key; });
 }
 
 bool Animator::isAnimating(const View &view) const

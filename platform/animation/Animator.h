@@ -9,7 +9,8 @@
 
 namespace vk {
 
-class Animator final {
+class Animator final
+{
 public:
     using Completion = std::function<void(bool finished)>;
 
@@ -22,21 +23,21 @@ public:
     // drawn moving there from where they are drawn now. It replaces any running animation of the same
     // properties; the completion runs once, when the last of its changes ends (finished false if one was
     // replaced before its end).
-    void animate(double duration, const std::function<void(AnimationChanges &)> &changes, Completion completion = {},
-                 Curve curve = Curve::EaseInOut, double delay = 0);
+    void animate(double duration, const std::function<void(AnimationChanges &)> &changes,
+        Completion completion = {}, Curve curve = Curve::EaseInOut, double delay = 0);
 
     // A spring toward target that writes the property every frame. It replaces the running animation under
     // the same key of the same view and starts from the current value. Bounciness and speed follow the
     // usual scales: 4 / 12 is calm; larger bounciness overshoots more, larger speed settles sooner.
     void spring(const Ref<View> &view, AnimProperty property, const AnimValue &target, double bounciness,
-                double speed, const QString &key, Completion completion = {});
+        double speed, const QString &key, Completion completion = {});
     // A timed animation that writes the property every frame; keyed like spring().
-    void basic(const Ref<View> &view, AnimProperty property, const AnimValue &target, double duration, Curve curve,
-               const QString &key, Completion completion = {});
+    void basic(const Ref<View> &view, AnimProperty property, const AnimValue &target, double duration,
+        Curve curve, const QString &key, Completion completion = {});
     // Key frames evenly spread over the duration, drawn only: the property's own value is unchanged and
     // the animation is removed when it ends.
-    void keyframes(const Ref<View> &view, AnimProperty property, std::vector<AnimValue> values, double duration,
-                   const QString &key, Completion completion = {});
+    void keyframes(const Ref<View> &view, AnimProperty property, std::vector<AnimValue> values,
+        double duration, const QString &key, Completion completion = {});
 
     void removeAnimation(const View &view, const QString &key);
     void removeAnimations(const View &view, AnimProperty property);
@@ -50,12 +51,14 @@ public:
 
 private:
     enum class Kind { Block, Spring, Basic, Keyframes };
-    struct Group {
+    struct Group
+    {
         Completion completion;
         int remaining = 0;
         bool finished = true;
     };
-    struct Active {
+    struct Active
+    {
         WeakRef<View> view;
         const View *viewKey = nullptr;
         AnimProperty property = AnimProperty::Alpha;
@@ -74,8 +77,8 @@ private:
         std::shared_ptr<Group> group;
     };
 
-    [[nodiscard]] Active keyed(const Ref<View> &view, AnimProperty property, const QString &key, Kind kind,
-                               Completion completion);
+    [[nodiscard]] Active keyed(
+        const Ref<View> &view, AnimProperty property, const QString &key, Kind kind, Completion completion);
     void add(Active active);
     void cancelWhere(const std::function<bool(const Active &)> &match);
     void finish(Active &active, bool finished);

@@ -42,11 +42,16 @@ double applyCurve(Curve curve, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
     switch (curve) {
-    case Curve::Linear: return t;
-    case Curve::EaseIn: return bezier(0.42, 0, 1, 1, t);
-    case Curve::EaseOut: return bezier(0, 0, 0.58, 1, t);
-    case Curve::EaseInOut: return bezier(0.42, 0, 0.58, 1, t);
-    case Curve::Default: return bezier(0.25, 0.1, 0.25, 1, t);
+    case Curve::Linear:
+        return t;
+    case Curve::EaseIn:
+        return bezier(0.42, 0, 1, 1, t);
+    case Curve::EaseOut:
+        return bezier(0, 0, 0.58, 1, t);
+    case Curve::EaseInOut:
+        return bezier(0.42, 0, 0.58, 1, t);
+    case Curve::Default:
+        return bezier(0.25, 0.1, 0.25, 1, t);
     }
     return t;
 }

@@ -7,7 +7,8 @@
 
 namespace vk {
 
-class ManualClock final : public RunLoop {
+class ManualClock final : public RunLoop
+{
 public:
     [[nodiscard]] double now() const override { return m_now; }
 

@@ -9,7 +9,8 @@
 
 namespace vk {
 
-class QtRunLoop final : public RunLoop {
+class QtRunLoop final : public RunLoop
+{
 public:
     // timeScale > 1 makes the app's clock (timers and animations) run that many times faster than real time.
     explicit QtRunLoop(double timeScale = 1.0);

@@ -56,7 +56,7 @@ QString redactUrl(const QString &url)
     if (schemeEnd >= 0) {
         const qsizetype authorityStart = schemeEnd + 3;
         qsizetype authorityEnd = text.size();
-        for (const QChar stop : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+        for (const QChar stop : { QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#') }) {
             const qsizetype at = text.indexOf(stop, authorityStart);
             if (at >= 0)
                 authorityEnd = std::min(authorityEnd, at);

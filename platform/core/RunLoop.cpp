@@ -25,7 +25,7 @@ TimerId RunLoop::schedule(double seconds, const QString &name, std::function<voi
 {
     const TimerId id = ++m_sequence;
     const double at = now() + std::max(0.0, seconds);
-    m_timers.emplace(Key{at, id}, Timer{id, name, std::move(fn)});
+    m_timers.emplace(Key { at, id }, Timer { id, name, std::move(fn) });
     rearm();
     return id;
 }
@@ -71,8 +71,7 @@ double RunLoop::fireNextUntil(double limit)
 
 void RunLoop::fireDue()
 {
-    while (fireNextUntil(now()) >= 0) {
-    }
+    while (fireNextUntil(now()) >= 0) { }
     rearm();
 }
 

@@ -10,7 +10,8 @@ namespace vk {
 
 using TimerId = quint64;
 
-class RunLoop {
+class RunLoop
+{
 public:
     virtual ~RunLoop() = default;
 
@@ -32,8 +33,7 @@ public:
     virtual void post(std::function<void()> fn) = 0;
 
     // Runs work off the main thread, then hands its result to done on the main thread.
-    template<class R>
-    void background(std::function<R()> work, std::function<void(R)> done)
+    template<class R> void background(std::function<R()> work, std::function<void(R)> done)
     {
         runInBackground([work = std::move(work), done = std::move(done)]() -> std::function<void()> {
             auto result = std::make_shared<R>(work());
@@ -42,9 +42,14 @@ public:
     }
 
     // While a Blocker lives, no timer fires (a synchronous request holds the main thread as a phone does).
-    class Blocker {
+    class Blocker
+    {
     public:
-        explicit Blocker(RunLoop &loop) : m_loop(loop) { ++m_loop.m_blocked; }
+        explicit Blocker(RunLoop &loop)
+            : m_loop(loop)
+        {
+            ++m_loop.m_blocked;
+        }
         ~Blocker();
         Blocker(const Blocker &) = delete;
         Blocker &operator=(const Blocker &) = delete;
@@ -67,12 +72,14 @@ protected:
     [[nodiscard]] double nextDeadline() const;
 
 private:
-    struct Timer {
+    struct Timer
+    {
         TimerId id;
         QString name;
         std::function<void()> fn;
     };
-    using Key = std::pair<double, quint64>; // (deadline, sequence): equal deadlines fire in order of scheduling
+    using Key
+        = std::pair<double, quint64>; // (deadline, sequence): equal deadlines fire in order of scheduling
 
     TimerId schedule(double seconds, const QString &name, std::function<void()> fn);
     void rearm();

@@ -7,14 +7,14 @@
 namespace vk {
 
 // Qt's signals need QObject; views and services here are plain objects, so they use this instead.
-template<class... Args>
-class Signal {
+template<class... Args> class Signal
+{
 public:
     using Slot = std::function<void(Args...)>;
 
     int connect(Slot slot)
     {
-        m_slots.push_back({++m_nextId, std::move(slot)});
+        m_slots.push_back({ ++m_nextId, std::move(slot) });
         return m_nextId;
     }
     void disconnect(int id)

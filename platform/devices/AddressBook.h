@@ -9,7 +9,8 @@
 
 namespace vk {
 
-struct AddressBookPerson {
+struct AddressBookPerson
+{
     QString firstName;
     QString lastName;
     QStringList phoneNumbers; // as written in the book, in its order
@@ -19,7 +20,8 @@ struct AddressBookPerson {
 
 enum class ContactsAuthorization { NotDetermined, Restricted, Denied, Authorized };
 
-class AddressBook {
+class AddressBook
+{
 public:
     virtual ~AddressBook() = default;
 

@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class ExternalBrowser {
+class ExternalBrowser
+{
 public:
     virtual ~ExternalBrowser() = default;
     // False when no browser took the address.

@@ -6,8 +6,9 @@
 
 namespace vk {
 
-struct LocationFix {
-    double latitude = 0;  // degrees
+struct LocationFix
+{
+    double latitude = 0; // degrees
     double longitude = 0; // degrees
     // Radius of uncertainty in metres; NaN when the source does not say.
     double horizontalAccuracy = std::numeric_limits<double>::quiet_NaN();

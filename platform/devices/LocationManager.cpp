@@ -23,7 +23,8 @@ double sphericalDistance(double lat1, double lon1, double lat2, double lon2)
 // Written by hand: Qt's QGeoCoordinate::distanceTo works on a sphere (about 0.4 % off between Oslo and
 // Bergen); Vincenty's inverse formula on WGS-84 is exact to the millimetre and falls back to the sphere
 // for the nearly antipodal pairs where it does not converge.
-double LocationManager::distanceMeters(double latitude1, double longitude1, double latitude2, double longitude2)
+double LocationManager::distanceMeters(
+    double latitude1, double longitude1, double latitude2, double longitude2)
 {
     constexpr double a = 6378137.0;
     constexpr double f = 1 / 298.257223563;
@@ -57,9 +58,10 @@ double LocationManager::distanceMeters(double latitude1, double longitude1, doub
             const double B = u2 / 1024 * (256 + u2 * (-128 + u2 * (74 - 47 * u2)));
             const double deltaSigma = B * sinSigma
                 * (cos2SigmaM
-                   + B / 4
-                       * (cosSigma * (-1 + 2 * cos2SigmaM * cos2SigmaM)
-                          - B / 6 * cos2SigmaM * (-3 + 4 * sinSigma * sinSigma) * (-3 + 4 * cos2SigmaM * cos2SigmaM)));
+                    + B / 4
+                        * (cosSigma * (-1 + 2 * cos2SigmaM * cos2SigmaM)
+                            - B / 6 * cos2SigmaM * (-3 + 4 * sinSigma * sinSigma)
+                                * (-3 + 4 * cos2SigmaM * cos2SigmaM)));
             return b * A * (sigma - deltaSigma);
         }
     }

@@ -10,7 +10,8 @@ namespace vk {
 
 enum class AuthorizationStatus { NotDetermined, Restricted, Denied, AuthorizedAlways, AuthorizedWhenInUse };
 
-class LocationManager {
+class LocationManager
+{
 public:
     virtual ~LocationManager() = default;
 
@@ -31,8 +32,8 @@ public:
     virtual void setAuthorizationOverride(AuthorizationStatus status) = 0;
 
     // Metres between two positions along the earth's surface (WGS-84 ellipsoid).
-    [[nodiscard]] static double distanceMeters(double latitude1, double longitude1, double latitude2,
-                                               double longitude2);
+    [[nodiscard]] static double distanceMeters(
+        double latitude1, double longitude1, double latitude2, double longitude2);
 
     Signal<LocationFix> locationUpdated;
     Signal<AuthorizationStatus> authorizationChanged;

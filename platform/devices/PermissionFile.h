@@ -6,10 +6,14 @@
 
 namespace vk {
 
-class PermissionFile final {
+class PermissionFile final
+{
 public:
     // An empty path remembers nothing (every run asks anew).
-    explicit PermissionFile(QString path) : m_path(std::move(path)) { }
+    explicit PermissionFile(QString path)
+        : m_path(std::move(path))
+    {
+    }
 
     // "granted" or "denied", none when never asked.
     [[nodiscard]] std::optional<QString> answer() const;

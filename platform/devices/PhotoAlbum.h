@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class PhotoAlbum {
+class PhotoAlbum
+{
 public:
     virtual ~PhotoAlbum() = default;
     virtual bool save(const QImage &picture) = 0;

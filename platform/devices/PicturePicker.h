@@ -8,7 +8,8 @@
 
 namespace vk {
 
-class PicturePicker {
+class PicturePicker
+{
 public:
     // None means the member cancelled (or nothing usable was picked).
     using PictureHandler = std::function<void(std::optional<QImage>)>;

@@ -3,7 +3,8 @@
 
 namespace vk {
 
-class ProcessControl {
+class ProcessControl
+{
 public:
     virtual ~ProcessControl() = default;
     // Ends the process at once with `status` (the fake only records it).

@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class QtExternalBrowser final : public ExternalBrowser {
+class QtExternalBrowser final : public ExternalBrowser
+{
 public:
     bool open(const QUrl &url) override;
 };

@@ -65,7 +65,8 @@ void QtLocationManager::changeStatus(AuthorizationStatus status)
 
 bool QtLocationManager::isAuthorized() const
 {
-    return m_status == AuthorizationStatus::AuthorizedAlways || m_status == AuthorizationStatus::AuthorizedWhenInUse;
+    return m_status == AuthorizationStatus::AuthorizedAlways
+        || m_status == AuthorizationStatus::AuthorizedWhenInUse;
 }
 
 void QtLocationManager::startUpdatingLocation()
@@ -84,8 +85,9 @@ void QtLocationManager::setDesiredAccuracy(double metres)
 {
     m_desiredAccuracy = metres;
     if (m_source)
-        m_source->setPreferredPositioningMethods(metres <= 10 ? QGeoPositionInfoSource::SatellitePositioningMethods
-                                                              : QGeoPositionInfoSource::AllPositioningMethods);
+        m_source->setPreferredPositioningMethods(metres <= 10
+                ? QGeoPositionInfoSource::SatellitePositioningMethods
+                : QGeoPositionInfoSource::AllPositioningMethods);
 }
 
 void QtLocationManager::setOverride(const LocationFix &fix)
@@ -176,12 +178,12 @@ bool QtLocationManager::createQtSource()
         }
     }
     QObject::connect(m_source.get(), &QGeoPositionInfoSource::positionUpdated, m_source.get(),
-                     [this](const QGeoPositionInfo &info) { deliver(info); });
+        [this](const QGeoPositionInfo &info) { deliver(info); });
     QObject::connect(m_source.get(), &QGeoPositionInfoSource::errorOccurred, m_source.get(),
-                     [this](QGeoPositionInfoSource::Error error) {
-                         qCWarning(lcLocation) << "position source error" << error;
-                         failed(QStringLiteral("position source error %1").arg(int(error)));
-                     });
+        [this](QGeoPositionInfoSource::Error error) {
+            qCWarning(lcLocation) << "position source error" << error;
+            failed(QStringLiteral("position source error %1").arg(int(error)));
+        });
     setDesiredAccuracy(m_desiredAccuracy);
     return true;
 }

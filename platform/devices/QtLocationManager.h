@@ -15,18 +15,20 @@ class QGeoPositionInfoSource;
 
 namespace vk {
 
-struct LocationSettings {
+struct LocationSettings
+{
     QString source = QStringLiteral("system"); // "system", "nmea" or "fixed"
-    QString nmeaFile;                          // for "nmea": replayed in real time
-    double nmeaRangeError = 5.0;               // metres per unit of HDOP; Qt reports 2 x HDOP x this (95 %)
-    double fixedLatitude = 0;                  // for "fixed"
+    QString nmeaFile; // for "nmea": replayed in real time
+    double nmeaRangeError = 5.0; // metres per unit of HDOP; Qt reports 2 x HDOP x this (95 %)
+    double fixedLatitude = 0; // for "fixed"
     double fixedLongitude = 0;
     double fixedAccuracy = 10;
-    bool simulateDenied = false;               // the member refuses when asked
-    QString authorizationFile;                 // where the answer is remembered across runs
+    bool simulateDenied = false; // the member refuses when asked
+    QString authorizationFile; // where the answer is remembered across runs
 };
 
-class QtLocationManager final : public LocationManager {
+class QtLocationManager final : public LocationManager
+{
 public:
     QtLocationManager(RunLoop &loop, LocationSettings settings);
     ~QtLocationManager() override;

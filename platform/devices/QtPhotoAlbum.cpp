@@ -26,7 +26,8 @@ bool QtPhotoAlbum::save(const QImage &picture)
         return false;
     }
     const QDir dir(m_directory);
-    const QString stem = QStringLiteral("Vakonett_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString stem = QStringLiteral("Vakonett_")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     QString path = dir.filePath(stem + QStringLiteral(".jpg"));
     for (int n = 2; QFile::exists(path); ++n)
         path = dir.filePath(QStringLiteral("%1_%2.jpg").arg(stem).arg(n));

@@ -7,7 +7,8 @@
 
 namespace vk {
 
-class QtPhotoAlbum final : public PhotoAlbum {
+class QtPhotoAlbum final : public PhotoAlbum
+{
 public:
     // An empty directory means the user's standard Pictures directory.
     explicit QtPhotoAlbum(QString directory = {});

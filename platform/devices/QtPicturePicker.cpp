@@ -19,7 +19,8 @@ constexpr int kCameraTimeoutMs = 15000;
 } // namespace
 
 // One camera shot under way: the session objects live until the picture (or an error) arrives.
-struct QtPicturePicker::Capture {
+struct QtPicturePicker::Capture
+{
     QMediaCaptureSession session;
     QCamera camera;
     QImageCapture imageCapture;
@@ -70,8 +71,7 @@ void QtPicturePicker::answer(PictureHandler done, std::optional<QImage> picture)
 void QtPicturePicker::answerWithFile(PictureHandler done, const QString &path)
 {
     // Decoding a camera-sized file takes long enough to stall the screen: it runs off the main thread.
-    m_loop.background<std::optional<QImage>>(
-        [path] { return loadPicture(path); },
+    m_loop.background<std::optional<QImage>>([path] { return loadPicture(path); },
         [alive = std::weak_ptr<bool>(m_alive), done = std::move(done)](std::optional<QImage> picture) {
             if (alive.lock() && done)
                 done(std::move(picture));
@@ -95,7 +95,8 @@ void QtPicturePicker::pickFromLibrary(PictureHandler done)
         answer(std::move(done), std::nullopt);
         return;
     }
-    m_chooser([this, alive = std::weak_ptr<bool>(m_alive), done = std::move(done)](std::optional<QString> path) mutable {
+    m_chooser([this, alive = std::weak_ptr<bool>(m_alive), done = std::move(done)](
+                  std::optional<QString> path) mutable {
         if (!alive.lock())
             return;
         if (path)
@@ -133,24 +134,25 @@ void QtPicturePicker::takePhoto(PictureHandler done)
         answer(std::move(handler), std::move(picture));
     };
     QObject::connect(&capture.imageCapture, &QImageCapture::readyForCaptureChanged, &capture.imageCapture,
-                     [&capture](bool ready) {
-                         if (ready)
-                             capture.imageCapture.capture();
-                     });
+        [&capture](bool ready) {
+            if (ready)
+                capture.imageCapture.capture();
+        });
     QObject::connect(&capture.imageCapture, &QImageCapture::imageCaptured, &capture.imageCapture,
-                     [finish](int, const QImage &image) { finish(image); });
+        [finish](int, const QImage &image) { finish(image); });
     QObject::connect(&capture.imageCapture, &QImageCapture::errorOccurred, &capture.imageCapture,
-                     [finish](int, QImageCapture::Error, const QString &message) {
-                         qCWarning(lcPicker).noquote() << "camera capture failed:" << message;
-                         finish(std::nullopt);
-                     });
+        [finish](int, QImageCapture::Error, const QString &message) {
+            qCWarning(lcPicker).noquote() << "camera capture failed:" << message;
+            finish(std::nullopt);
+        });
     QObject::connect(&capture.camera, &QCamera::errorOccurred, &capture.camera,
-                     [finish](QCamera::Error, const QString &message) {
-                         qCWarning(lcPicker).noquote() << "camera failed:" << message;
-                         finish(std::nullopt);
-                     });
+        [finish](QCamera::Error, const QString &message) {
+            qCWarning(lcPicker).noquote() << "camera failed:" << message;
+            finish(std::nullopt);
+        });
     capture.timeout.setSingleShot(true);
-    QObject::connect(&capture.timeout, &QTimer::timeout, &capture.timeout, [finish] { finish(std::nullopt); });
+    QObject::connect(
+        &capture.timeout, &QTimer::timeout, &capture.timeout, [finish] { finish(std::nullopt); });
     capture.timeout.start(kCameraTimeoutMs);
     capture.camera.start();
 }

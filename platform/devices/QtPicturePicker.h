@@ -9,7 +9,8 @@ namespace vk {
 
 class RunLoop;
 
-class QtPicturePicker final : public PicturePicker {
+class QtPicturePicker final : public PicturePicker
+{
 public:
     // Shows the member a way to choose a picture file and answers with its path, or none when cancelled.
     // The app has no widgets, so main passes one backed by the renderer's file dialog.

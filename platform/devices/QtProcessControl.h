@@ -7,10 +7,14 @@
 
 namespace vk {
 
-class QtProcessControl final : public ProcessControl {
+class QtProcessControl final : public ProcessControl
+{
 public:
     // `beforeExit` runs first (main passes whatever must still reach the disk, such as a log file).
-    explicit QtProcessControl(std::function<void()> beforeExit = {}) : m_beforeExit(std::move(beforeExit)) { }
+    explicit QtProcessControl(std::function<void()> beforeExit = {})
+        : m_beforeExit(std::move(beforeExit))
+    {
+    }
 
     [[noreturn]] void exit(int status) override;
 

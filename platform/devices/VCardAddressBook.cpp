@@ -55,8 +55,8 @@ std::optional<QList<AddressBookPerson>> VCardAddressBook::people()
     const QFileInfo info(m_settings.path);
     if (info.isDir()) {
         const QDir dir(m_settings.path);
-        for (const QString &name : dir.entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")}, QDir::Files,
-                                                 QDir::Name))
+        for (const QString &name :
+            dir.entryList({ QStringLiteral("*.vcf"), QStringLiteral("*.vcard") }, QDir::Files, QDir::Name))
             files << dir.filePath(name);
     } else {
         files << m_settings.path;

@@ -10,13 +10,15 @@ namespace vk {
 
 class RunLoop;
 
-struct AddressBookSettings {
-    QString path;              // a .vcf file, or a directory whose .vcf files are read in name order
+struct AddressBookSettings
+{
+    QString path; // a .vcf file, or a directory whose .vcf files are read in name order
     bool simulateDenied = false; // the member refuses when asked
     QString authorizationFile; // where the answer is remembered across runs
 };
 
-class VCardAddressBook final : public AddressBook {
+class VCardAddressBook final : public AddressBook
+{
 public:
     VCardAddressBook(RunLoop &loop, AddressBookSettings settings);
 

@@ -7,7 +7,8 @@ namespace vk {
 
 namespace {
 
-struct Property {
+struct Property
+{
     QByteArray name; // upper-case, without group
     QList<QByteArray> parameters;
     QByteArray value;
@@ -77,7 +78,7 @@ QList<QByteArray> logicalLines(const QByteArray &text)
         lines << line;
         // A quoted-printable value continues on the next physical line after a trailing '='.
         while (lines.last().endsWith('=') && i + 1 < physical.size()
-               && lines.last().toUpper().contains("QUOTED-PRINTABLE")) {
+            && lines.last().toUpper().contains("QUOTED-PRINTABLE")) {
             lines.last().chop(1);
             lines.last() += physical[++i];
         }
@@ -106,7 +107,8 @@ QByteArray decodeQuotedPrintable(const QByteArray &value)
 
 QString decodeText(const Property &property)
 {
-    const QByteArray bytes = property.isQuotedPrintable() ? decodeQuotedPrintable(property.value) : property.value;
+    const QByteArray bytes
+        = property.isQuotedPrintable() ? decodeQuotedPrintable(property.value) : property.value;
     const QByteArray charset = property.parameter("CHARSET");
     if (!charset.isEmpty() && charset != "UTF-8") {
         QStringDecoder decoder(charset.constData());
@@ -122,12 +124,13 @@ QString decodeText(const Property &property)
 // Splits a structured value at unescaped ';' and removes the escapes of each component.
 QStringList components(const QString &value)
 {
-    QStringList parts{QString()};
+    QStringList parts { QString() };
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
         if (c == QLatin1Char('\\') && i + 1 < value.size()) {
             const QChar next = value[++i];
-            parts.last() += (next == QLatin1Char('n') || next == QLatin1Char('N')) ? QChar(QLatin1Char('\n')) : next;
+            parts.last()
+                += (next == QLatin1Char('n') || next == QLatin1Char('N')) ? QChar(QLatin1Char('\n')) : next;
         } else if (c == QLatin1Char(';')) {
             parts << QString();
         } else {

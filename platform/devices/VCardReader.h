@@ -7,7 +7,8 @@
 
 namespace vk {
 
-class VCardReader final {
+class VCardReader final
+{
 public:
     // Every card in the text, in order. Handles folded lines, quoted-printable values with soft line
     // breaks, CHARSET parameters, property groups ("item1.TEL"), escaped text and "tel:" URIs.

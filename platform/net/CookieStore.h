@@ -8,7 +8,8 @@
 
 namespace vk {
 
-class CookieStore {
+class CookieStore
+{
 public:
     virtual ~CookieStore() = default;
 

@@ -11,7 +11,8 @@ namespace vk {
 
 using RequestId = quint64;
 
-class HttpClient {
+class HttpClient
+{
 public:
     using SuccessHandler = std::function<void(const HttpResponse &)>;
     using FailureHandler = std::function<void(const HttpError &)>;
@@ -23,7 +24,8 @@ public:
     virtual RequestId start(HttpRequest request, SuccessHandler onSuccess, FailureHandler onFailure) = 0;
     // Sends the request and returns only after its handler has run; user input and the app's timers
     // wait meanwhile, as a phone's blocked main thread would.
-    virtual void startSynchronous(HttpRequest request, SuccessHandler onSuccess, FailureHandler onFailure) = 0;
+    virtual void startSynchronous(HttpRequest request, SuccessHandler onSuccess, FailureHandler onFailure)
+        = 0;
     // Stops a request still under way; its failure handler runs with the kind Cancelled.
     virtual void cancel(RequestId id) = 0;
 };

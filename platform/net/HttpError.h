@@ -5,7 +5,8 @@
 
 namespace vk {
 
-struct HttpError {
+struct HttpError
+{
     enum class Kind { Refused, Reset, TimedOut, Cancelled, Other };
 
     Kind kind = Kind::Other;

@@ -11,14 +11,16 @@
 namespace vk {
 
 // The one file of a multipart POST.
-struct HttpFilePart {
+struct HttpFilePart
+{
     QString fieldName;
     QString fileName;
     QByteArray contentType;
     QByteArray data;
 };
 
-struct HttpRequest {
+struct HttpRequest
+{
     QByteArray method = "GET"; // "GET" or "POST" (other verbs go out as given, e.g. "PUT")
     // Already percent-encoded by the app; build it with QUrl::fromEncoded so it goes out byte for byte.
     QUrl url;

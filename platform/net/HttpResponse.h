@@ -9,7 +9,8 @@
 
 namespace vk {
 
-struct HttpResponse {
+struct HttpResponse
+{
     int status = 0;
     QByteArray body;
     QByteArray contentType;

@@ -9,7 +9,8 @@
 
 namespace vk {
 
-class PictureCache {
+class PictureCache
+{
 public:
     using PictureHandler = std::function<void(std::optional<QImage>)>;
     using DataHandler = std::function<void(std::optional<QByteArray>)>;

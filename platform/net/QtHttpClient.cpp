@@ -46,9 +46,11 @@ std::unique_ptr<QHttpMultiPart> multipartBody(const HttpRequest &request)
     }
     const HttpFilePart &file = *request.file;
     QHttpPart part;
-    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedParameter(file.fieldName)
-                          + "; filename=" + quotedParameter(file.fileName));
-    part.setRawHeader("Content-Type", file.contentType.isEmpty() ? "application/octet-stream" : file.contentType);
+    part.setRawHeader("Content-Disposition",
+        "form-data; name=" + quotedParameter(file.fieldName)
+            + "; filename=" + quotedParameter(file.fileName));
+    part.setRawHeader(
+        "Content-Type", file.contentType.isEmpty() ? "application/octet-stream" : file.contentType);
     part.setBody(file.data);
     multipart->append(part);
     return multipart;
@@ -84,7 +86,8 @@ HttpError::Kind errorKind(QNetworkReply::NetworkError error)
 
 } // namespace
 
-struct QtHttpClient::Pending {
+struct QtHttpClient::Pending
+{
     QPointer<QNetworkReply> reply;
     std::unique_ptr<QTimer> timer;
     SuccessHandler onSuccess;
@@ -151,8 +154,8 @@ void QtHttpClient::startSynchronous(HttpRequest request, SuccessHandler onSucces
         m_loop.post([this] { deliverDeferred(); });
 }
 
-RequestId QtHttpClient::send(HttpRequest request, SuccessHandler onSuccess, FailureHandler onFailure,
-                             bool synchronous)
+RequestId QtHttpClient::send(
+    HttpRequest request, SuccessHandler onSuccess, FailureHandler onFailure, bool synchronous)
 {
     const RequestId id = ++m_nextId;
     auto pending = std::make_unique<Pending>();
@@ -171,7 +174,8 @@ RequestId QtHttpClient::send(HttpRequest request, SuccessHandler onSuccess, Fail
     if (!request.contentType.isEmpty()) {
         networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
         reply = m_manager.sendCustomRequest(networkRequest, request.method, request.body);
-        qCDebug(lcNet).noquote() << request.method << pending->loggedUrl + (synchronous ? " (synchronous)" : "")
+        qCDebug(lcNet).noquote() << request.method
+                                 << pending->loggedUrl + (synchronous ? " (synchronous)" : "")
                                  << request.body.size() << "bytes of" << request.contentType;
     } else if (request.method == "POST") {
         if (request.file) {
@@ -186,7 +190,8 @@ RequestId QtHttpClient::send(HttpRequest request, SuccessHandler onSuccess, Fail
                                  << redactFields(request.fields) + (request.file ? " + file" : "");
     } else {
         reply = m_manager.sendCustomRequest(networkRequest, request.method);
-        qCDebug(lcNet).noquote() << request.method << pending->loggedUrl + (synchronous ? " (synchronous)" : "");
+        qCDebug(lcNet).noquote() << request.method
+                                 << pending->loggedUrl + (synchronous ? " (synchronous)" : "");
     }
     pending->reply = reply;
 

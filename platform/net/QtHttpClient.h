@@ -16,7 +16,8 @@ namespace vk {
 
 class RunLoop;
 
-class QtHttpClient final : public HttpClient {
+class QtHttpClient final : public HttpClient
+{
 public:
     // The cookie jar (the shared cookie store's) stays owned by the caller and must outlive the client.
     explicit QtHttpClient(RunLoop &loop, QNetworkCookieJar *sharedJar = nullptr);

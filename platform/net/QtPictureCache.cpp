@@ -41,7 +41,8 @@ QByteArray rawHeader(const QNetworkCacheMetaData &meta, const QByteArray &name)
 }
 } // namespace
 
-QtPictureCache::QtPictureCache(HttpClient &client, RunLoop &loop, const QString &cacheDirectory, double lifetime)
+QtPictureCache::QtPictureCache(
+    HttpClient &client, RunLoop &loop, const QString &cacheDirectory, double lifetime)
     : m_client(client)
     , m_loop(loop)
     , m_lifetime(lifetime)
@@ -88,7 +89,8 @@ void QtPictureCache::fetch(const QUrl &url, PictureHandler done)
                     return;
                 }
             }
-            qCInfo(lcPictures).noquote() << "no picture in answer" << response.status << "for" << redactUrl(url);
+            qCInfo(lcPictures).noquote()
+                << "no picture in answer" << response.status << "for" << redactUrl(url);
             (*handler)(cachedPicture(url, true));
         },
         [this, alive, url, handler](const HttpError &) {
@@ -129,14 +131,15 @@ void QtPictureCache::store(const QUrl &url, const HttpResponse &response)
     meta.setUrl(url);
     meta.setSaveToDisk(true);
     QNetworkCacheMetaData::RawHeaderList headers;
-    for (const QByteArray &name : {QByteArray("ETag"), QByteArray("Last-Modified"), QByteArray("Content-Type")}) {
+    for (const QByteArray &name :
+        { QByteArray("ETag"), QByteArray("Last-Modified"), QByteArray("Content-Type") }) {
         const QByteArray value = response.header(name);
         if (!value.isEmpty())
             headers.append(qMakePair(name, value));
     }
     meta.setRawHeaders(headers);
     meta.setExpirationDate(QDateTime::currentDateTimeUtc().addMSecs(qint64(m_lifetime * 1000)));
-    meta.setAttributes({{QNetworkRequest::HttpStatusCodeAttribute, response.status}});
+    meta.setAttributes({ { QNetworkRequest::HttpStatusCodeAttribute, response.status } });
     QIODevice *device = m_cache.prepare(meta);
     if (!device) {
         qCInfo(lcPictures).noquote() << "cache refused" << redactUrl(url);
@@ -160,7 +163,8 @@ std::optional<QImage> QtPictureCache::cachedPicture(const QUrl &url, bool onlyIf
     const QNetworkCacheMetaData meta = m_cache.metaData(url);
     if (!meta.isValid())
         return std::nullopt;
-    if (onlyIfFresh && meta.expirationDate().isValid() && meta.expirationDate() <= QDateTime::currentDateTimeUtc()) {
+    if (onlyIfFresh && meta.expirationDate().isValid()
+        && meta.expirationDate() <= QDateTime::currentDateTimeUtc()) {
         qCDebug(lcPictures).noquote() << "cached copy expired" << redactUrl(url);
         return std::nullopt;
     }

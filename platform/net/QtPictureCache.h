@@ -1,4 +1,5 @@
-// The product's picture cache: QNetworkDiskCache in the app's cache directory, requests through the HttpClient.
+// The product's picture cache: QNetworkDiskCache in the app's cache directory, requests through the
+// HttpClient.
 #pragma once
 
 #include "platform/net/PictureCache.h"
@@ -13,13 +14,14 @@ class HttpClient;
 class RunLoop;
 struct HttpResponse;
 
-class QtPictureCache final : public PictureCache {
+class QtPictureCache final : public PictureCache
+{
 public:
     static constexpr double defaultLifetime = 86400;
 
     // `lifetime` is how long, in seconds, a copy stays fresh after the server last sent or confirmed it.
-    QtPictureCache(HttpClient &client, RunLoop &loop, const QString &cacheDirectory,
-                   double lifetime = defaultLifetime);
+    QtPictureCache(
+        HttpClient &client, RunLoop &loop, const QString &cacheDirectory, double lifetime = defaultLifetime);
 
     void fetch(const QUrl &url, PictureHandler done) override;
     void download(const QUrl &url, DataHandler done) override;

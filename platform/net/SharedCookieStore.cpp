@@ -27,9 +27,13 @@ QUrl originOf(const QNetworkCookie &cookie, const QUrl &fallback)
 } // namespace
 
 // The HTTP side: every cookie a response sets (or removes) is passed on to the web profile.
-class SharedCookieStore::Jar final : public QNetworkCookieJar {
+class SharedCookieStore::Jar final : public QNetworkCookieJar
+{
 public:
-    explicit Jar(SharedCookieStore &owner) : m_owner(owner) { }
+    explicit Jar(SharedCookieStore &owner)
+        : m_owner(owner)
+    {
+    }
 
     bool setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url) override
     {
@@ -89,9 +93,9 @@ void SharedCookieStore::connectProfile()
 {
     Jar *jar = m_jar.get();
     QObject::connect(m_webStore, &QWebEngineCookieStore::cookieAdded, jar,
-                     [jar](const QNetworkCookie &cookie) { jar->adopt(cookie); });
+        [jar](const QNetworkCookie &cookie) { jar->adopt(cookie); });
     QObject::connect(m_webStore, &QWebEngineCookieStore::cookieRemoved, jar,
-                     [jar](const QNetworkCookie &cookie) { jar->forget(cookie); });
+        [jar](const QNetworkCookie &cookie) { jar->forget(cookie); });
     // Cookies the profile already holds on disk come in through cookieAdded.
     m_webStore->loadAllCookies();
 }

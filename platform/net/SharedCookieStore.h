@@ -1,4 +1,5 @@
-// One cookie store for QNetworkAccessManager and every WebEngine view: the jar and the profile mirror each other.
+// One cookie store for QNetworkAccessManager and every WebEngine view: the jar and the profile mirror each
+// other.
 #pragma once
 
 #include "platform/net/CookieStore.h"
@@ -12,7 +13,8 @@ class QWebEngineProfile;
 
 namespace vk {
 
-class SharedCookieStore final : public CookieStore {
+class SharedCookieStore final : public CookieStore
+{
 public:
     // `profile` is the web views' profile (the default one in the app); without one only the jar is kept.
     // The profile must outlive the store.

@@ -48,7 +48,8 @@ QStringList layoutLines(const LayerPainter::Text &content, double width, int max
     while (paragraphs.size() > 1 && paragraphs.last().isEmpty())
         paragraphs.removeLast();
     // A single-line text does not wrap: it shows its first line, elided.
-    FontBook::Wrapped wrapped = FontBook::wrap(paragraphs, content.font, content.maxLines == 1 ? 0 : width, maxLines);
+    FontBook::Wrapped wrapped
+        = FontBook::wrap(paragraphs, content.font, content.maxLines == 1 ? 0 : width, maxLines);
     QStringList &lines = wrapped.lines;
     if (lines.isEmpty())
         return lines;

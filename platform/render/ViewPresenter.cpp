@@ -38,8 +38,8 @@ void setTextLayer(ViewItem &item, const LayerPainter::Text &content, const QRect
         item.clearLayer(Layer::Content);
         return;
     }
-    const size_t key = keyOf(content.text, content.font, colorKey(content.color), int(content.alignment), content.maxLines,
-        content.centerVertically, box.x(), box.y(), box.width(), box.height(), dpr);
+    const size_t key = keyOf(content.text, content.font, colorKey(content.color), int(content.alignment),
+        content.maxLines, content.centerVertically, box.x(), box.y(), box.width(), box.height(), dpr);
     if (!item.layerDiffers(Layer::Content, key))
         return;
     QRectF rect;
@@ -103,8 +103,8 @@ void ViewPresenter::applyBackground(const View &view, ViewItem &item) const
         view.borderWidth(), colorKey(view.borderColor()), patternImage.qimage().cacheKey(), m_dpr);
     if (!item.layerDiffers(Layer::Background, key))
         return;
-    LayerPainter::Background content { size, color, view.cornerRadius(), view.borderWidth(), view.borderColor(),
-        patternImage.qimage() };
+    LayerPainter::Background content { size, color, view.cornerRadius(), view.borderWidth(),
+        view.borderColor(), patternImage.qimage() };
     item.setLayer(Layer::Background, key, LayerPainter::background(content, m_dpr), QRectF(QPointF(), size));
 }
 
@@ -126,8 +126,8 @@ void ViewPresenter::applyShadow(const View &view, ViewItem &item) const
         content.pictureRect = ImageView::targetRect(
             imageView->contentMode(), imageView->image().size() / 2, QRectF(QPointF(), size));
     }
-    const size_t key = keyOf(size.width(), size.height(), content.radius, colorKey(content.color), content.offset.x(),
-        content.offset.y(), content.blur, content.picture.cacheKey(), m_dpr);
+    const size_t key = keyOf(size.width(), size.height(), content.radius, colorKey(content.color),
+        content.offset.x(), content.offset.y(), content.blur, content.picture.cacheKey(), m_dpr);
     if (item.layerDiffers(Layer::Shadow, key)) {
         QRectF rect;
         const QImage image = LayerPainter::shadow(content, m_dpr, &rect);
@@ -191,8 +191,8 @@ void ViewPresenter::applyImage(const ImageView &imageView, ViewItem &item) const
 void ViewPresenter::applyTextField(const TextField &field, ViewItem &item) const
 {
     const bool editing = m_editing == &field;
-    LayerPainter::Text content { {}, FontBook::qfont(field.font()), field.textColor(), field.textAlignment(), 1,
-        true };
+    LayerPainter::Text content { {}, FontBook::qfont(field.font()), field.textColor(), field.textAlignment(),
+        1, true };
     if (field.text().isEmpty()) {
         content.text = field.placeholder();
         content.color = field.placeholderColor();

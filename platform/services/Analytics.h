@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class Analytics {
+class Analytics
+{
 public:
     virtual ~Analytics() = default;
 

@@ -26,10 +26,10 @@ bool DesktopNotifier::show(const QString &title, const QString &body)
 {
     if (!isServiceAvailable())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/Notifications"),
-                                                       kService, QStringLiteral("Notify"));
-    call << QStringLiteral("Vakonett") << uint(0) << QString() << title << body << QStringList() << QVariantMap()
-         << int(-1);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kService, QStringLiteral("/org/freedesktop/Notifications"), kService, QStringLiteral("Notify"));
+    call << QStringLiteral("Vakonett") << uint(0) << QString() << title << body << QStringList()
+         << QVariantMap() << int(-1);
     // Not waited for: a slow notification daemon must not hold the app.
     return QDBusConnection::sessionBus().send(call);
 }

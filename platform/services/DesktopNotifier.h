@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class DesktopNotifier {
+class DesktopNotifier
+{
 public:
     virtual ~DesktopNotifier() = default;
 

@@ -45,8 +45,9 @@ void HttpAnalytics::start(const QString &key)
 
 void HttpAnalytics::track(const QString &eventName)
 {
-    const QJsonObject event{{QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
-                            {QStringLiteral("event"), eventName}};
+    const QJsonObject event { { QStringLiteral("time"),
+                                  QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) },
+        { QStringLiteral("event"), eventName } };
     if (!m_settings.eventFile.isEmpty()) {
         QDir().mkpath(QFileInfo(m_settings.eventFile).absolutePath());
         QFile file(m_settings.eventFile);
@@ -77,17 +78,18 @@ void HttpAnalytics::send()
     const QJsonArray batch = m_unsent;
     m_inFlight = int(batch.size());
     HttpRequest request = HttpRequest::withBody("POST", m_settings.collectorUrl,
-                                                QJsonDocument(QJsonObject{{QStringLiteral("events"), batch}}).toJson(QJsonDocument::Compact),
-                                                "application/json");
+        QJsonDocument(QJsonObject { { QStringLiteral("events"), batch } }).toJson(QJsonDocument::Compact),
+        "application/json");
     request.headers.append(qMakePair(QByteArray("X-Analytics-Key"), m_key.toUtf8()));
     const auto alive = std::weak_ptr<bool>(m_alive);
     auto retryLater = [this] {
         m_inFlight = 0;
         if (!m_loop.hasPending(kSendTimer))
-            m_loop.afterNamed(kSendTimer, m_settings.batchSeconds, [this, alive = std::weak_ptr<bool>(m_alive)] {
-                if (alive.lock())
-                    send();
-            });
+            m_loop.afterNamed(
+                kSendTimer, m_settings.batchSeconds, [this, alive = std::weak_ptr<bool>(m_alive)] {
+                    if (alive.lock())
+                        send();
+                });
     };
     m_http.start(
         request,
@@ -104,9 +106,10 @@ void HttpAnalytics::send()
                     retryLater();
                 return;
             }
-            qCWarning(lcAnalytics).noquote() << "collector" << redactUrl(m_settings.collectorUrl) << "answered"
-                                             << response.status;
-            if (response.status >= 400 && response.status < 500 && response.status != 408 && response.status != 429) {
+            qCWarning(lcAnalytics).noquote()
+                << "collector" << redactUrl(m_settings.collectorUrl) << "answered" << response.status;
+            if (response.status >= 400 && response.status < 500 && response.status != 408
+                && response.status != 429) {
                 // Refused for good (a wrong key, a batch it cannot take): sending it again would not help.
                 for (int i = 0; i < m_inFlight && !m_unsent.isEmpty(); ++i)
                     m_unsent.removeFirst();

@@ -1,4 +1,5 @@
-// The product's analytics: events as JSON lines in the data directory, sent in batches to a collector if one is set.
+// The product's analytics: events as JSON lines in the data directory, sent in batches to a collector if one
+// is set.
 #pragma once
 
 #include "platform/services/Analytics.h"
@@ -12,14 +13,16 @@ namespace vk {
 class HttpClient;
 class RunLoop;
 
-struct AnalyticsSettings {
-    QString eventFile;     // JSON lines {"time", "event"}
-    QUrl collectorUrl;     // empty = events stay in the file only
+struct AnalyticsSettings
+{
+    QString eventFile; // JSON lines {"time", "event"}
+    QUrl collectorUrl; // empty = events stay in the file only
     double batchSeconds = 30;
     int batchSize = 20;
 };
 
-class HttpAnalytics final : public Analytics {
+class HttpAnalytics final : public Analytics
+{
 public:
     HttpAnalytics(HttpClient &http, RunLoop &loop, AnalyticsSettings settings);
     ~HttpAnalytics() override;

@@ -30,7 +30,8 @@ bool isTransient(int status)
 }
 } // namespace
 
-HttpPushClient::HttpPushClient(HttpClient &http, RunLoop &loop, DesktopNotifier &notifier, PushSettings settings)
+HttpPushClient::HttpPushClient(
+    HttpClient &http, RunLoop &loop, DesktopNotifier &notifier, PushSettings settings)
     : m_http(http)
     , m_loop(loop)
     , m_notifier(notifier)
@@ -131,7 +132,8 @@ void HttpPushClient::saveEventually()
     save(true);
 }
 
-HttpRequest HttpPushClient::jsonRequest(const QByteArray &method, const QString &path, const QJsonObject &body) const
+HttpRequest HttpPushClient::jsonRequest(
+    const QByteArray &method, const QString &path, const QJsonObject &body) const
 {
     QUrl url = m_settings.baseUrl;
     QString basePath = url.path();
@@ -143,7 +145,8 @@ HttpRequest HttpPushClient::jsonRequest(const QByteArray &method, const QString 
         url.setQuery(path.mid(query + 1));
     HttpRequest request = body.isEmpty() && method == "GET"
         ? HttpRequest::get(url)
-        : HttpRequest::withBody(method, url, QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json");
+        : HttpRequest::withBody(
+            method, url, QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json");
     request.headers.append(qMakePair(QByteArray("X-Push-Application-Id"), m_settings.applicationId.toUtf8()));
     request.headers.append(qMakePair(QByteArray("X-Push-Client-Key"), m_settings.clientKey.toUtf8()));
     return request;
@@ -160,10 +163,9 @@ void HttpPushClient::save(bool eventually)
         qCInfo(lcPush) << "installation not saved yet: no device token";
         return;
     }
-    const QJsonObject body{{QStringLiteral("installationId"), m_installationId},
-                           {QStringLiteral("deviceToken"), m_deviceToken},
-                           {QStringLiteral("deviceType"), QStringLiteral("desktop")},
-                           {QStringLiteral("badge"), m_badge}};
+    const QJsonObject body { { QStringLiteral("installationId"), m_installationId },
+        { QStringLiteral("deviceToken"), m_deviceToken },
+        { QStringLiteral("deviceType"), QStringLiteral("desktop") }, { QStringLiteral("badge"), m_badge } };
     const auto alive = std::weak_ptr<bool>(m_alive);
     const quint64 generation = m_eventualGeneration;
     m_http.start(
@@ -269,10 +271,12 @@ void HttpPushClient::onNotifications(const HttpResponse &response)
             continue;
         const QString title = notification.value(QStringLiteral("title")).toString();
         const QString alert = notification.value(QStringLiteral("alert")).toString();
-        if (notification.contains(QStringLiteral("badge")) && notification.value(QStringLiteral("badge")).isDouble())
+        if (notification.contains(QStringLiteral("badge"))
+            && notification.value(QStringLiteral("badge")).isDouble())
             setBadge(notification.value(QStringLiteral("badge")).toInt());
         const bool shown = m_notifier.show(title, alert);
-        qCInfo(lcPush).noquote() << (shown ? "notification shown:" : "notification (no desktop notifications):")
+        qCInfo(lcPush).noquote() << (shown ? "notification shown:"
+                                           : "notification (no desktop notifications):")
                                  << title;
         notificationReceived(notification);
     }
@@ -282,7 +286,8 @@ void HttpPushClient::trackAppOpened(const QJsonObject &payload)
 {
     if (m_settings.baseUrl.isEmpty())
         return;
-    const QJsonObject body{{QStringLiteral("installationId"), m_installationId}, {QStringLiteral("payload"), payload}};
+    const QJsonObject body { { QStringLiteral("installationId"), m_installationId },
+        { QStringLiteral("payload"), payload } };
     m_http.start(
         jsonRequest("POST", QStringLiteral("/push/events/opened"), body),
         [](const HttpResponse &response) { qCDebug(lcPush) << "app opening tracked:" << response.status; },
@@ -311,10 +316,9 @@ void HttpPushClient::storeState() const
         return;
     QDir().mkpath(QFileInfo(m_settings.stateFile).absolutePath());
     QSaveFile file(m_settings.stateFile);
-    const QJsonObject state{{QStringLiteral("deviceToken"), m_deviceToken},
-                            {QStringLiteral("installationId"), m_installationId},
-                            {QStringLiteral("badge"), m_badge},
-                            {QStringLiteral("unsaved"), m_unsaved}};
+    const QJsonObject state { { QStringLiteral("deviceToken"), m_deviceToken },
+        { QStringLiteral("installationId"), m_installationId }, { QStringLiteral("badge"), m_badge },
+        { QStringLiteral("unsaved"), m_unsaved } };
     // Readable by the owner alone, whatever the umask or the replaced file's mode.
     if (!file.open(QIODevice::WriteOnly)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)

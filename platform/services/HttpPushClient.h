@@ -1,4 +1,5 @@
-// The product's push client: the push backend's HTTP/JSON API, a desktop device token, long-polled notifications.
+// The product's push client: the push backend's HTTP/JSON API, a desktop device token, long-polled
+// notifications.
 #pragma once
 
 #include "platform/net/HttpClient.h"
@@ -13,16 +14,18 @@ namespace vk {
 class DesktopNotifier;
 class RunLoop;
 
-struct PushSettings {
-    QUrl baseUrl;          // the push backend; empty = no backend (registration fails)
+struct PushSettings
+{
+    QUrl baseUrl; // the push backend; empty = no backend (registration fails)
     QString applicationId;
     QString clientKey;
-    QString stateFile;     // device token, installation id, badge and unsaved changes, kept across runs
+    QString stateFile; // device token, installation id, badge and unsaved changes, kept across runs
     int pollWaitSeconds = 25;
     double retrySeconds = 15; // first wait before a retry; doubles up to ten minutes
 };
 
-class HttpPushClient final : public PushClient {
+class HttpPushClient final : public PushClient
+{
 public:
     HttpPushClient(HttpClient &http, RunLoop &loop, DesktopNotifier &notifier, PushSettings settings);
     ~HttpPushClient() override;
@@ -45,7 +48,8 @@ public:
     [[nodiscard]] bool isPolling() const { return m_pollRequest.has_value(); }
 
 private:
-    [[nodiscard]] HttpRequest jsonRequest(const QByteArray &method, const QString &path, const QJsonObject &body) const;
+    [[nodiscard]] HttpRequest jsonRequest(
+        const QByteArray &method, const QString &path, const QJsonObject &body) const;
     void loadState();
     void storeState() const;
     void save(bool eventually);
@@ -61,9 +65,10 @@ private:
     QString m_deviceToken;
     QString m_installationId;
     int m_badge = 0;
-    bool m_unsaved = false;    // a saveEventually the backend has not confirmed yet
+    bool m_unsaved = false; // a saveEventually the backend has not confirmed yet
     bool m_registered = false; // the backend knows this installation (polling may run)
-    quint64 m_eventualGeneration = 0; // counts saveEventually calls, so an older success does not clear a newer one
+    quint64 m_eventualGeneration
+        = 0; // counts saveEventually calls, so an older success does not clear a newer one
     std::optional<RequestId> m_pollRequest;
     double m_retryDelay = 0;
     double m_pollDelay = 0;

@@ -9,7 +9,8 @@
 
 namespace vk {
 
-class PushClient {
+class PushClient
+{
 public:
     virtual ~PushClient() = default;
 

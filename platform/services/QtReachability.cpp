@@ -72,10 +72,10 @@ bool QtReachability::startSystemMonitor()
     };
     // Guarded by the store's lifetime: the monitor is process-wide and outlives this object.
     QObject::connect(information, &QNetworkInformation::reachabilityChanged, information,
-                     [apply, alive = std::weak_ptr<bool>(m_alive)](QNetworkInformation::Reachability reachability) {
-                         if (alive.lock())
-                             apply(reachability);
-                     });
+        [apply, alive = std::weak_ptr<bool>(m_alive)](QNetworkInformation::Reachability reachability) {
+            if (alive.lock())
+                apply(reachability);
+        });
     apply(information->reachability());
     return true;
 }

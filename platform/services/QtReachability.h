@@ -1,4 +1,5 @@
-// The product's reachability: QNetworkInformation where a backend loads, else a TCP probe of the configured host.
+// The product's reachability: QNetworkInformation where a backend loads, else a TCP probe of the configured
+// host.
 #pragma once
 
 #include "platform/services/Reachability.h"
@@ -12,14 +13,16 @@ namespace vk {
 
 class RunLoop;
 
-struct ReachabilitySettings {
-    QString probeHost;            // "host" (port 80) or "host:port"
+struct ReachabilitySettings
+{
+    QString probeHost; // "host" (port 80) or "host:port"
     bool useSystemMonitor = true; // false: always probe (tests, or a system monitor that cannot be trusted)
-    double probeInterval = 10;    // seconds between probes
+    double probeInterval = 10; // seconds between probes
     double probeTimeout = 5;
 };
 
-class QtReachability final : public Reachability {
+class QtReachability final : public Reachability
+{
 public:
     QtReachability(RunLoop &loop, ReachabilitySettings settings);
     ~QtReachability() override;

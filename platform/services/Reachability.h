@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class Reachability {
+class Reachability
+{
 public:
     virtual ~Reachability() = default;
 

@@ -6,7 +6,8 @@
 
 namespace vk {
 
-class Keychain {
+class Keychain
+{
 public:
     virtual ~Keychain() = default;
 

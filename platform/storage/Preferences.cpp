@@ -40,7 +40,8 @@ Preferences::Preferences(const QString &filePath)
     QCborParserError error;
     const QCborValue value = QCborValue::fromCbor(file.readAll(), &error);
     if (error.error != QCborError::NoError || !value.isMap()) {
-        qCWarning(lcPrefs).noquote() << "damaged preferences file read as empty:" << filePath << error.errorString();
+        qCWarning(lcPrefs).noquote() << "damaged preferences file read as empty:" << filePath
+                                     << error.errorString();
         return;
     }
     m_values = value.toMap();

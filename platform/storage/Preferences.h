@@ -1,4 +1,5 @@
-// The app's typed preferences store, written whole and atomically on flush() so a killed process loses nothing flushed.
+// The app's typed preferences store, written whole and atomically on flush() so a killed process loses
+// nothing flushed.
 #pragma once
 
 #include <QByteArray>
@@ -10,7 +11,8 @@
 
 namespace vk {
 
-class Preferences final {
+class Preferences final
+{
 public:
     // In memory only (tests); flush() then does nothing.
     Preferences() = default;

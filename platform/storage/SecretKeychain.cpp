@@ -53,7 +53,8 @@ std::optional<QString> SecretKeychain::password(const QString &item)
     if (job.error() == QKeychain::EntryNotFound)
         return std::nullopt;
     if (job.error() != QKeychain::NoError) {
-        qCWarning(lcKeychain).noquote() << "cannot read item" << item << "of" << m_service << ":" << job.errorString();
+        qCWarning(lcKeychain).noquote()
+            << "cannot read item" << item << "of" << m_service << ":" << job.errorString();
         return std::nullopt;
     }
     return job.textData();
@@ -66,7 +67,8 @@ bool SecretKeychain::setPassword(const QString &item, const QString &value)
     job.setTextData(value);
     runToCompletion(job);
     if (job.error() != QKeychain::NoError) {
-        qCWarning(lcKeychain).noquote() << "cannot store item" << item << "of" << m_service << ":" << job.errorString();
+        qCWarning(lcKeychain).noquote()
+            << "cannot store item" << item << "of" << m_service << ":" << job.errorString();
         return false;
     }
     return true;
@@ -78,7 +80,8 @@ bool SecretKeychain::remove(const QString &item)
     job.setKey(item);
     runToCompletion(job);
     if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound) {
-        qCWarning(lcKeychain).noquote() << "cannot remove item" << item << "of" << m_service << ":" << job.errorString();
+        qCWarning(lcKeychain).noquote()
+            << "cannot remove item" << item << "of" << m_service << ":" << job.errorString();
         return false;
     }
     return true;

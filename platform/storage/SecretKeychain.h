@@ -11,7 +11,8 @@ namespace vk {
 
 class RunLoop;
 
-class SecretKeychain final : public Keychain {
+class SecretKeychain final : public Keychain
+{
 public:
     // `service` names this app instance's items, so two instances keep separate credentials.
     SecretKeychain(const QString &service, RunLoop &loop);

@@ -10,15 +10,15 @@ namespace vk {
 namespace {
 // The one table of font substitutes: Lato is packaged; the others are close free families from Debian.
 constexpr FontBook::Face kFaces[] = {
-    {"Lato-Regular", "Lato", QFont::Normal},
-    {"Lato-Bold", "Lato", QFont::Bold},
-    {"Lato-Light", "Lato", QFont::Light},
-    {"Ubuntu-Light", "Open Sans", QFont::Light},
-    {"Ubuntu", "Open Sans", QFont::Normal},
-    {"HelveticaNeue-Light", "Roboto", QFont::Light},
-    {"HelveticaNeue-Medium", "Roboto", QFont::Medium},
-    {"HelveticaNeue-Bold", "Roboto", QFont::Bold},
-    {"HelveticaNeue", "Roboto", QFont::Normal},
+    { "Lato-Regular", "Lato", QFont::Normal },
+    { "Lato-Bold", "Lato", QFont::Bold },
+    { "Lato-Light", "Lato", QFont::Light },
+    { "Ubuntu-Light", "Open Sans", QFont::Light },
+    { "Ubuntu", "Open Sans", QFont::Normal },
+    { "HelveticaNeue-Light", "Roboto", QFont::Light },
+    { "HelveticaNeue-Medium", "Roboto", QFont::Medium },
+    { "HelveticaNeue-Bold", "Roboto", QFont::Bold },
+    { "HelveticaNeue", "Roboto", QFont::Normal },
 };
 } // namespace
 
@@ -92,10 +92,11 @@ FontBook::Wrapped FontBook::wrap(const QStringList &paragraphs, const QFont &fon
 QSizeF FontBook::measure(const QString &text, const Font &font, double maxWidth, int maxLines)
 {
     if (text.isEmpty())
-        return {0, 0};
+        return { 0, 0 };
     const QFont q = qfont(font);
     const Wrapped wrapped = wrap(text.split(QLatin1Char('\n')), q, maxWidth, maxLines);
-    return {std::ceil(wrapped.width), std::ceil(double(wrapped.lines.size()) * QFontMetricsF(q).lineSpacing())};
+    return { std::ceil(wrapped.width),
+        std::ceil(double(wrapped.lines.size()) * QFontMetricsF(q).lineSpacing()) };
 }
 
 } // namespace vk

@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class ActivityIndicator final : public View {
+class ActivityIndicator final : public View
+{
 public:
     enum class Style { White, WhiteLarge, Gray };
 

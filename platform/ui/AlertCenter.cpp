@@ -102,7 +102,8 @@ Ref<AlertView> AlertCenter::show(AlertContent content)
 
 void AlertCenter::remove(AlertView &alert)
 {
-    auto it = std::find_if(m_alerts.begin(), m_alerts.end(), [&](const Ref<AlertView> &a) { return a.get() == &alert; });
+    auto it = std::find_if(
+        m_alerts.begin(), m_alerts.end(), [&](const Ref<AlertView> &a) { return a.get() == &alert; });
     if (it == m_alerts.end())
         return;
     Ref<AlertView> keep = *it;
@@ -187,7 +188,7 @@ Ref<View> AlertCenter::buildBox(const Ref<AlertView> &alertRef)
     const int cancelIndex = alert.hasCancelButton() ? 0 : -1;
     std::vector<int> order;
     if (titles.size() == 2) {
-        order = {0, 1};
+        order = { 0, 1 };
     } else {
         for (int i = 0; i < titles.size(); ++i) {
             if (i != cancelIndex)
@@ -203,7 +204,9 @@ Ref<View> AlertCenter::buildBox(const Ref<AlertView> &alertRef)
         button->setTitle(titles[index]);
         button->setTitleColor(kButtonBlue);
         button->setTitleColor(QColor(0x00, 0x7a, 0xff, 120), ControlState::Highlighted);
-        button->setTitleFont(Font::named(index == cancelIndex ? QStringLiteral("HelveticaNeue-Bold") : QStringLiteral("HelveticaNeue"), 17));
+        button->setTitleFont(Font::named(
+            index == cancelIndex ? QStringLiteral("HelveticaNeue-Bold") : QStringLiteral("HelveticaNeue"),
+            17));
         button->addTarget(ControlEvent::TouchUpInside, [weakAlert, index](Control &) {
             if (auto alert = weakAlert.lock())
                 alert->pressButton(index);

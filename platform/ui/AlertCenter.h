@@ -10,7 +10,8 @@ namespace vk {
 
 class Screen;
 
-class AlertCenter final {
+class AlertCenter final
+{
 public:
     explicit AlertCenter(Screen &screen);
     ~AlertCenter();

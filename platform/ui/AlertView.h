@@ -11,7 +11,8 @@ class AlertCenter;
 class Button;
 class TextField;
 
-struct AlertContent {
+struct AlertContent
+{
     QString title;
     QString message;
     // Empty: no cancel button. The cancel button has index 0 and the others follow; without one the
@@ -24,7 +25,8 @@ struct AlertContent {
     std::function<void(class AlertView &, int buttonIndex)> onButton;
 };
 
-class AlertView final : public std::enable_shared_from_this<AlertView> {
+class AlertView final : public std::enable_shared_from_this<AlertView>
+{
 public:
     [[nodiscard]] const QString &title() const { return m_spec.title; }
     [[nodiscard]] const QString &message() const { return m_spec.message; }

@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class BlurView final : public View {
+class BlurView final : public View
+{
 public:
     enum class Style { ExtraLight, Light, Dark };
 
@@ -22,15 +23,21 @@ public:
     [[nodiscard]] QColor tint() const
     {
         switch (m_style) {
-        case Style::ExtraLight: return QColor(255, 255, 255, 200);
-        case Style::Light: return QColor(248, 248, 248, 153);
-        case Style::Dark: return QColor(28, 28, 28, 166);
+        case Style::ExtraLight:
+            return QColor(255, 255, 255, 200);
+        case Style::Light:
+            return QColor(248, 248, 248, 153);
+        case Style::Dark:
+            return QColor(28, 28, 28, 166);
         }
         return Qt::transparent;
     }
 
 private:
-    explicit BlurView(Style style) : m_style(style) { }
+    explicit BlurView(Style style)
+        : m_style(style)
+    {
+    }
 
     Style m_style;
 };

@@ -25,8 +25,7 @@ Ref<Button> Button::create(const QRectF &frame)
     return button;
 }
 
-template<class T>
-std::optional<T> Button::lookup(const PerState<T> &values) const
+template<class T> std::optional<T> Button::lookup(const PerState<T> &values) const
 {
     if (const auto &value = values[size_t(currentState())])
         return value;
@@ -146,8 +145,8 @@ QSizeF Button::sizeThatFits(const QSizeF &) const
 {
     const QSizeF title = m_titleLabel->sizeThatFits({});
     const QSizeF image = currentImage().size();
-    return {title.width() + image.width() + m_contentInsets.left + m_contentInsets.right,
-            std::max(title.height(), image.height()) + m_contentInsets.top + m_contentInsets.bottom};
+    return { title.width() + image.width() + m_contentInsets.left + m_contentInsets.right,
+        std::max(title.height(), image.height()) + m_contentInsets.top + m_contentInsets.bottom };
 }
 
 void Button::layoutSubviews()
@@ -175,15 +174,15 @@ void Button::layoutSubviews()
     else if (m_hAlign == HorizontalAlignment::Right)
         x = area.right() - total;
 
-    const QRectF imageRect(x, area.top() + (area.height() - imageSize.height()) / 2, imageSize.width(), imageSize.height());
+    const QRectF imageRect(
+        x, area.top() + (area.height() - imageSize.height()) / 2, imageSize.width(), imageSize.height());
     m_imageView->setFrame(m_imageInsets.inset(imageRect));
     const QRectF titleRect(x + imageSize.width(), area.top(), titleWidth, area.height());
     m_titleLabel->setFrame(QRectF(titleRect.x() + m_titleInsets.left - m_titleInsets.right,
-                                  titleRect.y() + m_titleInsets.top - m_titleInsets.bottom, titleRect.width(),
-                                  titleRect.height()));
+        titleRect.y() + m_titleInsets.top - m_titleInsets.bottom, titleRect.width(), titleRect.height()));
     m_titleLabel->setAlignment(m_hAlign == HorizontalAlignment::Left
-                                   ? TextAlignment::Left
-                                   : (m_hAlign == HorizontalAlignment::Right ? TextAlignment::Right : TextAlignment::Center));
+            ? TextAlignment::Left
+            : (m_hAlign == HorizontalAlignment::Right ? TextAlignment::Right : TextAlignment::Center));
 }
 
 } // namespace vk

@@ -13,7 +13,8 @@ namespace vk {
 enum class ControlState { Normal, Highlighted, Selected, Disabled };
 enum class HorizontalAlignment { Center, Left, Right };
 
-class Button : public Control {
+class Button : public Control
+{
 public:
     static Ref<Button> create(const QRectF &frame = {});
 
@@ -51,10 +52,8 @@ protected:
     void layoutSubviews() override;
 
 private:
-    template<class T>
-    using PerState = std::array<std::optional<T>, 4>;
-    template<class T>
-    [[nodiscard]] std::optional<T> lookup(const PerState<T> &values) const;
+    template<class T> using PerState = std::array<std::optional<T>, 4>;
+    template<class T> [[nodiscard]] std::optional<T> lookup(const PerState<T> &values) const;
     void refresh();
 
     PerState<QString> m_titles;

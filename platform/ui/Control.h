@@ -7,9 +7,17 @@
 
 namespace vk {
 
-enum class ControlEvent { TouchDown, TouchUpInside, TouchUpOutside, TouchCancel, ValueChanged, EditingChanged };
+enum class ControlEvent {
+    TouchDown,
+    TouchUpInside,
+    TouchUpOutside,
+    TouchCancel,
+    ValueChanged,
+    EditingChanged
+};
 
-class Control : public View {
+class Control : public View
+{
 public:
     using Action = std::function<void(Control &sender)>;
 

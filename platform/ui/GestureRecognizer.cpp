@@ -12,7 +12,8 @@ void GestureRecognizer::setState(State state)
         if (onRecognized)
             onRecognized(*this);
     }
-    if (state == State::Began || state == State::Changed || state == State::Ended || state == State::Recognized) {
+    if (state == State::Began || state == State::Changed || state == State::Ended
+        || state == State::Recognized) {
         if (onAction)
             onAction(*this);
     }

@@ -7,7 +7,8 @@ namespace vk {
 
 class RunLoop;
 
-class GestureRecognizer {
+class GestureRecognizer
+{
 public:
     enum class State { Possible, Began, Changed, Ended, Cancelled, Failed, Recognized };
 

@@ -7,10 +7,15 @@
 
 namespace vk {
 
-class Image final {
+class Image final
+{
 public:
     Image() = default;
-    Image(const QString &name, const QImage &image) : m_name(name), m_image(image) { }
+    Image(const QString &name, const QImage &image)
+        : m_name(name)
+        , m_image(image)
+    {
+    }
     static Image fromImage(const QImage &image) { return Image(QString(), image); }
 
     [[nodiscard]] const QString &name() const { return m_name; }

@@ -7,7 +7,8 @@
 
 namespace vk {
 
-class ImageLibrary final {
+class ImageLibrary final
+{
 public:
     // Pictures are looked up as <prefix><name>, with ".png" added when the name has no extension.
     explicit ImageLibrary(QString prefix = QStringLiteral(":/images/"));

@@ -8,7 +8,8 @@ namespace vk {
 
 enum class ContentMode { ScaleToFill, AspectFit, AspectFill, Center };
 
-class ImageView : public View {
+class ImageView : public View
+{
 public:
     static Ref<ImageView> create(const Image &image = {}, const QRectF &frame = {});
 

@@ -8,7 +8,8 @@ namespace vk {
 
 enum class TextAlignment { Left, Center, Right };
 
-class Label : public View {
+class Label : public View
+{
 public:
     static Ref<Label> create(const QRectF &frame = {}, const QString &text = {});
 

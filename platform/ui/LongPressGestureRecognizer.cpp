@@ -5,8 +5,8 @@
 
 namespace vk {
 
-Ref<LongPressGestureRecognizer> LongPressGestureRecognizer::create(double minimumDuration,
-                                                                   std::function<void(GestureRecognizer &)> action)
+Ref<LongPressGestureRecognizer> LongPressGestureRecognizer::create(
+    double minimumDuration, std::function<void(GestureRecognizer &)> action)
 {
     Ref<LongPressGestureRecognizer> recognizer(new LongPressGestureRecognizer());
     recognizer->m_minimumDuration = minimumDuration;

@@ -6,9 +6,11 @@
 
 namespace vk {
 
-class LongPressGestureRecognizer final : public GestureRecognizer {
+class LongPressGestureRecognizer final : public GestureRecognizer
+{
 public:
-    static Ref<LongPressGestureRecognizer> create(double minimumDuration, std::function<void(GestureRecognizer &)> action);
+    static Ref<LongPressGestureRecognizer> create(
+        double minimumDuration, std::function<void(GestureRecognizer &)> action);
 
     [[nodiscard]] const char *typeName() const override { return "LongPress"; }
     [[nodiscard]] double minimumDuration() const { return m_minimumDuration; }

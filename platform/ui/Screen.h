@@ -10,9 +10,10 @@ class Animator;
 class RunLoop;
 class TouchRouter;
 
-class Screen final {
+class Screen final
+{
 public:
-    explicit Screen(RunLoop &loop, QSizeF size = {375, 667});
+    explicit Screen(RunLoop &loop, QSizeF size = { 375, 667 });
     ~Screen();
     Screen(const Screen &) = delete;
     Screen &operator=(const Screen &) = delete;
@@ -20,7 +21,7 @@ public:
     [[nodiscard]] QSizeF size() const { return m_size; }
     [[nodiscard]] double width() const { return m_size.width(); }
     [[nodiscard]] double height() const { return m_size.height(); }
-    [[nodiscard]] QRectF bounds() const { return {QPointF(), m_size}; }
+    [[nodiscard]] QRectF bounds() const { return { QPointF(), m_size }; }
 
     // The window: a screen-sized root view; the app's main view and the alert layer live in it.
     [[nodiscard]] const Ref<View> &window() const { return m_window; }

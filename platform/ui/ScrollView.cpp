@@ -36,13 +36,14 @@ void ScrollView::setContentOffset(const QPointF &offset, bool animated)
 {
     Screen *s = screen();
     if (animated && s) {
-        s->animator().animate(0.3, [&](AnimationChanges &c) { c.setBoundsOrigin(ref(), offset); },
-                              [weak = WeakRef<View>(ref())](bool) {
-                                  if (auto self = std::static_pointer_cast<ScrollView>(weak.lock())) {
-                                      if (self->onDidEndScrolling)
-                                          self->onDidEndScrolling(*self);
-                                  }
-                              });
+        s->animator().animate(
+            0.3, [&](AnimationChanges &c) { c.setBoundsOrigin(ref(), offset); },
+            [weak = WeakRef<View>(ref())](bool) {
+                if (auto self = std::static_pointer_cast<ScrollView>(weak.lock())) {
+                    if (self->onDidEndScrolling)
+                        self->onDidEndScrolling(*self);
+                }
+            });
         contentOffsetChanged();
         return;
     }
@@ -60,14 +61,14 @@ void ScrollView::contentOffsetChanged()
 
 QPointF ScrollView::minimumOffset() const
 {
-    return {-m_contentInset.left, -m_contentInset.top};
+    return { -m_contentInset.left, -m_contentInset.top };
 }
 
 QPointF ScrollView::maximumOffset() const
 {
     const QPointF min = minimumOffset();
-    return {std::max(min.x(), m_contentSize.width() + m_contentInset.right - frame().width()),
-            std::max(min.y(), m_contentSize.height() + m_contentInset.bottom - frame().height())};
+    return { std::max(min.x(), m_contentSize.width() + m_contentInset.right - frame().width()),
+        std::max(min.y(), m_contentSize.height() + m_contentInset.bottom - frame().height()) };
 }
 
 bool ScrollView::canScrollHorizontally() const
@@ -84,7 +85,7 @@ QPointF ScrollView::clampedOffset(QPointF offset) const
 {
     const QPointF min = minimumOffset();
     const QPointF max = maximumOffset();
-    return {std::clamp(offset.x(), min.x(), max.x()), std::clamp(offset.y(), min.y(), max.y())};
+    return { std::clamp(offset.x(), min.x(), max.x()), std::clamp(offset.y(), min.y(), max.y()) };
 }
 
 void ScrollView::beginDrag(const QPointF &rootPoint, double time)
@@ -141,7 +142,8 @@ void ScrollView::endDrag(const QPointF &rootPoint, double time)
                 p = startPage + (velocity > 0 ? 1 : -1);
             return std::clamp(p, startPage - 1, startPage + 1) * size;
         };
-        target = {page(target.x(), start.x(), w, m_velocity.x()), page(target.y(), start.y(), h, m_velocity.y())};
+        target = { page(target.x(), start.x(), w, m_velocity.x()),
+            page(target.y(), start.y(), h, m_velocity.y()) };
     } else {
         // A short glide in the direction of the flick.
         target += m_velocity * 0.25;

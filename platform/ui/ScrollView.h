@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class ScrollView : public View {
+class ScrollView : public View
+{
 public:
     static Ref<ScrollView> create(const QRectF &frame = {});
 

@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class Slider final : public Control {
+class Slider final : public Control
+{
 public:
     static Ref<Slider> create(const QRectF &frame = {});
 

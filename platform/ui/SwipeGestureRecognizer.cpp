@@ -5,8 +5,8 @@
 
 namespace vk {
 
-Ref<SwipeGestureRecognizer> SwipeGestureRecognizer::create(Direction direction,
-                                                           std::function<void(GestureRecognizer &)> action)
+Ref<SwipeGestureRecognizer> SwipeGestureRecognizer::create(
+    Direction direction, std::function<void(GestureRecognizer &)> action)
 {
     Ref<SwipeGestureRecognizer> recognizer(new SwipeGestureRecognizer());
     recognizer->m_direction = direction;
@@ -30,10 +30,22 @@ void SwipeGestureRecognizer::evaluate(const Touch &touch)
     double along = 0;
     double across = 0;
     switch (m_direction) {
-    case Direction::Right: along = d.x(); across = d.y(); break;
-    case Direction::Left: along = -d.x(); across = d.y(); break;
-    case Direction::Down: along = d.y(); across = d.x(); break;
-    case Direction::Up: along = -d.y(); across = d.x(); break;
+    case Direction::Right:
+        along = d.x();
+        across = d.y();
+        break;
+    case Direction::Left:
+        along = -d.x();
+        across = d.y();
+        break;
+    case Direction::Down:
+        along = d.y();
+        across = d.x();
+        break;
+    case Direction::Up:
+        along = -d.y();
+        across = d.x();
+        break;
     }
     if (touch.timestamp() - m_startTime > kMaximumDuration) {
         setState(State::Failed);

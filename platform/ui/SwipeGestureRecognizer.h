@@ -5,11 +5,13 @@
 
 namespace vk {
 
-class SwipeGestureRecognizer final : public GestureRecognizer {
+class SwipeGestureRecognizer final : public GestureRecognizer
+{
 public:
     enum class Direction { Right, Left, Up, Down };
 
-    static Ref<SwipeGestureRecognizer> create(Direction direction, std::function<void(GestureRecognizer &)> action);
+    static Ref<SwipeGestureRecognizer> create(
+        Direction direction, std::function<void(GestureRecognizer &)> action);
 
     [[nodiscard]] const char *typeName() const override { return "Swipe"; }
     [[nodiscard]] Direction direction() const { return m_direction; }

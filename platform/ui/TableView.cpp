@@ -46,7 +46,8 @@ Ref<TableView> TableView::create(const QRectF &frame, Style style)
 
 int TableView::rowCount(int section) const
 {
-    return section >= 0 && section < int(m_sections.size()) ? int(m_sections[size_t(section)].rowY.size()) : 0;
+    return section >= 0 && section < int(m_sections.size()) ? int(m_sections[size_t(section)].rowY.size())
+                                                            : 0;
 }
 
 void TableView::computeLayout()
@@ -58,11 +59,12 @@ void TableView::computeLayout()
         SectionLayout layout;
         layout.title = titleForHeader ? titleForHeader(s) : QString();
         layout.headerY = y;
-        layout.headerHeight = layout.title.isEmpty() ? (m_style == Style::Grouped ? 18 : 0) : kPlainHeaderHeight;
+        layout.headerHeight
+            = layout.title.isEmpty() ? (m_style == Style::Grouped ? 18 : 0) : kPlainHeaderHeight;
         y += layout.headerHeight;
         const int rows = numberOfRows ? std::max(0, numberOfRows(s)) : 0;
         for (int r = 0; r < rows; ++r) {
-            const double h = heightForRow ? heightForRow({s, r}) : m_rowHeight;
+            const double h = heightForRow ? heightForRow({ s, r }) : m_rowHeight;
             layout.rowY.push_back(y);
             layout.rowHeights.push_back(h);
             y += h;
@@ -92,7 +94,7 @@ void TableView::reloadData()
         if (section.title.isEmpty())
             continue;
         auto header = Label::create(QRectF(0, section.headerY, frame().width(), section.headerHeight),
-                                    QStringLiteral("  ") + section.title);
+            QStringLiteral("  ") + section.title);
         header->setBackgroundColor(QColor(0xf7, 0xf7, 0xf7));
         header->setFont(Font::boldSystem(14));
         header->setTextColor(QColor(0x33, 0x33, 0x33));
@@ -122,7 +124,7 @@ QRectF TableView::rectForRow(const IndexPath &path) const
     const auto &section = m_sections[size_t(path.section)];
     if (path.row < 0 || path.row >= int(section.rowY.size()))
         return {};
-    return {0, section.rowY[size_t(path.row)], frame().width(), section.rowHeights[size_t(path.row)]};
+    return { 0, section.rowY[size_t(path.row)], frame().width(), section.rowHeights[size_t(path.row)] };
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAt(const QPointF &contentPoint) const
@@ -134,7 +136,7 @@ std::optional<IndexPath> TableView::indexPathForRowAt(const QPointF &contentPoin
             continue;
         const int row = int(it - section.rowY.begin()) - 1;
         if (contentPoint.y() < section.rowY[size_t(row)] + section.rowHeights[size_t(row)])
-            return IndexPath {s, row};
+            return IndexPath { s, row };
     }
     return std::nullopt;
 }
@@ -177,14 +179,14 @@ void TableView::layoutVisibleRows()
         for (int r = 0; r < int(section.rowY.size()); ++r) {
             const double y = section.rowY[size_t(r)];
             const double h = section.rowHeights[size_t(r)];
-            if (y + h < top || y > bottom || visibleCell({s, r}))
+            if (y + h < top || y > bottom || visibleCell({ s, r }))
                 continue;
-            Ref<TableViewCell> cell = cellForRow(*this, {s, r});
+            Ref<TableViewCell> cell = cellForRow(*this, { s, r });
             if (!cell)
                 continue;
             cell->setFrame(QRectF(0, y, frame().width() - (m_indexTitles.isEmpty() ? 0 : kIndexWidth), h));
             insertSubview(cell, 0);
-            m_visible.emplace_back(IndexPath {s, r}, cell);
+            m_visible.emplace_back(IndexPath { s, r }, cell);
         }
     }
     if (m_indexView)
@@ -204,7 +206,7 @@ void TableView::layoutIndex()
         m_indexView->setName(QStringLiteral("sectionIndex"));
         m_indexView->onTouchesBegan = [this](const Touch &t) { jumpToIndexAt(t.location(*m_indexView)); };
         m_indexView->onTouchesMoved = [this](const Touch &t) { jumpToIndexAt(t.location(*m_indexView)); };
-        m_indexView->onTouchesEnded = [](const Touch &) { };
+        m_indexView->onTouchesEnded = [](const Touch &) {};
     }
     for (const auto &child : std::vector(m_indexView->subviews()))
         child->removeFromSuperview();
@@ -239,14 +241,14 @@ void TableView::scrollToSection(int section, bool animated)
 {
     if (section < 0 || section >= int(m_sections.size()))
         return;
-    setContentOffset(clampedOffset({0, m_sections[size_t(section)].headerY}), animated);
+    setContentOffset(clampedOffset({ 0, m_sections[size_t(section)].headerY }), animated);
 }
 
 void TableView::scrollToRow(const IndexPath &path, bool animated)
 {
     const QRectF r = rectForRow(path);
     if (!r.isNull())
-        setContentOffset(clampedOffset({0, r.top()}), animated);
+        setContentOffset(clampedOffset({ 0, r.top() }), animated);
 }
 
 void TableView::selectRow(const IndexPath &path)
@@ -280,7 +282,8 @@ void TableView::contentOffsetChanged()
     if (m_indexView)
         m_indexView->setY(contentOffset().y());
     if (m_refreshSpinner && !m_refreshing)
-        m_refreshSpinner->setAlpha(std::clamp(-(contentOffset().y() + contentInset().top) / kRefreshHeight, 0.0, 1.0));
+        m_refreshSpinner->setAlpha(
+            std::clamp(-(contentOffset().y() + contentInset().top) / kRefreshHeight, 0.0, 1.0));
     ScrollView::contentOffsetChanged();
 }
 
@@ -305,7 +308,8 @@ void TableView::setRefreshAction(std::function<void()> onRefresh)
 
 void TableView::endDrag(const QPointF &rootPoint, double time)
 {
-    const bool pulled = m_onRefresh && !m_refreshing && contentOffset().y() + contentInset().top < -kRefreshHeight;
+    const bool pulled
+        = m_onRefresh && !m_refreshing && contentOffset().y() + contentInset().top < -kRefreshHeight;
     if (pulled) {
         m_refreshing = true;
         m_refreshSpinner->setAlpha(1);

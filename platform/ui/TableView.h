@@ -12,13 +12,15 @@ namespace vk {
 
 class ActivityIndicator;
 
-struct IndexPath {
+struct IndexPath
+{
     int section = 0;
     int row = 0;
     bool operator==(const IndexPath &) const = default;
 };
 
-class TableView final : public ScrollView {
+class TableView final : public ScrollView
+{
 public:
     enum class Style { Plain, Grouped };
 
@@ -71,7 +73,8 @@ protected:
 private:
     explicit TableView(Style style);
 
-    struct SectionLayout {
+    struct SectionLayout
+    {
         double headerY = 0;
         double headerHeight = 0;
         QString title;

@@ -34,11 +34,18 @@ void TableViewCell::setAccessoryType(Accessory accessory)
 {
     m_accessory = accessory;
     switch (accessory) {
-    case Accessory::None: m_accessoryView->setText({}); break;
-    case Accessory::Checkmark: m_accessoryView->setText(QStringLiteral("\u2713")); break;
-    case Accessory::DisclosureIndicator: m_accessoryView->setText(QStringLiteral("\u203a")); break;
+    case Accessory::None:
+        m_accessoryView->setText({});
+        break;
+    case Accessory::Checkmark:
+        m_accessoryView->setText(QStringLiteral("\u2713"));
+        break;
+    case Accessory::DisclosureIndicator:
+        m_accessoryView->setText(QStringLiteral("\u203a"));
+        break;
     }
-    m_accessoryView->setTextColor(accessory == Accessory::Checkmark ? QColor(0x00, 0x7a, 0xff) : QColor(0xc7, 0xc7, 0xcc));
+    m_accessoryView->setTextColor(
+        accessory == Accessory::Checkmark ? QColor(0x00, 0x7a, 0xff) : QColor(0xc7, 0xc7, 0xcc));
     layoutSubviews();
 }
 
@@ -72,7 +79,8 @@ void TableViewCell::layoutSubviews()
     m_contentView->setFrame(QRectF(0, 0, b.width() - accessoryWidth, b.height()));
     m_accessoryView->setFrame(QRectF(b.width() - accessoryWidth, 0, accessoryWidth, b.height()));
     const bool detail = !m_detailLabel->text().isEmpty();
-    m_textLabel->setFrame(QRectF(15, detail ? 4 : 0, b.width() - accessoryWidth - 15, detail ? b.height() * 0.55 : b.height()));
+    m_textLabel->setFrame(
+        QRectF(15, detail ? 4 : 0, b.width() - accessoryWidth - 15, detail ? b.height() * 0.55 : b.height()));
     m_detailLabel->setFrame(QRectF(15, b.height() * 0.55, b.width() - accessoryWidth - 15, b.height() * 0.4));
 }
 

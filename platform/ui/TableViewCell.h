@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class TableViewCell final : public View {
+class TableViewCell final : public View
+{
 public:
     enum class Accessory { None, Checkmark, DisclosureIndicator };
     enum class SelectionStyle { None, Default };

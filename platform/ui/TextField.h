@@ -6,7 +6,8 @@
 
 namespace vk {
 
-class TextField final : public Control, public TextInput {
+class TextField final : public Control, public TextInput
+{
 public:
     static Ref<TextField> create(const QRectF &frame = {});
 

@@ -16,7 +16,8 @@ enum class KeyboardType { Default, EmailAddress, NumberPad, PhonePad, Url };
 enum class ReturnKeyType { Default, Next, Done, Go, Send, Search };
 enum class Autocapitalization { None, Words, Sentences, AllCharacters };
 
-class TextInput {
+class TextInput
+{
 public:
     virtual ~TextInput() = default;
 

@@ -35,7 +35,7 @@ QSizeF TextView::sizeThatFits(const QSizeF &size) const
 {
     const double inner = size.width() - m_insets.left - m_insets.right;
     const QSizeF text = FontBook::measure(this->text(), font(), inner, 0);
-    return {size.width(), text.height() + m_insets.top + m_insets.bottom};
+    return { size.width(), text.height() + m_insets.top + m_insets.bottom };
 }
 
 } // namespace vk

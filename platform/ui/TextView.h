@@ -6,7 +6,8 @@
 
 namespace vk {
 
-class TextView final : public Control, public TextInput {
+class TextView final : public Control, public TextInput
+{
 public:
     static Ref<TextView> create(const QRectF &frame = {});
 
@@ -30,7 +31,7 @@ protected:
 
 private:
     bool m_selectable = true;
-    EdgeInsets m_insets {8, 5, 8, 5};
+    EdgeInsets m_insets { 8, 5, 8, 5 };
 };
 
 } // namespace vk

@@ -5,12 +5,17 @@
 
 namespace vk {
 
-class Touch final {
+class Touch final
+{
 public:
     enum class Phase { Began, Moved, Ended, Cancelled };
 
     Touch(Phase phase, QPointF rootPoint, QPointF previousRootPoint, double timestamp, View *view)
-        : m_phase(phase), m_point(rootPoint), m_previous(previousRootPoint), m_timestamp(timestamp), m_view(view)
+        : m_phase(phase)
+        , m_point(rootPoint)
+        , m_previous(previousRootPoint)
+        , m_timestamp(timestamp)
+        , m_view(view)
     {
     }
 

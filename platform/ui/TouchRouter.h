@@ -13,7 +13,8 @@ class GestureRecognizer;
 class Screen;
 class ScrollView;
 
-class TouchRouter final {
+class TouchRouter final
+{
 public:
     explicit TouchRouter(Screen &screen);
 

@@ -11,10 +11,11 @@
 namespace vk {
 
 namespace {
-std::atomic<quint64> g_nextViewId {1};
+std::atomic<quint64> g_nextViewId { 1 };
 }
 
-struct View::Presentation {
+struct View::Presentation
+{
     std::array<std::optional<AnimValue>, kAnimPropertyCount> values;
     [[nodiscard]] bool empty() const
     {
@@ -141,7 +142,8 @@ void View::setShadowOpacity(double opacity)
 void View::detachFrom(View *parent)
 {
     auto &siblings = parent->m_subviews;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const Ref<View> &v) { return v.get() == this; });
+    auto it = std::find_if(
+        siblings.begin(), siblings.end(), [this](const Ref<View> &v) { return v.get() == this; });
     if (it != siblings.end()) {
         Ref<View> keep = *it; // the caller may hold the last other reference
         siblings.erase(it);
@@ -173,13 +175,15 @@ void View::insertSubview(const Ref<View> &view, int index)
 
 void View::insertSubviewBelow(const Ref<View> &view, const View *sibling)
 {
-    auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](const Ref<View> &v) { return v.get() == sibling; });
+    auto it = std::find_if(
+        m_subviews.begin(), m_subviews.end(), [&](const Ref<View> &v) { return v.get() == sibling; });
     insertSubview(view, it == m_subviews.end() ? 0 : int(it - m_subviews.begin()));
 }
 
 void View::insertSubviewAbove(const Ref<View> &view, const View *sibling)
 {
-    auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](const Ref<View> &v) { return v.get() == sibling; });
+    auto it = std::find_if(
+        m_subviews.begin(), m_subviews.end(), [&](const Ref<View> &v) { return v.get() == sibling; });
     if (it == m_subviews.end()) {
         addSubview(view);
         return;
@@ -210,7 +214,8 @@ void View::removeFromSuperview()
 
 void View::bringSubviewToFront(const View *view)
 {
-    auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](const Ref<View> &v) { return v.get() == view; });
+    auto it = std::find_if(
+        m_subviews.begin(), m_subviews.end(), [&](const Ref<View> &v) { return v.get() == view; });
     if (it == m_subviews.end() || it + 1 == m_subviews.end())
         return;
     Ref<View> keep = *it;
@@ -221,7 +226,8 @@ void View::bringSubviewToFront(const View *view)
 
 void View::sendSubviewToBack(const View *view)
 {
-    auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](const Ref<View> &v) { return v.get() == view; });
+    auto it = std::find_if(
+        m_subviews.begin(), m_subviews.end(), [&](const Ref<View> &v) { return v.get() == view; });
     if (it == m_subviews.end() || it == m_subviews.begin())
         return;
     Ref<View> keep = *it;
@@ -381,20 +387,20 @@ AnimValue View::modelValue(AnimProperty property) const
 {
     switch (property) {
     case AnimProperty::Frame:
-        return {m_frame.x(), m_frame.y(), m_frame.width(), m_frame.height()};
+        return { m_frame.x(), m_frame.y(), m_frame.width(), m_frame.height() };
     case AnimProperty::Alpha:
-        return {m_alpha, 0, 0, 0};
+        return { m_alpha, 0, 0, 0 };
     case AnimProperty::Scale:
-        return {m_transform.sx, m_transform.sy, 0, 0};
+        return { m_transform.sx, m_transform.sy, 0, 0 };
     case AnimProperty::Translation:
-        return {m_transform.tx, m_transform.ty, 0, 0};
+        return { m_transform.tx, m_transform.ty, 0, 0 };
     case AnimProperty::BackgroundColor:
-        return {m_backgroundColor.redF(), m_backgroundColor.greenF(), m_backgroundColor.blueF(),
-                m_backgroundColor.alphaF()};
+        return { m_backgroundColor.redF(), m_backgroundColor.greenF(), m_backgroundColor.blueF(),
+            m_backgroundColor.alphaF() };
     case AnimProperty::ShadowOpacity:
-        return {m_shadow.opacity, 0, 0, 0};
+        return { m_shadow.opacity, 0, 0, 0 };
     case AnimProperty::BoundsOrigin:
-        return {m_boundsOrigin.x(), m_boundsOrigin.y(), 0, 0};
+        return { m_boundsOrigin.x(), m_boundsOrigin.y(), 0, 0 };
     }
     return {};
 }
@@ -409,20 +415,21 @@ void View::setModelValue(AnimProperty property, const AnimValue &v)
         setAlpha(v[0]);
         break;
     case AnimProperty::Scale:
-        setTransform({v[0], v[1], m_transform.tx, m_transform.ty});
+        setTransform({ v[0], v[1], m_transform.tx, m_transform.ty });
         break;
     case AnimProperty::Translation:
-        setTransform({m_transform.sx, m_transform.sy, v[0], v[1]});
+        setTransform({ m_transform.sx, m_transform.sy, v[0], v[1] });
         break;
     case AnimProperty::BackgroundColor:
-        setBackgroundColor(QColor::fromRgbF(float(std::clamp(v[0], 0.0, 1.0)), float(std::clamp(v[1], 0.0, 1.0)),
-                                            float(std::clamp(v[2], 0.0, 1.0)), float(std::clamp(v[3], 0.0, 1.0))));
+        setBackgroundColor(
+            QColor::fromRgbF(float(std::clamp(v[0], 0.0, 1.0)), float(std::clamp(v[1], 0.0, 1.0)),
+                float(std::clamp(v[2], 0.0, 1.0)), float(std::clamp(v[3], 0.0, 1.0))));
         break;
     case AnimProperty::ShadowOpacity:
         setShadowOpacity(v[0]);
         break;
     case AnimProperty::BoundsOrigin:
-        setBoundsOrigin({v[0], v[1]});
+        setBoundsOrigin({ v[0], v[1] });
         break;
     }
 }
@@ -461,7 +468,7 @@ QRectF View::presentedFrame() const
     if (!hasPresentationOverride(AnimProperty::Frame))
         return m_frame;
     const AnimValue v = presentationValue(AnimProperty::Frame);
-    return {v[0], v[1], v[2], v[3]};
+    return { v[0], v[1], v[2], v[3] };
 }
 
 double View::presentedAlpha() const
@@ -475,7 +482,7 @@ Transform View::presentedTransform() const
         return m_transform;
     const AnimValue s = presentationValue(AnimProperty::Scale);
     const AnimValue t = presentationValue(AnimProperty::Translation);
-    return {s[0], s[1], t[0], t[1]};
+    return { s[0], s[1], t[0], t[1] };
 }
 
 QColor View::presentedBackgroundColor() const
@@ -488,8 +495,9 @@ QColor View::presentedBackgroundColor() const
 
 double View::presentedShadowOpacity() const
 {
-    return hasPresentationOverride(AnimProperty::ShadowOpacity) ? presentationValue(AnimProperty::ShadowOpacity)[0]
-                                                                 : m_shadow.opacity;
+    return hasPresentationOverride(AnimProperty::ShadowOpacity)
+        ? presentationValue(AnimProperty::ShadowOpacity)[0]
+        : m_shadow.opacity;
 }
 
 QPointF View::presentedBoundsOrigin() const
@@ -497,7 +505,7 @@ QPointF View::presentedBoundsOrigin() const
     if (!hasPresentationOverride(AnimProperty::BoundsOrigin))
         return m_boundsOrigin;
     const AnimValue v = presentationValue(AnimProperty::BoundsOrigin);
-    return {v[0], v[1]};
+    return { v[0], v[1] };
 }
 
 // --- change tracking ------------------------------------------------------------------------------

@@ -14,7 +14,8 @@ class GestureRecognizer;
 class Screen;
 class Touch;
 
-class View : public std::enable_shared_from_this<View> {
+class View : public std::enable_shared_from_this<View>
+{
 public:
     static Ref<View> create(const QRectF &frame = {});
     virtual ~View();
@@ -39,17 +40,17 @@ public:
     [[nodiscard]] QPointF center() const { return m_frame.center(); }
     void setCenter(const QPointF &center);
     void setOrigin(const QPointF &origin) { setFrame(QRectF(origin, m_frame.size())); }
-    void setX(double x) { setOrigin({x, m_frame.y()}); }
-    void setY(double y) { setOrigin({m_frame.x(), y}); }
+    void setX(double x) { setOrigin({ x, m_frame.y() }); }
+    void setY(double y) { setOrigin({ m_frame.x(), y }); }
     void setSize(const QSizeF &size) { setFrame(QRectF(m_frame.topLeft(), size)); }
     // The view's own coordinate system: origin (a scroll view's content offset) and size.
-    [[nodiscard]] QRectF bounds() const { return {m_boundsOrigin, m_frame.size()}; }
+    [[nodiscard]] QRectF bounds() const { return { m_boundsOrigin, m_frame.size() }; }
     [[nodiscard]] QPointF boundsOrigin() const { return m_boundsOrigin; }
     void setBoundsOrigin(const QPointF &origin);
 
     [[nodiscard]] const Transform &transform() const { return m_transform; }
     void setTransform(const Transform &transform);
-    void setScale(double s) { setTransform({s, s, m_transform.tx, m_transform.ty}); }
+    void setScale(double s) { setTransform({ s, s, m_transform.tx, m_transform.ty }); }
 
     // Looks.
     [[nodiscard]] double alpha() const { return m_alpha; }
@@ -69,10 +70,11 @@ public:
     [[nodiscard]] bool clipsToBounds() const { return m_clipsToBounds; }
     void setClipsToBounds(bool clips);
 
-    struct Shadow {
+    struct Shadow
+    {
         QColor color = Qt::black;
         double opacity = 0;
-        QPointF offset {0, -3};
+        QPointF offset { 0, -3 };
         double radius = 3;
         bool operator==(const Shadow &) const = default;
     };

@@ -12,12 +12,14 @@ namespace vk {
 
 class WebView;
 
-struct WebRequest {
+struct WebRequest
+{
     QUrl url;
     QList<QPair<QByteArray, QByteArray>> headers;
 };
 
-class WebPage {
+class WebPage
+{
 public:
     virtual ~WebPage() = default;
 
@@ -33,7 +35,8 @@ public:
 };
 
 // Creates the page behind each web view; the page reports loads back through WebView::pageDid…().
-class WebEngine {
+class WebEngine
+{
 public:
     virtual ~WebEngine() = default;
     [[nodiscard]] virtual std::unique_ptr<WebPage> createPage(WebView &view) = 0;

@@ -6,7 +6,8 @@
 
 namespace vk {
 
-class WebView final : public View {
+class WebView final : public View
+{
 public:
     static Ref<WebView> create(WebEngine &engine, const QRectF &frame = {});
     ~WebView() override;
@@ -14,7 +15,7 @@ public:
     [[nodiscard]] const char *typeName() const override { return "WebView"; }
 
     void loadRequest(const WebRequest &request);
-    void loadUrl(const QUrl &url) { loadRequest({url, {}}); }
+    void loadUrl(const QUrl &url) { loadRequest({ url, {} }); }
     void reload();
     void goBack();
     void goForward();

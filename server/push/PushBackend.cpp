@@ -161,7 +161,8 @@ void PushBackend::registerInstallation(const httplib::Request &request, httplib:
     if (installationId && !Crypto::isUuid(*installationId))
         return refuse(response, "installationId must be a UUID");
     reply(response,
-        describe(m_push.create(*deviceToken, deviceType.value_or("desktop"), badge.value_or(0), installationId.value_or(""))),
+        describe(m_push.create(
+            *deviceToken, deviceType.value_or("desktop"), badge.value_or(0), installationId.value_or(""))),
         201);
 }
 

@@ -12,8 +12,8 @@ PushStore::PushStore(Database &database)
 {
 }
 
-Installation PushStore::create(const std::string &deviceToken, const std::string &deviceType, int badge,
-                               const std::string &id)
+Installation PushStore::create(
+    const std::string &deviceToken, const std::string &deviceType, int badge, const std::string &id)
 {
     Installation installation { id.empty() ? Crypto::newUuid() : id, deviceToken, deviceType, badge };
     const auto now = Timestamps::now();

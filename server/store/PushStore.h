@@ -21,8 +21,8 @@ public:
     explicit PushStore(Database &database);
 
     // A new installation; under `id` when the client chose one (a UUID), else under a fresh id.
-    Installation create(const std::string &deviceToken, const std::string &deviceType, int badge,
-                        const std::string &id = {});
+    Installation create(
+        const std::string &deviceToken, const std::string &deviceType, int badge, const std::string &id = {});
     [[nodiscard]] std::optional<Installation> find(const std::string &id);
     // Changes what is given; none when the installation is unknown.
     std::optional<Installation> update(const std::string &id, const std::optional<std::string> &deviceToken,

@@ -11,16 +11,18 @@ TEST(LayerPainter, EmptyLinesCountOnceAndTrailingBreaksAreIgnored)
 {
     const Font font = Font::named(QStringLiteral("Lato-Regular"), 16);
     const double line = QFontMetricsF(FontBook::qfont(font)).lineSpacing();
-    const struct {
+    const struct
+    {
         QString text;
         int lines;
     } cases[] = {
-        {QStringLiteral("a\n\nb"), 3},
-        {QStringLiteral("\na\n\nb\nc\n\n"), 5},
-        {QStringLiteral("a"), 1},
+        { QStringLiteral("a\n\nb"), 3 },
+        { QStringLiteral("\na\n\nb\nc\n\n"), 5 },
+        { QStringLiteral("a"), 1 },
     };
     for (const auto &c : cases) {
-        LayerPainter::Text content {c.text, FontBook::qfont(font), Qt::black, TextAlignment::Left, 0, false};
+        LayerPainter::Text content { c.text, FontBook::qfont(font), Qt::black, TextAlignment::Left, 0,
+            false };
         QRectF rect;
         (void)LayerPainter::text(content, QRectF(0, 0, 300, 400), 1, &rect);
         EXPECT_NEAR(rect.height(), c.lines * line, 0.5) << c.text.toStdString();

@@ -75,13 +75,15 @@ TEST_F(PushBackend, AClientChosenInstallationIdIsKeptAndOnlyAUuidIsAccepted)
 {
     const std::string chosen = "3f2b8a10-4c5d-4e6f-8a7b-9c0d1e2f3a4b";
     const auto created = push()->Post("/push/installations",
-        nlohmann::json { { "installationId", chosen }, { "deviceToken", "abcd" } }.dump(), "application/json");
+        nlohmann::json { { "installationId", chosen }, { "deviceToken", "abcd" } }.dump(),
+        "application/json");
     EXPECT_EQ(created->status, 201);
     EXPECT_EQ(json(created)["installationId"], chosen);
     EXPECT_EQ(json(push()->Get("/push/installations/" + chosen))["deviceToken"], "abcd");
 
     const auto refused = push()->Post("/push/installations",
-        nlohmann::json { { "installationId", "../../etc" }, { "deviceToken", "abcd" } }.dump(), "application/json");
+        nlohmann::json { { "installationId", "../../etc" }, { "deviceToken", "abcd" } }.dump(),
+        "application/json");
     EXPECT_EQ(refused->status, 400);
 }
 

@@ -16,9 +16,9 @@ AppHarness::Run::Run(const Options &options, AppHarness &harness)
     : screen(clock, options.screen)
     , alerts(screen)
     , pictures(clock)
-    , platform {clock,   screen,          alerts,   images,      web,        http,    pictures,
-                harness.m_cookies, harness.m_prefs, harness.m_keychain, location, addressBook, picker, album,
-                browser, process,         push,     analytics,   reachability, harness.m_documents.path()}
+    , platform { clock, screen, alerts, images, web, http, pictures, harness.m_cookies, harness.m_prefs,
+        harness.m_keychain, location, addressBook, picker, album, browser, process, push, analytics,
+        reachability, harness.m_documents.path() }
     , settings(testSettings())
 {
     const QDateTime start = options.now;
@@ -88,7 +88,8 @@ QString visibleText(const View &view)
     return {};
 }
 
-void collect(const Ref<View> &view, const std::function<bool(const View &)> &match, std::vector<Ref<View>> &out)
+void collect(
+    const Ref<View> &view, const std::function<bool(const View &)> &match, std::vector<Ref<View>> &out)
 {
     if (match(*view))
         out.push_back(view);
@@ -101,7 +102,8 @@ void collect(const Ref<View> &view, const std::function<bool(const View &)> &mat
 std::vector<Ref<View>> AppHarness::findAll(const QString &name) const
 {
     std::vector<Ref<View>> found;
-    collect(screen().window(), [&](const View &v) { return v.name() == name; }, found);
+    collect(
+        screen().window(), [&](const View &v) { return v.name() == name; }, found);
     return found;
 }
 
@@ -114,7 +116,9 @@ Ref<View> AppHarness::find(const QString &name, int index) const
 Ref<View> AppHarness::findText(const QString &text) const
 {
     std::vector<Ref<View>> found;
-    collect(screen().window(), [&](const View &v) { return visibleText(v) == text && v.isVisibleOnScreen(); }, found);
+    collect(
+        screen().window(), [&](const View &v) { return visibleText(v) == text && v.isVisibleOnScreen(); },
+        found);
     // A button's title is drawn by a label inside it: the button is what a finger presses.
     for (const auto &view : found) {
         if (dynamic_cast<Button *>(view.get()))
@@ -224,31 +228,35 @@ int AppHarness::requestCount(Endpoint endpoint) const
 QByteArray AppHarness::signInAnswer(const QJsonObject &overrides)
 {
     QJsonObject answer {
-        {QStringLiteral("myToken"), QStringLiteral("tok+en/1=")},
-        {QStringLiteral("matches"),
-         QJsonArray {QJsonObject {{QStringLiteral("matchID"), QStringLiteral("m1")}, {QStringLiteral("userID"), QStringLiteral("7")},
-                                  {QStringLiteral("userID1"), QStringLiteral("42")}, {QStringLiteral("userID2"), QStringLiteral("7")},
-                                  {QStringLiteral("profilepic"), QStringLiteral("http://match.test/php/images/imagea.jpg")},
-                                  {QStringLiteral("displayname"), QStringLiteral("Ola")}, {QStringLiteral("counter"), QStringLiteral("3")}}}},
-        {QStringLiteral("images"),
-         QJsonArray {QJsonObject {{QStringLiteral("imageID"), QStringLiteral("i1")},
-                                  {QStringLiteral("imageURL"), QStringLiteral("http://match.test/php/images/imagei1.jpg")},
-                                  {QStringLiteral("caption"), QStringLiteral("")}, {QStringLiteral("tag"), 1}}}},
-        {QStringLiteral("schools"), QJsonArray {QJsonObject {{QStringLiteral("name"), QStringLiteral("Ås vgs")}},
-                                                QJsonObject {{QStringLiteral("name"), QStringLiteral("Ski vgs")}}}},
-        {QStringLiteral("userID"), QStringLiteral("42")},
-        {QStringLiteral("username"), QStringLiteral("kari@vako.no")},
-        {QStringLiteral("displayname"), QStringLiteral("Kari")},
-        {QStringLiteral("age"), QStringLiteral("19")},
-        {QStringLiteral("sex"), QStringLiteral("jente")},
-        {QStringLiteral("infotext"), QStringLiteral("Hei!")},
-        {QStringLiteral("profilepic"), QStringLiteral("http://www.vakonett.test")},
-        {QStringLiteral("vakokull"), QStringLiteral("Vako 2027")},
-        {QStringLiteral("phone"), QStringLiteral("91234567")},
-        {QStringLiteral("lat"), 59.91},
-        {QStringLiteral("lon"), QStringLiteral("10.75")},
-        {QStringLiteral("school"), QStringLiteral("%C5s%20vgs")},
-        {QStringLiteral("hasprofile"), 1},
+        { QStringLiteral("myToken"), QStringLiteral("tok+en/1=") },
+        { QStringLiteral("matches"),
+            QJsonArray { QJsonObject { { QStringLiteral("matchID"), QStringLiteral("m1") },
+                { QStringLiteral("userID"), QStringLiteral("7") },
+                { QStringLiteral("userID1"), QStringLiteral("42") },
+                { QStringLiteral("userID2"), QStringLiteral("7") },
+                { QStringLiteral("profilepic"), QStringLiteral("http://match.test/php/images/imagea.jpg") },
+                { QStringLiteral("displayname"), QStringLiteral("Ola") },
+                { QStringLiteral("counter"), QStringLiteral("3") } } } },
+        { QStringLiteral("images"),
+            QJsonArray { QJsonObject { { QStringLiteral("imageID"), QStringLiteral("i1") },
+                { QStringLiteral("imageURL"), QStringLiteral("http://match.test/php/images/imagei1.jpg") },
+                { QStringLiteral("caption"), QStringLiteral("") }, { QStringLiteral("tag"), 1 } } } },
+        { QStringLiteral("schools"),
+            QJsonArray { QJsonObject { { QStringLiteral("name"), QStringLiteral("Ås vgs") } },
+                QJsonObject { { QStringLiteral("name"), QStringLiteral("Ski vgs") } } } },
+        { QStringLiteral("userID"), QStringLiteral("42") },
+        { QStringLiteral("username"), QStringLiteral("kari@vako.no") },
+        { QStringLiteral("displayname"), QStringLiteral("Kari") },
+        { QStringLiteral("age"), QStringLiteral("19") },
+        { QStringLiteral("sex"), QStringLiteral("jente") },
+        { QStringLiteral("infotext"), QStringLiteral("Hei!") },
+        { QStringLiteral("profilepic"), QStringLiteral("http://www.vakonett.test") },
+        { QStringLiteral("vakokull"), QStringLiteral("Vako 2027") },
+        { QStringLiteral("phone"), QStringLiteral("91234567") },
+        { QStringLiteral("lat"), 59.91 },
+        { QStringLiteral("lon"), QStringLiteral("10.75") },
+        { QStringLiteral("school"), QStringLiteral("%C5s%20vgs") },
+        { QStringLiteral("hasprofile"), 1 },
     };
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         answer.insert(it.key(), it.value());

@@ -31,15 +31,20 @@
 
 namespace vk {
 
-class AppHarness final {
+class AppHarness final
+{
 public:
-    struct Options {
-        QSizeF screen {375, 667};
+    struct Options
+    {
+        QSizeF screen { 375, 667 };
         QDateTime now = QDateTime(QDate(2026, 6, 1), QTime(12, 0));
         bool launch = true;
     };
     explicit AppHarness(Options options);
-    AppHarness() : AppHarness(Options()) { }
+    AppHarness()
+        : AppHarness(Options())
+    {
+    }
     ~AppHarness();
 
     // Starts the app: the delegate's launch, then the controller's start-up sequence.
@@ -78,8 +83,7 @@ public:
     [[nodiscard]] Ref<View> find(const QString &name, int index = 0) const;
     [[nodiscard]] Ref<View> findText(const QString &text) const;
     [[nodiscard]] std::vector<Ref<View>> findAll(const QString &name) const;
-    template<class T>
-    [[nodiscard]] Ref<T> find(const QString &name) const
+    template<class T> [[nodiscard]] Ref<T> find(const QString &name) const
     {
         return std::dynamic_pointer_cast<T>(find(name));
     }
@@ -109,8 +113,9 @@ public:
     [[nodiscard]] static QByteArray signInAnswer(const QJsonObject &overrides = {});
     // The member's way in: the welcome button, the two fields, "Logg inn", the answer; then the
     // animations run out.
-    void signIn(const QByteArray &answer = signInAnswer(), const QString &email = QStringLiteral("kari@vako.no"),
-                const QString &password = QStringLiteral("hemmelig"));
+    void signIn(const QByteArray &answer = signInAnswer(),
+        const QString &email = QStringLiteral("kari@vako.no"),
+        const QString &password = QStringLiteral("hemmelig"));
     // Signs in and accepts the terms: the main screen is up.
     void signInAndAgree();
 
@@ -118,7 +123,8 @@ private:
     // The view's visible centre on screen, when a finger there would touch it.
     [[nodiscard]] std::optional<QPointF> touchPoint(const Ref<View> &view) const;
 
-    struct Run {
+    struct Run
+    {
         Run(const Options &options, AppHarness &harness);
         ManualClock clock;
         Screen screen;

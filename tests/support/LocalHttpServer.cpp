@@ -12,15 +12,24 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -131,7 +140,8 @@ void LocalHttpServer::close()
 
 QUrl LocalHttpServer::url(const QByteArray &pathAndQuery) const
 {
-    return QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(m_port) + pathAndQuery, QUrl::TolerantMode);
+    return QUrl::fromEncoded(
+        "http://127.0.0.1:" + QByteArray::number(m_port) + pathAndQuery, QUrl::TolerantMode);
 }
 
 QList<LocalHttpRequest> LocalHttpServer::requestsTo(const QByteArray &path) const
@@ -206,7 +216,7 @@ void LocalHttpServer::onReadyRead(QTcpSocket *socket)
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
             if (colon > 0)
-                request.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+                request.headers.append({ lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed() });
         }
         const qsizetype length = request.header("Content-Length").toLongLong();
         if (buffer.size() < headEnd + 4 + length)
@@ -216,9 +226,10 @@ void LocalHttpServer::onReadyRead(QTcpSocket *socket)
         m_requests << request;
 
         const auto route = m_routes.find(request.path());
-        const LocalHttpResponse response = route != m_routes.end() ? route->second(request) : m_handler(request);
+        const LocalHttpResponse response
+            = route != m_routes.end() ? route->second(request) : m_handler(request);
         if (response.hold) {
-            m_held.append({socket, request.path()});
+            m_held.append({ socket, request.path() });
             return; // nothing more is read from a connection whose answer is held
         }
         const bool keepAlive = request.header("Connection").toLower() != "close";
@@ -230,7 +241,8 @@ void LocalHttpServer::onReadyRead(QTcpSocket *socket)
 
 void LocalHttpServer::respond(QTcpSocket *socket, const LocalHttpResponse &response, bool keepAlive)
 {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    QByteArray out
+        = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     const bool bodyless = response.status == 304 || response.status == 204;
     if (!bodyless) {
         if (!response.contentType.isEmpty())

@@ -1,4 +1,5 @@
-// A tiny HTTP/1.1 server on 127.0.0.1 for tests: records every request exactly as it arrived and answers by handler.
+// A tiny HTTP/1.1 server on 127.0.0.1 for tests: records every request exactly as it arrived and answers by
+// handler.
 #pragma once
 
 #include <QByteArray>
@@ -14,17 +15,22 @@ class QTcpSocket;
 
 namespace vk {
 
-struct LocalHttpRequest {
+struct LocalHttpRequest
+{
     QByteArray method;
     QByteArray target; // the request target byte for byte, query included
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
-    [[nodiscard]] QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
+    [[nodiscard]] QByteArray path() const
+    {
+        return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+    }
     [[nodiscard]] QByteArray header(const QByteArray &name) const;
     [[nodiscard]] bool hasHeader(const QByteArray &name) const;
 
-    struct Part {
+    struct Part
+    {
         QByteArray name;
         QByteArray fileName; // empty for a text part
         QByteArray contentType;
@@ -35,13 +41,14 @@ struct LocalHttpRequest {
     [[nodiscard]] QList<Part> multipartParts() const;
 };
 
-struct LocalHttpResponse {
+struct LocalHttpResponse
+{
     int status = 200;
     QByteArray body;
     QByteArray contentType = "text/plain";
     QList<QPair<QByteArray, QByteArray>> headers;
     bool hold = false; // never answer: the connection stays open and silent
-    bool cut = false;  // send the head and half the body, then drop the connection
+    bool cut = false; // send the head and half the body, then drop the connection
 
     static LocalHttpResponse text(QByteArray body, QByteArray contentType = "text/plain", int status = 200)
     {
@@ -65,7 +72,8 @@ struct LocalHttpResponse {
     }
 };
 
-class LocalHttpServer final : public QObject {
+class LocalHttpServer final : public QObject
+{
 public:
     using Handler = std::function<LocalHttpResponse(const LocalHttpRequest &)>;
 

@@ -26,7 +26,8 @@ LogCapture::~LogCapture()
 void LogCapture::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     // Nested captures all see the line; the handler from before the outermost one prints it.
-    const QString line = QStringLiteral("%1: %2").arg(QString::fromLatin1(context.category ? context.category : ""), message);
+    const QString line = QStringLiteral("%1: %2").arg(
+        QString::fromLatin1(context.category ? context.category : ""), message);
     QtMessageHandler original = nullptr;
     for (LogCapture *capture = g_active.load(); capture; capture = capture->m_outer) {
         QMutexLocker lock(&capture->m_mutex);

@@ -8,7 +8,8 @@
 
 namespace vk {
 
-class LogCapture final {
+class LogCapture final
+{
 public:
     // Installs itself as the Qt message handler; messages still reach the previous handler.
     LogCapture();

@@ -8,8 +8,8 @@ namespace vk {
 QStringList SecretLogCheck::needles()
 {
     QStringList list;
-    for (const QString &secret : {secrets::password, secrets::token, secrets::email, secrets::credentialUser,
-                                  secrets::credentialPassword, secrets::clientKey, secrets::analyticsKey}) {
+    for (const QString &secret : { secrets::password, secrets::token, secrets::email, secrets::credentialUser,
+             secrets::credentialPassword, secrets::clientKey, secrets::analyticsKey }) {
         list << secret << QString::fromLatin1(QUrl::toPercentEncoding(secret));
     }
     return list;

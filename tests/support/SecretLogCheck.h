@@ -21,7 +21,8 @@ namespace vk {
 
 // Register once per test program: captures the whole run's log and fails the run if a secret shows up,
 // plain or percent-encoded.
-class SecretLogCheck final : public ::testing::Environment {
+class SecretLogCheck final : public ::testing::Environment
+{
 public:
     void SetUp() override;
     void TearDown() override;

@@ -1,6 +1,6 @@
 // Signing in: the form, the answer's threshold and fields, the terms, and signing out.
-#include "AppHarness.h"
 #include "app/account/SignIn.h"
+#include "AppHarness.h"
 #include "app/account/SignOut.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
@@ -32,7 +32,8 @@ TEST(SignIn, EmptyFieldsAreAskedForAndSendNothing)
 
     app.type(QStringLiteral("usernameText"), QStringLiteral("kari@vako.no"));
     app.tap(QStringLiteral("loginButton"));
-    EXPECT_EQ(app.alert(QStringLiteral("Manglende opplysninger"))->message(), QStringLiteral("Du må oppgi passordet ditt"));
+    EXPECT_EQ(app.alert(QStringLiteral("Manglende opplysninger"))->message(),
+        QStringLiteral("Du må oppgi passordet ditt"));
     EXPECT_EQ(app.requestCount(Endpoint::Login), 0);
 }
 
@@ -47,7 +48,7 @@ TEST(SignIn, TheRequestCarriesTheFieldsAndStoresThemFirst)
     const auto request = app.pending(Endpoint::Login);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->request.url.toEncoded(),
-              QByteArray("http://match.test/php/tarvik_login.php?email=kari%40vako.no&password=%C5s%20%26%20Ski"));
+        QByteArray("http://match.test/php/tarvik_login.php?email=kari%40vako.no&password=%C5s%20%26%20Ski"));
     EXPECT_EQ(app.prefs().textValue(keys::username), QStringLiteral("kari@vako.no"));
     EXPECT_EQ(app.keychain().password(keys::password), QStringLiteral("Ås & Ski"));
     EXPECT_FALSE(app.prefs().keys().join(' ').contains(QStringLiteral("password")));
@@ -69,7 +70,7 @@ QByteArray memberAnswerOfLength(int length)
 
 TEST(SignIn, AnswersOfNinetyNineCharactersAreRefusalsAndOfAHundredSignIn)
 {
-    for (int length : {99, 100}) {
+    for (int length : { 99, 100 }) {
         AppHarness app;
         app.signIn(memberAnswerOfLength(length));
         EXPECT_EQ(app.state().isLoggedIn, length == 100) << length;
@@ -206,7 +207,7 @@ TEST(SignIn, NoAnswerShakesTheFormAndKeepsWhatWasTyped)
 TEST(SignIn, TheAnswerFillsTheMemberMatchesGalleryAndSchools)
 {
     AppHarness app;
-    app.signIn(AppHarness::signInAnswer({{QStringLiteral("school"), QStringLiteral("%D8stfold%20vgs")}}));
+    app.signIn(AppHarness::signInAnswer({ { QStringLiteral("school"), QStringLiteral("%D8stfold%20vgs") } }));
     const CoreState &s = app.state();
     EXPECT_EQ(s.myUser.userID, QStringLiteral("42"));
     EXPECT_EQ(s.myUser.userName, QStringLiteral("kari@vako.no"));
@@ -220,11 +221,12 @@ TEST(SignIn, TheAnswerFillsTheMemberMatchesGalleryAndSchools)
     EXPECT_EQ(s.myMatches[0].displayName, QStringLiteral("Ola"));
     ASSERT_EQ(s.myGalleryArray.size(), 1);
     EXPECT_EQ(s.myGalleryArray[0].myTag, 1);
-    EXPECT_EQ(s.setupSchoolArray, QStringList({"Velg skole", "Ås vgs", "Ski vgs"}));
-    EXPECT_EQ(app.prefs().textValue(keys::schools), QStringLiteral("Alle skoler;Alle utenom min skole;Ås vgs;Ski vgs"));
+    EXPECT_EQ(s.setupSchoolArray, QStringList({ "Velg skole", "Ås vgs", "Ski vgs" }));
+    EXPECT_EQ(app.prefs().textValue(keys::schools),
+        QStringLiteral("Alle skoler;Alle utenom min skole;Ås vgs;Ski vgs"));
     EXPECT_EQ(app.prefs().textValue(keys::myToken), QStringLiteral("tok+en/1="));
     EXPECT_TRUE(app.prefs().boolValue(keys::hasProfile));
-    EXPECT_EQ(RecordArchive::decodeUsers(*app.prefs().dataValue(keys::myUser)), QList<MyUser> {s.myUser});
+    EXPECT_EQ(RecordArchive::decodeUsers(*app.prefs().dataValue(keys::myUser)), QList<MyUser> { s.myUser });
     EXPECT_EQ(RecordArchive::decodeMatches(*app.prefs().dataValue(keys::myMatches)), s.myMatches);
     // The device is registered with the member's id.
     const auto registrations = app.http().requestsTo(QStringLiteral("/php/updateDeviceToken.php"));
@@ -234,15 +236,17 @@ TEST(SignIn, TheAnswerFillsTheMemberMatchesGalleryAndSchools)
 
 TEST(SignIn, MissingSchoolsAndImagesLeaveTheStoredListsAlone)
 {
-    AppHarness app({.launch = false});
+    AppHarness app({ .launch = false });
     app.prefs().setText(keys::schools, QStringLiteral("Alle skoler;Alle utenom min skole;Gammel vgs"));
     app.prefs().setData(keys::myGallery, QByteArrayLiteral("kept"));
     app.launch();
-    app.signIn(AppHarness::signInAnswer({{QStringLiteral("schools"), QJsonValue::Null}, {QStringLiteral("images"), QJsonArray()}}));
+    app.signIn(AppHarness::signInAnswer(
+        { { QStringLiteral("schools"), QJsonValue::Null }, { QStringLiteral("images"), QJsonArray() } }));
     EXPECT_TRUE(app.state().isLoggedIn);
-    EXPECT_EQ(app.state().schoolArray, QStringList({"Alle skoler", "Alle utenom min skole"}));
-    EXPECT_EQ(app.state().setupSchoolArray, QStringList({"Velg skole"}));
-    EXPECT_EQ(app.prefs().textValue(keys::schools), QStringLiteral("Alle skoler;Alle utenom min skole;Gammel vgs"));
+    EXPECT_EQ(app.state().schoolArray, QStringList({ "Alle skoler", "Alle utenom min skole" }));
+    EXPECT_EQ(app.state().setupSchoolArray, QStringList({ "Velg skole" }));
+    EXPECT_EQ(
+        app.prefs().textValue(keys::schools), QStringLiteral("Alle skoler;Alle utenom min skole;Gammel vgs"));
     EXPECT_EQ(app.prefs().dataValue(keys::myGallery), QByteArrayLiteral("kept"));
 }
 
@@ -271,12 +275,13 @@ TEST(Terms, AskedUntilAcceptedAndRejectingEndsTheApp)
     app.signIn();
     auto terms = app.alert(QStringLiteral("Bruksvilkår"));
     ASSERT_TRUE(terms);
-    EXPECT_EQ(terms->buttonTitles(), QStringList({"Godtar", "Godtar ikke", "Les på nett"}));
+    EXPECT_EQ(terms->buttonTitles(), QStringList({ "Godtar", "Godtar ikke", "Les på nett" }));
     app.pressAlertButton(QStringLiteral("Les på nett"));
-    EXPECT_EQ(app.browser().opened(), QList<QUrl>({QUrl(QStringLiteral("http://www.vakonett.test/info/rules"))}));
+    EXPECT_EQ(
+        app.browser().opened(), QList<QUrl>({ QUrl(QStringLiteral("http://www.vakonett.test/info/rules")) }));
     auto again = app.alert(QStringLiteral("EULA"));
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->buttonTitles(), QStringList({"Godtar ikke", "Godtar", "Les på nett"}));
+    EXPECT_EQ(again->buttonTitles(), QStringList({ "Godtar ikke", "Godtar", "Les på nett" }));
     app.pressAlertButton(QStringLiteral("Godtar"));
     EXPECT_TRUE(app.prefs().boolValue(keys::hasAgreed));
     EXPECT_FALSE(app.hasExited());
@@ -291,16 +296,18 @@ TEST(SignOut, WipesAllButTheKeptKeysDeletesCookiesAndEnds)
 {
     AppHarness app;
     app.signInAndAgree();
-    app.cookies().setCookie(QNetworkCookie("session", "abc"), QUrl(QStringLiteral("http://www.vakonett.test/")));
+    app.cookies().setCookie(
+        QNetworkCookie("session", "abc"), QUrl(QStringLiteral("http://www.vakonett.test/")));
     app.prefs().setText(keys::lastSection, QStringLiteral("vakoservice"));
     app.vc().signOut().startLogOut(nullptr);
     auto confirm = app.alert(QStringLiteral("Logg ut"));
     ASSERT_TRUE(confirm);
-    EXPECT_EQ(confirm->message(), QStringLiteral("Er du sikker på at du vil logge ut? Appen vil også lukke seg."));
+    EXPECT_EQ(
+        confirm->message(), QStringLiteral("Er du sikker på at du vil logge ut? Appen vil også lukke seg."));
     app.pressAlertButton(QStringLiteral("Logg ut"));
     QStringList kept = app.prefs().keys();
     kept.sort();
-    EXPECT_EQ(kept, QStringList({keys::isLoggedIn, keys::testMode, keys::username}));
+    EXPECT_EQ(kept, QStringList({ keys::isLoggedIn, keys::testMode, keys::username }));
     EXPECT_FALSE(app.prefs().boolValue(keys::isLoggedIn));
     EXPECT_EQ(app.keychain().password(keys::password), QStringLiteral("hemmelig"));
     EXPECT_TRUE(app.cookies().cookiesFor(QUrl(QStringLiteral("http://www.vakonett.test/"))).isEmpty());
@@ -335,8 +342,9 @@ TEST(SignOut, DeactivationAsksFirst)
     app.vc().signOut().startDeleteAccount(nullptr);
     auto alert = app.alert(QStringLiteral("Deaktivere VakoMatch-konto"));
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(), QStringLiteral("Er du sikker på at du vil deaktivere VakoMatch-kontoen din? "));
-    EXPECT_EQ(alert->buttonTitles(), QStringList({"Avbryt", "Deaktiver konto"}));
+    EXPECT_EQ(
+        alert->message(), QStringLiteral("Er du sikker på at du vil deaktivere VakoMatch-kontoen din? "));
+    EXPECT_EQ(alert->buttonTitles(), QStringList({ "Avbryt", "Deaktiver konto" }));
 }
 
 TEST(SignIn, ForgottenPasswordAndRegistrationOpenThePopUpBrowser)
@@ -348,7 +356,8 @@ TEST(SignIn, ForgottenPasswordAndRegistrationOpenThePopUpBrowser)
     app.advance(0.6);
     auto web = app.find<WebView>(QStringLiteral("genericWebView"));
     ASSERT_TRUE(web);
-    EXPECT_EQ(FakeWebEngine::pageOf(*web).loads().back().url, QUrl(QStringLiteral("http://www.vakonett.test/account/register")));
+    EXPECT_EQ(FakeWebEngine::pageOf(*web).loads().back().url,
+        QUrl(QStringLiteral("http://www.vakonett.test/account/register")));
     EXPECT_EQ(app.find(QStringLiteral("genericMobView"))->frame().y(), 0);
     app.tap(QStringLiteral("closeMobWebButton"));
     app.advance(0.4);
@@ -358,5 +367,5 @@ TEST(SignIn, ForgottenPasswordAndRegistrationOpenThePopUpBrowser)
     app.advance(0.6);
     EXPECT_EQ(app.findAll(QStringLiteral("genericMobView")).size(), 1u);
     EXPECT_EQ(FakeWebEngine::pageOf(*app.find<WebView>(QStringLiteral("genericWebView"))).loads().back().url,
-              QUrl(QStringLiteral("http://www.vakonett.test/password/recover")));
+        QUrl(QStringLiteral("http://www.vakonett.test/password/recover")));
 }

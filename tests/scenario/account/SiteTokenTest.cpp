@@ -1,6 +1,6 @@
 // The site token, the hidden web sign-in and the e-mail check.
-#include "AppHarness.h"
 #include "app/account/SiteToken.h"
+#include "AppHarness.h"
 #include "app/model/PreferenceKeys.h"
 
 #include <QJsonDocument>
@@ -34,7 +34,8 @@ TEST(SiteToken, DeviceRegistrationFetchesATokenAndSignsInOnTheLiveSite)
     const auto logins = appLogins(app);
     ASSERT_FALSE(logins.isEmpty());
     EXPECT_EQ(logins.last().url.toEncoded(),
-              QByteArray("http://appuser:apppassword@www.vakonett.test/appapi/app_login/?token=fresh%20token%2F%2B"));
+        QByteArray(
+            "http://appuser:apppassword@www.vakonett.test/appapi/app_login/?token=fresh%20token%2F%2B"));
     EXPECT_EQ(logins.last().headers.value(0), qMakePair(QByteArray("Cookie"), QByteArray("old=1")));
 }
 
@@ -81,15 +82,16 @@ TEST(SiteToken, WithoutAStoredPasswordNoTokenIsAskedFor)
 
 TEST(SiteToken, AnOutsizedOrErrorAnswerIsNotKeptAsTheToken)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         QByteArray body;
         int status;
     };
     const Case cases[] = {
-        {"10 MB of text", QByteArray(10'000'000, 't'), 200},
-        {"an error page", QByteArrayLiteral("<html>Internal Server Error</html>"), 500},
-        {"a refusal", QByteArrayLiteral("denied"), 403},
+        { "10 MB of text", QByteArray(10'000'000, 't'), 200 },
+        { "an error page", QByteArrayLiteral("<html>Internal Server Error</html>"), 500 },
+        { "a refusal", QByteArrayLiteral("denied"), 403 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,7 +105,7 @@ TEST(SiteToken, AnOutsizedOrErrorAnswerIsNotKeptAsTheToken)
 
 TEST(SiteToken, InTestModeTheWebSignInMovesToTheLiveSite)
 {
-    AppHarness app({.launch = false});
+    AppHarness app({ .launch = false });
     app.prefs().setBool(keys::testMode, true);
     app.launch();
     EXPECT_EQ(app.state().baseURL, QStringLiteral("http://test.vakonett.test"));
@@ -117,7 +119,8 @@ namespace {
 // Runs the e-mail check up to the comparison, with the member site answering `siteAddress`.
 void checkEmail(AppHarness &app, const QByteArray &siteAddress)
 {
-    app.http().respondTo(QStringLiteral("/appapi/eval_login/"), QByteArrayLiteral(R"({"message":"SUCCESS","data":"enc-mail"})"));
+    app.http().respondTo(QStringLiteral("/appapi/eval_login/"),
+        QByteArrayLiteral(R"({"message":"SUCCESS","data":"enc-mail"})"));
     app.vc().siteToken().gotoAppLogin();
     ASSERT_TRUE(app.answer(Endpoint::EncryptUserId, QByteArrayLiteral("enc-id")));
     ASSERT_TRUE(app.answer(Endpoint::DecryptUserEmail, siteAddress));
@@ -134,15 +137,17 @@ TEST(EmailSync, AnAddressChangedOnlyInLetterCaseSignsOutAfterOK)
     EXPECT_TRUE(lookup[0].synchronous);
     EXPECT_EQ(lookup[0].field(QStringLiteral("token")), QStringLiteral("enc-id"));
     EXPECT_FALSE(lookup[0].request.url.toString().contains(QStringLiteral("apppassword")));
-    EXPECT_EQ(app.http().requestsTo(QStringLiteral("/php/decryptUserEmail.php"))[0].queryValue(QStringLiteral("userid")),
-              QStringLiteral("enc-mail"));
+    EXPECT_EQ(app.http().requestsTo(QStringLiteral("/php/decryptUserEmail.php"))[0].queryValue(
+                  QStringLiteral("userid")),
+        QStringLiteral("enc-mail"));
     const auto update = app.pending(Endpoint::UpdateUserEmail);
     ASSERT_TRUE(update);
     EXPECT_EQ(update->queryValue(QStringLiteral("email")), QStringLiteral("Kari@vako.no"));
     app.answer(Endpoint::UpdateUserEmail, QByteArrayLiteral("whatever"));
     auto alert = app.alert(QStringLiteral("Du har blitt logget ut"));
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(), QStringLiteral("Vennligst bekreft kontoopplysninger på nytt ved å logge inn"));
+    EXPECT_EQ(
+        alert->message(), QStringLiteral("Vennligst bekreft kontoopplysninger på nytt ved å logge inn"));
     app.advance(5);
     EXPECT_TRUE(app.state().isLoggedIn);
     app.pressAlertButton(QStringLiteral("OK"));
@@ -153,7 +158,8 @@ TEST(EmailSync, AnAddressChangedOnlyInLetterCaseSignsOutAfterOK)
 
 TEST(EmailSync, TheSameAddressOrAnAnswerWithoutAtChangesNothing)
 {
-    for (const QByteArray &answer : {QByteArrayLiteral("kari@vako.no"), QByteArrayLiteral("Fant ikke brukeren")}) {
+    for (const QByteArray &answer :
+        { QByteArrayLiteral("kari@vako.no"), QByteArrayLiteral("Fant ikke brukeren") }) {
         AppHarness app;
         app.signInAndAgree();
         checkEmail(app, answer);
@@ -166,7 +172,8 @@ TEST(EmailSync, ARefusedLookupEndsTheCheck)
 {
     AppHarness app;
     app.signInAndAgree();
-    app.http().respondTo(QStringLiteral("/appapi/eval_login/"), QByteArrayLiteral(R"({"message":"AUTH FAILED"})"));
+    app.http().respondTo(
+        QStringLiteral("/appapi/eval_login/"), QByteArrayLiteral(R"({"message":"AUTH FAILED"})"));
     app.vc().siteToken().gotoAppLogin();
     app.answer(Endpoint::EncryptUserId, QByteArrayLiteral("enc-id"));
     EXPECT_EQ(app.requestCount(Endpoint::DecryptUserEmail), 0);

@@ -22,7 +22,7 @@ void storeSignedIn(Preferences &prefs, std::optional<int> verveCounter = std::nu
     MyUser user;
     user.userID = QStringLiteral("42");
     user.userName = QStringLiteral("kari@vako.no");
-    prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> {user}));
+    prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
     if (verveCounter)
         prefs.setInteger(keys::verveCounter, *verveCounter);
 }
@@ -46,8 +46,8 @@ TEST(Startup, FirstStartShowsTheWelcomeScreenAndNothingElse)
 
 TEST(Startup, SignedInStartsScheduleTheRecruitmentReminderOnItsCounts)
 {
-    for (int counter : {0, 1, 5, 10, 20, 50, 100, 2, 7}) {
-        AppHarness app({.launch = false});
+    for (int counter : { 0, 1, 5, 10, 20, 50, 100, 2, 7 }) {
+        AppHarness app({ .launch = false });
         storeSignedIn(app.prefs(), counter);
         app.launch();
         const bool reminder = counter != 2 && counter != 7;
@@ -63,7 +63,7 @@ TEST(Startup, SignedInStartsScheduleTheRecruitmentReminderOnItsCounts)
 
 TEST(Startup, TheCounterStopsWhenTheMemberHasRecruited)
 {
-    AppHarness app({.launch = false});
+    AppHarness app({ .launch = false });
     storeSignedIn(app.prefs(), 3);
     app.prefs().setBool(keys::hasVervet, true);
     app.launch();
@@ -72,14 +72,15 @@ TEST(Startup, TheCounterStopsWhenTheMemberHasRecruited)
 
 TEST(Startup, CohortListsFollowTheCalendarYear)
 {
-    AppHarness app({.now = QDateTime(QDate(2015, 3, 1), QTime(8, 0))});
-    EXPECT_EQ(app.state().kullArray, QStringList({"Alle", "2015", "2016", "2017", "2018", "2019"}));
-    EXPECT_EQ(app.state().setupKullArray, QStringList({"Velg kull", "2015", "2016", "2017", "2018", "2019"}));
+    AppHarness app({ .now = QDateTime(QDate(2015, 3, 1), QTime(8, 0)) });
+    EXPECT_EQ(app.state().kullArray, QStringList({ "Alle", "2015", "2016", "2017", "2018", "2019" }));
+    EXPECT_EQ(
+        app.state().setupKullArray, QStringList({ "Velg kull", "2015", "2016", "2017", "2018", "2019" }));
 }
 
 TEST(Startup, RestoresTheStoredModeListsAndMember)
 {
-    AppHarness app({.launch = false});
+    AppHarness app({ .launch = false });
     storeSignedIn(app.prefs());
     app.prefs().setBool(keys::testMode, true);
     app.prefs().setText(keys::setupSchools, QStringLiteral("Velg skole;Ås vgs"));
@@ -87,22 +88,23 @@ TEST(Startup, RestoresTheStoredModeListsAndMember)
     app.launch();
     EXPECT_TRUE(app.state().testMode);
     EXPECT_EQ(app.state().baseURL, QStringLiteral("http://test.vakonett.test"));
-    EXPECT_EQ(app.state().setupSchoolArray, QStringList({"Velg skole", "Ås vgs"}));
-    EXPECT_EQ(app.state().schoolArray, QStringList({"Alle skoler"}));
+    EXPECT_EQ(app.state().setupSchoolArray, QStringList({ "Velg skole", "Ås vgs" }));
+    EXPECT_EQ(app.state().schoolArray, QStringList({ "Alle skoler" }));
     EXPECT_EQ(app.state().myUser.userID, QStringLiteral("42"));
     EXPECT_EQ(app.state().myToken, QStringLiteral("stored-token"));
 }
 
 TEST(Startup, AStartAfterTheBackgroundSignsInOnTheSiteOnceOnTheFirstCheck)
 {
-    AppHarness app({.launch = false});
+    AppHarness app({ .launch = false });
     storeSignedIn(app.prefs());
     app.prefs().setBool(keys::hasBeenInBackground, true);
     app.launch();
     // The main screen's set-up runs the first check.
     auto &page = FakeWebEngine::pageOf(*app.vc().loginWebView);
     ASSERT_EQ(page.loads().size(), 1u);
-    EXPECT_TRUE(page.loads()[0].url.toString().contains(QStringLiteral("/appapi/app_login/?token=stored-token")));
+    EXPECT_TRUE(
+        page.loads()[0].url.toString().contains(QStringLiteral("/appapi/app_login/?token=stored-token")));
     EXPECT_FALSE(app.prefs().boolValue(keys::hasBeenInBackground));
     app.advance(2);
     EXPECT_EQ(page.loads().size(), 1u);
@@ -118,7 +120,7 @@ TEST(Lifecycle, GoingToTheBackgroundStoresTheFlagAndEnds)
 
 TEST(Lifecycle, ADoubleHeightStatusBarMovesTheContentUpAndBack)
 {
-    AppHarness app({.launch = false});
+    AppHarness app({ .launch = false });
     storeSignedIn(app.prefs());
     app.launch();
     app.advance(1);
@@ -158,7 +160,8 @@ TEST(Lifecycle, TestLiveSwitchNeedsTheAccessCode)
     auto dialogue = app.alert(QStringLiteral("Test/Live"));
     ASSERT_TRUE(dialogue);
     EXPECT_TRUE(dialogue->hasTextField());
-    EXPECT_EQ(dialogue->message(), QStringLiteral("Skriv inn passord for å skifte mellom test og live. Du er nå i Livemodus"));
+    EXPECT_EQ(dialogue->message(),
+        QStringLiteral("Skriv inn passord for å skifte mellom test og live. Du er nå i Livemodus"));
 
     app.pressAlertButton(QStringLiteral("Switch now!"), QStringLiteral("abce"));
     EXPECT_TRUE(app.alert(QStringLiteral("Feil passord")));
@@ -179,22 +182,26 @@ TEST(AlertDispatch, ActsOnExactTitlesOnly)
 {
     AppHarness app;
     app.signInAndAgree();
-    struct Case {
+    struct Case
+    {
         QString button;
         std::function<bool()> acted;
     };
     const Case cases[] = {
-        {QStringLiteral(" Ikke nå "), [&] { return app.alertTitles().contains(QStringLiteral("Verve venner")); }},
-        {QStringLiteral("Ikke nå"), [&] { return app.alertTitles().contains(QStringLiteral("Verve venner")); }},
-        {QStringLiteral("Les på nett"), [&] { return !app.browser().opened().isEmpty(); }},
-        {QStringLiteral("Avbryt"), [&] { return app.hasExited(); }},
-        {QStringLiteral("Godtar ikke"), [&] { return app.hasExited(); }},
+        { QStringLiteral(" Ikke nå "),
+            [&] { return app.alertTitles().contains(QStringLiteral("Verve venner")); } },
+        { QStringLiteral("Ikke nå"),
+            [&] { return app.alertTitles().contains(QStringLiteral("Verve venner")); } },
+        { QStringLiteral("Les på nett"), [&] { return !app.browser().opened().isEmpty(); } },
+        { QStringLiteral("Avbryt"), [&] { return app.hasExited(); } },
+        { QStringLiteral("Godtar ikke"), [&] { return app.hasExited(); } },
     };
-    const bool expected[] = {false, true, true, false, true};
+    const bool expected[] = { false, true, true, false, true };
     for (size_t i = 0; i < std::size(cases); ++i) {
         for (const auto &alert : std::vector(app.alerts().alerts()))
             alert->dismiss();
-        app.vc().showAlert(QStringLiteral("Prøve"), QString(), QStringLiteral("Avbryt"), {cases[i].button}, true);
+        app.vc().showAlert(
+            QStringLiteral("Prøve"), QString(), QStringLiteral("Avbryt"), { cases[i].button }, true);
         app.pressAlertButton(cases[i].button);
         EXPECT_EQ(cases[i].acted(), expected[i]) << cases[i].button.toStdString();
     }

@@ -1,10 +1,10 @@
 // The gallery slots, picking and uploading pictures, deletion and the add-pictures reminder.
+#include "app/profile/Gallery.h"
 #include "AppHarness.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
 #include "app/profile/BusyOverlay.h"
-#include "app/profile/Gallery.h"
 #include "app/profile/GallerySlots.h"
 #include "platform/ui/Button.h"
 

@@ -1,9 +1,9 @@
 // The main screen: tab bar and side menu by screen height, sections, the site browser and its indicator.
+#include "app/shell/MainScreen.h"
 #include "AppHarness.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
 #include "app/push/DeviceRegistration.h"
-#include "app/shell/MainScreen.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/SiteBrowser.h"
 #include "platform/ui/Button.h"
@@ -14,9 +14,9 @@
 using namespace vk;
 
 namespace {
-std::unique_ptr<AppHarness> signedInApp(QSizeF screen = {375, 667}, const QString &lastSection = {})
+std::unique_ptr<AppHarness> signedInApp(QSizeF screen = { 375, 667 }, const QString &lastSection = {})
 {
-    auto app = std::make_unique<AppHarness>(AppHarness::Options {.screen = screen, .launch = false});
+    auto app = std::make_unique<AppHarness>(AppHarness::Options { .screen = screen, .launch = false });
     Preferences &prefs = app->prefs();
     prefs.setBool(keys::isLoggedIn, true);
     prefs.setBool(keys::hasAgreed, true);
@@ -24,7 +24,7 @@ std::unique_ptr<AppHarness> signedInApp(QSizeF screen = {375, 667}, const QStrin
     prefs.setText(keys::myToken, QStringLiteral("tok"));
     MyUser user;
     user.userID = QStringLiteral("42");
-    prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> {user}));
+    prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
     if (!lastSection.isNull())
         prefs.setText(keys::lastSection, lastSection);
     app->launch();
@@ -40,10 +40,11 @@ const WebRequest &lastLoad(const Ref<WebView> &view)
 
 TEST(MainScreen, ScreenHeightDecidesTheMusicTabAndTheExtraMenuEntry)
 {
-    const struct {
+    const struct
+    {
         QSizeF screen;
         bool small;
-    } cases[] = {{{320, 568}, true}, {{375, 667}, false}};
+    } cases[] = { { { 320, 568 }, true }, { { 375, 667 }, false } };
     for (const auto &c : cases) {
         auto app = signedInApp(c.screen);
         EXPECT_EQ(bool(app->vc().mainScreen().musicButton()), !c.small);
@@ -103,13 +104,13 @@ TEST(MainScreen, ExpandedNavigationComesBackAfterTheMenu)
 TEST(MainScreen, TheLastSectionReopensHalfASecondLater)
 {
     {
-        auto app = std::make_unique<AppHarness>(AppHarness::Options {.launch = false});
+        auto app = std::make_unique<AppHarness>(AppHarness::Options { .launch = false });
         app->prefs().setBool(keys::isLoggedIn, true);
         app->prefs().setBool(keys::hasAgreed, true);
         app->prefs().setText(keys::lastSection, QStringLiteral("vakoservice"));
         MyUser user;
         user.userID = QStringLiteral("42");
-        app->prefs().setData(keys::myUser, RecordArchive::encode(QList<MyUser> {user}));
+        app->prefs().setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
         app->launch();
         EXPECT_TRUE(app->vc().browser().vsWebView()->isHidden());
         app->advance(0.49);
@@ -117,14 +118,16 @@ TEST(MainScreen, TheLastSectionReopensHalfASecondLater)
         app->advance(0.02);
         EXPECT_FALSE(app->vc().browser().vsWebView()->isHidden());
         EXPECT_EQ(app->state().currSection, QStringLiteral("vakoservice"));
-        EXPECT_EQ(lastLoad(app->vc().browser().vsWebView()).url, QUrl(QStringLiteral("http://service.shop.test/")));
+        EXPECT_EQ(
+            lastLoad(app->vc().browser().vsWebView()).url, QUrl(QStringLiteral("http://service.shop.test/")));
         EXPECT_TRUE(app->vc().mainScreen().profileButton()->isSelected());
     }
-    for (const QString &stored : {QStringLiteral("home"), QStringLiteral("nonsense")}) {
-        auto app = signedInApp({375, 667}, stored);
+    for (const QString &stored : { QStringLiteral("home"), QStringLiteral("nonsense") }) {
+        auto app = signedInApp({ 375, 667 }, stored);
         EXPECT_FALSE(app->vc().browser().mainNewsView()->isHidden()) << stored.toStdString();
         EXPECT_TRUE(app->vc().browser().vsWebView()->isHidden());
-        EXPECT_EQ(lastLoad(app->vc().browser().mainNewsView()).url, QUrl(QStringLiteral("http://public.test/")));
+        EXPECT_EQ(
+            lastLoad(app->vc().browser().mainNewsView()).url, QUrl(QStringLiteral("http://public.test/")));
     }
 }
 
@@ -138,14 +141,15 @@ TEST(SiteBrowser, TabsLoadTheirHomePageEveryTimeAndNavigationActsOnTheShownView)
     EXPECT_EQ(shop.loads().size(), 2u);
     EXPECT_TRUE(shop.loads().back().headers.isEmpty());
     EXPECT_EQ(app->prefs().textValue(keys::lastSection), QStringLiteral("vakoservice"));
-    shop.load({QUrl(QStringLiteral("http://service.shop.test/item")), {}});
+    shop.load({ QUrl(QStringLiteral("http://service.shop.test/item")), {} });
     browser.goBck();
     EXPECT_EQ(shop.url(), QUrl(QStringLiteral("http://service.shop.test/")));
     browser.goFwd();
     EXPECT_EQ(shop.url(), QUrl(QStringLiteral("http://service.shop.test/item")));
 
     app->tap(QStringLiteral("musicButton"));
-    EXPECT_EQ(lastLoad(browser.vdWebView()).url, QUrl(QStringLiteral("http://www.vakonett.test/tunes/index")));
+    EXPECT_EQ(
+        lastLoad(browser.vdWebView()).url, QUrl(QStringLiteral("http://www.vakonett.test/tunes/index")));
     EXPECT_EQ(app->state().currSection, QStringLiteral("musikk"));
 
     app->tap(QStringLiteral("homeButton"));
@@ -159,7 +163,8 @@ TEST(SiteBrowser, TabsLoadTheirHomePageEveryTimeAndNavigationActsOnTheShownView)
 TEST(SiteBrowser, MemberPagesCarryTheMemberSiteCookies)
 {
     auto app = signedInApp();
-    app->cookies().setCookie(QNetworkCookie("vksession", "s3cret"), QUrl(QStringLiteral("http://www.vakonett.test/")));
+    app->cookies().setCookie(
+        QNetworkCookie("vksession", "s3cret"), QUrl(QStringLiteral("http://www.vakonett.test/")));
     app->tap(QStringLiteral("sideMenuButton"));
     app->advance(0.4);
     ASSERT_TRUE(app->tapText(QStringLiteral("  Meldinger")));
@@ -170,7 +175,8 @@ TEST(SiteBrowser, MemberPagesCarryTheMemberSiteCookies)
     EXPECT_EQ(app->vc().mainScroll->frame().x(), 0);
 
     app->tap(QStringLiteral("vakoProfileButton"));
-    EXPECT_EQ(lastLoad(app->vc().browser().mainNewsView()).url, QUrl(QStringLiteral("http://www.vakonett.test/members/index")));
+    EXPECT_EQ(lastLoad(app->vc().browser().mainNewsView()).url,
+        QUrl(QStringLiteral("http://www.vakonett.test/members/index")));
     EXPECT_TRUE(app->vc().mainScreen().musicButton()->isSelected());
     EXPECT_EQ(app->vc().mainScreen().vakoProfileButton()->alpha(), 1);
 }
@@ -200,7 +206,8 @@ TEST(SiteBrowser, TheLoadingIndicatorFollowsTheWebViews)
     news.finishLoad(QStringLiteral("Nyheter"));
     app->advance(0.3);
     EXPECT_EQ(indicator->presentedAlpha(), 0);
-    FakeWebEngine::pageOf(*app->vc().loginWebView).load({QUrl(QStringLiteral("http://www.vakonett.test/")), {}});
+    FakeWebEngine::pageOf(*app->vc().loginWebView)
+        .load({ QUrl(QStringLiteral("http://www.vakonett.test/")), {} });
     EXPECT_EQ(indicator->alpha(), 1);
     app->advance(0.15);
     EXPECT_GT(indicator->presentedAlpha(), 0.2);
@@ -226,7 +233,8 @@ TEST(Push, TheDeviceTokenIsStoredWithTheInstallationIdAndRegistered)
     app.signInAndAgree();
     const auto registration = app.http().requestsTo(QStringLiteral("/php/updateDeviceToken.php")).last();
     EXPECT_EQ(registration.queryValue(QStringLiteral("devicetoken")), app.push().installationId());
-    app.vc().device().sendPush(QStringLiteral("Kari"), QStringLiteral("7"), QStringLiteral("Ny match!"), QStringLiteral("Hei"));
+    app.vc().device().sendPush(
+        QStringLiteral("Kari"), QStringLiteral("7"), QStringLiteral("Ny match!"), QStringLiteral("Hei"));
     const auto push = app.pending(Endpoint::SendPush);
     ASSERT_TRUE(push);
     EXPECT_EQ(push->queryValue(QStringLiteral("pushMode")), QStringLiteral("debug"));

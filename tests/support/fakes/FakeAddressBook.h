@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class FakeAddressBook final : public AddressBook {
+class FakeAddressBook final : public AddressBook
+{
 public:
     [[nodiscard]] ContactsAuthorization authorizationStatus() const override { return m_status; }
     // Answers at once with accessAnswer while NotDetermined, else with the current status.

@@ -7,7 +7,8 @@
 
 namespace vk {
 
-class FakeAnalytics final : public Analytics {
+class FakeAnalytics final : public Analytics
+{
 public:
     void start(const QString &key) override { m_key = key; }
     void track(const QString &eventName) override { m_events << eventName; }

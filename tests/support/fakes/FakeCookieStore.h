@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class FakeCookieStore final : public CookieStore {
+class FakeCookieStore final : public CookieStore
+{
 public:
     [[nodiscard]] QList<QNetworkCookie> cookiesFor(const QUrl &url) const override
     {
@@ -16,9 +17,11 @@ public:
             if (!hostOnly)
                 domain.remove(0, 1);
             const QString host = url.host();
-            const bool domainMatches = host == domain || (!hostOnly && host.endsWith(QLatin1Char('.') + domain));
+            const bool domainMatches
+                = host == domain || (!hostOnly && host.endsWith(QLatin1Char('.') + domain));
             const QString path = url.path().isEmpty() ? QStringLiteral("/") : url.path();
-            if (domainMatches && path.startsWith(cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path()))
+            if (domainMatches
+                && path.startsWith(cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path()))
                 matching << cookie;
         }
         return matching;

@@ -7,7 +7,8 @@
 
 namespace vk {
 
-class FakeExternalBrowser final : public ExternalBrowser {
+class FakeExternalBrowser final : public ExternalBrowser
+{
 public:
     bool open(const QUrl &url) override
     {

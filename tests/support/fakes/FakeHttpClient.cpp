@@ -12,7 +12,8 @@ std::optional<QString> RecordedRequest::queryValue(const QString &key) const
         const qsizetype eq = pair.indexOf('=');
         const QByteArray name = eq < 0 ? pair : pair.left(eq);
         if (QString::fromLatin1(QByteArray::fromPercentEncoding(name)) == key)
-            return QString::fromLatin1(QByteArray::fromPercentEncoding(eq < 0 ? QByteArray() : pair.mid(eq + 1)));
+            return QString::fromLatin1(
+                QByteArray::fromPercentEncoding(eq < 0 ? QByteArray() : pair.mid(eq + 1)));
     }
     return std::nullopt;
 }
@@ -29,8 +30,8 @@ std::optional<QString> RecordedRequest::field(const QString &name) const
 RequestId FakeHttpClient::start(HttpRequest request, SuccessHandler onSuccess, FailureHandler onFailure)
 {
     const RequestId id = ++m_nextId;
-    m_entries.push_back({RecordedRequest{id, std::move(request), false, RecordedRequest::State::Pending},
-                         std::move(onSuccess), std::move(onFailure)});
+    m_entries.push_back({ RecordedRequest { id, std::move(request), false, RecordedRequest::State::Pending },
+        std::move(onSuccess), std::move(onFailure) });
     return id;
 }
 
@@ -38,8 +39,8 @@ void FakeHttpClient::startSynchronous(HttpRequest request, SuccessHandler onSucc
 {
     const RequestId id = ++m_nextId;
     const QString path = request.url.path();
-    m_entries.push_back({RecordedRequest{id, std::move(request), true, RecordedRequest::State::Pending},
-                         std::move(onSuccess), std::move(onFailure)});
+    m_entries.push_back({ RecordedRequest { id, std::move(request), true, RecordedRequest::State::Pending },
+        std::move(onSuccess), std::move(onFailure) });
     Canned canned;
     auto it = m_canned.find(path);
     if (it != m_canned.end() && !it->second.empty()) {
@@ -57,7 +58,7 @@ void FakeHttpClient::cancel(RequestId id)
     entry->record.state = RecordedRequest::State::Cancelled;
     FailureHandler handler = std::move(entry->onFailure);
     if (handler)
-        handler(HttpError{HttpError::Kind::Cancelled, QStringLiteral("cancelled")});
+        handler(HttpError { HttpError::Kind::Cancelled, QStringLiteral("cancelled") });
 }
 
 QList<RecordedRequest> FakeHttpClient::requests() const
@@ -118,7 +119,8 @@ bool FakeHttpClient::answer(RequestId id, const QByteArray &body, int status, co
     return true;
 }
 
-bool FakeHttpClient::answer(const QString &path, const QByteArray &body, int status, const QByteArray &contentType)
+bool FakeHttpClient::answer(
+    const QString &path, const QByteArray &body, int status, const QByteArray &contentType)
 {
     const auto request = pending(path);
     return request && answer(request->id, body, status, contentType);
@@ -139,18 +141,19 @@ bool FakeHttpClient::fail(const QString &path, HttpError::Kind kind)
     return request && fail(request->id, kind);
 }
 
-void FakeHttpClient::respondTo(const QString &path, const QByteArray &body, int status, const QByteArray &contentType)
+void FakeHttpClient::respondTo(
+    const QString &path, const QByteArray &body, int status, const QByteArray &contentType)
 {
     HttpResponse response;
     response.status = status;
     response.body = body;
     response.contentType = contentType;
-    m_canned[path].push_back(Canned{response, HttpError::Kind::Other});
+    m_canned[path].push_back(Canned { response, HttpError::Kind::Other });
 }
 
 void FakeHttpClient::failNext(const QString &path, HttpError::Kind kind)
 {
-    m_canned[path].push_back(Canned{std::nullopt, kind});
+    m_canned[path].push_back(Canned { std::nullopt, kind });
 }
 
 void FakeHttpClient::clear()
@@ -168,7 +171,8 @@ FakeHttpClient::Entry *FakeHttpClient::find(RequestId id)
     return nullptr;
 }
 
-void FakeHttpClient::finish(Entry &entry, const std::optional<HttpResponse> &response, HttpError::Kind failure)
+void FakeHttpClient::finish(
+    Entry &entry, const std::optional<HttpResponse> &response, HttpError::Kind failure)
 {
     // Handlers are moved out first: they may start new requests, which grows the list.
     SuccessHandler onSuccess = std::move(entry.onSuccess);
@@ -178,7 +182,7 @@ void FakeHttpClient::finish(Entry &entry, const std::optional<HttpResponse> &res
         if (onSuccess)
             onSuccess(*response);
     } else if (onFailure) {
-        onFailure(HttpError{failure, HttpError::kindName(failure)});
+        onFailure(HttpError { failure, HttpError::kindName(failure) });
     }
 }
 

@@ -11,7 +11,8 @@
 
 namespace vk {
 
-struct RecordedRequest {
+struct RecordedRequest
+{
     enum class State { Pending, Answered, Failed, Cancelled };
 
     RequestId id = 0;
@@ -26,7 +27,8 @@ struct RecordedRequest {
     [[nodiscard]] bool isPending() const { return state == State::Pending; }
 };
 
-class FakeHttpClient final : public HttpClient {
+class FakeHttpClient final : public HttpClient
+{
 public:
     RequestId start(HttpRequest request, SuccessHandler onSuccess, FailureHandler onFailure) override;
     // Answered at once from respondTo / failNext for its path; with nothing registered it fails as timed out.
@@ -42,28 +44,31 @@ public:
     [[nodiscard]] std::optional<RecordedRequest> last() const;
 
     // Runs the success handler of a pending request; false when it is not pending.
-    bool answer(RequestId id, const QByteArray &body, int status = 200, const QByteArray &contentType = "text/html");
+    bool answer(
+        RequestId id, const QByteArray &body, int status = 200, const QByteArray &contentType = "text/html");
     bool answer(const QString &path, const QByteArray &body, int status = 200,
-                const QByteArray &contentType = "text/html");
+        const QByteArray &contentType = "text/html");
     // Runs the failure handler of a pending request.
     bool fail(RequestId id, HttpError::Kind kind = HttpError::Kind::Refused);
     bool fail(const QString &path, HttpError::Kind kind = HttpError::Kind::Refused);
 
     // Answers for the next synchronous request to `path`, used once each, in the order registered.
     void respondTo(const QString &path, const QByteArray &body, int status = 200,
-                   const QByteArray &contentType = "text/html");
+        const QByteArray &contentType = "text/html");
     void failNext(const QString &path, HttpError::Kind kind = HttpError::Kind::TimedOut);
 
     // Forgets every recorded request (pending ones are dropped without a handler).
     void clear();
 
 private:
-    struct Entry {
+    struct Entry
+    {
         RecordedRequest record;
         SuccessHandler onSuccess;
         FailureHandler onFailure;
     };
-    struct Canned {
+    struct Canned
+    {
         std::optional<HttpResponse> response;
         HttpError::Kind failure = HttpError::Kind::TimedOut;
     };

@@ -8,7 +8,8 @@
 
 namespace vk {
 
-class FakeLocationManager final : public LocationManager {
+class FakeLocationManager final : public LocationManager
+{
 public:
     [[nodiscard]] AuthorizationStatus authorizationStatus() const override { return m_status; }
     // Answers at once with requestAnswer() while the status is NotDetermined (none: the request stays open).
@@ -49,7 +50,7 @@ public:
     }
     void deliver(double latitude, double longitude, double accuracy)
     {
-        deliver(LocationFix{latitude, longitude, accuracy, {}});
+        deliver(LocationFix { latitude, longitude, accuracy, {} });
     }
 
     [[nodiscard]] int requestCount() const { return m_requestCount; }

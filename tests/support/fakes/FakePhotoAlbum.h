@@ -7,7 +7,8 @@
 
 namespace vk {
 
-class FakePhotoAlbum final : public PhotoAlbum {
+class FakePhotoAlbum final : public PhotoAlbum
+{
 public:
     bool save(const QImage &picture) override
     {

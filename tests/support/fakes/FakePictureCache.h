@@ -9,9 +9,13 @@
 
 namespace vk {
 
-class FakePictureCache final : public PictureCache {
+class FakePictureCache final : public PictureCache
+{
 public:
-    explicit FakePictureCache(RunLoop &loop) : m_loop(loop) { }
+    explicit FakePictureCache(RunLoop &loop)
+        : m_loop(loop)
+    {
+    }
 
     void fetch(const QUrl &url, PictureHandler done) override
     {
@@ -19,7 +23,7 @@ public:
         if (m_pictures.contains(url))
             m_loop.post([done = std::move(done), picture = m_pictures.value(url)] { done(picture); });
         else
-            m_pendingFetches.append({url, std::move(done)});
+            m_pendingFetches.append({ url, std::move(done) });
     }
     void download(const QUrl &url, DataHandler done) override
     {
@@ -27,11 +31,14 @@ public:
         if (m_data.contains(url))
             m_loop.post([done = std::move(done), data = m_data.value(url)] { done(data); });
         else
-            m_pendingDownloads.append({url, std::move(done)});
+            m_pendingDownloads.append({ url, std::move(done) });
     }
 
     // From now on fetches of `url` get this answer (none = no picture) on the next turn of the loop.
-    void setPicture(const QUrl &url, std::optional<QImage> picture) { m_pictures.insert(url, std::move(picture)); }
+    void setPicture(const QUrl &url, std::optional<QImage> picture)
+    {
+        m_pictures.insert(url, std::move(picture));
+    }
     void setData(const QUrl &url, std::optional<QByteArray> data) { m_data.insert(url, std::move(data)); }
 
     // Answers every pending fetch of `url`; returns how many there were.
@@ -46,7 +53,10 @@ public:
 
     [[nodiscard]] const QList<QUrl> &fetched() const { return m_fetched; }
     [[nodiscard]] const QList<QUrl> &downloaded() const { return m_downloaded; }
-    [[nodiscard]] int pendingCount() const { return int(m_pendingFetches.size() + m_pendingDownloads.size()); }
+    [[nodiscard]] int pendingCount() const
+    {
+        return int(m_pendingFetches.size() + m_pendingDownloads.size());
+    }
 
 private:
     template<class Handler, class Value>

@@ -7,7 +7,8 @@
 
 namespace vk {
 
-class FakePicturePicker final : public PicturePicker {
+class FakePicturePicker final : public PicturePicker
+{
 public:
     enum class Source { None, Library, Camera };
 

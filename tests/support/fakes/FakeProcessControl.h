@@ -7,7 +7,8 @@
 
 namespace vk {
 
-class FakeProcessControl final : public ProcessControl {
+class FakeProcessControl final : public ProcessControl
+{
 public:
     // Unlike the real one this returns, so code after the call still runs in a test.
     void exit(int status) override

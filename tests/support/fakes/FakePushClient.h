@@ -7,7 +7,8 @@
 
 namespace vk {
 
-class FakePushClient final : public PushClient {
+class FakePushClient final : public PushClient
+{
 public:
     void enableLocalDatastore() override { m_localDatastore = true; }
     void setApplicationId(const QString &applicationId, const QString &clientKey) override
@@ -20,7 +21,10 @@ public:
     // Nothing arrives by itself: the test calls deviceTokenReceived(...) or registrationFailed(...).
     void registerForRemoteNotifications() override { ++m_registerCount; }
 
-    void setDeviceTokenFromData(const QByteArray &token) override { m_deviceToken = QString::fromLatin1(token.toHex()); }
+    void setDeviceTokenFromData(const QByteArray &token) override
+    {
+        m_deviceToken = QString::fromLatin1(token.toHex());
+    }
     [[nodiscard]] QString deviceToken() const override { return m_deviceToken; }
     [[nodiscard]] QString installationId() const override { return m_installationId; }
     [[nodiscard]] int badge() const override { return m_badge; }

@@ -5,7 +5,8 @@
 
 namespace vk {
 
-class FakeReachability final : public Reachability {
+class FakeReachability final : public Reachability
+{
 public:
     [[nodiscard]] bool isReachable() const override { return m_reachable; }
     void startNotifier() override { m_started = true; }

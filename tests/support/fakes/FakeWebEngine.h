@@ -7,9 +7,13 @@
 
 namespace vk {
 
-class FakeWebPage final : public WebPage {
+class FakeWebPage final : public WebPage
+{
 public:
-    explicit FakeWebPage(WebView &view) : m_view(view) { }
+    explicit FakeWebPage(WebView &view)
+        : m_view(view)
+    {
+    }
 
     void load(const WebRequest &request) override;
     void reload() override;
@@ -38,13 +42,17 @@ private:
     QString m_title;
 };
 
-class FakeWebEngine final : public WebEngine {
+class FakeWebEngine final : public WebEngine
+{
 public:
     [[nodiscard]] std::unique_ptr<WebPage> createPage(WebView &view) override
     {
         return std::make_unique<FakeWebPage>(view);
     }
-    [[nodiscard]] static FakeWebPage &pageOf(const WebView &view) { return static_cast<FakeWebPage &>(*view.page()); }
+    [[nodiscard]] static FakeWebPage &pageOf(const WebView &view)
+    {
+        return static_cast<FakeWebPage &>(*view.page());
+    }
 };
 
 } // namespace vk

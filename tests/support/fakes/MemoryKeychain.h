@@ -7,7 +7,8 @@
 
 namespace vk {
 
-class MemoryKeychain final : public Keychain {
+class MemoryKeychain final : public Keychain
+{
 public:
     [[nodiscard]] std::optional<QString> password(const QString &item) override
     {

@@ -8,18 +8,19 @@ using namespace vk;
 
 TEST(PercentEncoding, EncodesValuesAsLatin1Bytes)
 {
-    const struct {
+    const struct
+    {
         QString value;
         QString encoded;
     } cases[] = {
-        {QStringLiteral("Ås & Ski"), QStringLiteral("%C5s%20%26%20Ski")},
-        {QStringLiteral("a-b_c.d~e"), QStringLiteral("a-b_c.d~e")},
-        {QStringLiteral("kari@example.no"), QStringLiteral("kari%40example.no")},
-        {QStringLiteral("x+y/z=?"), QStringLiteral("x%2By%2Fz%3D%3F")},
-        {QStringLiteral("Østfold"), QStringLiteral("%D8stfold")},
+        { QStringLiteral("Ås & Ski"), QStringLiteral("%C5s%20%26%20Ski") },
+        { QStringLiteral("a-b_c.d~e"), QStringLiteral("a-b_c.d~e") },
+        { QStringLiteral("kari@example.no"), QStringLiteral("kari%40example.no") },
+        { QStringLiteral("x+y/z=?"), QStringLiteral("x%2By%2Fz%3D%3F") },
+        { QStringLiteral("Østfold"), QStringLiteral("%D8stfold") },
         // No ISO-8859-1 form: one "?" per character (an emoji is two UTF-16 units), never a crash.
-        {QStringLiteral("hei 😀!"), QStringLiteral("hei%20%3F%21")},
-        {QStringLiteral("€"), QStringLiteral("%3F")},
+        { QStringLiteral("hei 😀!"), QStringLiteral("hei%20%3F%21") },
+        { QStringLiteral("€"), QStringLiteral("%3F") },
     };
     for (const auto &c : cases)
         EXPECT_EQ(PercentEncoding::encodeLatin1(c.value), c.encoded) << c.value.toStdString();
@@ -36,16 +37,22 @@ TEST(PercentEncoding, DecodesLatin1EscapesAndKeepsTheRest)
 TEST(Endpoints, FillsPlaceholdersInOrder)
 {
     const QString base = QStringLiteral("http://service.example");
-    EXPECT_EQ(Endpoints::url(base, Endpoint::UpdateLocation, {QStringLiteral("42"), 59.9, 10.75}),
-              QStringLiteral("http://service.example/php/updateLocation.php?userid=42&lat=59.900000&lon=10.750000"));
-    EXPECT_EQ(Endpoints::url(base, Endpoint::UploadPhoto, {3}), QStringLiteral("http://service.example/php/uploadPhoto.php?tag=3"));
-    EXPECT_EQ(Endpoints::url(base, Endpoint::Login, {QStringLiteral("kari@vako.no"), QStringLiteral("Ås & Ski")}),
-              QStringLiteral("http://service.example/php/tarvik_login.php?email=kari%40vako.no&password=%C5s%20%26%20Ski"));
-    EXPECT_EQ(Endpoints::url(base, Endpoint::SendPush, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}),
-              QStringLiteral("http://service.example/php/sendPush.php?fromuser=a&touser=b&title=c&msg=d&pushMode=debug"));
+    EXPECT_EQ(Endpoints::url(base, Endpoint::UpdateLocation, { QStringLiteral("42"), 59.9, 10.75 }),
+        QStringLiteral(
+            "http://service.example/php/updateLocation.php?userid=42&lat=59.900000&lon=10.750000"));
+    EXPECT_EQ(Endpoints::url(base, Endpoint::UploadPhoto, { 3 }),
+        QStringLiteral("http://service.example/php/uploadPhoto.php?tag=3"));
+    EXPECT_EQ(
+        Endpoints::url(base, Endpoint::Login, { QStringLiteral("kari@vako.no"), QStringLiteral("Ås & Ski") }),
+        QStringLiteral(
+            "http://service.example/php/tarvik_login.php?email=kari%40vako.no&password=%C5s%20%26%20Ski"));
+    EXPECT_EQ(Endpoints::url(base, Endpoint::SendPush,
+                  { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") }),
+        QStringLiteral(
+            "http://service.example/php/sendPush.php?fromuser=a&touser=b&title=c&msg=d&pushMode=debug"));
     // Missing values fill as empty text rather than reading past the list.
-    EXPECT_EQ(Endpoints::url(base, Endpoint::AddLike, {QStringLiteral("1")}),
-              QStringLiteral("http://service.example/php/addLike.php?fromid=1&toid="));
+    EXPECT_EQ(Endpoints::url(base, Endpoint::AddLike, { QStringLiteral("1") }),
+        QStringLiteral("http://service.example/php/addLike.php?fromid=1&toid="));
 }
 
 TEST(Endpoints, CatalogueKnowsMethodsSynchronousCallsAndTimeouts)

@@ -10,7 +10,8 @@ using namespace vk;
 TEST(JsonFields, NumbersTextsAndNulls)
 {
     const QJsonObject o = QJsonDocument::fromJson(
-        R"({"n": 19, "t": "19", "f": "59.9", "junk": "abc", "null": null, "yes": "true", "one": 1, "zero": "0", "b": false})").object();
+        R"({"n": 19, "t": "19", "f": "59.9", "junk": "abc", "null": null, "yes": "true", "one": 1, "zero": "0", "b": false})")
+                              .object();
     EXPECT_EQ(json::integer(o["n"]), 19);
     EXPECT_EQ(json::integer(o["t"]), 19);
     EXPECT_EQ(json::integer(o["junk"]), 0);

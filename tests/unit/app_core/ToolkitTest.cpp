@@ -8,19 +8,20 @@ using namespace vk;
 TEST(Toolkit, ColourFromHexText)
 {
     const QColor blue(0x17, 0x97, 0xBA);
-    const struct {
+    const struct
+    {
         QString text;
         QColor colour;
     } cases[] = {
-        {QStringLiteral("1797ba"), blue},
-        {QStringLiteral("  1797BA  "), blue},
-        {QStringLiteral("1797BA\n"), blue},
-        {QStringLiteral("0x1797BA"), blue},
-        {QStringLiteral("1797B"), Qt::black},
-        {QStringLiteral("#1797BA"), Qt::black},
-        {QStringLiteral("GG0000"), QColor(0, 0, 0)},
-        {QStringLiteral("GGFF00"), QColor(0, 255, 0)},
-        {QString(), Qt::black},
+        { QStringLiteral("1797ba"), blue },
+        { QStringLiteral("  1797BA  "), blue },
+        { QStringLiteral("1797BA\n"), blue },
+        { QStringLiteral("0x1797BA"), blue },
+        { QStringLiteral("1797B"), Qt::black },
+        { QStringLiteral("#1797BA"), Qt::black },
+        { QStringLiteral("GG0000"), QColor(0, 0, 0) },
+        { QStringLiteral("GGFF00"), QColor(0, 255, 0) },
+        { QString(), Qt::black },
     };
     for (const auto &c : cases)
         EXPECT_EQ(Toolkit::colorWithHexString(c.text), c.colour) << c.text.toStdString();

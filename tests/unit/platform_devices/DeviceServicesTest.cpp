@@ -20,7 +20,8 @@ bool answeredNone(const std::optional<std::optional<QImage>> &answer)
     return answer.has_value() && !answer->has_value();
 }
 
-class QtPicturePickerTest : public ::testing::Test {
+class QtPicturePickerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -58,7 +59,8 @@ TEST_F(QtPicturePickerTest, LibraryPickAnswersWithTheChosenPictureOrNone)
     QtPicturePicker cancelled(clock, QtPicturePicker::fixedFileChooser(QString()));
     EXPECT_TRUE(answeredNone(pick(cancelled)));
 
-    QtPicturePicker notAPicture(clock, QtPicturePicker::fixedFileChooser(dir.filePath(QStringLiteral("none.png"))));
+    QtPicturePicker notAPicture(
+        clock, QtPicturePicker::fixedFileChooser(dir.filePath(QStringLiteral("none.png"))));
     EXPECT_TRUE(answeredNone(pick(notAPicture)));
 }
 
@@ -111,8 +113,8 @@ TEST(QtProcessControlTest, EndsTheProcessAtOnceWithTheStatusAfterFlushing)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=ProcessControlChild.DISABLED_ExitsWithTheGivenStatus")});
+        { QStringLiteral("--gtest_also_run_disabled_tests"),
+            QStringLiteral("--gtest_filter=ProcessControlChild.DISABLED_ExitsWithTheGivenStatus") });
     ASSERT_TRUE(child.waitForFinished(30000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 7);

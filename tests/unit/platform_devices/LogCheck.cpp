@@ -2,5 +2,6 @@
 #include "support/SecretLogCheck.h"
 
 namespace {
-[[maybe_unused]] ::testing::Environment *const logCheck = ::testing::AddGlobalTestEnvironment(new vk::SecretLogCheck);
+[[maybe_unused]] ::testing::Environment *const logCheck
+    = ::testing::AddGlobalTestEnvironment(new vk::SecretLogCheck);
 } // namespace

@@ -23,7 +23,8 @@ QByteArray nmea(const QByteArray &body)
     return '$' + body + '*' + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
 }
 
-class QtLocationManagerTest : public ::testing::Test {
+class QtLocationManagerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -61,7 +62,7 @@ TEST_F(QtLocationManagerTest, FixedSourceDeliversEverySecondOnceAuthorisedUntilS
     manager.requestAlwaysAuthorization();
     EXPECT_EQ(manager.authorizationStatus(), AuthorizationStatus::AuthorizedAlways);
     clock.advance(2.5);
-    EXPECT_EQ(statuses, std::vector<AuthorizationStatus>{AuthorizationStatus::AuthorizedAlways});
+    EXPECT_EQ(statuses, std::vector<AuthorizationStatus> { AuthorizationStatus::AuthorizedAlways });
     ASSERT_EQ(fixes.size(), 3u); // at 0, 1 and 2 seconds after the answer
     EXPECT_DOUBLE_EQ(fixes[0].latitude, 59.911491);
     EXPECT_DOUBLE_EQ(fixes[0].longitude, 10.757933);
@@ -92,7 +93,7 @@ TEST_F(QtLocationManagerTest, AnswerIsRememberedAcrossRunsAndRefusalDeliversNoth
     refusing.startUpdatingLocation();
     clock.advance(3);
     EXPECT_EQ(refusing.authorizationStatus(), AuthorizationStatus::Denied);
-    EXPECT_EQ(statuses, std::vector<AuthorizationStatus>{AuthorizationStatus::Denied});
+    EXPECT_EQ(statuses, std::vector<AuthorizationStatus> { AuthorizationStatus::Denied });
     EXPECT_TRUE(fixes.empty());
     EXPECT_EQ(QtLocationManager(clock, settings).authorizationStatus(), AuthorizationStatus::Denied);
 }
@@ -167,13 +168,14 @@ TEST_F(QtLocationManagerTest, MissingNmeaFileReportsAnError)
 
 TEST(LocationDistanceTest, MatchesTheGeodesicOnTheEllipsoid)
 {
-    struct Case {
+    struct Case
+    {
         double lat1, lon1, lat2, lon2, geodesic; // reference values from Karney's geodesic algorithm
     };
     const Case cases[] = {
-        {59.9139, 10.7522, 60.3913, 5.3221, 306164.975},        // Oslo - Bergen
-        {-33.8688, 151.2093, 51.5074, -0.1278, 16989295.771},   // Sydney - London
-        {0, 0, 0.5, 179.7, 19944127.421},                       // nearly antipodal
+        { 59.9139, 10.7522, 60.3913, 5.3221, 306164.975 }, // Oslo - Bergen
+        { -33.8688, 151.2093, 51.5074, -0.1278, 16989295.771 }, // Sydney - London
+        { 0, 0, 0.5, 179.7, 19944127.421 }, // nearly antipodal
     };
     for (const Case &c : cases) {
         const double d = LocationManager::distanceMeters(c.lat1, c.lon1, c.lat2, c.lon2);

@@ -1,6 +1,6 @@
 // Reading people out of vCard files, and the address book's permission and override.
-#include "platform/core/ManualClock.h"
 #include "platform/devices/VCardAddressBook.h"
+#include "platform/core/ManualClock.h"
 #include "platform/devices/VCardReader.h"
 
 #include <QFile>
@@ -17,7 +17,7 @@ TEST(VCardReaderTest, FoldedLinesQuotedPrintableNamesAndSeveralNumbers)
                             "N:Nordmann;Kari;;;\r\n"
                             "FN:Kari Nordmann\r\n"
                             "TEL;TYPE=CELL:+47 912 34\r\n"
-                            " 567\r\n"                           // folded in the middle of the number
+                            " 567\r\n" // folded in the middle of the number
                             "item1.TEL;TYPE=HOME:22 12 34 56\r\n" // grouped property
                             "TEL;TYPE=WORK;VALUE=uri:tel:+47-41234567\r\n"
                             "NOTE:Ring etter\r\n\tkl. 16\r\n"
@@ -33,7 +33,8 @@ TEST(VCardReaderTest, FoldedLinesQuotedPrintableNamesAndSeveralNumbers)
     EXPECT_EQ(people[0].firstName, QStringLiteral("Kari"));
     EXPECT_EQ(people[0].lastName, QStringLiteral("Nordmann"));
     EXPECT_EQ(people[0].phoneNumbers,
-              QStringList({QStringLiteral("+47 912 34567"), QStringLiteral("22 12 34 56"), QStringLiteral("+47-41234567")}));
+        QStringList({ QStringLiteral("+47 912 34567"), QStringLiteral("22 12 34 56"),
+            QStringLiteral("+47-41234567") }));
     EXPECT_EQ(people[1].firstName, QStringLiteral("Åse"));
     EXPECT_EQ(people[1].lastName, QStringLiteral("Østbø"));
     EXPECT_TRUE(people[1].phoneNumbers.isEmpty());
@@ -49,13 +50,14 @@ TEST(VCardReaderTest, NamesFallBackToTheFormattedNameAndEscapesAreUndone)
     ASSERT_EQ(people.size(), 3);
     EXPECT_EQ(people[0].firstName, QStringLiteral("Hansen, Bilverksted"));
     EXPECT_EQ(people[0].lastName, QString());
-    EXPECT_EQ(people[0].phoneNumbers, QStringList{QStringLiteral("99887766")});
+    EXPECT_EQ(people[0].phoneNumbers, QStringList { QStringLiteral("99887766") });
     EXPECT_EQ(people[1].lastName, QStringLiteral("Berg;Dahl"));
     EXPECT_EQ(people[1].firstName, QStringLiteral("Ola\nPer"));
     EXPECT_EQ(people[2].firstName, QString());
 }
 
-class VCardAddressBookTest : public ::testing::Test {
+class VCardAddressBookTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -90,7 +92,8 @@ TEST_F(VCardAddressBookTest, ReadsOnlyAfterAccessIsGrantedAndRemembersTheAnswer)
 
     EXPECT_EQ(VCardAddressBook(clock, settings).authorizationStatus(), ContactsAuthorization::Authorized);
 
-    book.setOverride({AddressBookPerson{QStringLiteral("Test"), QStringLiteral("Person"), {QStringLiteral("91234567")}}});
+    book.setOverride({ AddressBookPerson {
+        QStringLiteral("Test"), QStringLiteral("Person"), { QStringLiteral("91234567") } } });
     ASSERT_TRUE(book.people());
     EXPECT_EQ(book.people()->first().firstName, QStringLiteral("Test"));
 }
@@ -107,7 +110,7 @@ TEST_F(VCardAddressBookTest, RefusalAndAnUnreadableBookGiveNoPeople)
     EXPECT_FALSE(refusing.people());
 
     QTemporaryDir other;
-    settings = AddressBookSettings{other.filePath(QStringLiteral("missing.vcf")), false, {}};
+    settings = AddressBookSettings { other.filePath(QStringLiteral("missing.vcf")), false, {} };
     VCardAddressBook missing(clock, settings);
     missing.requestAccess({});
     clock.runPending();

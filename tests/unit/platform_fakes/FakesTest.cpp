@@ -1,4 +1,5 @@
-// The fakes that scenario tests stand on: the HTTP client's recording and answering rules, and the others' basics.
+// The fakes that scenario tests stand on: the HTTP client's recording and answering rules, and the others'
+// basics.
 #include "support/fakes/FakeAddressBook.h"
 #include "support/fakes/FakeAnalytics.h"
 #include "support/fakes/FakeCookieStore.h"
@@ -24,15 +25,20 @@ TEST(FakeHttpClientTest, RecordsRequestsAndLetsTheTestAnswerFailOrHoldThem)
 {
     FakeHttpClient http;
     QStringList seen;
-    auto onSuccess = [&](const HttpResponse &r) { seen << QStringLiteral("ok %1 %2").arg(r.status).arg(r.text()); };
-    auto onFailure = [&](const HttpError &e) { seen << QStringLiteral("failed ") + HttpError::kindName(e.kind); };
+    auto onSuccess
+        = [&](const HttpResponse &r) { seen << QStringLiteral("ok %1 %2").arg(r.status).arg(r.text()); };
+    auto onFailure
+        = [&](const HttpError &e) { seen << QStringLiteral("failed ") + HttpError::kindName(e.kind); };
 
-    http.start(HttpRequest::get(QUrl::fromEncoded("http://m/php/tarvik_login.php?email=a%40b.no&password=%C5s")),
-               onSuccess, onFailure);
-    HttpRequest post = HttpRequest::post(QUrl("http://m/php/recruitment1.php?userid=7"), {{"numbers", "91234567"}});
+    http.start(
+        HttpRequest::get(QUrl::fromEncoded("http://m/php/tarvik_login.php?email=a%40b.no&password=%C5s")),
+        onSuccess, onFailure);
+    HttpRequest post
+        = HttpRequest::post(QUrl("http://m/php/recruitment1.php?userid=7"), { { "numbers", "91234567" } });
     post.timeout = 120;
     http.start(post, onSuccess, onFailure);
-    const RequestId held = http.start(HttpRequest::get(QUrl("http://m/php/getMyMatches.php")), onSuccess, onFailure);
+    const RequestId held
+        = http.start(HttpRequest::get(QUrl("http://m/php/getMyMatches.php")), onSuccess, onFailure);
 
     const auto login = http.pending(QStringLiteral("/php/tarvik_login.php"));
     ASSERT_TRUE(login);
@@ -47,7 +53,7 @@ TEST(FakeHttpClientTest, RecordsRequestsAndLetsTheTestAnswerFailOrHoldThem)
     EXPECT_TRUE(http.answer(QStringLiteral("/php/tarvik_login.php"), "<html>", 500));
     EXPECT_TRUE(http.fail(QStringLiteral("/php/recruitment1.php"), HttpError::Kind::TimedOut));
     EXPECT_FALSE(http.answer(QStringLiteral("/php/tarvik_login.php"), "again")) << "answered only once";
-    EXPECT_EQ(seen, QStringList({"ok 500 <html>", "failed timed out"}));
+    EXPECT_EQ(seen, QStringList({ "ok 500 <html>", "failed timed out" }));
     ASSERT_EQ(http.pendingRequests().size(), 1);
     EXPECT_EQ(http.pendingRequests().first().id, held);
 
@@ -65,13 +71,14 @@ TEST(FakeHttpClientTest, SynchronousRequestsUseRegisteredAnswersOnceAndOtherwise
     QStringList seen;
     auto run = [&] {
         http.startSynchronous(
-            HttpRequest::get(QUrl("http://m/php/getToken.php?email=x")), [&](const HttpResponse &r) { seen << r.text(); },
+            HttpRequest::get(QUrl("http://m/php/getToken.php?email=x")),
+            [&](const HttpResponse &r) { seen << r.text(); },
             [&](const HttpError &e) { seen << HttpError::kindName(e.kind); });
     };
     run();
     run();
     run();
-    EXPECT_EQ(seen, QStringList({"token-1", "refused", "timed out"}));
+    EXPECT_EQ(seen, QStringList({ "token-1", "refused", "timed out" }));
     ASSERT_EQ(http.requests().size(), 3);
     EXPECT_TRUE(http.requests().first().synchronous);
     EXPECT_TRUE(http.pendingRequests().isEmpty());
@@ -80,8 +87,7 @@ TEST(FakeHttpClientTest, SynchronousRequestsUseRegisteredAnswersOnceAndOtherwise
 TEST(FakeHttpClientTest, AHandlerMayStartTheNextRequest)
 {
     FakeHttpClient http;
-    http.start(
-        HttpRequest::get(QUrl("http://m/first")),
+    http.start(HttpRequest::get(QUrl("http://m/first")),
         [&](const HttpResponse &) { http.start(HttpRequest::get(QUrl("http://m/second")), {}, {}); }, {});
     EXPECT_TRUE(http.answer(QStringLiteral("/first"), "ok"));
     EXPECT_TRUE(http.pending(QStringLiteral("/second")));
@@ -128,7 +134,7 @@ TEST(FakesTest, DevicesAndServicesRecordWhatTheAppDid)
     location.authorizationChanged.connect([&](AuthorizationStatus s) { statuses << s; });
     location.requestAlwaysAuthorization();
     location.requestAlwaysAuthorization();
-    EXPECT_EQ(statuses, QList<AuthorizationStatus>{AuthorizationStatus::AuthorizedAlways});
+    EXPECT_EQ(statuses, QList<AuthorizationStatus> { AuthorizationStatus::AuthorizedAlways });
     EXPECT_EQ(location.requestCount(), 2);
 
     FakeAddressBook book;
@@ -154,7 +160,7 @@ TEST(FakesTest, DevicesAndServicesRecordWhatTheAppDid)
     reach.changed.connect([&](bool r) { changes << r; });
     reach.setReachable(false);
     reach.setReachable(false);
-    EXPECT_EQ(changes, QList<bool>{false});
+    EXPECT_EQ(changes, QList<bool> { false });
 
     FakePushClient push;
     push.setDeviceTokenFromData(QByteArray("\x01\xab", 2));
@@ -166,7 +172,7 @@ TEST(FakesTest, DevicesAndServicesRecordWhatTheAppDid)
 
     FakeAnalytics analytics;
     analytics.track(QStringLiteral("Match"));
-    EXPECT_EQ(analytics.events(), QStringList{QStringLiteral("Match")});
+    EXPECT_EQ(analytics.events(), QStringList { QStringLiteral("Match") });
     FakePhotoAlbum album;
     FakeExternalBrowser browser;
     EXPECT_TRUE(album.save(QImage(1, 1, QImage::Format_RGB32)));

@@ -14,7 +14,8 @@
 namespace vk {
 namespace {
 
-class QtHttpClientTest : public ::testing::Test {
+class QtHttpClientTest : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(server.listen()); }
 
@@ -24,13 +25,14 @@ protected:
         response.reset();
         error.reset();
         client.start(
-            request, [this](const HttpResponse &r) { response = r; }, [this](const HttpError &e) { error = e; });
+            request, [this](const HttpResponse &r) { response = r; },
+            [this](const HttpError &e) { error = e; });
         ASSERT_TRUE(waitFor([this] { return response || error; }));
     }
 
     LocalHttpServer server;
     QtRunLoop loop;
-    QtHttpClient client{loop};
+    QtHttpClient client { loop };
     std::optional<HttpResponse> response;
     std::optional<HttpError> error;
 };
@@ -53,7 +55,7 @@ TEST_F(QtHttpClientTest, ErrorStatusWithHtmlIsAnAnswerAndReadsAsEmptyJson)
 
 TEST_F(QtHttpClientTest, EveryErrorStatusIsAnAnswer)
 {
-    for (int status : {400, 401, 403, 404, 409, 413, 502, 503}) {
+    for (int status : { 400, 401, 403, 404, 409, 413, 502, 503 }) {
         server.setHandler([status](const LocalHttpRequest &) {
             return LocalHttpResponse::text("Feil", "text/plain", status);
         });
@@ -78,7 +80,8 @@ TEST_F(QtHttpClientTest, RefusedConnectionReachesTheFailureHandler)
 
 TEST_F(QtHttpClientTest, AnswerCutShortIsAFailureNotAPartialSuccess)
 {
-    server.setHandler([](const LocalHttpRequest &) { return LocalHttpResponse::cutShort(QByteArray(4000, 'x')); });
+    server.setHandler(
+        [](const LocalHttpRequest &) { return LocalHttpResponse::cutShort(QByteArray(4000, 'x')); });
     run(HttpRequest::get(server.url("/php/getAllUsers.php")));
 
     EXPECT_FALSE(response);
@@ -120,7 +123,7 @@ TEST_F(QtHttpClientTest, AsynchronousAnswersWaitUntilASynchronousRequestHasRetur
     order << "returned";
 
     ASSERT_TRUE(waitFor([&] { return order.size() == 3; }));
-    EXPECT_EQ(order, QStringList({"sync", "returned", "async"}));
+    EXPECT_EQ(order, QStringList({ "sync", "returned", "async" }));
 }
 
 TEST_F(QtHttpClientTest, CancelRunsTheFailureHandlerAsCancelled)
@@ -144,11 +147,11 @@ TEST_F(QtHttpClientTest, NoRequestOffersGzipAndACompressedBodyIsNotUnpacked)
         answer.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
         return answer;
     });
-    HttpRequest multipart = HttpRequest::post(server.url("/php/uploadPhoto.php?tag=1"), {{"a", "1"}});
-    multipart.file = HttpFilePart{"file", "x.jpg", "image/jpeg", "jpegdata"};
+    HttpRequest multipart = HttpRequest::post(server.url("/php/uploadPhoto.php?tag=1"), { { "a", "1" } });
+    multipart.file = HttpFilePart { "file", "x.jpg", "image/jpeg", "jpegdata" };
 
-    for (const HttpRequest &request :
-         {HttpRequest::get(server.url("/get")), HttpRequest::post(server.url("/post"), {{"a", "1"}}), multipart}) {
+    for (const HttpRequest &request : { HttpRequest::get(server.url("/get")),
+             HttpRequest::post(server.url("/post"), { { "a", "1" } }), multipart }) {
         run(request);
         ASSERT_TRUE(response) << request.url.toString().toStdString();
         EXPECT_EQ(response->body, packed);
@@ -160,20 +163,22 @@ TEST_F(QtHttpClientTest, NoRequestOffersGzipAndACompressedBodyIsNotUnpacked)
 
 TEST_F(QtHttpClientTest, TextIsDecodedByTheResponseCharsetOrAsLatin1)
 {
-    struct Case {
+    struct Case
+    {
         QByteArray contentType;
         QByteArray body;
     };
     const QString expected = QStringLiteral("Blåbærsyltetøy på Ås");
     const Case cases[] = {
-        {"text/html", expected.toLatin1()},
-        {"text/plain", expected.toLatin1()},
-        {"text/html; charset=ISO-8859-1", expected.toLatin1()},
-        {"text/html; charset=utf-8", expected.toUtf8()},
-        {"application/json; charset=\"UTF-8\"", expected.toUtf8()},
+        { "text/html", expected.toLatin1() },
+        { "text/plain", expected.toLatin1() },
+        { "text/html; charset=ISO-8859-1", expected.toLatin1() },
+        { "text/html; charset=utf-8", expected.toUtf8() },
+        { "application/json; charset=\"UTF-8\"", expected.toUtf8() },
     };
     for (const Case &c : cases) {
-        server.setHandler([&](const LocalHttpRequest &) { return LocalHttpResponse::text(c.body, c.contentType); });
+        server.setHandler(
+            [&](const LocalHttpRequest &) { return LocalHttpResponse::text(c.body, c.contentType); });
         run(HttpRequest::get(server.url("/text")));
         ASSERT_TRUE(response);
         EXPECT_EQ(response->text(), expected) << c.contentType.toStdString();
@@ -183,8 +188,8 @@ TEST_F(QtHttpClientTest, TextIsDecodedByTheResponseCharsetOrAsLatin1)
 TEST_F(QtHttpClientTest, PercentEncodedAddressGoesOutByteForByte)
 {
     const QByteArray target = "/php/updateProfile.php?userid=7&school=%C5s%20%26%20Ski&info=a%2Bb%3Dc%25";
-    run(HttpRequest::get(QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(server.port()) + target,
-                                           QUrl::TolerantMode)));
+    run(HttpRequest::get(QUrl::fromEncoded(
+        "http://127.0.0.1:" + QByteArray::number(server.port()) + target, QUrl::TolerantMode)));
     ASSERT_TRUE(response);
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().first().target, target);
@@ -193,7 +198,7 @@ TEST_F(QtHttpClientTest, PercentEncodedAddressGoesOutByteForByte)
 TEST_F(QtHttpClientTest, FormPostSendsUtf8FieldsInOrder)
 {
     run(HttpRequest::post(server.url("/php/sendMessage.php"),
-                          {{"fromid", "7"}, {"toid", "9"}, {"message", QStringLiteral("Hei på deg & god tur")}}));
+        { { "fromid", "7" }, { "toid", "9" }, { "message", QStringLiteral("Hei på deg & god tur") } }));
     ASSERT_TRUE(response);
     const LocalHttpRequest &seen = server.requests().first();
     EXPECT_EQ(seen.method, "POST");
@@ -204,9 +209,10 @@ TEST_F(QtHttpClientTest, FormPostSendsUtf8FieldsInOrder)
 TEST_F(QtHttpClientTest, MultipartPartsArriveInOrderWithTheFilePartIntact)
 {
     HttpRequest request = HttpRequest::post(server.url("/php/uploadPhoto.php?tag=2"),
-                                            {{"userid", "7"}, {"caption", QStringLiteral("Sommer på Ås")}, {"imageid", "abc"}});
-    const QByteArray jpeg = QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(3000, 'x') + QByteArray("\r\n--\xff\xd9", 6);
-    request.file = HttpFilePart{"uploadedfile", "imageabc.jpg", "image/jpeg", jpeg};
+        { { "userid", "7" }, { "caption", QStringLiteral("Sommer på Ås") }, { "imageid", "abc" } });
+    const QByteArray jpeg
+        = QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(3000, 'x') + QByteArray("\r\n--\xff\xd9", 6);
+    request.file = HttpFilePart { "uploadedfile", "imageabc.jpg", "image/jpeg", jpeg };
     run(request);
     ASSERT_TRUE(response);
 
@@ -232,7 +238,7 @@ TEST_F(QtHttpClientTest, SecretsInAddressesAndFieldsStayOutOfTheLog)
         + "&password=" + QUrl::toPercentEncoding(secrets::password);
     run(HttpRequest::get(server.url(query)));
     EXPECT_TRUE(response);
-    run(HttpRequest::post(server.url("/appapi/eval_login/"), {{"token", secrets::token}}));
+    run(HttpRequest::post(server.url("/appapi/eval_login/"), { { "token", secrets::token } }));
     EXPECT_TRUE(response);
 
     QUrl withCredentials = server.url("/appapi/app_login/?token=" + secrets::token.toLatin1());

@@ -26,7 +26,8 @@ QByteArray pngOf(QColor colour)
     return bytes;
 }
 
-class QtPictureCacheTest : public ::testing::Test {
+class QtPictureCacheTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -38,7 +39,8 @@ protected:
                 return LocalHttpResponse::text({}, {}, 304);
             LocalHttpResponse answer = LocalHttpResponse::text(picture, "image/png");
             answer.headers.append(qMakePair(QByteArray("ETag"), etag));
-            answer.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Tue, 10 Jun 2025 10:00:00 GMT")));
+            answer.headers.append(
+                qMakePair(QByteArray("Last-Modified"), QByteArray("Tue, 10 Jun 2025 10:00:00 GMT")));
             return answer;
         });
         url = server.url("/php/images/imageA.jpg");
@@ -66,7 +68,7 @@ protected:
     QTemporaryDir dir;
     LocalHttpServer server;
     QtRunLoop loop;
-    QtHttpClient client{loop};
+    QtHttpClient client { loop };
     std::unique_ptr<QtPictureCache> cache;
     QUrl url;
     QByteArray picture = pngOf(Qt::red);
@@ -148,7 +150,8 @@ TEST_F(QtPictureCacheTest, ExpiredCopyIsNotServedWhenTheLoadFails)
 TEST_F(QtPictureCacheTest, NoPictureAnywhereGivesNone)
 {
     url = server.url("/php/images/missing.jpg");
-    server.setHandler([](const LocalHttpRequest &) { return LocalHttpResponse::text("Not found", "text/html", 404); });
+    server.setHandler(
+        [](const LocalHttpRequest &) { return LocalHttpResponse::text("Not found", "text/html", 404); });
     EXPECT_FALSE(fetch());
 }
 

@@ -16,18 +16,21 @@ namespace vk {
 namespace {
 
 // Answers Notify calls as a notification daemon would and keeps what it was asked to show.
-class NotificationsService final : public QDBusVirtualObject {
+class NotificationsService final : public QDBusVirtualObject
+{
 public:
     QStringList received;
 
     QString introspect(const QString &) const override { return {}; }
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
-        if (message.member() != QLatin1String("Notify") || message.signature() != QLatin1String("susssasa{sv}i"))
+        if (message.member() != QLatin1String("Notify")
+            || message.signature() != QLatin1String("susssasa{sv}i"))
             return false;
         const QList<QVariant> args = message.arguments();
-        received << QStringList{args[0].toString(), args[3].toString(), args[4].toString(), args[7].toString()}.join(
-            QLatin1Char('|'));
+        received << QStringList { args[0].toString(), args[3].toString(), args[4].toString(),
+            args[7].toString() }
+                        .join(QLatin1Char('|'));
         connection.send(message.createReply(QVariant::fromValue(uint(received.size()))));
         return true;
     }
@@ -50,7 +53,7 @@ TEST(DesktopNotifierTest, ShowsThroughTheFreedesktopServiceWhenTheBusHasOne)
     ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &service));
     EXPECT_TRUE(notifier.show(QStringLiteral("Ny melding fra Kari"), QStringLiteral("Hei!")));
     EXPECT_TRUE(waitFor([&] { return !service.received.isEmpty(); }));
-    EXPECT_EQ(service.received, QStringList{QStringLiteral("Vakonett|Ny melding fra Kari|Hei!|-1")});
+    EXPECT_EQ(service.received, QStringList { QStringLiteral("Vakonett|Ny melding fra Kari|Hei!|-1") });
     bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
     bus.unregisterService(name);
 }

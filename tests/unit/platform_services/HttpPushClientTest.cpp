@@ -19,7 +19,8 @@ namespace vk {
 namespace {
 
 // A notifier that records instead of talking to D-Bus.
-class RecordingNotifier final : public DesktopNotifier {
+class RecordingNotifier final : public DesktopNotifier
+{
 public:
     bool show(const QString &title, const QString &body) override
     {
@@ -29,7 +30,8 @@ public:
     QStringList shown;
 };
 
-class HttpPushClientTest : public ::testing::Test {
+class HttpPushClientTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -53,9 +55,12 @@ protected:
                 || request.header("X-Push-Application-Id") != "vakonett-test")
                 return LocalHttpResponse::text("{}", "application/json", 401);
             QJsonObject installation = QJsonDocument::fromJson(request.body).object();
-            const bool known = installations.contains(installation.value(QStringLiteral("installationId")).toString());
-            installations.insert(installation.value(QStringLiteral("installationId")).toString(), installation);
-            return LocalHttpResponse::text(QJsonDocument(installation).toJson(), "application/json", known ? 200 : 201);
+            const bool known
+                = installations.contains(installation.value(QStringLiteral("installationId")).toString());
+            installations.insert(
+                installation.value(QStringLiteral("installationId")).toString(), installation);
+            return LocalHttpResponse::text(
+                QJsonDocument(installation).toJson(), "application/json", known ? 200 : 201);
         });
         server.setHandler([](const LocalHttpRequest &request) {
             if (request.path().endsWith("/notifications"))
@@ -90,7 +95,7 @@ protected:
     QTemporaryDir dir;
     LocalHttpServer server;
     QtRunLoop loop;
-    QtHttpClient http{loop};
+    QtHttpClient http { loop };
     RecordingNotifier notifier;
     PushSettings settings;
     std::unique_ptr<HttpPushClient> client;
@@ -134,13 +139,15 @@ TEST_F(HttpPushClientTest, DeliveredNotificationsAreShownEmittedAndSetTheBadge)
 {
     registerLikeTheApp();
     ASSERT_TRUE(waitFor([&] { return server.heldCount(pollPath()) == 1; }));
-    const QByteArray batch = R"({"notifications":[{"id":"n1","title":"Ny match!","alert":"Du har blitt matchet med Kari! ","badge":3,"payload":{"kind":"match"}}]})";
+    const QByteArray batch
+        = R"({"notifications":[{"id":"n1","title":"Ny match!","alert":"Du har blitt matchet med Kari! ","badge":3,"payload":{"kind":"match"}}]})";
     ASSERT_TRUE(server.answerHeld(pollPath(), LocalHttpResponse::text(batch, "application/json")));
 
     ASSERT_TRUE(waitFor([&] { return notifications.size() == 1; }));
     EXPECT_EQ(notifications.first().value(QStringLiteral("title")).toString(), QStringLiteral("Ny match!"));
-    EXPECT_EQ(notifications.first()[QStringLiteral("payload")][QStringLiteral("kind")].toString(), QStringLiteral("match"));
-    EXPECT_EQ(notifier.shown, QStringList{QStringLiteral("Ny match!: Du har blitt matchet med Kari! ")});
+    EXPECT_EQ(notifications.first()[QStringLiteral("payload")][QStringLiteral("kind")].toString(),
+        QStringLiteral("match"));
+    EXPECT_EQ(notifier.shown, QStringList { QStringLiteral("Ny match!: Du har blitt matchet med Kari! ") });
     EXPECT_EQ(client->badge(), 3);
     EXPECT_TRUE(waitFor([&] { return server.heldCount(pollPath()) == 1; })) << "polls again at once";
     EXPECT_EQ(server.requests().last().target, pollPath() + "?wait=2");
@@ -156,7 +163,7 @@ TEST_F(HttpPushClientTest, SaveEventuallyRetriesUntilTheBackendIsBackAndAcrossRu
     client->setBadge(0);
     client->saveEventually();
     spinFor(0.5); // fails and retries while the backend is away
-    restartClient();  // and the app is restarted meanwhile
+    restartClient(); // and the app is restarted meanwhile
 
     installations.clear();
     server.clearRequests();
@@ -180,7 +187,7 @@ TEST_F(HttpPushClientTest, EventualSaveBeforeTheTokenWaitsForIt)
 
 TEST_F(HttpPushClientTest, OpenedEventsCarryTheInstallationAndThePayload)
 {
-    client->trackAppOpened(QJsonObject{{QStringLiteral("kind"), QStringLiteral("chat")}});
+    client->trackAppOpened(QJsonObject { { QStringLiteral("kind"), QStringLiteral("chat") } });
     ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/push/events/opened").isEmpty(); }));
     const LocalHttpRequest opened = server.requestsTo("/push/events/opened").first();
     const QJsonObject body = QJsonDocument::fromJson(opened.body).object();

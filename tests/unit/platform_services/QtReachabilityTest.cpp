@@ -16,7 +16,7 @@ TEST(QtReachabilityTest, ProbeReportsEachChangeOfTheProbeHost)
     ASSERT_TRUE(host.listen(QHostAddress::LocalHost));
     const quint16 port = host.serverPort();
     QtRunLoop loop;
-    QtReachability reachability(loop, {QStringLiteral("127.0.0.1:%1").arg(port), false, 0.1, 1});
+    QtReachability reachability(loop, { QStringLiteral("127.0.0.1:%1").arg(port), false, 0.1, 1 });
     QList<bool> changes;
     reachability.changed.connect([&](bool reachable) { changes << reachable; });
 
@@ -29,7 +29,7 @@ TEST(QtReachabilityTest, ProbeReportsEachChangeOfTheProbeHost)
     ASSERT_TRUE(waitFor([&] { return !reachability.isReachable(); }));
     ASSERT_TRUE(host.listen(QHostAddress::LocalHost, port));
     ASSERT_TRUE(waitFor([&] { return reachability.isReachable(); }));
-    EXPECT_EQ(changes, QList<bool>({false, true}));
+    EXPECT_EQ(changes, QList<bool>({ false, true }));
 }
 
 } // namespace

@@ -14,7 +14,8 @@
 namespace vk {
 namespace {
 
-class PreferencesTest : public ::testing::Test {
+class PreferencesTest : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     [[nodiscard]] QString path() const { return dir.filePath(QStringLiteral("preferences.cbor")); }
@@ -24,7 +25,8 @@ protected:
 
 TEST_F(PreferencesTest, EachTypeRoundTripsThroughTheFile)
 {
-    const QDateTime when = QDateTime::fromString(QStringLiteral("2025-06-10T12:34:56.789Z"), Qt::ISODateWithMs);
+    const QDateTime when
+        = QDateTime::fromString(QStringLiteral("2025-06-10T12:34:56.789Z"), Qt::ISODateWithMs);
     const QByteArray archive("\x00\x01\xff archive", 11);
     {
         Preferences prefs(path());
@@ -57,13 +59,16 @@ TEST_F(PreferencesTest, AbsentAndWrongTypedValuesReadAsAbsent)
     prefs.setFloat(QStringLiteral("float"), 1.0);
     prefs.setBool(QStringLiteral("bool"), true);
 
-    for (const QString &key : {QStringLiteral("missing"), QStringLiteral("text"), QStringLiteral("float")})
+    for (const QString &key : { QStringLiteral("missing"), QStringLiteral("text"), QStringLiteral("float") })
         EXPECT_EQ(prefs.integerValue(key), 0) << key.toStdString();
-    for (const QString &key : {QStringLiteral("missing"), QStringLiteral("text"), QStringLiteral("integer")})
+    for (const QString &key :
+        { QStringLiteral("missing"), QStringLiteral("text"), QStringLiteral("integer") })
         EXPECT_FALSE(prefs.boolValue(key)) << key.toStdString();
-    for (const QString &key : {QStringLiteral("missing"), QStringLiteral("integer"), QStringLiteral("bool")})
+    for (const QString &key :
+        { QStringLiteral("missing"), QStringLiteral("integer"), QStringLiteral("bool") })
         EXPECT_EQ(prefs.floatValue(key), 0.0) << key.toStdString();
-    for (const QString &key : {QStringLiteral("missing"), QStringLiteral("integer"), QStringLiteral("bool")}) {
+    for (const QString &key :
+        { QStringLiteral("missing"), QStringLiteral("integer"), QStringLiteral("bool") }) {
         EXPECT_FALSE(prefs.textValue(key)) << key.toStdString();
         EXPECT_FALSE(prefs.dateValue(key)) << key.toStdString();
         EXPECT_FALSE(prefs.dataValue(key)) << key.toStdString();
@@ -78,7 +83,7 @@ TEST_F(PreferencesTest, RemoveAndRemoveAllEmptyTheStoreOnDisk)
     prefs.setBool(QStringLiteral("a"), true);
     prefs.setText(QStringLiteral("b"), QStringLiteral("x"));
     prefs.remove(QStringLiteral("a"));
-    EXPECT_EQ(prefs.keys(), QStringList{QStringLiteral("b")});
+    EXPECT_EQ(prefs.keys(), QStringList { QStringLiteral("b") });
     prefs.removeAll();
     EXPECT_TRUE(prefs.keys().isEmpty());
     ASSERT_TRUE(prefs.flush());
@@ -87,7 +92,8 @@ TEST_F(PreferencesTest, RemoveAndRemoveAllEmptyTheStoreOnDisk)
 
 TEST_F(PreferencesTest, DamagedFileLoadsAsEmptyAndIsReplacedAtTheNextFlush)
 {
-    for (const QByteArray &junk : {QByteArray("\xa3\x61", 2), QByteArray("not cbor at all"), QByteArray("\x01", 1)}) {
+    for (const QByteArray &junk :
+        { QByteArray("\xa3\x61", 2), QByteArray("not cbor at all"), QByteArray("\x01", 1) }) {
         QFile file(path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(junk);
@@ -144,8 +150,8 @@ TEST_F(PreferencesTest, ProcessKilledWhileWritingLeavesTheLastFlushedState)
         environment.insert(QStringLiteral("VK_PREFERENCES_CHILD_FILE"), path());
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_also_run_disabled_tests"),
-                     QStringLiteral("--gtest_filter=PreferencesChild.DISABLED_WritesAndFlushesUntilKilled")});
+            { QStringLiteral("--gtest_also_run_disabled_tests"),
+                QStringLiteral("--gtest_filter=PreferencesChild.DISABLED_WritesAndFlushesUntilKilled") });
         ASSERT_TRUE(child.waitForStarted());
 
         // Let it get well into its run, then kill it at an arbitrary moment between or inside flushes.

@@ -8,9 +8,10 @@
 using namespace vk;
 
 namespace {
-struct AnimatorTest : ::testing::Test {
+struct AnimatorTest : ::testing::Test
+{
     ManualClock clock;
-    Animator animator {clock};
+    Animator animator { clock };
     Ref<View> view = View::create(QRectF(0, 0, 100, 50));
 };
 } // namespace
@@ -18,11 +19,13 @@ struct AnimatorTest : ::testing::Test {
 TEST_F(AnimatorTest, BlockAnimationCompletesOnceAtItsEnd)
 {
     int completions = 0;
-    animator.animate(0.3, [&](AnimationChanges &c) { c.setX(view, 200); }, [&](bool finished) {
-        EXPECT_TRUE(finished);
-        EXPECT_NEAR(clock.now(), 0.3, 1e-9);
-        ++completions;
-    });
+    animator.animate(
+        0.3, [&](AnimationChanges &c) { c.setX(view, 200); },
+        [&](bool finished) {
+            EXPECT_TRUE(finished);
+            EXPECT_NEAR(clock.now(), 0.3, 1e-9);
+            ++completions;
+        });
     // The program sees the target at once; the drawing moves there.
     EXPECT_DOUBLE_EQ(view->frame().x(), 200);
     EXPECT_DOUBLE_EQ(view->presentedFrame().x(), 0);
@@ -40,7 +43,8 @@ TEST_F(AnimatorTest, BlockAnimationCompletesOnceAtItsEnd)
 
 TEST_F(AnimatorTest, DelayedBlockAnimationHoldsTheOldValueUntilItStarts)
 {
-    animator.animate(0.2, [&](AnimationChanges &c) { c.setAlpha(view, 0); }, {}, Curve::Linear, 0.5);
+    animator.animate(
+        0.2, [&](AnimationChanges &c) { c.setAlpha(view, 0); }, {}, Curve::Linear, 0.5);
     clock.advance(0.4);
     EXPECT_DOUBLE_EQ(view->presentedAlpha(), 1);
     clock.advance(0.2);
@@ -50,12 +54,14 @@ TEST_F(AnimatorTest, DelayedBlockAnimationHoldsTheOldValueUntilItStarts)
 TEST_F(AnimatorTest, ReplacingABlockAnimationStartsFromWhereItIsDrawnAndReportsUnfinished)
 {
     bool firstFinished = true;
-    animator.animate(1.0, [&](AnimationChanges &c) { c.setX(view, 100); }, [&](bool f) { firstFinished = f; },
-                     Curve::Linear);
+    animator.animate(
+        1.0, [&](AnimationChanges &c) { c.setX(view, 100); }, [&](bool f) { firstFinished = f; },
+        Curve::Linear);
     clock.advance(0.5);
     const double midway = view->presentedFrame().x();
     EXPECT_NEAR(midway, 50, 1.0);
-    animator.animate(1.0, [&](AnimationChanges &c) { c.setX(view, 0); }, {}, Curve::Linear);
+    animator.animate(
+        1.0, [&](AnimationChanges &c) { c.setX(view, 0); }, {}, Curve::Linear);
     EXPECT_FALSE(firstFinished);
     EXPECT_NEAR(view->presentedFrame().x(), midway, 1e-9);
     clock.advance(1.0);
@@ -65,8 +71,8 @@ TEST_F(AnimatorTest, ReplacingABlockAnimationStartsFromWhereItIsDrawnAndReportsU
 TEST_F(AnimatorTest, SpringSettlesAtItsTarget)
 {
     bool done = false;
-    animator.spring(view, AnimProperty::Scale, {0.93, 0.93, 0, 0}, 15, 100, QStringLiteral("press"),
-                    [&](bool finished) { done = finished; });
+    animator.spring(view, AnimProperty::Scale, { 0.93, 0.93, 0, 0 }, 15, 100, QStringLiteral("press"),
+        [&](bool finished) { done = finished; });
     clock.advance(2);
     EXPECT_TRUE(done);
     EXPECT_DOUBLE_EQ(view->transform().sx, 0.93);
@@ -75,12 +81,12 @@ TEST_F(AnimatorTest, SpringSettlesAtItsTarget)
 
 TEST_F(AnimatorTest, NewSpringUnderTheSameKeyReplacesTheRunningOneFromItsCurrentValue)
 {
-    animator.spring(view, AnimProperty::Scale, {0.5, 0.5, 0, 0}, 15, 100, QStringLiteral("press"));
+    animator.spring(view, AnimProperty::Scale, { 0.5, 0.5, 0, 0 }, 15, 100, QStringLiteral("press"));
     clock.advance(0.03);
     const double midway = view->transform().sx;
     ASSERT_LT(midway, 1.0);
     ASSERT_GT(midway, 0.5);
-    animator.spring(view, AnimProperty::Scale, {1, 1, 0, 0}, 27, 99, QStringLiteral("press"));
+    animator.spring(view, AnimProperty::Scale, { 1, 1, 0, 0 }, 27, 99, QStringLiteral("press"));
     EXPECT_EQ(animator.activeCount(), 1);
     clock.advance(1.0 / 60);
     // It continues from where the first had got to, not from the first's start or target.
@@ -92,14 +98,14 @@ TEST_F(AnimatorTest, NewSpringUnderTheSameKeyReplacesTheRunningOneFromItsCurrent
 TEST_F(AnimatorTest, ReleaseSpringOvershootsSlightlyAndPressSpringBarely)
 {
     // The feel of the buttons: a quick shrink with little bounce, a quick slightly bouncy return.
-    animator.spring(view, AnimProperty::Scale, {0.5, 0.5, 0, 0}, 15, 100, QStringLiteral("k"));
+    animator.spring(view, AnimProperty::Scale, { 0.5, 0.5, 0, 0 }, 15, 100, QStringLiteral("k"));
     double lowest = 1;
     for (int i = 0; i < 120; ++i) {
         clock.advance(1.0 / 60);
         lowest = std::min(lowest, view->transform().sx);
     }
     EXPECT_GT(lowest, 0.5 - 0.5 * 0.06);
-    animator.spring(view, AnimProperty::Scale, {1, 1, 0, 0}, 27, 99, QStringLiteral("k"));
+    animator.spring(view, AnimProperty::Scale, { 1, 1, 0, 0 }, 27, 99, QStringLiteral("k"));
     double highest = 0;
     double settledAt = -1;
     for (int i = 0; i < 120; ++i) {
@@ -118,9 +124,10 @@ TEST_F(AnimatorTest, KeyFramesAreDrawnOnlyAndRemovedAtTheEnd)
 {
     std::vector<AnimValue> frames;
     for (int i = 0; i < 5; ++i)
-        frames.push_back({double(i * 10), 0, 100, 50});
+        frames.push_back({ double(i * 10), 0, 100, 50 });
     bool done = false;
-    animator.keyframes(view, AnimProperty::Frame, frames, 0.8, QStringLiteral("shake"), [&](bool) { done = true; });
+    animator.keyframes(
+        view, AnimProperty::Frame, frames, 0.8, QStringLiteral("shake"), [&](bool) { done = true; });
     clock.advance(0.4);
     EXPECT_NEAR(view->presentedFrame().x(), 20, 1e-6);
     EXPECT_DOUBLE_EQ(view->frame().x(), 0);
@@ -131,7 +138,7 @@ TEST_F(AnimatorTest, KeyFramesAreDrawnOnlyAndRemovedAtTheEnd)
 
 TEST_F(AnimatorTest, BasicAnimationWritesTheValueEachFrame)
 {
-    animator.basic(view, AnimProperty::Scale, {0, 0, 0, 0}, 0.4, Curve::Default, QStringLiteral("min"));
+    animator.basic(view, AnimProperty::Scale, { 0, 0, 0, 0 }, 0.4, Curve::Default, QStringLiteral("min"));
     clock.advance(0.2);
     EXPECT_GT(view->transform().sx, 0);
     EXPECT_LT(view->transform().sx, 1);
@@ -141,7 +148,7 @@ TEST_F(AnimatorTest, BasicAnimationWritesTheValueEachFrame)
 
 TEST(Curve, EndsAreFixedAndEaseInOutIsSymmetric)
 {
-    for (Curve c : {Curve::Linear, Curve::EaseIn, Curve::EaseOut, Curve::EaseInOut, Curve::Default}) {
+    for (Curve c : { Curve::Linear, Curve::EaseIn, Curve::EaseOut, Curve::EaseInOut, Curve::Default }) {
         EXPECT_NEAR(applyCurve(c, 0), 0, 1e-6);
         EXPECT_NEAR(applyCurve(c, 1), 1, 1e-6);
     }

@@ -42,7 +42,7 @@ TEST(RunLoop, TimersFireInTimeOrderAndEqualTimesInSchedulingOrder)
     clock.after(0.5, [&] { order << "c"; });
     clock.post([&] { order << "posted"; });
     clock.advance(0.5);
-    EXPECT_EQ(order, QStringList({"posted", "a", "b", "c"}));
+    EXPECT_EQ(order, QStringList({ "posted", "a", "b", "c" }));
     EXPECT_DOUBLE_EQ(clock.now(), 0.5);
 }
 

@@ -1,4 +1,5 @@
 // Touches reaching buttons, handlers, recognisers and scroll views the way the phone routes them.
+#include "platform/ui/TouchRouter.h"
 #include "platform/core/ManualClock.h"
 #include "platform/ui/AlertCenter.h"
 #include "platform/ui/Button.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Touch.h"
-#include "platform/ui/TouchRouter.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -16,9 +16,10 @@
 using namespace vk;
 
 namespace {
-struct TouchTest : ::testing::Test {
+struct TouchTest : ::testing::Test
+{
     ManualClock clock;
-    Screen screen {clock, {320, 568}};
+    Screen screen { clock, { 320, 568 } };
     QStringList log;
 
     Ref<Button> addButton(const QRectF &frame, const Ref<View> &parent = nullptr)
@@ -48,17 +49,17 @@ struct TouchTest : ::testing::Test {
 TEST_F(TouchTest, TapRunsTouchDownThenTouchUpInside)
 {
     addButton(QRectF(10, 10, 100, 44));
-    tap({50, 30});
-    EXPECT_EQ(log, QStringList({"down", "upInside"}));
+    tap({ 50, 30 });
+    EXPECT_EQ(log, QStringList({ "down", "upInside" }));
 }
 
 TEST_F(TouchTest, LiftingFarAwayIsTouchUpOutside)
 {
     addButton(QRectF(10, 10, 100, 44));
-    screen.touches().touchBegan({50, 30});
-    screen.touches().touchMoved({300, 400});
-    screen.touches().touchEnded({300, 400});
-    EXPECT_EQ(log, QStringList({"down", "upOutside"}));
+    screen.touches().touchBegan({ 50, 30 });
+    screen.touches().touchMoved({ 300, 400 });
+    screen.touches().touchEnded({ 300, 400 });
+    EXPECT_EQ(log, QStringList({ "down", "upOutside" }));
 }
 
 TEST_F(TouchTest, LongPressFiresOnlyAfterItsMinimumDurationAndCancelsTheButton)
@@ -69,26 +70,26 @@ TEST_F(TouchTest, LongPressFiresOnlyAfterItsMinimumDurationAndCancelsTheButton)
         if (r.state() == GestureRecognizer::State::Began)
             ++fired;
     }));
-    press({50, 30}, 1.0);
+    press({ 50, 30 }, 1.0);
     EXPECT_EQ(fired, 0);
-    EXPECT_EQ(log, QStringList({"down", "upInside"}));
+    EXPECT_EQ(log, QStringList({ "down", "upInside" }));
     log.clear();
-    press({50, 30}, 5.0);
+    press({ 50, 30 }, 5.0);
     EXPECT_EQ(fired, 1);
-    EXPECT_EQ(log, QStringList({"down", "cancel"}));
+    EXPECT_EQ(log, QStringList({ "down", "cancel" }));
 }
 
 TEST_F(TouchTest, DraggingAScrollViewScrollsItAndCancelsTheButtonUnderTheFinger)
 {
     auto scroll = ScrollView::create(QRectF(0, 0, 320, 200));
-    scroll->setContentSize({320, 1000});
+    scroll->setContentSize({ 320, 1000 });
     screen.window()->addSubview(scroll);
     addButton(QRectF(0, 50, 320, 44), scroll);
-    screen.touches().touchBegan({100, 80});
-    screen.touches().touchMoved({100, 60});
-    screen.touches().touchMoved({100, 10});
-    screen.touches().touchEnded({100, 10});
-    EXPECT_EQ(log, QStringList({"down", "cancel"}));
+    screen.touches().touchBegan({ 100, 80 });
+    screen.touches().touchMoved({ 100, 60 });
+    screen.touches().touchMoved({ 100, 10 });
+    screen.touches().touchEnded({ 100, 10 });
+    EXPECT_EQ(log, QStringList({ "down", "cancel" }));
     clock.advance(1);
     EXPECT_GT(scroll->contentOffset().y(), 60);
 }
@@ -96,7 +97,7 @@ TEST_F(TouchTest, DraggingAScrollViewScrollsItAndCancelsTheButtonUnderTheFinger)
 TEST_F(TouchTest, ScrollViewWithScrollingOffLeavesRawTouchesToItsContent)
 {
     auto scroll = ScrollView::create(QRectF(0, 0, 320, 200));
-    scroll->setContentSize({3200, 200});
+    scroll->setContentSize({ 3200, 200 });
     scroll->setScrollEnabled(false);
     screen.window()->addSubview(scroll);
     auto card = View::create(QRectF(0, 0, 320, 200));
@@ -105,10 +106,10 @@ TEST_F(TouchTest, ScrollViewWithScrollingOffLeavesRawTouchesToItsContent)
     card->onTouchesMoved = [&](const Touch &t) { moves << t.location(*card) - t.previousLocation(*card); };
     card->onTouchesEnded = [&](const Touch &) { log << "ended"; };
     scroll->addSubview(card);
-    screen.touches().touchBegan({100, 100});
-    screen.touches().touchMoved({140, 100});
-    screen.touches().touchEnded({180, 100});
-    EXPECT_EQ(log, QStringList({"began", "ended"}));
+    screen.touches().touchBegan({ 100, 100 });
+    screen.touches().touchMoved({ 140, 100 });
+    screen.touches().touchEnded({ 180, 100 });
+    EXPECT_EQ(log, QStringList({ "began", "ended" }));
     EXPECT_EQ(moves.first(), QPointF(40, 0));
     EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
 }
@@ -118,15 +119,15 @@ TEST_F(TouchTest, SwipeIsRecognisedInItsDirectionOnly)
     auto area = View::create(QRectF(0, 0, 320, 568));
     screen.window()->addSubview(area);
     QStringList swipes;
-    area->addGestureRecognizer(SwipeGestureRecognizer::create(SwipeGestureRecognizer::Direction::Right,
-                                                              [&](GestureRecognizer &) { swipes << "right"; }));
-    screen.touches().touchBegan({50, 100});
-    screen.touches().touchMoved({150, 110});
-    screen.touches().touchEnded({160, 110});
-    screen.touches().touchBegan({200, 100});
-    screen.touches().touchMoved({100, 100});
-    screen.touches().touchEnded({90, 100});
-    EXPECT_EQ(swipes, QStringList({"right"}));
+    area->addGestureRecognizer(SwipeGestureRecognizer::create(
+        SwipeGestureRecognizer::Direction::Right, [&](GestureRecognizer &) { swipes << "right"; }));
+    screen.touches().touchBegan({ 50, 100 });
+    screen.touches().touchMoved({ 150, 110 });
+    screen.touches().touchEnded({ 160, 110 });
+    screen.touches().touchBegan({ 200, 100 });
+    screen.touches().touchMoved({ 100, 100 });
+    screen.touches().touchEnded({ 90, 100 });
+    EXPECT_EQ(swipes, QStringList({ "right" }));
 }
 
 TEST_F(TouchTest, TappingATextFieldFocusesItAndShowsTheKeyboard)
@@ -136,7 +137,7 @@ TEST_F(TouchTest, TappingATextFieldFocusesItAndShowsTheKeyboard)
     screen.window()->addSubview(field);
     QRectF keyboard;
     screen.keyboardDidShow.connect([&](QRectF frame) { keyboard = frame; });
-    tap({50, 120});
+    tap({ 50, 120 });
     EXPECT_TRUE(field->isFirstResponder());
     EXPECT_EQ(keyboard, QRectF(0, 568 - 216, 320, 216));
     field->removeFromSuperview();
@@ -148,19 +149,18 @@ TEST_F(TouchTest, AlertIsModalAndReportsTheIndexOfThePressedButton)
     AlertCenter alerts(screen);
     addButton(QRectF(0, 0, 320, 568));
     int pressed = -1;
-    auto alert = alerts.show({QStringLiteral("Logg ut"), QStringLiteral("Er du sikker?"), QStringLiteral("Avbryt"),
-                              {QStringLiteral("Logg ut")}, false, 7,
-                              [&](AlertView &a, int index) {
-                                  pressed = index;
-                                  EXPECT_EQ(a.tag(), 7);
-                              }});
-    EXPECT_EQ(alert->buttonTitles(), QStringList({"Avbryt", "Logg ut"}));
+    auto alert = alerts.show({ QStringLiteral("Logg ut"), QStringLiteral("Er du sikker?"),
+        QStringLiteral("Avbryt"), { QStringLiteral("Logg ut") }, false, 7, [&](AlertView &a, int index) {
+            pressed = index;
+            EXPECT_EQ(a.tag(), 7);
+        } });
+    EXPECT_EQ(alert->buttonTitles(), QStringList({ "Avbryt", "Logg ut" }));
     // A touch beside the alert box does not reach the app under it.
-    tap({5, 5});
+    tap({ 5, 5 });
     EXPECT_TRUE(log.isEmpty());
     // The other button sits on the right half of the box's last row.
     const QRectF box = alert->box()->rectInRoot();
-    tap({box.right() - 20, box.bottom() - 10});
+    tap({ box.right() - 20, box.bottom() - 10 });
     EXPECT_EQ(pressed, 1);
     EXPECT_TRUE(alerts.alerts().empty());
 }

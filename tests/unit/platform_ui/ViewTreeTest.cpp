@@ -43,32 +43,33 @@ TEST(ViewTree, HitTestingSkipsHiddenTransparentAndNonInteractiveViewsAndRespects
     above->setName("above");
     root->addSubview(below);
     root->addSubview(above);
-    EXPECT_EQ(root->hitTest({50, 50}), above.get());
+    EXPECT_EQ(root->hitTest({ 50, 50 }), above.get());
 
-    struct Case {
+    struct Case
+    {
         const char *what;
         std::function<void()> change;
     };
     const Case cases[] = {
-        {"hidden", [&] { above->setHidden(true); }},
-        {"transparent", [&] { above->setAlpha(0); }},
-        {"non-interactive", [&] { above->setUserInteractionEnabled(false); }},
+        { "hidden", [&] { above->setHidden(true); } },
+        { "transparent", [&] { above->setAlpha(0); } },
+        { "non-interactive", [&] { above->setUserInteractionEnabled(false); } },
     };
     for (const auto &c : cases) {
         above->setHidden(false);
         above->setAlpha(1);
         above->setUserInteractionEnabled(true);
         c.change();
-        EXPECT_EQ(root->hitTest({50, 50}), below.get()) << c.what;
+        EXPECT_EQ(root->hitTest({ 50, 50 }), below.get()) << c.what;
     }
 
     above->setHidden(false);
     above->setAlpha(1);
     above->setUserInteractionEnabled(true);
     root->sendSubviewToBack(above.get());
-    EXPECT_EQ(root->hitTest({50, 50}), below.get());
+    EXPECT_EQ(root->hitTest({ 50, 50 }), below.get());
     root->bringSubviewToFront(above.get());
-    EXPECT_EQ(root->hitTest({50, 50}), above.get());
+    EXPECT_EQ(root->hitTest({ 50, 50 }), above.get());
 }
 
 TEST(ViewTree, PicturesAndLabelsLetTouchesThroughUnlessMadeInteractive)
@@ -76,9 +77,9 @@ TEST(ViewTree, PicturesAndLabelsLetTouchesThroughUnlessMadeInteractive)
     auto root = View::create(QRectF(0, 0, 300, 300));
     auto picture = ImageView::create({}, QRectF(0, 0, 100, 100));
     root->addSubview(picture);
-    EXPECT_EQ(root->hitTest({50, 50}), root.get());
+    EXPECT_EQ(root->hitTest({ 50, 50 }), root.get());
     picture->setUserInteractionEnabled(true);
-    EXPECT_EQ(root->hitTest({50, 50}), picture.get());
+    EXPECT_EQ(root->hitTest({ 50, 50 }), picture.get());
 }
 
 TEST(ViewTree, ChildOutsideItsSuperviewIsNotHitButScaledViewsAreHitWhereDrawn)
@@ -88,23 +89,23 @@ TEST(ViewTree, ChildOutsideItsSuperviewIsNotHitButScaledViewsAreHitWhereDrawn)
     auto outside = View::create(QRectF(60, 0, 20, 20));
     parent->addSubview(outside);
     root->addSubview(parent);
-    EXPECT_EQ(root->hitTest({165, 105}), root.get());
+    EXPECT_EQ(root->hitTest({ 165, 105 }), root.get());
 
     parent->setScale(2); // now covers 75…175
-    EXPECT_EQ(root->hitTest({80, 80}), parent.get());
-    EXPECT_EQ(root->hitTest({70, 70}), root.get());
+    EXPECT_EQ(root->hitTest({ 80, 80 }), parent.get());
+    EXPECT_EQ(root->hitTest({ 70, 70 }), root.get());
 }
 
 TEST(ViewTree, CoordinatesFollowScrollOffsetsAndTransforms)
 {
     auto root = View::create(QRectF(0, 0, 300, 300));
     auto scroll = View::create(QRectF(10, 20, 100, 100));
-    scroll->setBoundsOrigin({0, 50});
+    scroll->setBoundsOrigin({ 0, 50 });
     auto inner = View::create(QRectF(5, 60, 10, 10));
     scroll->addSubview(inner);
     root->addSubview(scroll);
-    EXPECT_EQ(inner->convertToRoot({0, 0}), QPointF(15, 30));
-    EXPECT_EQ(inner->convertFromRoot({15, 30}), QPointF(0, 0));
+    EXPECT_EQ(inner->convertToRoot({ 0, 0 }), QPointF(15, 30));
+    EXPECT_EQ(inner->convertFromRoot({ 15, 30 }), QPointF(0, 0));
     EXPECT_EQ(inner->rectInRoot(), QRectF(15, 30, 10, 10));
 }
 

@@ -16,7 +16,8 @@
 namespace vk {
 namespace {
 
-class SharedCookieStoreTest : public ::testing::Test {
+class SharedCookieStoreTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -29,20 +30,22 @@ protected:
         ASSERT_TRUE(server.listen());
         server.route("/php/login", [](const LocalHttpRequest &) {
             LocalHttpResponse answer = LocalHttpResponse::text("ok");
-            answer.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("sid=app123; Path=/; HttpOnly")));
+            answer.headers.append(
+                qMakePair(QByteArray("Set-Cookie"), QByteArray("sid=app123; Path=/; HttpOnly")));
             return answer;
         });
         server.route("/web/login", [](const LocalHttpRequest &) {
-            LocalHttpResponse answer = LocalHttpResponse::text("<html><body>signed in</body></html>", "text/html");
+            LocalHttpResponse answer
+                = LocalHttpResponse::text("<html><body>signed in</body></html>", "text/html");
             answer.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("websession=w456; Path=/")));
             return answer;
         });
         profile = std::make_unique<QWebEngineProfile>();
         // What a web view shows of the store: the cookies its profile reports.
         QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded,
-                         [this](const QNetworkCookie &c) { webCookies.insert(c.name() + '=' + c.value()); });
+            [this](const QNetworkCookie &c) { webCookies.insert(c.name() + '=' + c.value()); });
         QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieRemoved,
-                         [this](const QNetworkCookie &c) { webCookies.remove(c.name() + '=' + c.value()); });
+            [this](const QNetworkCookie &c) { webCookies.remove(c.name() + '=' + c.value()); });
         store = std::make_unique<SharedCookieStore>(profile.get());
         client = std::make_unique<QtHttpClient>(loop, store->jar());
         page = std::make_unique<QWebEnginePage>(profile.get());
@@ -68,7 +71,8 @@ protected:
     void loadInWebView(const QByteArray &path)
     {
         bool loaded = false;
-        const auto connection = QObject::connect(page.get(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+        const auto connection
+            = QObject::connect(page.get(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
         page->load(server.url(path));
         ASSERT_TRUE(waitFor([&] { return loaded; }, 30));
         QObject::disconnect(connection);
@@ -98,7 +102,8 @@ TEST_F(SharedCookieStoreTest, CookiesFlowBothWaysBetweenRequestsAndWebViewsAndDe
 
     // A page in the web view sets a cookie: later HTTP requests to that site carry it.
     loadInWebView("/web/login");
-    ASSERT_TRUE(waitFor([&] { return store->cookieHeaderFor(server.url("/")).contains("websession=w456"); }, 10));
+    ASSERT_TRUE(
+        waitFor([&] { return store->cookieHeaderFor(server.url("/")).contains("websession=w456"); }, 10));
     get("/php/after-web");
     const QByteArray cookie = server.requests().last().header("Cookie");
     EXPECT_TRUE(cookie.contains("sid=app123")) << cookie.toStdString();
@@ -111,7 +116,8 @@ TEST_F(SharedCookieStoreTest, CookiesFlowBothWaysBetweenRequestsAndWebViewsAndDe
         return answer;
     });
     get("/php/relogin");
-    EXPECT_TRUE(waitFor([&] { return webCookies.contains("sid=app789") && !webCookies.contains("sid=app123"); }, 10));
+    EXPECT_TRUE(
+        waitFor([&] { return webCookies.contains("sid=app789") && !webCookies.contains("sid=app123"); }, 10));
     spinFor(0.3);
     EXPECT_TRUE(store->cookieHeaderFor(server.url("/")).contains("sid=app789"));
 

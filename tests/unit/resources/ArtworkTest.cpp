@@ -1,4 +1,5 @@
-// The embedded artwork: every image the screens name loads from ":/images" at the pixel size the layout assumes.
+// The embedded artwork: every image the screens name loads from ":/images" at the pixel size the layout
+// assumes.
 #include "resources/Resources.h"
 
 #include <QDir>
@@ -10,7 +11,8 @@
 
 namespace {
 
-struct Artwork {
+struct Artwork
+{
     const char *name;
     int width;
     int height;
@@ -18,63 +20,63 @@ struct Artwork {
 
 // Screens draw most of these "at half size", so each size here is twice the on-screen size in points.
 constexpr Artwork kArtwork[] = {
-    {"addphotobutton", 160, 160},
-    {"backbutton", 120, 120},
-    {"badgeback", 40, 40},
-    {"bckButton", 140, 140},
-    {"bigCheck", 276, 276},
-    {"bigX", 276, 276},
-    {"bluecircle", 220, 220},
-    {"busycircle", 240, 240},
-    {"cameraPlaceHolder", 160, 160},
-    {"cancelbutton", 100, 100},
-    {"chatbubbles", 60, 60},
-    {"chatbubbleSel", 60, 60},
-    {"checkmarkcircle", 60, 60},
-    {"closebutton", 120, 120},
-    {"discloseArrow", 40, 40},
-    {"dislikebutton", 76, 76},
-    {"doneButtonNormal", 212, 106},
-    {"doneButtonPressed", 212, 106},
-    {"editprofilebutotn", 48, 48},
-    {"friendscircle", 320, 320},
-    {"fullengthbuttonback", 700, 100},
-    {"fwdButton", 140, 140},
-    {"greenbuttonback", 400, 100},
-    {"heartcircle", 320, 320},
-    {"heartImageIdle", 100, 100},
-    {"heartImageSel", 100, 100},
-    {"homeImageIdle", 100, 100},
-    {"homeImageSel", 100, 100},
-    {"images", 50, 50},
-    {"keyicon", 50, 50},
-    {"likebutton", 76, 76},
-    {"mainback", 750, 1334},
-    {"matchprofilecircle", 60, 60},
-    {"missingimage", 400, 400},
-    {"newProfButton", 96, 96},
-    {"profilebutton", 96, 96},
-    {"profilepiccircle", 220, 220},
-    {"reloadButton", 140, 140},
-    {"separatorline", 600, 2},
-    {"settings", 60, 60},
-    {"sidemenubutton", 120, 120},
-    {"sidemenubuttonback", 750, 90},
-    {"topbarback", 750, 140},
-    {"usericon", 50, 50},
-    {"vakodressImageIdle", 100, 100},
-    {"vakodressImageSel", 100, 100},
-    {"vakologo", 440, 220},
-    {"vakoMusicImageIdle", 100, 100},
-    {"vakoMusicImageSel", 100, 100},
-    {"vakonett_logo", 260, 60},
-    {"vakonett_profileimage", 80, 80},
-    {"vakoserviceImageIdle", 100, 100},
-    {"vakoserviceImageSel", 100, 100},
-    {"verveImageIdle", 100, 100},
-    {"verveImageSel", 100, 100},
-    {"webNavButton", 140, 140},
-    {"welcomeback", 750, 1334},
+    { "addphotobutton", 160, 160 },
+    { "backbutton", 120, 120 },
+    { "badgeback", 40, 40 },
+    { "bckButton", 140, 140 },
+    { "bigCheck", 276, 276 },
+    { "bigX", 276, 276 },
+    { "bluecircle", 220, 220 },
+    { "busycircle", 240, 240 },
+    { "cameraPlaceHolder", 160, 160 },
+    { "cancelbutton", 100, 100 },
+    { "chatbubbles", 60, 60 },
+    { "chatbubbleSel", 60, 60 },
+    { "checkmarkcircle", 60, 60 },
+    { "closebutton", 120, 120 },
+    { "discloseArrow", 40, 40 },
+    { "dislikebutton", 76, 76 },
+    { "doneButtonNormal", 212, 106 },
+    { "doneButtonPressed", 212, 106 },
+    { "editprofilebutotn", 48, 48 },
+    { "friendscircle", 320, 320 },
+    { "fullengthbuttonback", 700, 100 },
+    { "fwdButton", 140, 140 },
+    { "greenbuttonback", 400, 100 },
+    { "heartcircle", 320, 320 },
+    { "heartImageIdle", 100, 100 },
+    { "heartImageSel", 100, 100 },
+    { "homeImageIdle", 100, 100 },
+    { "homeImageSel", 100, 100 },
+    { "images", 50, 50 },
+    { "keyicon", 50, 50 },
+    { "likebutton", 76, 76 },
+    { "mainback", 750, 1334 },
+    { "matchprofilecircle", 60, 60 },
+    { "missingimage", 400, 400 },
+    { "newProfButton", 96, 96 },
+    { "profilebutton", 96, 96 },
+    { "profilepiccircle", 220, 220 },
+    { "reloadButton", 140, 140 },
+    { "separatorline", 600, 2 },
+    { "settings", 60, 60 },
+    { "sidemenubutton", 120, 120 },
+    { "sidemenubuttonback", 750, 90 },
+    { "topbarback", 750, 140 },
+    { "usericon", 50, 50 },
+    { "vakodressImageIdle", 100, 100 },
+    { "vakodressImageSel", 100, 100 },
+    { "vakologo", 440, 220 },
+    { "vakoMusicImageIdle", 100, 100 },
+    { "vakoMusicImageSel", 100, 100 },
+    { "vakonett_logo", 260, 60 },
+    { "vakonett_profileimage", 80, 80 },
+    { "vakoserviceImageIdle", 100, 100 },
+    { "vakoserviceImageSel", 100, 100 },
+    { "verveImageIdle", 100, 100 },
+    { "verveImageSel", 100, 100 },
+    { "webNavButton", 140, 140 },
+    { "welcomeback", 750, 1334 },
 };
 
 QImage load(const QString &name)
@@ -136,8 +138,8 @@ TEST(Artwork, embedsNoImageTheTableDoesNotKnow)
 // Whatever lies behind these must never show through: they cover the window or hold a picture's place.
 TEST(Artwork, backgroundsAndPlaceholdersAreOpaque)
 {
-    for (const char *name : {"mainback", "welcomeback", "topbarback", "missingimage", "cameraPlaceHolder",
-                             "sidemenubuttonback", "doneButtonNormal", "doneButtonPressed"}) {
+    for (const char *name : { "mainback", "welcomeback", "topbarback", "missingimage", "cameraPlaceHolder",
+             "sidemenubuttonback", "doneButtonNormal", "doneButtonPressed" }) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(isOpaque(load(name)));
     }
@@ -146,7 +148,7 @@ TEST(Artwork, backgroundsAndPlaceholdersAreOpaque)
 TEST(Artwork, idleTabIconsAreFainterThanSelectedOnes)
 {
     for (const char *stem :
-         {"homeImage", "heartImage", "vakoserviceImage", "vakodressImage", "vakoMusicImage", "verveImage"}) {
+        { "homeImage", "heartImage", "vakoserviceImage", "vakodressImage", "vakoMusicImage", "verveImage" }) {
         SCOPED_TRACE(stem);
         const QImage idle = load(QString::fromLatin1(stem) + QStringLiteral("Idle"));
         const QImage selected = load(QString::fromLatin1(stem) + QStringLiteral("Sel"));
