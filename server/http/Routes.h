@@ -3,6 +3,7 @@
 
 #include "server/http/RequestParams.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,22 @@ public:
 
     static void get(httplib::Server &server, const std::string &path, QueryHandler handler);
     static void postForm(httplib::Server &server, const std::string &path, FormHandler handler);
+    // One row of an endpoint group's table: a GET path and the member function of the group that answers it.
+    template<class Group> struct Get
+    {
+        const char *path;
+        void (Group::*answer)(const RequestParams &query, httplib::Response &response);
+    };
+    // Registers every row of the table, each answered by `group`.
+    template<class Group, std::size_t N>
+    static void get(httplib::Server &server, Group &group, const Get<Group> (&table)[N])
+    {
+        for (const Get<Group> &row : table)
+            get(server, row.path,
+                [&group, answer = row.answer](const RequestParams &query, httplib::Response &response) {
+                    (group.*answer)(query, response);
+                });
+    }
     // The exact path as an httplib pattern (its dots escaped).
     [[nodiscard]] static std::string exactly(const std::string &path);
 };

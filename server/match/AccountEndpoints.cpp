@@ -47,125 +47,142 @@ std::optional<Member> AccountEndpoints::signedInMember(ParamReader &params, http
 
 void AccountEndpoints::registerOn(httplib::Server &server)
 {
-    Routes::get(
-        server, "/php/tarvik_login.php", [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto member = signedInMember(params, response);
-            if (!member)
-                return;
-            const auto token = m_context.sessions.issueSiteToken(member->id);
-            HttpReply::json(response,
-                m_json.signIn(*member, token, m_context.matches.matchesOf(member->id),
-                    m_context.pictures.gallery(member->id), m_context.members.schools()));
-        });
+    static constexpr Routes::Get<AccountEndpoints> endpoints[] = {
+        { "/php/tarvik_login.php", &AccountEndpoints::signIn },
+        { "/php/getToken.php", &AccountEndpoints::siteToken },
+        { "/php/encryptUserId.php", &AccountEndpoints::encryptUserId },
+        { "/php/decryptUserEmail.php", &AccountEndpoints::decryptUserEmail },
+        { "/php/updateUserEmail.php", &AccountEndpoints::updateUserEmail },
+        { "/php/updateDeviceToken.php", &AccountEndpoints::updateDeviceToken },
+        { "/php/getCurrentHappening.php", &AccountEndpoints::currentHappening },
+        { "/php/updateProfile.php", &AccountEndpoints::updateProfile },
+        { "/php/deactivateAccount.php", &AccountEndpoints::deactivateAccount },
+        { "/php/getSchools.php", &AccountEndpoints::schools },
+        { "/php/reportUser.php", &AccountEndpoints::reportUser },
+    };
+    Routes::get(server, *this, endpoints);
+}
 
-    Routes::get(server, "/php/getToken.php", [this](const RequestParams &query, httplib::Response &response) {
-        ParamReader params(query, response);
-        if (const auto member = signedInMember(params, response))
-            HttpReply::text(response, m_context.sessions.issueSiteToken(member->id));
-    });
+void AccountEndpoints::signIn(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto member = signedInMember(params, response);
+    if (!member)
+        return;
+    const auto token = m_context.sessions.issueSiteToken(member->id);
+    HttpReply::json(response,
+        m_json.signIn(*member, token, m_context.matches.matchesOf(member->id),
+            m_context.pictures.gallery(member->id), m_context.members.schools()));
+}
 
-    Routes::get(
-        server, "/php/encryptUserId.php", [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            if (const auto member = params.member("userid", m_context.members))
-                HttpReply::text(response, m_context.crypto.seal("uid", std::to_string(member->id)));
-        });
+void AccountEndpoints::siteToken(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    if (const auto member = signedInMember(params, response))
+        HttpReply::text(response, m_context.sessions.issueSiteToken(member->id));
+}
 
-    Routes::get(
-        server, "/php/decryptUserEmail.php", [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto sealed = params.text("userid");
-            if (!sealed)
-                return;
-            const auto email = m_context.crypto.unseal("email", *sealed);
-            if (!email)
-                return HttpReply::refuse(response, "ugyldig kryptert adresse");
-            HttpReply::text(response, *email);
-        });
+void AccountEndpoints::encryptUserId(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    if (const auto member = params.member("userid", m_context.members))
+        HttpReply::text(response, m_context.crypto.seal("uid", std::to_string(member->id)));
+}
 
-    Routes::get(
-        server, "/php/updateUserEmail.php", [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto memberId = params.id("userid");
-            const auto email = memberId ? params.text("email") : std::nullopt;
-            if (!email)
-                return;
-            if (!InputRules::isEmailAddress(*email))
-                return HttpReply::refuse(response, "ugyldig e-postadresse");
-            switch (m_context.members.adoptEmailSpelling(*memberId, *email)) {
-            case MemberStore::EmailChange::Changed:
-                return HttpReply::text(response, "SUCCESS");
-            case MemberStore::EmailChange::NoMember:
-                return HttpReply::refuse(response, "ukjent bruker", 404);
-            case MemberStore::EmailChange::Refused:
-                return HttpReply::refuse(response, "adressen er ikke Vakonett-kontoens adresse", 403);
-            }
-        });
+void AccountEndpoints::decryptUserEmail(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto sealed = params.text("userid");
+    if (!sealed)
+        return;
+    const auto email = m_context.crypto.unseal("email", *sealed);
+    if (!email)
+        return HttpReply::refuse(response, "ugyldig kryptert adresse");
+    HttpReply::text(response, *email);
+}
 
-    Routes::get(server, "/php/updateDeviceToken.php",
-        [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto member = params.member("userid", m_context.members);
-            const auto installation = member ? params.text("devicetoken") : std::nullopt;
-            if (!installation)
-                return;
-            if (!Crypto::isUuid(*installation) || !m_context.push.find(*installation))
-                return HttpReply::refuse(response, "ukjent installasjon", 404);
-            m_context.members.setInstallation(member->id, *installation);
-            HttpReply::text(response, "SUCCESS");
-        });
+void AccountEndpoints::updateUserEmail(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto memberId = params.id("userid");
+    const auto email = memberId ? params.text("email") : std::nullopt;
+    if (!email)
+        return;
+    if (!InputRules::isEmailAddress(*email))
+        return HttpReply::refuse(response, "ugyldig e-postadresse");
+    switch (m_context.members.adoptEmailSpelling(*memberId, *email)) {
+    case MemberStore::EmailChange::Changed:
+        return HttpReply::text(response, "SUCCESS");
+    case MemberStore::EmailChange::NoMember:
+        return HttpReply::refuse(response, "ukjent bruker", 404);
+    case MemberStore::EmailChange::Refused:
+        return HttpReply::refuse(response, "adressen er ikke Vakonett-kontoens adresse", 403);
+    }
+}
 
-    Routes::get(
-        server, "/php/getCurrentHappening.php", [this](const RequestParams &, httplib::Response &response) {
-            HttpReply::text(response, m_context.config.publicSiteBase() + "/arrangementer");
-        });
+void AccountEndpoints::updateDeviceToken(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto member = params.member("userid", m_context.members);
+    const auto installation = member ? params.text("devicetoken") : std::nullopt;
+    if (!installation)
+        return;
+    if (!Crypto::isUuid(*installation) || !m_context.push.find(*installation))
+        return HttpReply::refuse(response, "ukjent installasjon", 404);
+    m_context.members.setInstallation(member->id, *installation);
+    HttpReply::text(response, "SUCCESS");
+}
 
-    Routes::get(
-        server, "/php/updateProfile.php", [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto memberId = params.id("userid");
-            const auto displayName = memberId ? params.text("displayname") : std::nullopt;
-            const auto age = displayName ? params.integer("age") : std::nullopt;
-            const auto sex = age ? params.text("sex") : std::nullopt;
-            const auto infoText = sex ? params.text("infotext") : std::nullopt;
-            const auto school = infoText ? params.text("school") : std::nullopt;
-            const auto vakoKull = school ? params.text("vakokull") : std::nullopt;
-            if (!vakoKull)
-                return;
-            if (*age < 0 || *age > 150)
-                return HttpReply::refuse(response, "alder utenfor gyldig område");
-            if (!m_context.members.updateProfile(
-                    *memberId, { *displayName, *age, *sex, *infoText, *school, *vakoKull }))
-                return HttpReply::refuse(response, "ukjent bruker", 404);
-            HttpReply::text(response, "SUCCESS");
-        });
+void AccountEndpoints::currentHappening(const RequestParams &, httplib::Response &response)
+{
+    HttpReply::text(response, m_context.config.publicSiteBase() + "/arrangementer");
+}
 
-    Routes::get(server, "/php/deactivateAccount.php",
-        [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto memberId = params.id("userid");
-            if (!memberId)
-                return;
-            if (!m_context.members.deactivate(*memberId))
-                return HttpReply::refuse(response, "ukjent bruker", 404);
-            HttpReply::text(response, "SUCCESS");
-        });
+void AccountEndpoints::updateProfile(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto memberId = params.id("userid");
+    const auto displayName = memberId ? params.text("displayname") : std::nullopt;
+    const auto age = displayName ? params.integer("age") : std::nullopt;
+    const auto sex = age ? params.text("sex") : std::nullopt;
+    const auto infoText = sex ? params.text("infotext") : std::nullopt;
+    const auto school = infoText ? params.text("school") : std::nullopt;
+    const auto vakoKull = school ? params.text("vakokull") : std::nullopt;
+    if (!vakoKull)
+        return;
+    if (*age < 0 || *age > 150)
+        return HttpReply::refuse(response, "alder utenfor gyldig område");
+    if (!m_context.members.updateProfile(
+            *memberId, { *displayName, *age, *sex, *infoText, *school, *vakoKull }))
+        return HttpReply::refuse(response, "ukjent bruker", 404);
+    HttpReply::text(response, "SUCCESS");
+}
 
-    Routes::get(server, "/php/getSchools.php", [this](const RequestParams &, httplib::Response &response) {
-        HttpReply::json(response, m_json.schools(m_context.members.schools()));
-    });
+void AccountEndpoints::deactivateAccount(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto memberId = params.id("userid");
+    if (!memberId)
+        return;
+    if (!m_context.members.deactivate(*memberId))
+        return HttpReply::refuse(response, "ukjent bruker", 404);
+    HttpReply::text(response, "SUCCESS");
+}
 
-    Routes::get(
-        server, "/php/reportUser.php", [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto memberId = params.id("userid");
-            if (!memberId)
-                return;
-            if (!m_context.members.report(*memberId))
-                return HttpReply::refuse(response, "ukjent bruker", 404);
-            HttpReply::text(response, "SUCCESS");
-        });
+void AccountEndpoints::schools(const RequestParams &, httplib::Response &response)
+{
+    HttpReply::json(response, m_json.schools(m_context.members.schools()));
+}
+
+void AccountEndpoints::reportUser(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto memberId = params.id("userid");
+    if (!memberId)
+        return;
+    if (!m_context.members.report(*memberId))
+        return HttpReply::refuse(response, "ukjent bruker", 404);
+    HttpReply::text(response, "SUCCESS");
 }
 
 } // namespace vk::server

@@ -13,6 +13,7 @@ struct Response;
 namespace vk::server {
 
 class ParamReader;
+class RequestParams;
 struct ServiceContext;
 
 class AccountEndpoints final
@@ -23,6 +24,19 @@ public:
     void registerOn(httplib::Server &server);
 
 private:
+    // One answer per endpoint, in the order the table registers them.
+    void signIn(const RequestParams &query, httplib::Response &response);
+    void siteToken(const RequestParams &query, httplib::Response &response);
+    void encryptUserId(const RequestParams &query, httplib::Response &response);
+    void decryptUserEmail(const RequestParams &query, httplib::Response &response);
+    void updateUserEmail(const RequestParams &query, httplib::Response &response);
+    void updateDeviceToken(const RequestParams &query, httplib::Response &response);
+    void currentHappening(const RequestParams &query, httplib::Response &response);
+    void updateProfile(const RequestParams &query, httplib::Response &response);
+    void deactivateAccount(const RequestParams &query, httplib::Response &response);
+    void schools(const RequestParams &query, httplib::Response &response);
+    void reportUser(const RequestParams &query, httplib::Response &response);
+
     // The member whose e-mail address and password the request carries; refuses with a short text otherwise.
     std::optional<Member> signedInMember(ParamReader &params, httplib::Response &response);
 
