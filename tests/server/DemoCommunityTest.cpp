@@ -1,6 +1,7 @@
 // The demo community that --demo seeds, as the app meets it after signing in as the demo member.
 #include "ServerSuite.h"
 
+#include "server/http/Encoding.h"
 #include "server/http/EscapedText.h"
 
 #include <algorithm>
@@ -107,6 +108,16 @@ TEST_F(DemoCommunity, CampaignAndNewRecruitsAreThere)
     for (const char *key :
         { "screen1Header", "screen1Header2", "screen1HeaderDefault", "smsMessageText", "successMsg1" })
         EXPECT_FALSE(texts[key].get<std::string>().empty()) << key;
+    // The invitation goes out as an SMS: every variant's text must fit one as it stands, so the demo member
+    // can send it without editing (ISO-8859-1, at most 160 characters).
+    for (const char *key : { "smsMessageText", "smsMessageText2", "smsMessageTextDefault" }) {
+        const auto sms = texts[key].get<std::string>();
+        EXPECT_LE(Encoding::characterCount(sms), 160u) << key;
+        // The app's escape form keeps only characters beyond ISO-8859-1 as raw bytes.
+        const auto escaped = Encoding::percentEncodeLatin1(sms);
+        EXPECT_TRUE(std::all_of(escaped.begin(), escaped.end(), [](char c) { return (c & 0x80) == 0; }))
+            << key << ": " << sms;
+    }
     const auto image = texts["screen1Image"].get<std::string>();
     ASSERT_GT(image.size(), 23u);
     EXPECT_EQ(server()
