@@ -428,16 +428,16 @@ void Invitation::startCompleteVerving()
         { "Tilbake", "tilbakeButton", "cccccc", 10, &Invitation::cancelCompleteVerving },
         { "Fullfør", "fullforButton", "1797BA", panelW - buttonW - 10, &Invitation::completeVerving },
     };
-    for (const auto &spec : buttons) {
-        auto button = Button::create(QRectF(spec.x, 135, buttonW, 50));
-        button->setName(QString::fromLatin1(spec.name));
-        button->setTitle(QString::fromUtf8(spec.title));
-        button->setBackgroundColor(Toolkit::colorWithHexString(QString::fromLatin1(spec.colour)));
+    for (const auto &entry : buttons) {
+        auto button = Button::create(QRectF(entry.x, 135, buttonW, 50));
+        button->setName(QString::fromLatin1(entry.name));
+        button->setTitle(QString::fromUtf8(entry.title));
+        button->setBackgroundColor(Toolkit::colorWithHexString(QString::fromLatin1(entry.colour)));
         button->setTitleColor(Qt::white);
         button->setTitleFont(Font::named(QStringLiteral("Ubuntu-Light"), 15));
         button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
         button->addTarget(
-            ControlEvent::TouchUpInside, [this, action = spec.action](Control &) { (this->*action)(); });
+            ControlEvent::TouchUpInside, [this, action = entry.action](Control &) { (this->*action)(); });
         m_confirmView->addSubview(button);
     }
     m_vc.view()->addSubview(m_blurEffectView);
