@@ -39,6 +39,23 @@ public:
                     (group.*answer)(query, response);
                 });
     }
+    // One row of an endpoint group's table: a form POST path and the member function of the group that
+    // answers it.
+    template<class Group> struct PostForm
+    {
+        const char *path;
+        void (Group::*answer)(
+            const RequestParams &query, const RequestParams &form, httplib::Response &response);
+    };
+    // Registers every row of the table, each answered by `group`.
+    template<class Group, std::size_t N>
+    static void postForm(httplib::Server &server, Group &group, const PostForm<Group> (&table)[N])
+    {
+        for (const PostForm<Group> &row : table)
+            postForm(server, row.path,
+                [&group, answer = row.answer](const RequestParams &query, const RequestParams &form,
+                    httplib::Response &response) { (group.*answer)(query, form, response); });
+    }
     // The exact path as an httplib pattern (its dots escaped).
     [[nodiscard]] static std::string exactly(const std::string &path);
 };

@@ -24,67 +24,76 @@ ChatEndpoints::ChatEndpoints(ServiceContext &context)
 
 void ChatEndpoints::registerOn(httplib::Server &server)
 {
-    Routes::get(
-        server, "/php/getChatMessages.php", [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto fromId = params.id("fromid");
-            const auto toId = fromId ? params.id("toid") : std::nullopt;
-            if (!toId)
-                return;
-            // A chat opened from the match screen may not know its match id yet; the two members name the
-            // match.
-            std::optional<std::int64_t> matchId;
-            if (const auto given = query.value("matchid"); given && !given->empty()) {
-                matchId = InputRules::id(*given);
-                if (!matchId)
-                    return HttpReply::refuse(response, "matchid er ikke en gyldig id");
-            }
-            const auto conversation = m_context.matches.readConversation(*fromId, *toId, matchId);
-            if (!conversation)
-                return HttpReply::refuse(response, "ingen slik match", 404);
-            auto list = nlohmann::json::array();
-            for (const auto &line : *conversation) {
-                list.push_back(
-                    { { "fromID", std::to_string(line.fromId) }, { "toID", std::to_string(line.toId) },
-                        { "counter", line.counter }, { "message", EscapedText::encode(line.text) } });
-            }
-            HttpReply::json(response, list);
-        });
+    static constexpr Routes::Get<ChatEndpoints> queries[] = {
+        { "/php/getChatMessages.php", &ChatEndpoints::chatMessages },
+        { "/php/sendPush.php", &ChatEndpoints::sendPush },
+    };
+    static constexpr Routes::PostForm<ChatEndpoints> forms[] = {
+        { "/php/sendMessage.php", &ChatEndpoints::sendMessage },
+    };
+    Routes::get(server, *this, queries);
+    Routes::postForm(server, *this, forms);
+}
 
-    Routes::postForm(server, "/php/sendMessage.php",
-        [this](const RequestParams &, const RequestParams &form, httplib::Response &response) {
-            ParamReader params(form, response);
-            const auto fromId = params.id("fromid");
-            const auto toId = fromId ? params.id("toid") : std::nullopt;
-            const auto escaped = toId ? params.text("message") : std::nullopt;
-            if (!escaped)
-                return;
-            const auto text = EscapedText::decode(*escaped);
-            if (!text)
-                return HttpReply::refuse(response, "meldingen har en ødelagt escape-sekvens");
-            if (text->empty())
-                return HttpReply::refuse(response, "meldingen er tom");
-            if (!m_context.matches.addMessage(*fromId, *toId, *text))
-                return HttpReply::refuse(response, "ingen match mellom disse brukerne", 404);
-            m_context.chatPartner.messageArrived(*fromId, *toId);
-            HttpReply::text(response, "SUCCESS");
-        });
+void ChatEndpoints::chatMessages(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto fromId = params.id("fromid");
+    const auto toId = fromId ? params.id("toid") : std::nullopt;
+    if (!toId)
+        return;
+    // A chat opened from the match screen may not know its match id yet; the two members name the match.
+    std::optional<std::int64_t> matchId;
+    if (const auto given = query.value("matchid"); given && !given->empty()) {
+        matchId = InputRules::id(*given);
+        if (!matchId)
+            return HttpReply::refuse(response, "matchid er ikke en gyldig id");
+    }
+    const auto conversation = m_context.matches.readConversation(*fromId, *toId, matchId);
+    if (!conversation)
+        return HttpReply::refuse(response, "ingen slik match", 404);
+    auto list = nlohmann::json::array();
+    for (const auto &line : *conversation) {
+        list.push_back({ { "fromID", std::to_string(line.fromId) }, { "toID", std::to_string(line.toId) },
+            { "counter", line.counter }, { "message", EscapedText::encode(line.text) } });
+    }
+    HttpReply::json(response, list);
+}
 
-    Routes::get(server, "/php/sendPush.php", [this](const RequestParams &query, httplib::Response &response) {
-        ParamReader params(query, response);
-        const auto fromUser = params.text("fromuser");
-        const auto toId = fromUser ? params.id("touser") : std::nullopt;
-        const auto title = toId ? params.text("title") : std::nullopt;
-        const auto message = title ? params.text("msg") : std::nullopt;
-        if (!message)
-            return;
-        if (!m_context.members.find(*toId))
-            return HttpReply::refuse(response, "ukjent mottaker", 404);
-        const nlohmann::json payload { { "fromuser", *fromUser }, { "touser", std::to_string(*toId) } };
-        if (!m_context.notifier.notify(*toId, *title, *message, payload.dump()))
-            return HttpReply::refuse(response, "mottakeren har ingen registrert enhet", 404);
-        HttpReply::text(response, "SUCCESS");
-    });
+void ChatEndpoints::sendMessage(const RequestParams &, const RequestParams &form, httplib::Response &response)
+{
+    ParamReader params(form, response);
+    const auto fromId = params.id("fromid");
+    const auto toId = fromId ? params.id("toid") : std::nullopt;
+    const auto escaped = toId ? params.text("message") : std::nullopt;
+    if (!escaped)
+        return;
+    const auto text = EscapedText::decode(*escaped);
+    if (!text)
+        return HttpReply::refuse(response, "meldingen har en ødelagt escape-sekvens");
+    if (text->empty())
+        return HttpReply::refuse(response, "meldingen er tom");
+    if (!m_context.matches.addMessage(*fromId, *toId, *text))
+        return HttpReply::refuse(response, "ingen match mellom disse brukerne", 404);
+    m_context.chatPartner.messageArrived(*fromId, *toId);
+    HttpReply::text(response, "SUCCESS");
+}
+
+void ChatEndpoints::sendPush(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto fromUser = params.text("fromuser");
+    const auto toId = fromUser ? params.id("touser") : std::nullopt;
+    const auto title = toId ? params.text("title") : std::nullopt;
+    const auto message = title ? params.text("msg") : std::nullopt;
+    if (!message)
+        return;
+    if (!m_context.members.find(*toId))
+        return HttpReply::refuse(response, "ukjent mottaker", 404);
+    const nlohmann::json payload { { "fromuser", *fromUser }, { "touser", std::to_string(*toId) } };
+    if (!m_context.notifier.notify(*toId, *title, *message, payload.dump()))
+        return HttpReply::refuse(response, "mottakeren har ingen registrert enhet", 404);
+    HttpReply::text(response, "SUCCESS");
 }
 
 } // namespace vk::server

@@ -79,98 +79,120 @@ std::string MatchingEndpoints::buildUserList()
 
 void MatchingEndpoints::registerOn(httplib::Server &server)
 {
-    Routes::get(server, "/php/getAllUsers.php", [this](const RequestParams &, httplib::Response &response) {
-        auto list = m_context.userList.current();
-        response.status = 200;
-        // Streams the shared list without copying it for every request.
-        response.set_content_provider(list->size(), "application/json; charset=utf-8",
-            [list](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-                return sink.write(list->data() + offset, length);
-            });
-    });
+    static constexpr Routes::Get<MatchingEndpoints> endpoints[] = {
+        { "/php/getAllUsers.php", &MatchingEndpoints::allUsers },
+        { "/php/updateLocation.php", &MatchingEndpoints::updateLocation },
+        { "/php/addLike.php", &MatchingEndpoints::addLike },
+        { "/php/addDislike.php", &MatchingEndpoints::addDislike },
+        { "/php/addMatch.php", &MatchingEndpoints::addMatch },
+        { "/php/getMyMatches.php", &MatchingEndpoints::myMatches },
+        { "/php/deleteMatch.php", &MatchingEndpoints::deleteMatch },
+        { "/php/getMatchProfile.php", &MatchingEndpoints::matchProfile },
+    };
+    Routes::get(server, *this, endpoints);
+}
 
-    Routes::get(
-        server, "/php/updateLocation.php", [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto memberId = params.id("userid");
-            const auto lat = memberId ? params.number("lat", -90, 90) : std::nullopt;
-            const auto lon = lat ? params.number("lon", -180, 180) : std::nullopt;
-            if (!lon)
-                return;
-            if (!m_context.members.updateLocation(*memberId, *lat, *lon))
-                return HttpReply::refuse(response, "ukjent bruker", 404);
-            HttpReply::text(response, "SUCCESS");
+void MatchingEndpoints::allUsers(const RequestParams &, httplib::Response &response)
+{
+    auto list = m_context.userList.current();
+    response.status = 200;
+    // Streams the shared list without copying it for every request.
+    response.set_content_provider(list->size(), "application/json; charset=utf-8",
+        [list](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+            return sink.write(list->data() + offset, length);
         });
+}
 
-    for (const auto &[path, verdict] : { std::pair { "/php/addLike.php", MatchStore::Verdict::Like },
-             std::pair { "/php/addDislike.php", MatchStore::Verdict::Dislike } }) {
-        Routes::get(
-            server, path, [this, verdict = verdict](const RequestParams &query, httplib::Response &response) {
-                ParamReader params(query, response);
-                const auto fromId = params.id("fromid");
-                const auto toId = fromId ? params.id("toid") : std::nullopt;
-                if (toId)
-                    answerVerdict(m_context.matches.judge(*fromId, *toId, verdict), response);
-            });
+void MatchingEndpoints::updateLocation(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto memberId = params.id("userid");
+    const auto lat = memberId ? params.number("lat", -90, 90) : std::nullopt;
+    const auto lon = lat ? params.number("lon", -180, 180) : std::nullopt;
+    if (!lon)
+        return;
+    if (!m_context.members.updateLocation(*memberId, *lat, *lon))
+        return HttpReply::refuse(response, "ukjent bruker", 404);
+    HttpReply::text(response, "SUCCESS");
+}
+
+void MatchingEndpoints::addLike(const RequestParams &query, httplib::Response &response)
+{
+    judge(query, response, MatchStore::Verdict::Like);
+}
+
+void MatchingEndpoints::addDislike(const RequestParams &query, httplib::Response &response)
+{
+    judge(query, response, MatchStore::Verdict::Dislike);
+}
+
+void MatchingEndpoints::judge(
+    const RequestParams &query, httplib::Response &response, MatchStore::Verdict verdict)
+{
+    ParamReader params(query, response);
+    const auto fromId = params.id("fromid");
+    const auto toId = fromId ? params.id("toid") : std::nullopt;
+    if (toId)
+        answerVerdict(m_context.matches.judge(*fromId, *toId, verdict), response);
+}
+
+void MatchingEndpoints::addMatch(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto userId1 = params.id("userid1");
+    const auto userId2 = userId1 ? params.id("userid2") : std::nullopt;
+    if (!userId2)
+        return;
+    const auto result = m_context.matches.addMatch(*userId1, *userId2);
+    switch (result.kind) {
+    case MatchStore::AddResult::Existing:
+        return HttpReply::text(response, std::to_string(result.matchId));
+    case MatchStore::AddResult::NotMutual:
+        return HttpReply::refuse(response, "dere liker ikke hverandre", 409);
+    case MatchStore::AddResult::NoSuchMember:
+        return HttpReply::refuse(response, "ukjent bruker", 404);
+    case MatchStore::AddResult::Created:
+        break;
     }
+    const auto other = m_context.members.find(*userId2);
+    HttpReply::text(response,
+        std::to_string(result.matchId) + "," + std::to_string(*userId1) + "," + std::to_string(*userId2) + ","
+            + m_context.config.profilePictureAddress(other->profilePicture) + ","
+            + withoutCommas(other->displayName));
+}
 
-    Routes::get(server, "/php/addMatch.php", [this](const RequestParams &query, httplib::Response &response) {
-        ParamReader params(query, response);
-        const auto userId1 = params.id("userid1");
-        const auto userId2 = userId1 ? params.id("userid2") : std::nullopt;
-        if (!userId2)
-            return;
-        const auto result = m_context.matches.addMatch(*userId1, *userId2);
-        switch (result.kind) {
-        case MatchStore::AddResult::Existing:
-            return HttpReply::text(response, std::to_string(result.matchId));
-        case MatchStore::AddResult::NotMutual:
-            return HttpReply::refuse(response, "dere liker ikke hverandre", 409);
-        case MatchStore::AddResult::NoSuchMember:
-            return HttpReply::refuse(response, "ukjent bruker", 404);
-        case MatchStore::AddResult::Created:
-            break;
-        }
-        const auto other = m_context.members.find(*userId2);
-        HttpReply::text(response,
-            std::to_string(result.matchId) + "," + std::to_string(*userId1) + "," + std::to_string(*userId2)
-                + "," + m_context.config.profilePictureAddress(other->profilePicture) + ","
-                + withoutCommas(other->displayName));
-    });
+void MatchingEndpoints::myMatches(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto memberId = params.id("userid");
+    if (!memberId)
+        return;
+    auto list = nlohmann::json::array();
+    for (const auto &match : m_context.matches.matchesOf(*memberId))
+        list.push_back(m_json.match(match, true));
+    HttpReply::json(response, list);
+}
 
-    Routes::get(
-        server, "/php/getMyMatches.php", [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto memberId = params.id("userid");
-            if (!memberId)
-                return;
-            auto list = nlohmann::json::array();
-            for (const auto &match : m_context.matches.matchesOf(*memberId))
-                list.push_back(m_json.match(match, true));
-            HttpReply::json(response, list);
-        });
+void MatchingEndpoints::deleteMatch(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto fromId = params.id("fromid");
+    const auto toId = fromId ? params.id("toid") : std::nullopt;
+    if (!toId)
+        return;
+    if (!m_context.matches.deleteMatch(*fromId, *toId))
+        return HttpReply::refuse(response, "ingen match mellom disse brukerne", 404);
+    HttpReply::text(response, "SUCCESS");
+}
 
-    Routes::get(
-        server, "/php/deleteMatch.php", [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto fromId = params.id("fromid");
-            const auto toId = fromId ? params.id("toid") : std::nullopt;
-            if (!toId)
-                return;
-            if (!m_context.matches.deleteMatch(*fromId, *toId))
-                return HttpReply::refuse(response, "ingen match mellom disse brukerne", 404);
-            HttpReply::text(response, "SUCCESS");
-        });
-
-    Routes::get(
-        server, "/php/getMatchProfile.php", [this](const RequestParams &query, httplib::Response &response) {
-            const auto memberId = InputRules::id(query.value("userid").value_or(""));
-            const auto member = memberId ? m_context.members.find(*memberId) : std::nullopt;
-            // The app ignores an answer of ten characters or fewer, so the refusal is kept that short.
-            if (!member)
-                return HttpReply::text(response, "ukjent", 404);
-            HttpReply::json(response, m_json.matchProfile(*member, m_context.pictures.gallery(member->id)));
-        });
+void MatchingEndpoints::matchProfile(const RequestParams &query, httplib::Response &response)
+{
+    const auto memberId = InputRules::id(query.value("userid").value_or(""));
+    const auto member = memberId ? m_context.members.find(*memberId) : std::nullopt;
+    // The app ignores an answer of ten characters or fewer, so the refusal is kept that short.
+    if (!member)
+        return HttpReply::text(response, "ukjent", 404);
+    HttpReply::json(response, m_json.matchProfile(*member, m_context.pictures.gallery(member->id)));
 }
 
 } // namespace vk::server

@@ -3,14 +3,18 @@
 
 #include "server/match/AnswerJson.h"
 
+#include "server/store/MatchStore.h"
+
 #include <string>
 
 namespace httplib {
 class Server;
-}
+struct Response;
+} // namespace httplib
 
 namespace vk::server {
 
+class RequestParams;
 struct ServiceContext;
 
 class MatchingEndpoints final
@@ -22,6 +26,17 @@ public:
     void registerOn(httplib::Server &server);
 
 private:
+    // One answer per endpoint, in the order the table registers them.
+    void allUsers(const RequestParams &query, httplib::Response &response);
+    void updateLocation(const RequestParams &query, httplib::Response &response);
+    void addLike(const RequestParams &query, httplib::Response &response);
+    void addDislike(const RequestParams &query, httplib::Response &response);
+    void addMatch(const RequestParams &query, httplib::Response &response);
+    void myMatches(const RequestParams &query, httplib::Response &response);
+    void deleteMatch(const RequestParams &query, httplib::Response &response);
+    void matchProfile(const RequestParams &query, httplib::Response &response);
+
+    void judge(const RequestParams &query, httplib::Response &response, MatchStore::Verdict verdict);
     [[nodiscard]] std::string buildUserList();
 
     ServiceContext &m_context;

@@ -80,17 +80,22 @@ void PictureEndpoints::registerOn(httplib::Server &server)
     server.Get(R"(/php/images/image(.*)\.jpg)",
         [this](const httplib::Request &request, httplib::Response &response) { serve(request, response); });
 
-    Routes::get(
-        server, "/php/deleteImage.php", [this](const RequestParams &query, httplib::Response &response) {
-            const auto id = query.value("imageid");
-            if (!id)
-                return HttpReply::refuse(response, "imageid mangler");
-            if (!Crypto::isUuid(*id))
-                return HttpReply::refuse(response, "imageid er ikke en gyldig bilde-id");
-            if (!m_context.pictures.remove(*id))
-                return HttpReply::refuse(response, "fant ikke bildet", 404);
-            HttpReply::text(response, "777");
-        });
+    static constexpr Routes::Get<PictureEndpoints> endpoints[] = {
+        { "/php/deleteImage.php", &PictureEndpoints::deleteImage },
+    };
+    Routes::get(server, *this, endpoints);
+}
+
+void PictureEndpoints::deleteImage(const RequestParams &query, httplib::Response &response)
+{
+    const auto id = query.value("imageid");
+    if (!id)
+        return HttpReply::refuse(response, "imageid mangler");
+    if (!Crypto::isUuid(*id))
+        return HttpReply::refuse(response, "imageid er ikke en gyldig bilde-id");
+    if (!m_context.pictures.remove(*id))
+        return HttpReply::refuse(response, "fant ikke bildet", 404);
+    HttpReply::text(response, "777");
 }
 
 void PictureEndpoints::upload(const httplib::Request &request, httplib::Response &response)

@@ -11,6 +11,7 @@ struct Response;
 
 namespace vk::server {
 
+class RequestParams;
 struct ServiceContext;
 
 class PictureEndpoints final
@@ -25,6 +26,7 @@ public:
 private:
     void upload(const httplib::Request &request, httplib::Response &response);
     void serve(const httplib::Request &request, httplib::Response &response);
+    void deleteImage(const RequestParams &query, httplib::Response &response);
 
     ServiceContext &m_context;
 };

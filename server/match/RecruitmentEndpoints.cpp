@@ -88,110 +88,123 @@ RecruitmentEndpoints::RecruitmentEndpoints(ServiceContext &context)
 
 void RecruitmentEndpoints::registerOn(httplib::Server &server)
 {
-    Routes::get(
-        server, "/php/getRecruitmentTexts.php", [this](const RequestParams &, httplib::Response &response) {
-            const auto texts = m_context.recruitment.campaignTexts();
-            nlohmann::json answer = nlohmann::json::object();
-            for (const char *key : campaignKeys) {
-                const auto it = texts.find(key);
-                const std::string value = it == texts.end() ? std::string {} : it->second;
-                if (std::string_view(key).rfind("minimumReq", 0) == 0)
-                    answer[key] = InputRules::integer(value).value_or(0);
-                else if (std::string_view(key).rfind("screen1Image", 0) == 0 && Crypto::isUuid(value))
-                    answer[key]
-                        = m_context.config.pictureAddress(value); // a kept picture, on today's address
-                else
-                    answer[key] = value;
-            }
-            HttpReply::json(response, answer);
-        });
+    static constexpr Routes::Get<RecruitmentEndpoints> queries[] = {
+        { "/php/getRecruitmentTexts.php", &RecruitmentEndpoints::campaignTexts },
+        { "/php/recruitment2.php", &RecruitmentEndpoints::sendInvitations },
+        { "/php/saveRecMessage.php", &RecruitmentEndpoints::saveShownMessage },
+        { "/php/setShownRecruitments.php", &RecruitmentEndpoints::markRecruitsShown },
+        { "/php/getRecruitments.php", &RecruitmentEndpoints::recruits },
+    };
+    static constexpr Routes::PostForm<RecruitmentEndpoints> forms[] = {
+        { "/php/recruitment1.php", &RecruitmentEndpoints::invitableNumbers },
+    };
+    Routes::get(server, *this, queries);
+    Routes::postForm(server, *this, forms);
+}
 
-    Routes::postForm(server, "/php/recruitment1.php",
-        [this](const RequestParams &query, const RequestParams &form, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto member = params.member("userid", m_context.members);
-            if (!member)
-                return;
-            ParamReader fields(form, response);
-            const auto numbers = fields.text("numbers");
-            if (!numbers)
-                return;
-            const auto list = InputRules::commaList(*numbers);
-            if (!allPhoneNumbers(list))
-                return HttpReply::refuse(response, "numbers må være telefonnumre skilt med komma");
-            HttpReply::json(response, { { "data", joined(m_context.members.nonMembers(list)) } });
-        });
+void RecruitmentEndpoints::campaignTexts(const RequestParams &, httplib::Response &response)
+{
+    const auto texts = m_context.recruitment.campaignTexts();
+    nlohmann::json answer = nlohmann::json::object();
+    for (const char *key : campaignKeys) {
+        const auto it = texts.find(key);
+        const std::string value = it == texts.end() ? std::string {} : it->second;
+        if (std::string_view(key).rfind("minimumReq", 0) == 0)
+            answer[key] = InputRules::integer(value).value_or(0);
+        else if (std::string_view(key).rfind("screen1Image", 0) == 0 && Crypto::isUuid(value))
+            answer[key] = m_context.config.pictureAddress(value); // a kept picture, on today's address
+        else
+            answer[key] = value;
+    }
+    HttpReply::json(response, answer);
+}
 
-    Routes::get(
-        server, "/php/recruitment2.php", [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto member = params.member("userid", m_context.members);
-            const auto phone = member ? params.text("phone") : std::nullopt;
-            const auto numbers = phone ? params.text("numbers") : std::nullopt;
-            const auto message = numbers ? params.text("sms_message") : std::nullopt;
-            if (!message)
-                return;
-            const auto list = InputRules::commaList(*numbers);
-            if (!InputRules::isPhoneNumber(*phone))
-                return HttpReply::refuse(response, "phone er ikke et telefonnummer");
-            if (list.empty() || !allPhoneNumbers(list))
-                return HttpReply::refuse(response, "numbers må være telefonnumre skilt med komma");
-            if (list.size() > maxInvitations)
-                return HttpReply::refuse(response, "høyst 100 mottakere om gangen");
-            if (message->empty() || Encoding::characterCount(*message) > maxSmsCharacters)
-                return HttpReply::refuse(response, "meldingen må ha 1 til 160 tegn");
-            m_context.recruitment.queueInvitations(member->id, *phone, list, *message);
-            HttpReply::text(response, "SUCCESS");
-        });
+void RecruitmentEndpoints::invitableNumbers(
+    const RequestParams &query, const RequestParams &form, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto member = params.member("userid", m_context.members);
+    if (!member)
+        return;
+    ParamReader fields(form, response);
+    const auto numbers = fields.text("numbers");
+    if (!numbers)
+        return;
+    const auto list = InputRules::commaList(*numbers);
+    if (!allPhoneNumbers(list))
+        return HttpReply::refuse(response, "numbers må være telefonnumre skilt med komma");
+    HttpReply::json(response, { { "data", joined(m_context.members.nonMembers(list)) } });
+}
 
-    Routes::get(
-        server, "/php/saveRecMessage.php", [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto memberId = params.id("userid");
-            const auto message = memberId ? params.text("message") : std::nullopt;
-            const auto date = message ? params.text("date") : std::nullopt;
-            if (!date)
-                return;
-            if (!m_context.recruitment.saveShownMessage(*memberId, *message, *date))
-                return HttpReply::refuse(response, "ukjent bruker", 404);
-            HttpReply::text(response, "SUCCESS");
-        });
+void RecruitmentEndpoints::sendInvitations(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto member = params.member("userid", m_context.members);
+    const auto phone = member ? params.text("phone") : std::nullopt;
+    const auto numbers = phone ? params.text("numbers") : std::nullopt;
+    const auto message = numbers ? params.text("sms_message") : std::nullopt;
+    if (!message)
+        return;
+    const auto list = InputRules::commaList(*numbers);
+    if (!InputRules::isPhoneNumber(*phone))
+        return HttpReply::refuse(response, "phone er ikke et telefonnummer");
+    if (list.empty() || !allPhoneNumbers(list))
+        return HttpReply::refuse(response, "numbers må være telefonnumre skilt med komma");
+    if (list.size() > maxInvitations)
+        return HttpReply::refuse(response, "høyst 100 mottakere om gangen");
+    if (message->empty() || Encoding::characterCount(*message) > maxSmsCharacters)
+        return HttpReply::refuse(response, "meldingen må ha 1 til 160 tegn");
+    m_context.recruitment.queueInvitations(member->id, *phone, list, *message);
+    HttpReply::text(response, "SUCCESS");
+}
 
-    Routes::get(server, "/php/setShownRecruitments.php",
-        [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto text = params.text("recruitment_ok_ids");
-            if (!text)
-                return;
-            std::vector<std::int64_t> ids;
-            for (const auto &item : InputRules::commaList(*text)) {
-                const auto id = InputRules::id(item);
-                if (!id)
-                    return HttpReply::refuse(response, "recruitment_ok_ids må være id-er skilt med komma");
-                ids.push_back(*id);
-            }
-            m_context.recruitment.markShown(ids);
-            HttpReply::text(response, "SUCCESS");
-        });
+void RecruitmentEndpoints::saveShownMessage(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto memberId = params.id("userid");
+    const auto message = memberId ? params.text("message") : std::nullopt;
+    const auto date = message ? params.text("date") : std::nullopt;
+    if (!date)
+        return;
+    if (!m_context.recruitment.saveShownMessage(*memberId, *message, *date))
+        return HttpReply::refuse(response, "ukjent bruker", 404);
+    HttpReply::text(response, "SUCCESS");
+}
 
-    Routes::get(
-        server, "/php/getRecruitments.php", [this](const RequestParams &query, httplib::Response &response) {
-            ParamReader params(query, response);
-            const auto member = params.member("userid", m_context.members);
-            if (!member)
-                return;
-            auto unshown = nlohmann::json::array();
-            auto all = nlohmann::json::array();
-            const auto recruits = m_context.recruitment.recruits(member->id);
-            for (const auto &recruit : recruits) {
-                all.push_back(recruitEntry(recruit));
-                if (!recruit.shown)
-                    unshown.push_back(recruitEntry(recruit));
-            }
-            HttpReply::json(response,
-                { { "data", unshown }, { "data_all", all },
-                    { "recruitments_total_count", static_cast<int>(recruits.size()) } });
-        });
+void RecruitmentEndpoints::markRecruitsShown(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto text = params.text("recruitment_ok_ids");
+    if (!text)
+        return;
+    std::vector<std::int64_t> ids;
+    for (const auto &item : InputRules::commaList(*text)) {
+        const auto id = InputRules::id(item);
+        if (!id)
+            return HttpReply::refuse(response, "recruitment_ok_ids må være id-er skilt med komma");
+        ids.push_back(*id);
+    }
+    m_context.recruitment.markShown(ids);
+    HttpReply::text(response, "SUCCESS");
+}
+
+void RecruitmentEndpoints::recruits(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto member = params.member("userid", m_context.members);
+    if (!member)
+        return;
+    auto unshown = nlohmann::json::array();
+    auto all = nlohmann::json::array();
+    const auto recruits = m_context.recruitment.recruits(member->id);
+    for (const auto &recruit : recruits) {
+        all.push_back(recruitEntry(recruit));
+        if (!recruit.shown)
+            unshown.push_back(recruitEntry(recruit));
+    }
+    HttpReply::json(response,
+        { { "data", unshown }, { "data_all", all },
+            { "recruitments_total_count", static_cast<int>(recruits.size()) } });
 }
 
 } // namespace vk::server

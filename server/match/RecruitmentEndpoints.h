@@ -5,10 +5,12 @@
 
 namespace httplib {
 class Server;
-}
+struct Response;
+} // namespace httplib
 
 namespace vk::server {
 
+class RequestParams;
 struct ServiceContext;
 
 class RecruitmentEndpoints final
@@ -24,6 +26,14 @@ public:
     void registerOn(httplib::Server &server);
 
 private:
+    // One answer per endpoint.
+    void campaignTexts(const RequestParams &query, httplib::Response &response);
+    void invitableNumbers(const RequestParams &query, const RequestParams &form, httplib::Response &response);
+    void sendInvitations(const RequestParams &query, httplib::Response &response);
+    void saveShownMessage(const RequestParams &query, httplib::Response &response);
+    void markRecruitsShown(const RequestParams &query, httplib::Response &response);
+    void recruits(const RequestParams &query, httplib::Response &response);
+
     ServiceContext &m_context;
 };
 

@@ -87,36 +87,40 @@ PushBackend::PushBackend(const ServerConfig &config, PushStore &push)
 void PushBackend::registerOn(httplib::Server &server)
 {
     server.set_payload_max_length(64 * 1024);
-    server.Post("/push/installations", [this](const httplib::Request &request, httplib::Response &response) {
-        if (authorised(request, response))
-            registerInstallation(request, response);
-    });
-    server.Get(
-        "/push/installations/([^/]+)", [this](const httplib::Request &request, httplib::Response &response) {
-            if (!authorised(request, response))
-                return;
-            const auto installation = m_push.find(request.matches[1]);
-            if (!installation)
-                return refuse(response, "unknown installation", 404);
-            reply(response, describe(*installation));
-        });
-    server.Put(
-        "/push/installations/([^/]+)", [this](const httplib::Request &request, httplib::Response &response) {
-            if (authorised(request, response))
-                updateInstallation(request, response);
-        });
-    server.Get("/push/installations/([^/]+)/notifications",
-        [this](const httplib::Request &request, httplib::Response &response) {
-            if (authorised(request, response))
-                pollNotifications(request, response);
-        });
-    server.Post("/push/events/opened", [this](const httplib::Request &request, httplib::Response &response) {
-        if (authorised(request, response))
-            recordOpening(request, response);
-    });
-    server.Post("/analytics/events", [this](const httplib::Request &request, httplib::Response &response) {
-        recordAnalytics(request, response);
-    });
+    using Answer = void (PushBackend::*)(const httplib::Request &, httplib::Response &);
+    enum class Method { Get, Post, Put };
+    struct Endpoint
+    {
+        Method method;
+        const char *pattern;
+        Answer answer;
+        bool needsKeys;
+    };
+    static constexpr Endpoint endpoints[] = {
+        { Method::Post, "/push/installations", &PushBackend::registerInstallation, true },
+        { Method::Get, "/push/installations/([^/]+)", &PushBackend::showInstallation, true },
+        { Method::Put, "/push/installations/([^/]+)", &PushBackend::updateInstallation, true },
+        { Method::Get, "/push/installations/([^/]+)/notifications", &PushBackend::pollNotifications, true },
+        { Method::Post, "/push/events/opened", &PushBackend::recordOpening, true },
+        { Method::Post, "/analytics/events", &PushBackend::recordAnalytics, false },
+    };
+    for (const Endpoint &endpoint : endpoints) {
+        auto handler = [this, endpoint](const httplib::Request &request, httplib::Response &response) {
+            if (!endpoint.needsKeys || authorised(request, response))
+                (this->*endpoint.answer)(request, response);
+        };
+        switch (endpoint.method) {
+        case Method::Get:
+            server.Get(endpoint.pattern, handler);
+            break;
+        case Method::Post:
+            server.Post(endpoint.pattern, handler);
+            break;
+        case Method::Put:
+            server.Put(endpoint.pattern, handler);
+            break;
+        }
+    }
     server.set_error_handler([](const httplib::Request &, httplib::Response &response) {
         if (response.body.empty())
             refuse(response, response.status == 413 ? "request too large" : "not found", response.status);
@@ -164,6 +168,14 @@ void PushBackend::registerInstallation(const httplib::Request &request, httplib:
         describe(m_push.create(
             *deviceToken, deviceType.value_or("desktop"), badge.value_or(0), installationId.value_or(""))),
         201);
+}
+
+void PushBackend::showInstallation(const httplib::Request &request, httplib::Response &response)
+{
+    const auto installation = m_push.find(request.matches[1]);
+    if (!installation)
+        return refuse(response, "unknown installation", 404);
+    reply(response, describe(*installation));
 }
 
 void PushBackend::updateInstallation(const httplib::Request &request, httplib::Response &response)

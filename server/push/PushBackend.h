@@ -31,6 +31,7 @@ private:
     // False after answering 401 when the request lacks the application's keys.
     bool authorised(const httplib::Request &request, httplib::Response &response) const;
     void registerInstallation(const httplib::Request &request, httplib::Response &response);
+    void showInstallation(const httplib::Request &request, httplib::Response &response);
     void updateInstallation(const httplib::Request &request, httplib::Response &response);
     void pollNotifications(const httplib::Request &request, httplib::Response &response);
     void recordOpening(const httplib::Request &request, httplib::Response &response);

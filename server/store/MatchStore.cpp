@@ -3,17 +3,11 @@
 
 #include "server/common/Timestamps.h"
 #include "server/store/Database.h"
+#include "server/store/MemberStore.h"
 
 namespace vk::server {
 
 namespace {
-
-bool memberExists(Database &database, std::int64_t id)
-{
-    auto row = database.prepare("SELECT 1 FROM members WHERE id = ?1");
-    row.bind(id);
-    return row.step();
-}
 
 bool likes(Database &database, std::int64_t fromId, std::int64_t toId)
 {
@@ -35,7 +29,7 @@ MatchStore::VerdictResult MatchStore::judge(std::int64_t fromId, std::int64_t to
     if (fromId == toId)
         return VerdictResult::Self;
     return m_database.write([&] {
-        if (!memberExists(m_database, fromId) || !memberExists(m_database, toId))
+        if (!MemberStore::exists(m_database, fromId) || !MemberStore::exists(m_database, toId))
             return VerdictResult::NoSuchMember;
         m_database
             .prepare("INSERT INTO verdicts (from_id, to_id, verdict, created_at) VALUES (?1, ?2, ?3, ?4) "
@@ -51,7 +45,8 @@ MatchStore::VerdictResult MatchStore::judge(std::int64_t fromId, std::int64_t to
 MatchStore::AddResult MatchStore::addMatch(std::int64_t userId1, std::int64_t userId2)
 {
     return m_database.write([&]() -> AddResult {
-        if (userId1 == userId2 || !memberExists(m_database, userId1) || !memberExists(m_database, userId2))
+        if (userId1 == userId2 || !MemberStore::exists(m_database, userId1)
+            || !MemberStore::exists(m_database, userId2))
             return { AddResult::NoSuchMember, 0 };
         if (const auto existing = openMatchBetween(userId1, userId2))
             return { AddResult::Existing, *existing };

@@ -63,6 +63,13 @@ std::int64_t MemberStore::add(const Member &member, const std::string &passwordH
     });
 }
 
+bool MemberStore::exists(Database &database, std::int64_t id)
+{
+    auto row = database.prepare("SELECT 1 FROM members WHERE id = ?1");
+    row.bind(id);
+    return row.step();
+}
+
 std::optional<Member> MemberStore::find(std::int64_t id)
 {
     return m_database.read([&]() -> std::optional<Member> {

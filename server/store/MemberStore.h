@@ -23,6 +23,8 @@ public:
     // The member with this address (any letter case) and the stored password hash.
     [[nodiscard]] std::optional<std::pair<Member, std::string>> findForSignIn(const std::string &email);
     [[nodiscard]] int count();
+    // Whether the member exists; the other stores ask it inside their own transactions.
+    [[nodiscard]] static bool exists(Database &database, std::int64_t id);
 
     // Each returns false when there is no such member.
     bool updateProfile(std::int64_t id, const ProfileUpdate &update);

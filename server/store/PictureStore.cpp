@@ -5,6 +5,7 @@
 #include "server/common/Timestamps.h"
 #include "server/store/Database.h"
 #include "server/store/DatabaseError.h"
+#include "server/store/MemberStore.h"
 #include "server/store/UserListCache.h"
 
 #include <fcntl.h>
@@ -101,12 +102,8 @@ PictureStore::SaveResult PictureStore::save(const std::string &givenId, std::opt
     std::vector<std::string> replaced;
     try {
         const auto result = m_database.write([&] {
-            if (memberId) {
-                auto member = m_database.prepare("SELECT 1 FROM members WHERE id = ?1");
-                member.bind(*memberId);
-                if (!member.step())
-                    return SaveResult::NoSuchMember;
-            }
+            if (memberId && !MemberStore::exists(m_database, *memberId))
+                return SaveResult::NoSuchMember;
             if (const auto existing = find(id); existing && existing->memberId != memberId)
                 return SaveResult::TakenId;
             if (kind == PictureKind::Gallery) {

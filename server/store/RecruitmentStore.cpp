@@ -3,19 +3,9 @@
 
 #include "server/common/Timestamps.h"
 #include "server/store/Database.h"
+#include "server/store/MemberStore.h"
 
 namespace vk::server {
-
-namespace {
-
-bool memberExists(Database &database, std::int64_t id)
-{
-    auto row = database.prepare("SELECT 1 FROM members WHERE id = ?1");
-    row.bind(id);
-    return row.step();
-}
-
-} // namespace
 
 RecruitmentStore::RecruitmentStore(Database &database)
     : m_database(database)
@@ -48,7 +38,7 @@ bool RecruitmentStore::queueInvitations(std::int64_t memberId, const std::string
     const std::vector<std::string> &numbers, const std::string &message)
 {
     return m_database.write([&] {
-        if (!memberExists(m_database, memberId))
+        if (!MemberStore::exists(m_database, memberId))
             return false;
         const auto now = Timestamps::now();
         for (const auto &number : numbers) {
@@ -117,7 +107,7 @@ bool RecruitmentStore::saveShownMessage(
     std::int64_t memberId, const std::string &message, const std::string &date)
 {
     return m_database.write([&] {
-        if (!memberExists(m_database, memberId))
+        if (!MemberStore::exists(m_database, memberId))
             return false;
         m_database
             .prepare("INSERT INTO recruitment_messages (member_id, message, shown_at, created_at) VALUES "
