@@ -25,11 +25,27 @@ bool syncDirectory(const QString &directory)
     ::close(fd);
     return synced;
 }
+
+// A process killed during a flush leaves its temporary copy beside the store ("<name>.XXXXXX", as
+// QSaveFile names it). Nobody would ever read or remove it, and it holds the member's data, which
+// sign-out must erase: the next start removes it.
+void removeInterruptedFlushes(const QString &filePath)
+{
+    const QFileInfo store(filePath);
+    QDir directory = store.absoluteDir();
+    const QStringList leftovers
+        = directory.entryList({ store.fileName() + QStringLiteral(".??????") }, QDir::Files | QDir::Hidden);
+    for (const QString &name : leftovers) {
+        if (directory.remove(name))
+            qCInfo(lcPrefs).noquote() << "removed the copy of an interrupted flush:" << name;
+    }
+}
 } // namespace
 
 Preferences::Preferences(const QString &filePath)
     : m_filePath(filePath)
 {
+    removeInterruptedFlushes(filePath);
     QFile file(filePath);
     if (!file.exists())
         return;
