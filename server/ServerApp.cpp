@@ -5,6 +5,8 @@
 #include "server/demo/ChatPartner.h"
 #include "server/demo/DemoSeed.h"
 #include "server/demo/MemberGenerator.h"
+#include "server/http/LogText.h"
+#include "server/http/RequestLimits.h"
 #include "server/match/MatchService.h"
 #include "server/match/MemberNotifier.h"
 #include "server/match/ServiceContext.h"
@@ -163,6 +165,10 @@ bool ServerApp::listen(std::string &error)
         const std::size_t workers = workerCount(site);
         // The library owns the task queue it gets here.
         server->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+        // Every POST of the match service reads its body through a capped reader; elsewhere bodies are small.
+        RequestLimits::installOn(*server,
+            site == Site::MatchService ? RequestLimits::Policy { MatchService::maxRequestBytes, true }
+                                       : RequestLimits::Policy {});
         server->set_keep_alive_max_count(1000);
         server->set_tcp_nodelay(true);
         server->set_exception_handler(
@@ -170,7 +176,8 @@ bool ServerApp::listen(std::string &error)
                 try {
                     std::rethrow_exception(thrown);
                 } catch (const std::exception &failure) {
-                    std::fprintf(stderr, "%s: request failed: %s\n", siteName(site), failure.what());
+                    std::fprintf(stderr, "%s: request failed: %s\n", siteName(site),
+                        LogText::escape(failure.what()).c_str());
                 } catch (...) {
                     std::fprintf(stderr, "%s: request failed\n", siteName(site));
                 }
@@ -180,8 +187,8 @@ bool ServerApp::listen(std::string &error)
         if (m_options.logRequests) {
             // The path only: queries carry passwords and tokens.
             server->set_logger([site](const httplib::Request &request, const httplib::Response &response) {
-                std::fprintf(stderr, "%s %s %s %d\n", siteName(site), request.method.c_str(),
-                    request.path.c_str(), response.status);
+                std::fprintf(stderr, "%s %s %s %d\n", siteName(site), LogText::escape(request.method).c_str(),
+                    LogText::escape(request.path).c_str(), response.status);
             });
         }
         switch (site) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace httplib {
 struct Response;
@@ -27,6 +28,11 @@ public:
     [[nodiscard]] std::optional<int> integer(const char *key);
     [[nodiscard]] std::optional<double> number(const char *key, double minimum, double maximum);
     [[nodiscard]] std::optional<Member> member(const char *key, MemberStore &members);
+
+    // The refusal for a value longer than its parameter allows (every text has a limit), or null.
+    [[nodiscard]] static const char *lengthRefusal(std::string_view key, std::string_view value);
+    // The refusal for a too long value of the parameter.
+    [[nodiscard]] static const char *tooLong(std::string_view key);
 
 private:
     const RequestParams &m_params;

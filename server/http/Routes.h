@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace httplib {
+class ContentReader;
 class Server;
 struct Response;
 } // namespace httplib
@@ -22,7 +24,10 @@ public:
         const RequestParams &query, const RequestParams &form, httplib::Response &response)>;
 
     static void get(httplib::Server &server, const std::string &path, QueryHandler handler);
-    static void postForm(httplib::Server &server, const std::string &path, FormHandler handler);
+    // A form POST whose body (after any chunked framing) may hold at most maxBodyBytes: reading stops there
+    // and the request is refused with 413.
+    static void postForm(
+        httplib::Server &server, const std::string &path, std::size_t maxBodyBytes, FormHandler handler);
     // One row of an endpoint group's table: a GET path and the member function of the group that answers it.
     template<class Group> struct Get
     {
@@ -39,25 +44,32 @@ public:
                     (group.*answer)(query, response);
                 });
     }
-    // One row of an endpoint group's table: a form POST path and the member function of the group that
-    // answers it.
+    // One row of an endpoint group's table: a form POST path, the member function of the group that
+    // answers it and the largest body it reads.
     template<class Group> struct PostForm
     {
         const char *path;
         void (Group::*answer)(
             const RequestParams &query, const RequestParams &form, httplib::Response &response);
+        std::size_t maxBodyBytes;
     };
     // Registers every row of the table, each answered by `group`.
     template<class Group, std::size_t N>
     static void postForm(httplib::Server &server, Group &group, const PostForm<Group> (&table)[N])
     {
         for (const PostForm<Group> &row : table)
-            postForm(server, row.path,
+            postForm(server, row.path, row.maxBodyBytes,
                 [&group, answer = row.answer](const RequestParams &query, const RequestParams &form,
                     httplib::Response &response) { (group.*answer)(query, form, response); });
     }
     // The exact path as an httplib pattern (its dots escaped).
     [[nodiscard]] static std::string exactly(const std::string &path);
+    // The whole body read through reader, or none after refusing it: 413 once it passes maxBodyBytes (reading
+    // stops there), 400 when it did not arrive.
+    [[nodiscard]] static std::optional<std::string> readCapped(
+        const httplib::ContentReader &reader, std::size_t maxBodyBytes, httplib::Response &response);
+    // Refuses a body that was not read to its end: 413 when it passed its limit, else 400.
+    static void refuseUnread(httplib::Response &response, bool tooLarge);
 };
 
 } // namespace vk::server

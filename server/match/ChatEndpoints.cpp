@@ -2,6 +2,7 @@
 #include "server/match/ChatEndpoints.h"
 
 #include "server/demo/ChatPartner.h"
+#include "server/http/Encoding.h"
 #include "server/http/EscapedText.h"
 #include "server/http/HttpReply.h"
 #include "server/http/InputRules.h"
@@ -29,7 +30,7 @@ void ChatEndpoints::registerOn(httplib::Server &server)
         { "/php/sendPush.php", &ChatEndpoints::sendPush },
     };
     static constexpr Routes::PostForm<ChatEndpoints> forms[] = {
-        { "/php/sendMessage.php", &ChatEndpoints::sendMessage },
+        { "/php/sendMessage.php", &ChatEndpoints::sendMessage, maxFormBytes },
     };
     Routes::get(server, *this, queries);
     Routes::postForm(server, *this, forms);
@@ -73,6 +74,8 @@ void ChatEndpoints::sendMessage(const RequestParams &, const RequestParams &form
         return HttpReply::refuse(response, "meldingen har en ødelagt escape-sekvens");
     if (text->empty())
         return HttpReply::refuse(response, "meldingen er tom");
+    if (Encoding::characterCount(*text) > maxMessageCharacters)
+        return HttpReply::refuse(response, ParamReader::tooLong("message"));
     if (!m_context.matches.addMessage(*fromId, *toId, *text))
         return HttpReply::refuse(response, "ingen match mellom disse brukerne", 404);
     m_context.chatPartner.messageArrived(*fromId, *toId);

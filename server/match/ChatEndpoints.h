@@ -1,6 +1,8 @@
 // Match-service endpoints of chat and member-to-member pushes.
 #pragma once
 
+#include <cstddef>
+
 namespace httplib {
 class Server;
 struct Response;
@@ -14,6 +16,10 @@ struct ServiceContext;
 class ChatEndpoints final
 {
 public:
+    // The longest chat message in characters, and the largest sendMessage form (the message escaped).
+    static constexpr std::size_t maxMessageCharacters = 4000;
+    static constexpr std::size_t maxFormBytes = 64 * 1024;
+
     explicit ChatEndpoints(ServiceContext &context);
 
     void registerOn(httplib::Server &server);

@@ -18,7 +18,6 @@ MatchService::MatchService(ServiceContext &context)
 
 void MatchService::registerOn(httplib::Server &server)
 {
-    server.set_payload_max_length(maxRequestBytes);
     m_account.registerOn(server);
     m_matching.registerOn(server);
     m_chat.registerOn(server);

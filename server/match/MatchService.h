@@ -19,7 +19,7 @@ class MatchService final
 {
 public:
     // Room for the largest picture plus the multipart framing around it.
-    static constexpr std::size_t maxRequestBytes = PictureEndpoints::maxPictureBytes + 512 * 1024;
+    static constexpr std::size_t maxRequestBytes = PictureEndpoints::maxUploadBytes;
 
     explicit MatchService(ServiceContext &context);
 

@@ -25,10 +25,40 @@ struct UploadParts
     const httplib::MultipartFormData *file = nullptr;
 };
 
-UploadParts readParts(const httplib::Request &request)
+// The parts of a multipart body, read until they pass `maximum` bytes in all (then none, after a 413).
+std::optional<httplib::MultipartFormDataItems> readMultipart(
+    const httplib::ContentReader &reader, std::size_t maximum, httplib::Response &response)
+{
+    httplib::MultipartFormDataItems items;
+    std::size_t total = 0;
+    bool tooLarge = false;
+    const bool complete = reader(
+        [&](const httplib::MultipartFormData &header) {
+            items.push_back(header);
+            total += header.name.size() + header.filename.size() + header.content_type.size();
+            tooLarge = total > maximum;
+            return !tooLarge;
+        },
+        [&](const char *data, std::size_t length) {
+            total += length;
+            if (total > maximum || items.empty()) {
+                tooLarge = total > maximum;
+                return false;
+            }
+            items.back().content.append(data, length);
+            return true;
+        });
+    if (complete)
+        return items;
+    Routes::refuseUnread(response, tooLarge);
+    return std::nullopt;
+}
+
+UploadParts readParts(const httplib::MultipartFormDataItems &items)
 {
     UploadParts parts;
-    for (const auto &[name, part] : request.files) {
+    for (const auto &part : items) {
+        const auto &name = part.name;
         if (!part.filename.empty()) {
             if (name == "userfile")
                 parts.file = &part;
@@ -76,7 +106,8 @@ PictureEndpoints::PictureEndpoints(ServiceContext &context)
 void PictureEndpoints::registerOn(httplib::Server &server)
 {
     server.Post(Routes::exactly("/php/uploadPhoto.php"),
-        [this](const httplib::Request &request, httplib::Response &response) { upload(request, response); });
+        [this](const httplib::Request &request, httplib::Response &response,
+            const httplib::ContentReader &reader) { upload(request, response, reader); });
     server.Get(R"(/php/images/image(.*)\.jpg)",
         [this](const httplib::Request &request, httplib::Response &response) { serve(request, response); });
 
@@ -98,7 +129,8 @@ void PictureEndpoints::deleteImage(const RequestParams &query, httplib::Response
     HttpReply::text(response, "777");
 }
 
-void PictureEndpoints::upload(const httplib::Request &request, httplib::Response &response)
+void PictureEndpoints::upload(
+    const httplib::Request &request, httplib::Response &response, const httplib::ContentReader &reader)
 {
     const auto query = RequestParams::fromQuery(request.target);
     if (!query)
@@ -108,7 +140,10 @@ void PictureEndpoints::upload(const httplib::Request &request, httplib::Response
         return HttpReply::refuse(response, "tag er ikke et heltall");
     if (!request.is_multipart_form_data())
         return HttpReply::refuse(response, "bildet må sendes som multipart/form-data", 415);
-    const auto parts = readParts(request);
+    const auto items = readMultipart(reader, maxUploadBytes, response);
+    if (!items)
+        return;
+    const auto parts = readParts(*items);
     const auto memberId = InputRules::id(parts.userId.value_or(""));
     if (!memberId)
         return HttpReply::refuse(response, "userid mangler eller er ugyldig");

@@ -96,7 +96,7 @@ void RecruitmentEndpoints::registerOn(httplib::Server &server)
         { "/php/getRecruitments.php", &RecruitmentEndpoints::recruits },
     };
     static constexpr Routes::PostForm<RecruitmentEndpoints> forms[] = {
-        { "/php/recruitment1.php", &RecruitmentEndpoints::invitableNumbers },
+        { "/php/recruitment1.php", &RecruitmentEndpoints::invitableNumbers, maxNumbersFormBytes },
     };
     Routes::get(server, *this, queries);
     Routes::postForm(server, *this, forms);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace httplib {
 class Server;
@@ -20,6 +21,8 @@ public:
     static const std::array<const char *, 30> campaignKeys;
     static constexpr int maxInvitations = 100;
     static constexpr int maxSmsCharacters = 160;
+    // The largest recruitment1 form: room for the numbers of a very large address book.
+    static constexpr std::size_t maxNumbersFormBytes = 1024 * 1024;
 
     explicit RecruitmentEndpoints(ServiceContext &context);
 

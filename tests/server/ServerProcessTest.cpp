@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -18,11 +19,11 @@
 namespace vk::server::test {
 namespace {
 
-// One run of the executable with its standard output read line by line.
+// One run of the executable with its standard output (and, when asked, its log) read line by line.
 class ServerProcess final
 {
 public:
-    explicit ServerProcess(const std::vector<std::string> &arguments)
+    explicit ServerProcess(const std::vector<std::string> &arguments, bool withLog = false)
     {
         const char *fromEnvironment = std::getenv("VAKONETT_SERVER_BIN");
         const char *binary = fromEnvironment ? fromEnvironment : VAKONETT_SERVER_BUILT_AT;
@@ -32,6 +33,8 @@ public:
         m_pid = ::fork();
         if (m_pid == 0) {
             ::dup2(out[1], STDOUT_FILENO);
+            if (withLog)
+                ::dup2(out[1], STDERR_FILENO);
             ::close(out[0]);
             ::close(out[1]);
             std::vector<char *> argv { const_cast<char *>(binary) };
@@ -150,6 +153,30 @@ TEST_F(ServerProcessTest, DemoRunPrintsTheCredentialsAndTheReadyLineAndStopsOnSi
         = nlohmann::json::parse(match.Get("/php/getAllUsers.php")->body, nullptr, false)["users"];
     EXPECT_GT(users.size(), 50u);
 
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.wait(std::chrono::seconds(15)), 0);
+}
+
+TEST_F(ServerProcessTest, ALineBreakInARequestPathCannotForgeALogLine)
+{
+    const int offset = TestServer::freePortOffset();
+    ServerProcess server({ "--config", (m_directory / "config.json").string(), "--data-dir",
+                             (m_directory / "data").string(), "--port-offset", std::to_string(offset) },
+        true);
+    ASSERT_EQ(server.readLinesUntil("vakonett-server ready", std::chrono::seconds(60)).back(),
+        "vakonett-server ready");
+    httplib::Client match("127.0.0.1", 18480 + offset);
+    match.Get("/php/nothing%0Amatch-service%20GET%20/php/forged.php%20200%0D");
+    match.Get("/php/getSchools.php");
+    const auto lines
+        = server.readLinesUntil("match-service GET /php/getSchools.php 200", std::chrono::seconds(10));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "match-service GET /php/getSchools.php 200");
+    for (const auto &line : lines)
+        EXPECT_NE(line.rfind("match-service GET /php/forged.php", 0), 0u) << line;
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                  "match-service GET /php/nothing\\nmatch-service GET /php/forged.php 200\\r 404"),
+        lines.end());
     server.signal(SIGTERM);
     EXPECT_EQ(server.wait(std::chrono::seconds(15)), 0);
 }
