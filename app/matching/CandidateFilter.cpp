@@ -69,17 +69,45 @@ QList<VSUser> CandidateFilter::filter(
             return false;
         return !(distanceKm(context.latitude, context.longitude, u.lat, u.lon) > limit);
     };
-    auto sameText = [](const QString &value, const QString &lowered) {
-        return value.compare(lowered, Qt::CaseInsensitive) == 0;
+    // The list shares one copy of each gender, cohort and school: a value seen before is known by its
+    // address, and only new ones are compared.
+    class SameText
+    {
+    public:
+        explicit SameText(const QString &lowered)
+            : m_lowered(lowered)
+        {
+        }
+        bool operator()(const QString &value)
+        {
+            if (isAt(value, m_same))
+                return true;
+            if (isAt(value, m_other))
+                return false;
+            const bool same = value.compare(m_lowered, Qt::CaseInsensitive) == 0;
+            (same ? m_same : m_other) = value;
+            return same;
+        }
+
+    private:
+        static bool isAt(const QString &value, QStringView seen)
+        {
+            return value.constData() == seen.data() && value.size() == seen.size() && !seen.isNull();
+        }
+
+        const QString &m_lowered;
+        QStringView m_same;
+        QStringView m_other;
     };
+    SameText isGender(gender), isKull(kull), isSchool(school), isOwnSchool(ownSchool);
 
     QList<VSUser> found;
     for (const VSUser &u : users) {
-        if (!sameText(u.sex, gender))
+        if (!isGender(u.sex))
             continue;
-        if (!anyKull && !sameText(u.vakoKull, kull))
+        if (!anyKull && !isKull(u.vakoKull))
             continue;
-        if (otherSchools ? sameText(u.school, ownSchool) : !anySchool && !sameText(u.school, school))
+        if (otherSchools ? isOwnSchool(u.school) : !anySchool && !isSchool(u.school))
             continue;
         if (context.viewed.contains(u.userID))
             continue;

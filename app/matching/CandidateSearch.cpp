@@ -8,7 +8,6 @@
 #include "app/matching/LocationUpload.h"
 #include "app/matching/MatchScreen.h"
 #include "app/matching/SearchingScreen.h"
-#include "app/matching/UserList.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/profile/OwnProfile.h"
@@ -254,7 +253,8 @@ void CandidateSearch::getAllSuccess(const QByteArray &body)
     m_vc.platform().runLoop.after(kUserListPeriod, [this] { getAllUsersFromDB(); });
     // A list of many thousand members takes a while to decode: off the main thread, handed back whole.
     RunLoop &loop = m_vc.platform().runLoop;
-    loop.background<QList<VSUser>>([body] { return UserList::decode(body); },
+    loop.background<QList<VSUser>>(
+        [body, buffers = m_userListBuffers] { return UserList::decode(body, *buffers); },
         [this, &loop](QList<VSUser> users) {
             std::swap(m_allUsers, users);
             // Freeing the old list is as much work as making it: that too happens off the main thread.

@@ -2,6 +2,7 @@
 // the on-phone candidate filter.
 #pragma once
 
+#include "app/matching/UserList.h"
 #include "app/model/Records.h"
 #include "platform/ui/Geometry.h"
 
@@ -70,6 +71,7 @@ private:
 
     ViewController &m_vc;
     QList<VSUser> m_allUsers;
+    std::shared_ptr<UserList::Buffers> m_userListBuffers = UserList::makeBuffers();
     bool m_isGettingDB = false;
     std::unique_ptr<SearchingScreen> m_screen;
 };
