@@ -107,11 +107,13 @@ bool ServerApp::openStore(std::string &error)
     m_crypto = Crypto::open(m_options.dataDir / "secret.key", error);
     if (!m_crypto)
         return false;
-    m_database = Database::open(m_options.dataDir / "vakonett.db", error);
+    m_database = Database::open(
+        m_options.database.empty() ? (m_options.dataDir / "vakonett.db").string() : m_options.database,
+        error);
     if (!m_database)
         return false;
     m_seedRecord = std::make_unique<SeedRecord>(*m_database);
-    m_userList = std::make_unique<UserListCache>();
+    m_userList = std::make_unique<UserListCache>(*m_database);
     m_members = std::make_unique<MemberStore>(*m_database, *m_userList);
     m_matches = std::make_unique<MatchStore>(*m_database);
     try {

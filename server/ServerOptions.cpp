@@ -2,6 +2,7 @@
 #include "server/ServerOptions.h"
 
 #include "server/http/InputRules.h"
+#include "server/store/Database.h"
 
 #include <string_view>
 
@@ -27,8 +28,8 @@ std::optional<ServerOptions> ServerOptions::parse(
             return std::nullopt;
         } else if (flag == "--demo") {
             options.demo = true;
-        } else if (flag == "--config" || flag == "--data-dir" || flag == "--listen" || flag == "--port-offset"
-            || flag == "--generate-members") {
+        } else if (flag == "--config" || flag == "--data-dir" || flag == "--database" || flag == "--listen"
+            || flag == "--port-offset" || flag == "--generate-members") {
             const auto value = next();
             if (!value)
                 return std::nullopt;
@@ -37,6 +38,12 @@ std::optional<ServerOptions> ServerOptions::parse(
                 hasConfig = true;
             } else if (flag == "--data-dir") {
                 options.dataDir = std::string(*value);
+            } else if (flag == "--database") {
+                options.database = std::string(*value);
+                if (!Database::isPostgresAddress(options.database)) {
+                    error = "--database needs a postgresql:// address";
+                    return std::nullopt;
+                }
             } else if (flag == "--listen") {
                 options.listenAddress = std::string(*value);
             } else {
@@ -70,6 +77,10 @@ std::string ServerOptions::usage()
            "\n"
            "  --config FILE          the JSON settings shared with the app (required)\n"
            "  --data-dir DIR         where the store, pictures and key are kept (default ./server-data)\n"
+           "  --database URL         keep the store in PostgreSQL "
+           "(postgresql://user:password@host:port/name)\n"
+           "                         instead of SQLite in the data directory; servers may share it, each\n"
+           "                         with the same key file and pictures (a shared data directory)\n"
            "  --listen ADDR          the address to listen on (default 127.0.0.1)\n"
            "  --port-offset N        add N to every port, also in the addresses the server presents\n"
            "  --demo                 seed the demo community into an empty data directory\n"

@@ -12,6 +12,8 @@ struct ServerOptions
 {
     std::filesystem::path configFile;
     std::filesystem::path dataDir = "server-data";
+    // A "postgresql://…" address; empty for the SQLite file in the data directory.
+    std::string database;
     std::string listenAddress = "127.0.0.1";
     int portOffset = 0;
     bool demo = false;

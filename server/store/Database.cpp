@@ -1,86 +1,171 @@
-// The service's SQLite store: one connection in WAL mode, guarded so that each operation is one transaction.
+// The service's store: an embedded SQLite file, or a PostgreSQL database that several servers may share.
+// Connections are lent to one operation at a time; each write is one transaction.
 #include "server/store/Database.h"
 
 #include "server/store/DatabaseError.h"
+#include "server/store/PostgresConnection.h"
 #include "server/store/Schema.h"
+#include "server/store/SqliteConnection.h"
 
-#include <sqlite3.h>
+#include <algorithm>
 
 namespace vk::server {
 
-std::unique_ptr<Database> Database::open(const std::filesystem::path &file, std::string &error)
+namespace {
+
+// PostgreSQL answers from its own processes, so requests of several workers run side by side; SQLite has one
+// writer and no network round trips, and one connection serves it best.
+constexpr int postgresConnections = 12;
+
+struct Lent
 {
-    std::unique_ptr<Database> database(new Database);
-    const int code = sqlite3_open_v2(file.c_str(), &database->m_connection,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (code != SQLITE_OK) {
-        error = "cannot open " + file.string() + ": " + sqlite3_errstr(code);
-        return nullptr;
-    }
+    const Database *database;
+    Connection *connection;
+    int depth;
+};
+
+// The connections this thread holds, one per store (a test may run two servers in one process).
+thread_local std::vector<Lent> t_lent;
+
+Lent *lentTo(const Database *database)
+{
+    const auto it = std::find_if(
+        t_lent.begin(), t_lent.end(), [database](const Lent &lent) { return lent.database == database; });
+    return it == t_lent.end() ? nullptr : &*it;
+}
+
+void forget(const Database *database)
+{
+    std::erase_if(t_lent, [database](const Lent &lent) { return lent.database == database; });
+}
+
+} // namespace
+
+bool Database::isPostgresAddress(const std::string &location)
+{
+    return location.starts_with("postgresql://") || location.starts_with("postgres://");
+}
+
+std::unique_ptr<Database> Database::open(const std::string &location, std::string &error)
+{
     try {
-        sqlite3_busy_timeout(database->m_connection, 5000);
-        database->exec("PRAGMA journal_mode = WAL");
-        database->exec("PRAGMA synchronous = NORMAL");
-        database->exec("PRAGMA foreign_keys = ON");
-        database->write([&] { Schema::create(*database); });
+        std::vector<std::unique_ptr<Connection>> connections;
+        const bool postgres = isPostgresAddress(location);
+        if (postgres) {
+            for (int i = 0; i < postgresConnections; ++i)
+                connections.push_back(std::make_unique<PostgresConnection>(location));
+        } else {
+            connections.push_back(std::make_unique<SqliteConnection>(location));
+        }
+        std::unique_ptr<Database> database(new Database(std::move(connections), postgres));
+        database->write([&] {
+            database->current().prepareSchema();
+            Schema::create(*database);
+        });
+        return database;
     } catch (const DatabaseError &failure) {
         error = failure.what();
         return nullptr;
     }
-    return database;
+}
+
+Database::Database(std::vector<std::unique_ptr<Connection>> connections, bool shared)
+    : m_connections(std::move(connections))
+    , m_shared(shared)
+{
+    for (const auto &connection : m_connections)
+        m_idle.push_back(connection.get());
 }
 
 Database::~Database()
 {
-    for (const auto &[sql, statement] : m_idle)
-        sqlite3_finalize(statement);
-    sqlite3_close(m_connection);
+    forget(this);
 }
 
 Statement Database::prepare(const std::string &sql)
 {
-    sqlite3_stmt *statement = nullptr;
-    if (const auto it = m_idle.find(sql); it != m_idle.end()) {
-        statement = it->second;
-        m_idle.erase(it);
-    } else if (sqlite3_prepare_v3(m_connection, sql.c_str(), static_cast<int>(sql.size()) + 1,
-                   SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
-        != SQLITE_OK) {
-        throw DatabaseError(std::string("cannot prepare: ") + sqlite3_errmsg(m_connection));
+    Connection &connection = current();
+    return Statement(connection.prepare(sql),
+        [&connection, sql](std::unique_ptr<Query> query) { connection.release(sql, std::move(query)); });
+}
+
+void Database::exec(const std::string &sql)
+{
+    current().exec(sql);
+}
+
+std::int64_t Database::lastInsertId()
+{
+    return current().lastInsertId();
+}
+
+int Database::changes()
+{
+    return current().changes();
+}
+
+Connection &Database::current() const
+{
+    const Lent *lent = lentTo(this);
+    if (!lent)
+        throw DatabaseError("the store was used outside an operation");
+    return *lent->connection;
+}
+
+Connection *Database::take()
+{
+    std::unique_lock lock(m_poolMutex);
+    m_returned.wait(lock, [this] { return !m_idle.empty(); });
+    Connection *connection = m_idle.back();
+    m_idle.pop_back();
+    return connection;
+}
+
+void Database::giveBack(Connection *connection)
+{
+    {
+        std::lock_guard lock(m_poolMutex);
+        m_idle.push_back(connection);
     }
-    return Statement(statement, [this, sql](sqlite3_stmt *used) { release(sql, used); });
+    m_returned.notify_one();
 }
 
-void Database::release(const std::string &sql, sqlite3_stmt *statement)
+Database::Operation::Operation(Database &database, Connection::Access access)
+    : m_database(database)
 {
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    m_idle.emplace(sql, statement);
-}
-
-void Database::exec(const char *sql)
-{
-    char *message = nullptr;
-    if (sqlite3_exec(m_connection, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string text = message ? message : "unknown error";
-        sqlite3_free(message);
-        throw DatabaseError(text);
+    if (Lent *lent = lentTo(&database)) {
+        ++lent->depth;
+        m_connection = lent->connection;
+        return;
     }
+    m_connection = database.take();
+    try {
+        m_connection->begin(access);
+    } catch (...) {
+        database.giveBack(m_connection);
+        throw;
+    }
+    t_lent.push_back({ &database, m_connection, 1 });
+    m_outermost = true;
 }
 
-std::int64_t Database::lastInsertId() const
+Database::Operation::~Operation()
 {
-    return sqlite3_last_insert_rowid(m_connection);
+    Lent *lent = lentTo(&m_database);
+    if (--lent->depth > 0)
+        return;
+    if (!m_committed)
+        m_connection->rollback();
+    forget(&m_database);
+    m_database.giveBack(m_connection);
 }
 
-int Database::changes() const
+void Database::Operation::commit()
 {
-    return sqlite3_changes(m_connection);
-}
-
-void Database::rollback() noexcept
-{
-    sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_outermost) {
+        m_connection->commit();
+        m_committed = true;
+    }
 }
 
 } // namespace vk::server

@@ -1,86 +1,90 @@
-// The service's SQLite store: one connection in WAL mode, guarded so that each operation is one transaction.
+// The service's store: an embedded SQLite file, or a PostgreSQL database that several servers may share.
+// Connections are lent to one operation at a time; each write is one transaction.
 #pragma once
 
+#include "server/store/Connection.h"
 #include "server/store/Statement.h"
 
-#include <filesystem>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include <vector>
 
 namespace vk::server {
 
 class Database final
 {
 public:
-    // Opens (or creates) the store and brings its schema up to date.
-    [[nodiscard]] static std::unique_ptr<Database> open(
-        const std::filesystem::path &file, std::string &error);
+    // Opens (or creates) the store and brings its schema up to date: a "postgresql://…" address (or
+    // "postgres://…") is a PostgreSQL database, anything else the path of a SQLite file.
+    [[nodiscard]] static std::unique_ptr<Database> open(const std::string &location, std::string &error);
+    [[nodiscard]] static bool isPostgresAddress(const std::string &location);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
+    // Whether other processes may change the store too (then nothing of it may be cached in memory alone).
+    [[nodiscard]] bool isShared() const { return m_shared; }
+
     // Runs work as one transaction: rolled back when it throws, so a failed operation changes nothing.
-    // Nested calls join the outer transaction.
+    // Nested calls join the outer operation.
     template<class Work> auto write(Work &&work) -> std::invoke_result_t<Work>
     {
-        std::lock_guard lock(m_mutex);
-        if (m_depth > 0)
-            return nested(work);
-        exec("BEGIN IMMEDIATE");
-        try {
-            if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
-                nested(work);
-                exec("COMMIT");
-            } else {
-                auto result = nested(work);
-                exec("COMMIT");
-                return result;
-            }
-        } catch (...) {
-            rollback();
-            throw;
+        Operation operation(*this, Connection::Access::Write);
+        if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
+            work();
+            operation.commit();
+        } else {
+            auto result = work();
+            operation.commit();
+            return result;
         }
     }
 
-    // Runs work with the connection to itself; reads see one consistent state.
+    // Runs work with a connection to itself.
     template<class Work> auto read(Work &&work) -> std::invoke_result_t<Work>
     {
-        std::lock_guard lock(m_mutex);
-        return nested(work);
+        Operation operation(*this, Connection::Access::Read);
+        return work();
     }
 
     // Only inside write() or read().
     [[nodiscard]] Statement prepare(const std::string &sql);
-    void exec(const char *sql);
-    [[nodiscard]] std::int64_t lastInsertId() const;
-    [[nodiscard]] int changes() const;
+    // Runs SQL without parameters; changes() still answers for the last prepared statement.
+    void exec(const std::string &sql);
+    [[nodiscard]] std::int64_t lastInsertId();
+    [[nodiscard]] int changes();
 
 private:
-    Database() = default;
-    template<class Work> auto nested(Work &work) -> std::invoke_result_t<Work>
+    // The connection the calling thread holds for one (outer) operation.
+    class Operation final
     {
-        ++m_depth;
-        struct Leave
-        {
-            int &depth;
-            ~Leave() { --depth; }
-        } leave { m_depth };
-        return work();
-    }
-    void rollback() noexcept;
-    void release(const std::string &sql, sqlite3_stmt *statement);
+    public:
+        Operation(Database &database, Connection::Access access);
+        ~Operation();
+        Operation(const Operation &) = delete;
+        Operation &operator=(const Operation &) = delete;
+        void commit();
 
-    sqlite3 *m_connection = nullptr;
-    std::recursive_mutex m_mutex;
-    int m_depth = 0;
-    // Prepared statements kept for reuse, by their SQL; taken out while in use.
-    std::unordered_multimap<std::string, sqlite3_stmt *> m_idle;
+    private:
+        Database &m_database;
+        Connection *m_connection = nullptr;
+        bool m_outermost = false;
+        bool m_committed = false;
+    };
+
+    explicit Database(std::vector<std::unique_ptr<Connection>> connections, bool shared);
+    [[nodiscard]] Connection &current() const;
+    [[nodiscard]] Connection *take();
+    void giveBack(Connection *connection);
+
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    bool m_shared = false;
+    std::mutex m_poolMutex;
+    std::condition_variable m_returned;
+    std::vector<Connection *> m_idle;
 };
 
 } // namespace vk::server

@@ -175,7 +175,7 @@ MemberStore::EmailChange MemberStore::adoptEmailSpelling(std::int64_t id, const 
         const auto member = find(id);
         if (!member)
             return EmailChange::NoMember;
-        auto same = m_database.prepare("SELECT ?1 = ?2 COLLATE NOCASE");
+        auto same = m_database.prepare("SELECT CAST(?1 AS TEXT) = CAST(?2 AS TEXT) COLLATE NOCASE");
         same.bind(member->email, email);
         same.step();
         if (same.integer(0) == 0)
@@ -237,8 +237,9 @@ std::vector<std::string> MemberStore::schools()
 
 void MemberStore::addSchool(const std::string &name)
 {
-    m_database.write(
-        [&] { m_database.prepare("INSERT OR IGNORE INTO schools (name) VALUES (?1)").bind(name).run(); });
+    m_database.write([&] {
+        m_database.prepare("INSERT INTO schools (name) VALUES (?1) ON CONFLICT DO NOTHING").bind(name).run();
+    });
 }
 
 } // namespace vk::server

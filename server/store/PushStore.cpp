@@ -5,7 +5,15 @@
 #include "server/common/Timestamps.h"
 #include "server/store/Database.h"
 
+#include <algorithm>
+
 namespace vk::server {
+
+namespace {
+
+constexpr std::chrono::milliseconds sharedStoreLookInterval { 200 };
+
+} // namespace
 
 PushStore::PushStore(Database &database)
     : m_database(database)
@@ -67,8 +75,10 @@ bool PushStore::queue(const std::string &installationId, const std::string &titl
         if (m_database.changes() == 0)
             return false;
         m_database
-            .prepare("INSERT INTO notifications (installation_id, title, alert, badge, payload, created_at) "
-                     "SELECT id, ?2, ?3, badge, ?4, ?5 FROM installations WHERE id = ?1")
+            .prepare(
+                "INSERT INTO notifications (installation_id, title, alert, badge, payload, created_at) "
+                "SELECT id, CAST(?2 AS TEXT), CAST(?3 AS TEXT), badge, CAST(?4 AS TEXT), CAST(?5 AS INTEGER) "
+                "FROM installations WHERE id = ?1")
             .bind(installationId, title, alert, payload, Timestamps::now())
             .run();
         return true;
@@ -84,13 +94,15 @@ std::vector<PushNotification> PushStore::take(
     const std::string &installationId, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
+    // A notification queued by another server sharing the store wakes nobody here: look again now and then.
+    const auto slice = m_database.isShared() ? sharedStoreLookInterval : wait;
     std::unique_lock lock(m_mutex);
     for (;;) {
         auto pending = takePending(installationId);
-        if (!pending.empty() || m_stopping)
+        const auto now = std::chrono::steady_clock::now();
+        if (!pending.empty() || m_stopping || now >= deadline)
             return pending;
-        if (m_arrived.wait_until(lock, deadline) == std::cv_status::timeout)
-            return takePending(installationId);
+        m_arrived.wait_until(lock, std::min(deadline, now + slice));
     }
 }
 
@@ -124,6 +136,14 @@ void PushStore::recordAnalyticsEvents(const std::vector<std::pair<std::string, s
 
 std::vector<PushNotification> PushStore::takePending(const std::string &installationId)
 {
+    // Most looks find nothing; they need no write.
+    const bool any = m_database.read([&] {
+        auto row = m_database.prepare("SELECT 1 FROM notifications WHERE installation_id = ?1 LIMIT 1");
+        row.bind(installationId);
+        return row.step();
+    });
+    if (!any)
+        return {};
     return m_database.write([&] {
         std::vector<PushNotification> notifications;
         auto row = m_database.prepare("SELECT id, title, alert, badge, payload FROM notifications WHERE "

@@ -1,13 +1,20 @@
-// The tables of the store, created on start when they are missing.
+// The tables of the store, created on start when they are missing, and the changes made to them since, by
+// version.
 #include "server/store/Schema.h"
 
+#include "server/common/Timestamps.h"
 #include "server/store/Database.h"
+
+#include <iterator>
+#include <span>
 
 namespace vk::server {
 
 namespace {
 
-constexpr const char *statements[] = {
+// Version 1: the tables as the first release made them (every statement may run again on a store that has
+// them).
+constexpr const char *version1[] = {
     R"(CREATE TABLE IF NOT EXISTS settings (
         key TEXT PRIMARY KEY,
         value TEXT NOT NULL))",
@@ -155,12 +162,53 @@ constexpr const char *statements[] = {
         received_at INTEGER NOT NULL))",
 };
 
+// Version 2: change counters, for what a server keeps in memory while other servers share the store.
+constexpr const char *version2[] = {
+    R"(CREATE TABLE IF NOT EXISTS change_counters (
+        name TEXT PRIMARY KEY,
+        value INTEGER NOT NULL))",
+    "INSERT INTO change_counters (name, value) VALUES ('member_list', 1) ON CONFLICT (name) DO NOTHING",
+};
+
+struct Version
+{
+    int number;
+    std::span<const char *const> statements;
+};
+
+// Written in SQLite's dialect; the store translates them for PostgreSQL. A new version goes at the end.
+constexpr Version versions[] = {
+    { 1, version1 },
+    { 2, version2 },
+};
+
 } // namespace
 
 void Schema::create(Database &database)
 {
-    for (const char *sql : statements)
-        database.exec(sql);
+    database.exec(R"(CREATE TABLE IF NOT EXISTS schema_versions (
+        version INTEGER PRIMARY KEY,
+        applied_at INTEGER NOT NULL))");
+    int current = 0;
+    {
+        auto row = database.prepare("SELECT coalesce(max(version), 0) FROM schema_versions");
+        if (row.step())
+            current = static_cast<int>(row.integer(0));
+    }
+    for (const auto &version : versions) {
+        if (version.number <= current)
+            continue;
+        for (const char *sql : version.statements)
+            database.exec(sql);
+        database.prepare("INSERT INTO schema_versions (version, applied_at) VALUES (?1, ?2)")
+            .bind(version.number, Timestamps::now())
+            .run();
+    }
+}
+
+int Schema::latestVersion()
+{
+    return std::end(versions)[-1].number;
 }
 
 } // namespace vk::server

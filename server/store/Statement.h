@@ -1,22 +1,25 @@
-// One prepared SQLite statement: parameters bound by position, rows read by column.
+// One prepared statement: parameters bound by position, rows read by column.
 #pragma once
+
+#include "server/store/Connection.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-struct sqlite3_stmt;
 
 namespace vk::server {
 
 class Statement final
 {
 public:
-    // Uses the statement; release gets it back when this object ends (to keep it for later or finalise it).
-    Statement(sqlite3_stmt *statement, std::function<void(sqlite3_stmt *)> release);
-    Statement(Statement &&other) noexcept;
+    using Release = std::function<void(std::unique_ptr<Query>)>;
+
+    // Uses the query; release gets it back when this object ends (to keep it for later).
+    Statement(std::unique_ptr<Query> query, Release release);
+    Statement(Statement &&other) noexcept = default;
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
     Statement &operator=(Statement &&) = delete;
@@ -42,22 +45,20 @@ public:
     }
 
     // Advances to the next row; false when there is none.
-    bool step();
+    bool step() { return m_query->step(); }
     // Runs a statement that gives no rows.
     void run();
 
-    [[nodiscard]] std::string text(int column) const;
-    [[nodiscard]] std::int64_t integer(int column) const;
-    [[nodiscard]] double real(int column) const;
-    [[nodiscard]] bool isNull(int column) const;
+    [[nodiscard]] std::string text(int column) const { return m_query->text(column); }
+    [[nodiscard]] std::int64_t integer(int column) const { return m_query->integer(column); }
+    [[nodiscard]] double real(int column) const { return m_query->real(column); }
+    [[nodiscard]] bool isNull(int column) const { return m_query->isNull(column); }
     [[nodiscard]] std::optional<std::string> optionalText(int column) const;
     [[nodiscard]] std::optional<double> optionalReal(int column) const;
 
 private:
-    void check(int code, int index) const;
-
-    sqlite3_stmt *m_statement = nullptr;
-    std::function<void(sqlite3_stmt *)> m_release;
+    std::unique_ptr<Query> m_query;
+    Release m_release;
 };
 
 } // namespace vk::server

@@ -1,7 +1,14 @@
 // The serialised full user list, built once and shared by every request until a member's data changes.
 #include "server/store/UserListCache.h"
 
+#include "server/store/Database.h"
+
 namespace vk::server {
+
+UserListCache::UserListCache(Database &database)
+    : m_database(database)
+{
+}
 
 void UserListCache::setBuilder(Builder builder)
 {
@@ -10,15 +17,39 @@ void UserListCache::setBuilder(Builder builder)
     ++m_generation;
 }
 
+void UserListCache::invalidate()
+{
+    ++m_generation;
+    if (m_database.isShared()) {
+        // exec: the writer's changes() still counts its own statement's rows.
+        m_database.write([&] {
+            m_database.exec("UPDATE change_counters SET value = value + 1 WHERE name = 'member_list'");
+        });
+    }
+}
+
 std::shared_ptr<const std::string> UserListCache::current()
 {
     std::lock_guard lock(m_mutex);
-    const std::uint64_t generation = m_generation.load();
-    if (!m_value || m_builtFor != generation) {
+    const std::uint64_t now = generation();
+    if (!m_value || m_builtFor != now) {
         m_value = std::make_shared<const std::string>(m_builder ? m_builder() : std::string {});
-        m_builtFor = generation;
+        m_builtFor = now;
     }
     return m_value;
+}
+
+std::uint64_t UserListCache::generation()
+{
+    const std::uint64_t local = m_generation.load();
+    if (!m_database.isShared())
+        return local;
+    const auto shared = m_database.read([&] {
+        auto row = m_database.prepare("SELECT value FROM change_counters WHERE name = 'member_list'");
+        return row.step() ? static_cast<std::uint64_t>(row.integer(0)) : 0;
+    });
+    // Both halves count up, so their combination changes whenever either does.
+    return (local << 32) ^ shared;
 }
 
 } // namespace vk::server

@@ -10,18 +10,28 @@
 
 namespace vk::server {
 
+class Database;
+
 class UserListCache final
 {
 public:
     using Builder = std::function<std::string()>;
 
+    // With a store that other servers share, the list's version is kept in the store, so that their
+    // changes make this copy stale too.
+    explicit UserListCache(Database &database);
+
     void setBuilder(Builder builder);
-    // Marks the list stale; the next reader builds it again. Cheap, so writers call it freely.
-    void invalidate() { ++m_generation; }
+    // Marks the list stale; the next reader builds it again. Cheap, so writers call it freely (inside
+    // their write, where the store is shared).
+    void invalidate();
     // The current list, built now when it is stale.
     [[nodiscard]] std::shared_ptr<const std::string> current();
 
 private:
+    [[nodiscard]] std::uint64_t generation();
+
+    Database &m_database;
     std::mutex m_mutex;
     Builder m_builder;
     std::atomic<std::uint64_t> m_generation { 1 };

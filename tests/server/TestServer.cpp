@@ -1,6 +1,8 @@
 // A real server started in-process for one test suite: its own data directory and free ports on loopback.
 #include "TestServer.h"
 
+#include "ScratchDatabase.h"
+
 #include "server/common/Crypto.h"
 #include "server/store/MemberStore.h"
 
@@ -81,19 +83,37 @@ int TestServer::freePortOffset()
     throw std::runtime_error("no free ports for a test server");
 }
 
-TestServer::TestServer(Setup setup)
+struct TestServer::Storage
 {
-    char pattern[] = "/tmp/vakonett-server-test-XXXXXX";
-    if (!::mkdtemp(pattern))
-        throw std::runtime_error("cannot make a data directory");
-    m_dataDir = pattern;
+    Storage()
+    {
+        char pattern[] = "/tmp/vakonett-server-test-XXXXXX";
+        if (!::mkdtemp(pattern))
+            throw std::runtime_error("cannot make a data directory");
+        dataDir = pattern;
+    }
+    ~Storage()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir, ignored);
+    }
+
+    std::filesystem::path dataDir;
+    ScratchDatabase database;
+    int memberCount = 0;
+};
+
+TestServer::TestServer(Setup setup)
+    : m_storage(setup.shareStoreOf ? setup.shareStoreOf->m_storage : std::make_shared<Storage>())
+{
     std::string error;
     const auto config = ServerConfig::parse(configJson(), error);
     if (!config)
         throw std::runtime_error("test config: " + error);
     for (int attempt = 0; attempt < 5 && !m_app; ++attempt) {
         ServerOptions options;
-        options.dataDir = m_dataDir;
+        options.dataDir = m_storage->dataDir;
+        options.database = m_storage->database.address();
         options.portOffset = freePortOffset();
         options.demo = setup.demo;
         options.logRequests = false;
@@ -112,8 +132,6 @@ TestServer::TestServer(Setup setup)
 TestServer::~TestServer()
 {
     m_app.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dataDir, ignored);
 }
 
 std::unique_ptr<httplib::Client> TestServer::client(Site site) const
@@ -127,20 +145,20 @@ std::unique_ptr<httplib::Client> TestServer::client(Site site) const
 
 Member TestServer::addMember(const std::string &displayName, const std::string &sex, bool answersChat)
 {
-    ++m_memberCount;
+    const int number = ++m_storage->memberCount;
     Member member;
-    member.email = "medlem" + std::to_string(m_memberCount) + "@test.vakonett";
-    member.username = "medlem" + std::to_string(m_memberCount);
-    member.randId = "r" + std::to_string(m_memberCount);
+    member.email = "medlem" + std::to_string(number) + "@test.vakonett";
+    member.username = "medlem" + std::to_string(number);
+    member.randId = "r" + std::to_string(number);
     member.displayName = displayName;
     member.age = 18;
     member.sex = sex;
     member.infoText = "Om " + displayName;
-    member.lat = 59.91 + m_memberCount * 0.001;
+    member.lat = 59.91 + number * 0.001;
     member.lon = 10.75;
     member.school = "Ås videregående skole";
     member.vakoKull = "Vako 2027";
-    member.phone = std::to_string(90000000 + m_memberCount);
+    member.phone = std::to_string(90000000 + number);
     member.hasProfile = true;
     member.answersChat = answersChat;
     member.id = context().members.add(member, m_passwordHash);

@@ -30,6 +30,8 @@ public:
     {
         bool demo = false;
         std::chrono::milliseconds chatReplyDelay { 200 };
+        // Another server whose data directory and store this one shares, as servers beside each other do.
+        const TestServer *shareStoreOf = nullptr;
     };
 
     explicit TestServer(Setup setup);
@@ -51,11 +53,13 @@ public:
     [[nodiscard]] static int freePortOffset();
 
 private:
-    std::filesystem::path m_dataDir;
+    // The data directory and the store; removed when the last server that uses them ends.
+    struct Storage;
+
+    std::shared_ptr<Storage> m_storage;
     std::unique_ptr<ServerApp> m_app;
     std::string m_passwordHash;
     int m_portOffset = 0;
-    int m_memberCount = 0;
 };
 
 } // namespace vk::server::test
