@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAKONETT_WERROR=ON
 
-.PHONY: demo check build deps configure clean
+.PHONY: demo check load build deps configure clean
 
 deps:
 	@scripts/install-deps
@@ -19,6 +19,12 @@ demo: build
 
 check: build
 	@scripts/with-keyring ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+
+# Load figures of the reference server (wrk, loopback, several minutes): on SQLite, then on a throw-away
+# PostgreSQL cluster. Not part of check.
+load: build
+	@$(BUILD)/bench/server/server-bench.sh
+	@tests/server/with-postgresql sh -c 'DATABASE="$$VAKONETT_TEST_DATABASE" exec $(BUILD)/bench/server/server-bench.sh'
 
 clean:
 	rm -rf $(BUILD)
