@@ -13,9 +13,10 @@ namespace vk::server {
 
 namespace {
 
-// PostgreSQL answers from its own processes, so requests of several workers run side by side; SQLite has one
-// writer and no network round trips, and one connection serves it best.
+// Requests of several workers read side by side (PostgreSQL in its own processes, SQLite in WAL mode);
+// writes take turns either way.
 constexpr int postgresConnections = 12;
+constexpr int sqliteConnections = 4;
 
 struct Lent
 {
@@ -55,7 +56,9 @@ std::unique_ptr<Database> Database::open(const std::string &location, std::strin
             for (int i = 0; i < postgresConnections; ++i)
                 connections.push_back(std::make_unique<PostgresConnection>(location));
         } else {
-            connections.push_back(std::make_unique<SqliteConnection>(location));
+            const auto writeTurn = std::make_shared<std::mutex>();
+            for (int i = 0; i < sqliteConnections; ++i)
+                connections.push_back(std::make_unique<SqliteConnection>(location, writeTurn));
         }
         std::unique_ptr<Database> database(new Database(std::move(connections), postgres));
         database->write([&] {

@@ -90,7 +90,9 @@ private:
 
 } // namespace
 
-SqliteConnection::SqliteConnection(const std::filesystem::path &file)
+SqliteConnection::SqliteConnection(const std::filesystem::path &file, std::shared_ptr<std::mutex> writeTurn)
+    : m_writeTurn(std::move(writeTurn))
+    , m_writing(*m_writeTurn, std::defer_lock)
 {
     const int code = sqlite3_open_v2(file.c_str(), &m_connection,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -112,12 +114,20 @@ SqliteConnection::~SqliteConnection()
 
 void SqliteConnection::begin(Access access)
 {
-    // Reads run without a transaction of their own: the store lends this one connection to one operation
-    // at a time, so nothing changes under them.
+    // A read is a transaction too, so that all its statements see one state (WAL lets reads run beside the
+    // one write).
     if (access == Access::Write) {
-        exec("BEGIN IMMEDIATE");
-        m_inTransaction = true;
+        m_writing.lock();
+        try {
+            exec("BEGIN IMMEDIATE");
+        } catch (...) {
+            m_writing.unlock();
+            throw;
+        }
+    } else {
+        exec("BEGIN");
     }
+    m_inTransaction = true;
 }
 
 void SqliteConnection::commit()
@@ -125,6 +135,8 @@ void SqliteConnection::commit()
     if (m_inTransaction) {
         exec("COMMIT");
         m_inTransaction = false;
+        if (m_writing.owns_lock())
+            m_writing.unlock();
     }
 }
 
@@ -134,6 +146,8 @@ void SqliteConnection::rollback() noexcept
         m_inTransaction = false;
         sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    if (m_writing.owns_lock())
+        m_writing.unlock();
 }
 
 void SqliteConnection::exec(const std::string &sql)

@@ -4,6 +4,8 @@
 #include "server/store/Connection.h"
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 
 struct sqlite3;
 
@@ -12,8 +14,9 @@ namespace vk::server {
 class SqliteConnection final : public Connection
 {
 public:
-    // Opens (or creates) the file; throws DatabaseError when it cannot.
-    explicit SqliteConnection(const std::filesystem::path &file);
+    // Opens (or creates) the file; throws DatabaseError when it cannot. The connections of one store share
+    // writeTurn, so that their writes take turns here rather than in SQLite's busy wait.
+    SqliteConnection(const std::filesystem::path &file, std::shared_ptr<std::mutex> writeTurn);
     ~SqliteConnection() override;
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;
@@ -30,6 +33,8 @@ protected:
 
 private:
     sqlite3 *m_connection = nullptr;
+    std::shared_ptr<std::mutex> m_writeTurn;
+    std::unique_lock<std::mutex> m_writing;
     bool m_inTransaction = false;
     // Rows the last prepared statement that writes changed.
     int m_changes = 0;
