@@ -1,4 +1,4 @@
-// The start-up sequence, step by step in its order.
+// The start-up sequence: small named steps, called in their order by viewDidLoad.
 #include "app/Startup.h"
 
 #include "app/Lifecycle.h"
@@ -57,53 +57,82 @@ void Startup::signOutWithoutMemberId()
 
 void Startup::viewDidLoad()
 {
-    ViewController &vc = m_vc;
-    CoreState &s = vc.state();
-    Platform &p = vc.platform();
-    Preferences &prefs = p.preferences;
-
     signOutWithoutMemberId();
+    restoreAgreementAndCounters();
+    watchReachability();
+    prepareSitesAndDevices();
+    setUpCohortChoices();
+    buildContentArea();
+    restoreModeAndLists();
+    restoreStoredState();
+    if (m_vc.state().isLoggedIn)
+        resumeSignedIn();
+}
 
-    // 1–4
+void Startup::restoreAgreementAndCounters()
+{
+    CoreState &s = m_vc.state();
+    const Preferences &prefs = m_vc.platform().preferences;
     s.hasAgreed = false;
-    vc.search().getAllUsersFromDB();
+    m_vc.search().getAllUsersFromDB();
     s.galleryImageDialogueCounter = int(prefs.integerValue(keys::galleryImageDialogueCounter));
     s.hasAgreed = prefs.boolValue(keys::hasAgreed);
     s.minimumAccuracy = 1000;
     s.hasBeenInBackground = false;
+}
 
-    // 5: reachability, its notifications switched on 5 s later.
-    s.isReachable = true;
-    p.reachability.changed.connect([&vc](bool) { vc.lifecycle().reachabilityChanged(); });
+void Startup::watchReachability()
+{
+    ViewController &vc = m_vc;
+    vc.state().isReachable = true;
+    vc.platform().reachability.changed.connect([&vc](bool) { vc.lifecycle().reachabilityChanged(); });
+    // Its notifications are switched on 5 s later.
     vc.performAfter(QStringLiteral("setReachabilityNotification"), 5.0,
         [&vc] { vc.lifecycle().setReachabilityNotification(); });
+}
 
-    // 6–9
+void Startup::prepareSitesAndDevices()
+{
+    ViewController &vc = m_vc;
+    CoreState &s = vc.state();
     vc.campaignTexts().getRecTexts();
     vc.browser().createLoginWebView();
-    p.screen.statusBarFrameChanged.connect(
+    vc.platform().screen.statusBarFrameChanged.connect(
         [&vc](QRectF frame) { vc.lifecycle().compensateForPhoneCall(frame); });
     s.newMatchesArray.clear();
     s.currMatch = MyMatch();
     vc.location().createLocationManager();
+}
 
-    // 10: cohorts from this calendar year.
-    const int year = p.currentTime().date().year();
+void Startup::setUpCohortChoices()
+{
+    CoreState &s = m_vc.state();
+    const int year = m_vc.platform().currentTime().date().year();
     s.kullArray = kullChoices(year, QStringLiteral("Alle"));
     s.setupKullArray = kullChoices(year, QStringLiteral("Velg kull"));
+}
 
-    // 11–12: the content area waits just off the right edge.
-    s.screenWidth = p.screen.width();
-    s.screenHeight = p.screen.height();
+void Startup::buildContentArea()
+{
+    ViewController &vc = m_vc;
+    CoreState &s = vc.state();
+    s.screenWidth = vc.platform().screen.width();
+    s.screenHeight = vc.platform().screen.height();
     s.myGalleryArray.clear();
+    // The content area waits just off the right edge.
     vc.mainScroll = ScrollView::create(QRectF(s.screenWidth, 0, s.screenWidth, s.screenHeight - 40));
     vc.mainScroll->setName(QStringLiteral("mainScroll"));
     vc.mainScroll->setBackgroundColor(Qt::transparent);
     vc.mainScroll->setScrollEnabled(false);
     vc.mainScroll->setContentSize(QSizeF(10 * s.screenWidth, s.screenHeight));
     vc.view()->addSubview(vc.mainScroll);
+}
 
-    // 13–18
+void Startup::restoreModeAndLists()
+{
+    ViewController &vc = m_vc;
+    CoreState &s = vc.state();
+    const Preferences &prefs = vc.platform().preferences;
     vc.signIn().setUpMainScreen();
     vc.search().getSearchPreferences();
     s.testMode = prefs.boolValue(keys::testMode);
@@ -111,8 +140,13 @@ void Startup::viewDidLoad()
     s.myToken = prefs.textValue(keys::myToken).value_or(QString());
     vc.persistence().restoreSchoolLists();
     vc.view()->setBackgroundColor(Qt::black);
+}
 
-    // 19–21
+void Startup::restoreStoredState()
+{
+    ViewController &vc = m_vc;
+    CoreState &s = vc.state();
+    const Preferences &prefs = vc.platform().preferences;
     s.isLoggedIn = prefs.boolValue(keys::isLoggedIn);
     s.myUser = MyUser();
     s.hasVervet = prefs.boolValue(keys::hasVervet);
@@ -123,10 +157,13 @@ void Startup::viewDidLoad()
     vc.persistence().restoreMatches();
     vc.persistence().restoreGallery();
     s.myUser = s.myUserArray.isEmpty() ? MyUser() : s.myUserArray.first();
+}
 
-    // 22: signed in — the main screen covers the welcome screen.
-    if (!s.isLoggedIn)
-        return;
+void Startup::resumeSignedIn()
+{
+    ViewController &vc = m_vc;
+    CoreState &s = vc.state();
+    // The main screen covers the welcome screen.
     vc.mainScreen().setUpMainView();
     if (isReminderCount(s.verveCounter))
         vc.performAfter(QStringLiteral("startVerving"), 10.0, [&vc] { vc.invitation().startVerving(); });

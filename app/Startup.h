@@ -27,6 +27,15 @@ private:
     // A signed-in state without the member's id could not make one request on the member's behalf: it is
     // signed out before anything is restored from it.
     void signOutWithoutMemberId();
+    // The other steps of viewDidLoad, in its order.
+    void restoreAgreementAndCounters();
+    void watchReachability();
+    void prepareSitesAndDevices();
+    void setUpCohortChoices();
+    void buildContentArea();
+    void restoreModeAndLists();
+    void restoreStoredState();
+    void resumeSignedIn();
 
     ViewController &m_vc;
 };

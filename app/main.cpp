@@ -106,6 +106,164 @@ std::optional<Options> parseOptions(const QGuiApplication &app)
     return options;
 }
 
+LocationSettings locationSettings(const Settings &settings, const AppDirectories &dirs)
+{
+    LocationSettings location;
+    location.source = settings.locationSource;
+    location.nmeaFile = settings.locationNmeaFile;
+    location.fixedLatitude = settings.fixedLatitude;
+    location.fixedLongitude = settings.fixedLongitude;
+    location.fixedAccuracy = settings.fixedAccuracy;
+    location.simulateDenied = settings.locationRefused;
+    location.authorizationFile = dirs.data + QStringLiteral("/location-permission");
+    return location;
+}
+
+AddressBookSettings addressBookSettings(const Settings &settings, const AppDirectories &dirs)
+{
+    AddressBookSettings contacts;
+    contacts.path = settings.contactsFile;
+    contacts.authorizationFile = dirs.data + QStringLiteral("/contacts-permission");
+    return contacts;
+}
+
+PushSettings pushSettings(const Settings &settings, const AppDirectories &dirs)
+{
+    PushSettings push;
+    push.baseUrl = QUrl(settings.pushBackendBase);
+    push.applicationId = settings.pushApplicationId;
+    push.clientKey = settings.pushClientKey;
+    push.stateFile = dirs.data + QStringLiteral("/push-installation.json");
+    return push;
+}
+
+AnalyticsSettings analyticsSettings(const Settings &settings, const AppDirectories &dirs)
+{
+    AnalyticsSettings analytics;
+    analytics.eventFile = dirs.data + QStringLiteral("/analytics.jsonl");
+    analytics.collectorUrl = QUrl(settings.analyticsCollector);
+    return analytics;
+}
+
+ReachabilitySettings reachabilitySettings(const Settings &settings)
+{
+    ReachabilitySettings reachability;
+    reachability.probeHost = settings.reachabilityHost;
+    return reachability;
+}
+
+// The settings from the configuration file, or none after telling why.
+std::optional<Settings> loadSettings(const Options &options)
+{
+    QString error;
+    auto settings = Settings::load(options.configPath, &error);
+    if (!settings)
+        std::fprintf(stderr, "vakonett: %s\n", qPrintable(error));
+    return settings;
+}
+
+// The data directories, or none after telling why they could not be made.
+std::optional<AppDirectories> createDirectories(const Options &options)
+{
+    const AppDirectories dirs = AppDirectories::standard(options.dataDir);
+    if (!dirs.create()) {
+        std::fprintf(
+            stderr, "vakonett: cannot create the data directories under %s\n", qPrintable(dirs.data));
+        return std::nullopt;
+    }
+    return dirs;
+}
+
+QJsonObject setLocation(QtLocationManager &location, const QJsonObject &request)
+{
+    LocationFix fix;
+    fix.latitude = request.value(QStringLiteral("latitude")).toDouble();
+    fix.longitude = request.value(QStringLiteral("longitude")).toDouble();
+    fix.horizontalAccuracy = request.value(QStringLiteral("accuracy")).toDouble(10);
+    fix.timestamp = QDateTime::currentDateTimeUtc();
+    location.setOverride(fix);
+    return QJsonObject();
+}
+
+QJsonObject authorize(QtLocationManager &location, VCardAddressBook &addressBook, const QJsonObject &request)
+{
+    const QString service = request.value(QStringLiteral("service")).toString();
+    const bool granted = request.value(QStringLiteral("granted")).toBool();
+    if (service == QLatin1String("location"))
+        location.setAuthorizationOverride(
+            granted ? AuthorizationStatus::AuthorizedAlways : AuthorizationStatus::Denied);
+    else if (service == QLatin1String("contacts"))
+        addressBook.setAuthorizationOverride(
+            granted ? ContactsAuthorization::Authorized : ContactsAuthorization::Denied);
+    else
+        return QJsonObject { { QStringLiteral("error"), QStringLiteral("unknown service") } };
+    return QJsonObject();
+}
+
+QJsonObject setContacts(VCardAddressBook &addressBook, const QJsonObject &request)
+{
+    QList<AddressBookPerson> people;
+    for (const QJsonValue &c : request.value(QStringLiteral("contacts")).toArray()) {
+        AddressBookPerson person;
+        person.firstName = c[QLatin1String("firstName")].toString();
+        person.lastName = c[QLatin1String("lastName")].toString();
+        for (const QJsonValue &phone : c[QLatin1String("phones")].toArray())
+            person.phoneNumbers << phone.toString();
+        people << person;
+    }
+    addressBook.setOverride(people);
+    return QJsonObject();
+}
+
+QJsonObject pickPicture(QtPicturePicker &picker, const QJsonObject &request)
+{
+    picker.setOverride(request.value(QStringLiteral("cancel")).toBool()
+            ? QString()
+            : request.value(QStringLiteral("path")).toString());
+    return QJsonObject();
+}
+
+// The app's own commands of the automation driver: the devices' stand-ins and going to the background.
+AutomationHooks automationHooks(QtLocationManager &location, VCardAddressBook &addressBook,
+    QtPicturePicker &picker, AppDelegate &delegate)
+{
+    AutomationHooks hooks;
+    hooks.setLocation = [&location](const QJsonObject &r) { return setLocation(location, r); };
+    hooks.authorize
+        = [&location, &addressBook](const QJsonObject &r) { return authorize(location, addressBook, r); };
+    hooks.setContacts = [&addressBook](const QJsonObject &r) { return setContacts(addressBook, r); };
+    hooks.pickPicture = [&picker](const QJsonObject &r) { return pickPicture(picker, r); };
+    hooks.background = [&delegate](const QJsonObject &) {
+        delegate.applicationDidEnterBackground();
+        return QJsonObject();
+    };
+    return hooks;
+}
+
+// The driver listening on the port, or none after telling why it cannot.
+std::unique_ptr<AutomationServer> startAutomation(
+    int port, Screen &screen, AlertCenter &alerts, QuickRenderer &renderer, AutomationHooks hooks)
+{
+    auto automation = std::make_unique<AutomationServer>(screen, alerts, renderer, std::move(hooks));
+    if (!automation->listen(quint16(port))) {
+        std::fprintf(stderr, "vakonett: cannot listen on 127.0.0.1:%d\n", port);
+        return nullptr;
+    }
+    qCInfo(lcMain) << "automation driver on 127.0.0.1 port" << port;
+    return automation;
+}
+
+// The delegate hears of the window closing and of notifications. One that arrives while the window is not
+// in front counts as one the member opens the app from.
+void connectDelegate(AppDelegate &delegate, QuickRenderer &renderer, HttpPushClient &push)
+{
+    renderer.onClosed = [&delegate] { delegate.applicationDidEnterBackground(); };
+    push.notificationReceived.connect([&delegate, &renderer](const QJsonObject &notification) {
+        delegate.didReceiveRemoteNotification(
+            notification.value(QStringLiteral("payload")).toObject(), !renderer.window().isActive());
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,20 +276,10 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("vakonett"));
     app.setOrganizationName(QStringLiteral("Vakonett"));
     const auto options = parseOptions(app);
-    if (!options)
+    const auto settings = options ? loadSettings(*options) : std::nullopt;
+    const auto dirs = settings ? createDirectories(*options) : std::nullopt;
+    if (!dirs)
         return 2;
-    QString error;
-    const auto settings = Settings::load(options->configPath, &error);
-    if (!settings) {
-        std::fprintf(stderr, "vakonett: %s\n", qPrintable(error));
-        return 2;
-    }
-    const AppDirectories dirs = AppDirectories::standard(options->dataDir);
-    if (!dirs.create()) {
-        std::fprintf(
-            stderr, "vakonett: cannot create the data directories under %s\n", qPrintable(dirs.data));
-        return 2;
-    }
 
     QtRunLoop loop(options->timeScale);
     Screen screen(loop, options->screen);
@@ -143,114 +291,36 @@ int main(int argc, char **argv)
     SharedCookieStore cookies(QWebEngineProfile::defaultProfile());
     QtHttpClient http(loop, cookies.jar());
     QtPictureCache pictures(
-        http, loop, dirs.cache + QStringLiteral("/pictures"), settings->pictureCacheLifetime);
-    Preferences preferences(dirs.preferencesFile());
+        http, loop, dirs->cache + QStringLiteral("/pictures"), settings->pictureCacheLifetime);
+    Preferences preferences(dirs->preferencesFile());
     SecretKeychain keychain(settings->keychainService, loop);
-
-    LocationSettings locationSettings;
-    locationSettings.source = settings->locationSource;
-    locationSettings.nmeaFile = settings->locationNmeaFile;
-    locationSettings.fixedLatitude = settings->fixedLatitude;
-    locationSettings.fixedLongitude = settings->fixedLongitude;
-    locationSettings.fixedAccuracy = settings->fixedAccuracy;
-    locationSettings.simulateDenied = settings->locationRefused;
-    locationSettings.authorizationFile = dirs.data + QStringLiteral("/location-permission");
-    QtLocationManager location(loop, locationSettings);
-
-    AddressBookSettings contactSettings;
-    contactSettings.path = settings->contactsFile;
-    contactSettings.authorizationFile = dirs.data + QStringLiteral("/contacts-permission");
-    VCardAddressBook addressBook(loop, contactSettings);
-
+    QtLocationManager location(loop, locationSettings(*settings, *dirs));
+    VCardAddressBook addressBook(loop, addressBookSettings(*settings, *dirs));
     QtPicturePicker picker(loop, LibraryFileDialog::chooser(renderer.engine(), renderer.window()));
     QtPhotoAlbum album;
     QtExternalBrowser browser;
     QtProcessControl process([&preferences] { preferences.flush(); });
     DesktopNotifier notifier;
-    PushSettings pushSettings;
-    pushSettings.baseUrl = QUrl(settings->pushBackendBase);
-    pushSettings.applicationId = settings->pushApplicationId;
-    pushSettings.clientKey = settings->pushClientKey;
-    pushSettings.stateFile = dirs.data + QStringLiteral("/push-installation.json");
-    HttpPushClient push(http, loop, notifier, pushSettings);
-    AnalyticsSettings analyticsSettings;
-    analyticsSettings.eventFile = dirs.data + QStringLiteral("/analytics.jsonl");
-    analyticsSettings.collectorUrl = QUrl(settings->analyticsCollector);
-    HttpAnalytics analytics(http, loop, analyticsSettings);
-    ReachabilitySettings reachabilitySettings;
-    reachabilitySettings.probeHost = settings->reachabilityHost;
-    QtReachability reachability(loop, reachabilitySettings);
+    HttpPushClient push(http, loop, notifier, pushSettings(*settings, *dirs));
+    HttpAnalytics analytics(http, loop, analyticsSettings(*settings, *dirs));
+    QtReachability reachability(loop, reachabilitySettings(*settings));
 
     Platform platform { loop, screen, alerts, images, renderer.webEngine(), http, pictures, cookies,
         preferences, keychain, location, addressBook, picker, album, browser, process, push, analytics,
-        reachability, dirs.documents };
+        reachability, dirs->documents };
 
     AppDelegate delegate(platform, *settings);
     ViewController controller(platform, *settings);
     delegate.didFinishLaunching(false, QJsonObject());
     controller.viewDidLoad();
-    renderer.onClosed = [&delegate] { delegate.applicationDidEnterBackground(); };
-    // A notification that arrives while the window is not in front counts as one the member opens the app
-    // from.
-    push.notificationReceived.connect([&delegate, &renderer](const QJsonObject &notification) {
-        delegate.didReceiveRemoteNotification(
-            notification.value(QStringLiteral("payload")).toObject(), !renderer.window().isActive());
-    });
+    connectDelegate(delegate, renderer, push);
 
     std::unique_ptr<AutomationServer> automation;
     if (options->automationPort > 0) {
-        AutomationHooks hooks;
-        hooks.setLocation = [&location](const QJsonObject &r) {
-            LocationFix fix;
-            fix.latitude = r.value(QStringLiteral("latitude")).toDouble();
-            fix.longitude = r.value(QStringLiteral("longitude")).toDouble();
-            fix.horizontalAccuracy = r.value(QStringLiteral("accuracy")).toDouble(10);
-            fix.timestamp = QDateTime::currentDateTimeUtc();
-            location.setOverride(fix);
-            return QJsonObject();
-        };
-        hooks.authorize = [&location, &addressBook](const QJsonObject &r) {
-            const QString service = r.value(QStringLiteral("service")).toString();
-            const bool granted = r.value(QStringLiteral("granted")).toBool();
-            if (service == QLatin1String("location"))
-                location.setAuthorizationOverride(
-                    granted ? AuthorizationStatus::AuthorizedAlways : AuthorizationStatus::Denied);
-            else if (service == QLatin1String("contacts"))
-                addressBook.setAuthorizationOverride(
-                    granted ? ContactsAuthorization::Authorized : ContactsAuthorization::Denied);
-            else
-                return QJsonObject { { QStringLiteral("error"), QStringLiteral("unknown service") } };
-            return QJsonObject();
-        };
-        hooks.setContacts = [&addressBook](const QJsonObject &r) {
-            QList<AddressBookPerson> people;
-            for (const QJsonValue &c : r.value(QStringLiteral("contacts")).toArray()) {
-                AddressBookPerson person;
-                person.firstName = c[QLatin1String("firstName")].toString();
-                person.lastName = c[QLatin1String("lastName")].toString();
-                for (const QJsonValue &phone : c[QLatin1String("phones")].toArray())
-                    person.phoneNumbers << phone.toString();
-                people << person;
-            }
-            addressBook.setOverride(people);
-            return QJsonObject();
-        };
-        hooks.pickPicture = [&picker](const QJsonObject &r) {
-            picker.setOverride(r.value(QStringLiteral("cancel")).toBool()
-                    ? QString()
-                    : r.value(QStringLiteral("path")).toString());
-            return QJsonObject();
-        };
-        hooks.background = [&delegate](const QJsonObject &) {
-            delegate.applicationDidEnterBackground();
-            return QJsonObject();
-        };
-        automation = std::make_unique<AutomationServer>(screen, alerts, renderer, std::move(hooks));
-        if (!automation->listen(quint16(options->automationPort))) {
-            std::fprintf(stderr, "vakonett: cannot listen on 127.0.0.1:%d\n", options->automationPort);
+        automation = startAutomation(options->automationPort, screen, alerts, renderer,
+            automationHooks(location, addressBook, picker, delegate));
+        if (!automation)
             return 2;
-        }
-        qCInfo(lcMain) << "automation driver on 127.0.0.1 port" << options->automationPort;
     }
 
     renderer.show();

@@ -139,12 +139,20 @@ Ref<TextField> SignIn::makeField(double y, const QString &placeholder, const QSt
 
 void SignIn::gotoLoginView(Control *sender)
 {
-    CoreState &s = m_vc.state();
-    Toolkit &kit = m_vc.toolkit();
-    const double W = s.screenWidth;
-    const double H = s.screenHeight;
     if (sender)
-        kit.buttonReleaseAnim(sender->ref());
+        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+    buildLoginPanel();
+    buildCredentialFields();
+    fillStoredCredentials();
+    buildLoginButtons();
+    slideInLoginView();
+}
+
+void SignIn::buildLoginPanel()
+{
+    Toolkit &kit = m_vc.toolkit();
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
     if (m_loginView)
         m_loginView->removeFromSuperview();
 
@@ -161,7 +169,10 @@ void SignIn::gotoLoginView(Control *sender)
     close->setName(QStringLiteral("closeLoginButton"));
     close->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { closeLoginView(&b); });
     bar->addSubview(close);
+}
 
+void SignIn::buildCredentialFields()
+{
     m_usernameText = makeField(80, QStringLiteral("e-postadresse"), QStringLiteral("usericon.png"));
     m_usernameText->setName(QStringLiteral("usernameText"));
     m_usernameText->setKeyboardType(KeyboardType::EmailAddress);
@@ -182,14 +193,23 @@ void SignIn::gotoLoginView(Control *sender)
         return false;
     };
     m_loginView->addSubview(m_passwordText);
+}
 
+void SignIn::fillStoredCredentials()
+{
     Preferences &prefs = m_vc.platform().preferences;
     if (const auto user = prefs.textValue(keys::username))
         m_usernameText->setText(*user);
     if (const auto password = m_vc.platform().keychain.password(keys::password))
         m_passwordText->setText(*password);
     m_vc.search().getSearchPreferences();
+}
 
+void SignIn::buildLoginButtons()
+{
+    Toolkit &kit = m_vc.toolkit();
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
     m_loginButton = Button::create(QRectF(10, m_passwordText->frame().bottom() + 10, W - 20, 50));
     m_loginButton->setName(QStringLiteral("loginButton"));
     m_loginButton->setBackgroundImage(kit.image(QStringLiteral("fullengthbuttonback.png")));
@@ -220,8 +240,11 @@ void SignIn::gotoLoginView(Control *sender)
     m_forgotPasswordButton->addTarget(
         ControlEvent::TouchUpInside, [this](Control &b) { startForgotPassword(&b); });
     m_loginView->addSubview(m_forgotPasswordButton);
+}
 
-    kit.animator().animate(0.35, [&](AnimationChanges &c) { c.setY(m_loginView, 0); });
+void SignIn::slideInLoginView()
+{
+    m_vc.toolkit().animator().animate(0.35, [&](AnimationChanges &c) { c.setY(m_loginView, 0); });
     m_vc.performAfter(QStringLiteral("unResponder"), 0.35, [this] { unResponder(); });
 }
 

@@ -52,6 +52,13 @@ public:
 private:
     // True for a successful answer long enough to be the member's data, a JSON object with the member's id.
     [[nodiscard]] static bool isMemberAnswer(const HttpResponse &response);
+    // The steps of gotoLoginView, in its order.
+    void buildLoginPanel();
+    void buildCredentialFields();
+    void fillStoredCredentials();
+    void buildLoginButtons();
+    void slideInLoginView();
+
     void enableButtons(bool enabled);
     [[nodiscard]] Ref<TextField> makeField(double y, const QString &placeholder, const QString &icon);
     void fillRecords(const HttpResponse &response);

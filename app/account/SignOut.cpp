@@ -1,4 +1,4 @@
-// Sign-out in its ten steps.
+// Sign-out, step by step, and the deactivation question.
 #include "app/account/SignOut.h"
 
 #include "app/Lifecycle.h"
@@ -29,15 +29,22 @@ void SignOut::startLogOut(Control *sender)
 
 void SignOut::doLogOut()
 {
-    CoreState &s = m_vc.state();
-    Preferences &prefs = m_vc.platform().preferences;
-
-    // 1–4
     wipeStore();
+    stopPolling();
+    showWelcomeScreen();
+    forgetSessionAndWebPages();
+    exitShortly();
+}
+
+void SignOut::stopPolling()
+{
     m_vc.cancelPerform(QStringLiteral("getMyMatches"));
     m_vc.cancelPerform(QStringLiteral("getChatMessages"));
+}
 
-    // 5–7
+void SignOut::showWelcomeScreen()
+{
+    CoreState &s = m_vc.state();
     m_vc.signIn().resetForSignOut();
     s.isLoggedIn = false;
     m_vc.persistence().setBool(keys::isLoggedIn, false);
@@ -47,11 +54,17 @@ void SignOut::doLogOut()
         m_vc.mainScroll->setX(s.screenWidth);
     m_vc.sideMenu().removeSideMenu();
     m_vc.mainScreen().removeTabBar();
+}
 
-    // 8–10
+void SignOut::forgetSessionAndWebPages()
+{
     m_vc.platform().cookies.deleteAll();
-    prefs.flush();
+    m_vc.platform().preferences.flush();
     m_vc.browser().removeMobWeb();
+}
+
+void SignOut::exitShortly()
+{
     m_vc.performAfter(QStringLiteral("exitApp"), 0.8, [this] { m_vc.lifecycle().exitApp(); });
     m_vc.showAlert(QStringLiteral("Avslutter app..."), QString(), QString());
 }

@@ -21,6 +21,12 @@ public:
     void startDeleteAccount(Control *sender);
 
 private:
+    // The steps of doLogOut after the store is wiped, in its order.
+    void stopPolling();
+    void showWelcomeScreen();
+    void forgetSessionAndWebPages();
+    void exitShortly();
+
     // Empties the store but for the test mode and the e-mail, and stores the signed-out state.
     void wipeStore();
 

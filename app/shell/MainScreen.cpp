@@ -1,4 +1,4 @@
-// The main screen, built in its thirteen steps.
+// The main screen, built step by step.
 #include "app/shell/MainScreen.h"
 
 #include "app/Lifecycle.h"
@@ -30,36 +30,50 @@ constexpr double kTabBarHeight = 57;
 
 void MainScreen::setUpMainView()
 {
-    CoreState &s = m_vc.state();
-    Toolkit &kit = m_vc.toolkit();
-    const double W = s.screenWidth;
-    const double H = s.screenHeight;
+    checkAgreementAndDevice();
+    m_vc.sideMenu().buildSideMenu();
+    buildMainView();
+    startLoadingSites();
+    slideInTabBarBackground();
+    placeInContentArea();
+    buildTabBar();
+    selectTab(m_homeButton);
+    resumeSections();
+}
 
-    // 1–2
-    if (!s.hasAgreed)
+void MainScreen::checkAgreementAndDevice()
+{
+    if (!m_vc.state().hasAgreed)
         m_vc.terms().showEULA();
     m_vc.lifecycle().checkHasBeenInBackground();
     m_vc.device().doUpdateDeviceToken();
     m_vc.browser().getCurrHappening();
+}
 
-    // 3
-    m_vc.sideMenu().buildSideMenu();
-
-    // 4
+void MainScreen::buildMainView()
+{
+    const CoreState &s = m_vc.state();
     if (m_mainView)
         m_mainView->removeFromSuperview();
-    m_mainView = View::create(QRectF(0, 0, W, H - kTabBarHeight));
+    m_mainView = View::create(QRectF(0, 0, s.screenWidth, s.screenHeight - kTabBarHeight));
     m_mainView->setName(QStringLiteral("mainView"));
     m_mainView->setBackgroundPattern(QStringLiteral("mainback.png"));
     buildTopBar();
+}
 
-    // 5–6
+void MainScreen::startLoadingSites()
+{
     m_vc.browser().createWebViews(m_mainView);
     m_vc.performAfter(QStringLiteral("loadVakonett"), 0.4, [this] { m_vc.browser().loadVakonett(); });
     m_vc.performAfter(
         QStringLiteral("getRecruitments"), 30.0, [this] { m_vc.recruitHistory().getRecruitments(); });
+}
 
-    // 7
+void MainScreen::slideInTabBarBackground()
+{
+    Toolkit &kit = m_vc.toolkit();
+    const double W = m_vc.state().screenWidth;
+    const double H = m_vc.state().screenHeight;
     if (m_mainMenuView)
         m_mainMenuView->removeFromSuperview();
     m_mainMenuView
@@ -68,15 +82,17 @@ void MainScreen::setUpMainView()
     m_mainMenuView->setUserInteractionEnabled(true);
     m_vc.view()->addSubview(m_mainMenuView);
     kit.animator().animate(0.4, [&](AnimationChanges &c) { c.setY(m_mainMenuView, H - kTabBarHeight); });
+}
 
-    // 8–9
+void MainScreen::placeInContentArea()
+{
     m_vc.mainScroll->addSubview(m_mainView);
     m_vc.view()->bringSubviewToFront(m_vc.mainScroll.get());
-    buildTabBar();
-    selectTab(m_homeButton);
+}
 
-    // 10–13
-    if (s.myUser.hasProfile)
+void MainScreen::resumeSections()
+{
+    if (m_vc.state().myUser.hasProfile)
         m_vc.matchList().getMyMatches();
     m_vc.browser().addWebNavControls();
     m_vc.browser().removeMobWeb();

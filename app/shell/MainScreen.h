@@ -41,6 +41,14 @@ public:
     void removeTabBar();
 
 private:
+    // The steps of setUpMainView, in its order.
+    void checkAgreementAndDevice();
+    void buildMainView();
+    void startLoadingSites();
+    void slideInTabBarBackground();
+    void placeInContentArea();
+    void resumeSections();
+
     void buildTopBar();
     void buildTabBar();
     void reopenLastSection();
