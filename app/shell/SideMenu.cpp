@@ -7,6 +7,7 @@
 #include "app/recruitment/RecruitHistory.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/SiteBrowser.h"
+#include "app/shell/SitePages.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Button.h"
@@ -21,6 +22,28 @@ namespace {
 constexpr double kStrip = 45;
 const QColor kDarkGrey(0x55, 0x55, 0x55);
 const QColor kLightGrey(0xaa, 0xaa, 0xaa);
+
+// The site pages in the menu, in its order, where each sits on a tall screen.
+struct PageRow
+{
+    SitePage page;
+    double y;
+    bool movesOnSmallScreens = false;
+    bool smallScreenOnly = false;
+};
+constexpr PageRow pageRows[] = {
+    { SitePage::Profile, 20 },
+    { SitePage::EditProfile, 66 },
+    { SitePage::Messages, 112 },
+    { SitePage::Friends, 158 },
+    { SitePage::Vehicles, 204 },
+    { SitePage::DressShop, 270, false, true },
+    { SitePage::Bus, 299, true },
+    { SitePage::Gathering, 345, true },
+    { SitePage::Tickets, 391, true },
+    { SitePage::Members, 437, true },
+    { SitePage::Faq, 483, true },
+};
 } // namespace
 
 bool SideMenu::isOpen() const
@@ -67,25 +90,18 @@ void SideMenu::buildSideMenu()
         return button;
     };
 
-    auto profile
-        = entry(20, QStringLiteral("  Profil"), [&browser](Control &) { browser.showVakoProfile(); });
-    profile->addGestureRecognizer(LongPressGestureRecognizer::create(5.0, [this](GestureRecognizer &r) {
-        if (r.state() == GestureRecognizer::State::Began)
-            m_vc.lifecycle().startSetTestMode();
-    }));
-    entry(66, QStringLiteral("  Rediger profil"), [&browser](Control &) { browser.showEditVakoProfile(); });
-    entry(112, QStringLiteral("  Meldinger"), [&browser](Control &) { browser.showVakoMessages(); });
-    entry(158, QStringLiteral("  Venner"), [&browser](Control &) { browser.showVakoFriends(); });
-    entry(204, QStringLiteral("  Ditt kjøretøy"), [&browser](Control &) { browser.showVakoVehicles(); });
+    // The site pages in two groups; on a small screen the shop joins the web group and moves it down.
     const bool small = H < 600;
     const double d = small ? 66 : 0;
-    if (small)
-        entry(270, QStringLiteral("  Vakodressnett"), [&browser](Control &) { browser.showVakodress(); });
-    entry(d + 299, QStringLiteral("  Buss/van"), [&browser](Control &) { browser.showBuss(); });
-    entry(d + 345, QStringLiteral("  Vakotreff"), [&browser](Control &) { browser.showVakoTreff(); });
-    entry(d + 391, QStringLiteral("  Kjøp billetter"), [&browser](Control &) { browser.showTickets(); });
-    entry(d + 437, QStringLiteral("  Medlemmer"), [&browser](Control &) { browser.showMedlemmer(); });
-    entry(d + 483, QStringLiteral("  FAQ"), [&browser](Control &) { browser.showFaq(); });
+    for (const PageRow &row : pageRows) {
+        if (row.smallScreenOnly && !small)
+            continue;
+        auto button = entry(row.y + (row.movesOnSmallScreens ? d : 0),
+            QStringLiteral("  ") + SitePages::title(row.page),
+            [&browser, page = row.page](Control &) { browser.showSitePage(page); });
+        if (row.page == SitePage::Profile)
+            addTestModeGesture(button);
+    }
     entry(d + 574, QStringLiteral("  Din verveoversikt"),
         [this](Control &) { m_vc.recruitHistory().gotoVerveOversikt(); });
     entry(d + 620, QStringLiteral("  Deaktiver VakoMatch-profil"),
@@ -96,6 +112,15 @@ void SideMenu::buildSideMenu()
     header(d + 274, QStringLiteral("   Vakonett web"));
     header(d + 548, QStringLiteral("   Vakonett App"));
     m_sideMenuScroll->setContentSize(QSizeF(W, d + 666 + 70));
+}
+
+void SideMenu::addTestModeGesture(const Ref<Button> &button)
+{
+    // A five-second press on the profile entry asks for the test mode's code.
+    button->addGestureRecognizer(LongPressGestureRecognizer::create(5.0, [this](GestureRecognizer &r) {
+        if (r.state() == GestureRecognizer::State::Began)
+            m_vc.lifecycle().startSetTestMode();
+    }));
 }
 
 void SideMenu::removeSideMenu()

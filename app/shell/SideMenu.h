@@ -33,6 +33,7 @@ public:
 private:
     void openMenu();
     void closeMenu();
+    void addTestModeGesture(const Ref<Button> &button);
 
     ViewController &m_vc;
     Ref<View> m_sideMenuView;

@@ -8,6 +8,7 @@
 #include "app/service/MatchService.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/SideMenu.h"
+#include "app/shell/SitePages.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Redact.h"
@@ -209,60 +210,9 @@ void SiteBrowser::gotoVakoProfile()
         m_mainNewsView, m_vc.state().baseURL + QStringLiteral("/members/index"), m_vc.state().baseURL);
 }
 
-void SiteBrowser::showVakoProfile()
+void SiteBrowser::showSitePage(SitePage page)
 {
-    gotoMobWeb(QStringLiteral("Profil"), m_vc.state().baseURL + QStringLiteral("/profile/view"));
-}
-
-void SiteBrowser::showEditVakoProfile()
-{
-    gotoMobWeb(QStringLiteral("Rediger profil"),
-        m_vc.state().baseURL + QStringLiteral("/profile/edit/") + m_vc.state().myUser.userID);
-}
-
-void SiteBrowser::showVakoMessages()
-{
-    gotoMobWeb(QStringLiteral("Meldinger"), m_vc.state().baseURL + QStringLiteral("/message/view"));
-}
-
-void SiteBrowser::showVakoFriends()
-{
-    gotoMobWeb(QStringLiteral("Venner"), m_vc.state().baseURL + QStringLiteral("/friends/index"));
-}
-
-void SiteBrowser::showVakoVehicles()
-{
-    gotoMobWeb(QStringLiteral("Ditt kjøretøy"), m_vc.state().baseURL + QStringLiteral("/vehicles/index"));
-}
-
-void SiteBrowser::showBuss()
-{
-    gotoMobWeb(QStringLiteral("Buss/van"), m_vc.state().baseURL + QStringLiteral("/vehicles/create"));
-}
-
-void SiteBrowser::showVakoTreff()
-{
-    gotoMobWeb(QStringLiteral("Vakotreff"), m_vc.state().baseURL + QStringLiteral("/events/index"));
-}
-
-void SiteBrowser::showMedlemmer()
-{
-    gotoMobWeb(QStringLiteral("Medlemmer"), m_vc.state().baseURL + QStringLiteral("/lists/loggedin"));
-}
-
-void SiteBrowser::showTickets()
-{
-    gotoMobWeb(QStringLiteral("Kjøp billetter"), m_vc.settings().ticketSiteHome);
-}
-
-void SiteBrowser::showFaq()
-{
-    gotoMobWeb(QStringLiteral("FAQ"), m_vc.settings().publicSiteBase + QStringLiteral("/kontakt"));
-}
-
-void SiteBrowser::showVakodress()
-{
-    gotoMobWeb(QStringLiteral("Vakodressnett"), m_vc.settings().dressShopHome);
+    gotoMobWeb(SitePages::title(page), SitePages::address(page, m_vc.state(), m_vc.settings()));
 }
 
 void SiteBrowser::gotoMobWeb(const QString &, const QString &address)

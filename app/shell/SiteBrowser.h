@@ -10,6 +10,8 @@
 
 namespace vk {
 
+enum class SitePage;
+
 class ActivityIndicator;
 class Button;
 class View;
@@ -51,17 +53,8 @@ public:
     void showMusicWebView();
     void loadVakonett();
     void gotoVakoProfile();
-    void showVakoProfile();
-    void showEditVakoProfile();
-    void showVakoMessages();
-    void showVakoFriends();
-    void showVakoVehicles();
-    void showVakodress();
-    void showBuss();
-    void showVakoTreff();
-    void showTickets();
-    void showMedlemmer();
-    void showFaq();
+    // A page of the side menu, in the news view.
+    void showSitePage(SitePage page);
     void gotoMobWeb(const QString &title, const QString &address);
     void loadWebReq(const QString &address);
 

@@ -1,0 +1,34 @@
+// The site pages the side menu offers and the site browser opens: one row each, title and address.
+#pragma once
+
+#include <QString>
+
+namespace vk {
+
+struct CoreState;
+struct Settings;
+
+enum class SitePage {
+    Profile,
+    EditProfile,
+    Messages,
+    Friends,
+    Vehicles,
+    DressShop,
+    Bus,
+    Gathering,
+    Tickets,
+    Members,
+    Faq,
+};
+
+class SitePages final
+{
+public:
+    // The page's title, in the menu and over the page.
+    [[nodiscard]] static QString title(SitePage page);
+    // The page's address for the member in the current mode (live or test member site).
+    [[nodiscard]] static QString address(SitePage page, const CoreState &state, const Settings &settings);
+};
+
+} // namespace vk
