@@ -13,6 +13,7 @@
 #include "app/service/JsonFields.h"
 #include "app/service/MatchService.h"
 #include "app/service/PercentEncoding.h"
+#include "app/service/RecordJson.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/SiteBrowser.h"
 #include "app/shell/Toolkit.h"
@@ -368,27 +369,12 @@ void SignIn::fillRecords(const HttpResponse &response)
         store.setText(keys::myToken, s.myToken);
 
     s.myMatches.clear();
-    for (const QJsonValue &m : limits::list(answer, QLatin1String("matches"))) {
-        MyMatch match;
-        match.matchID = limits::text(m, QLatin1String("matchID"));
-        match.userID = limits::text(m, QLatin1String("userID"));
-        match.userID1 = limits::text(m, QLatin1String("userID1"));
-        match.userID2 = limits::text(m, QLatin1String("userID2"));
-        match.profilePic = limits::text(m, QLatin1String("profilepic"));
-        match.displayName = limits::text(m, QLatin1String("displayname"));
-        match.counter = json::integer(m[QLatin1String("counter")]);
-        s.myMatches.append(match);
-    }
+    for (const QJsonValue &m : limits::list(answer, QLatin1String("matches")))
+        s.myMatches.append(RecordJson::read<MyMatch>(m));
 
     s.myGalleryArray.clear();
-    for (const QJsonValue &g : limits::list(answer, QLatin1String("images"))) {
-        GalleryImage image;
-        image.imageID = limits::text(g, QLatin1String("imageID"));
-        image.imageURL = limits::text(g, QLatin1String("imageURL"));
-        image.caption = limits::text(g, QLatin1String("caption"));
-        image.myTag = json::integer(g[QLatin1String("tag")]);
-        s.myGalleryArray.append(image);
-    }
+    for (const QJsonValue &g : limits::list(answer, QLatin1String("images")))
+        s.myGalleryArray.append(RecordJson::read<GalleryImage>(g));
 
     PickerLists::setSchools(s, PickerLists::schoolNames(answer[QLatin1String("schools")]));
     if (s.setupSchoolArray.size() > 1)
@@ -396,24 +382,10 @@ void SignIn::fillRecords(const HttpResponse &response)
     if (!s.myGalleryArray.isEmpty())
         store.saveMyGalleryArray();
 
-    MyUser user;
-    user.userID = limits::text(answer, QLatin1String("userID"));
-    user.userName = limits::text(answer, QLatin1String("username"));
-    user.displayName = limits::text(answer, QLatin1String("displayname"));
-    user.age = json::integer(answer[QLatin1String("age")]);
-    user.sex = limits::text(answer, QLatin1String("sex"));
-    user.infoText = limits::text(answer, QLatin1String("infotext"));
-    user.profilePic = limits::text(answer, QLatin1String("profilepic"));
-    user.vakoKull = limits::text(answer, QLatin1String("vakokull"));
-    user.phoneNo = limits::text(answer, QLatin1String("phone"));
-    if (json::present(answer[QLatin1String("lat")]))
-        user.lat = json::number(answer[QLatin1String("lat")]);
-    if (json::present(answer[QLatin1String("lon")]))
-        user.lon = json::number(answer[QLatin1String("lon")]);
-    const QString school = limits::text(answer, QLatin1String("school"));
-    user.school = school.isNull() ? school : PercentEncoding::decodeLatin1(school);
-    const QJsonValue hasProfile = answer[QLatin1String("hasprofile")];
-    user.hasProfile = json::present(hasProfile) && json::truth(hasProfile);
+    MyUser user = RecordJson::read<MyUser>(answer);
+    // The school comes percent-encoded in Latin-1.
+    if (!user.school.isNull())
+        user.school = PercentEncoding::decodeLatin1(user.school);
     s.myUser = user;
     s.myUserArray = { user };
     store.setBool(keys::hasProfile, user.hasProfile);
