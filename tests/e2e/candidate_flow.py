@@ -1,167 +1,234 @@
-"""The demo member searches from Oslo, likes one candidate by dragging the picture right and dislikes
-another by dragging left; a like of a member who already liked him is a match (screen, record, push);
-after a restart neither decided member comes back."""
+"""The demo member searches from Oslo for girls: the cards show girls of the community with their distances,
+a touch opens a card's full profile with its picture strip; dragging one picture right is a like, another
+left a dislike, and the server records both; liking a member who already liked him is a match (the match
+screen, the server's record, her push queue); after a restart neither decided member comes back.
+
+With --shots DIR the run also leaves screenshots of the searching screen, a card mid-drag, the full profile
+and the match screen there, named by the screen size."""
 import argparse
-import http.cookiejar
 import json
+import math
 import os
+import re
+import socket
 import sqlite3
+import threading
+import time
 import urllib.parse
 import urllib.request
 
 from e2eharness import Failure, run
+from profile_flow import Member, check, sign_in
 
 
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def sign_in(world):
-    world.wait_for("the welcome screen", lambda: world.find("welcomeLoginButton"))
-    world.cmd(cmd="tap", text="Logg inn med din Vakonett-konto")
-    world.cmd(cmd="wait", seconds=0.5)
-    world.cmd(cmd="type", name="usernameText", text=world.config["demoMemberEmail"])
-    world.cmd(cmd="type", name="passwordText", text=world.config["demoMemberPassword"])
-    world.cmd(cmd="tap", name="loginButton")
-    world.wait_for("the terms", lambda: [a for a in world.alerts() if a["title"] == "Bruksvilkår"])
-    world.cmd(cmd="alertButton", title="Godtar")
-    world.wait_for("the main screen", lambda: (world.find("mainScroll") or {}).get("frame", {}).get("x") == 0)
-
-
-def front_card(world):
-    """The number of the card in front (the later one in the matching view's order), once its picture shows."""
+def front_card(world, names):
+    """The number of the card in front once it shows one of `names` with its picture, the searching screen
+    gone; None before."""
     heart = world.find("heartView")
-    if not heart or (world.find("loadingView") or {}).get("visible"):
+    loading = world.find("loadingView")
+    if not heart or (loading and loading["visible"]):
         return None
     cards = [c for c in heart.get("children", []) if c.get("name") in ("pic1View", "pic2View")]
     if not cards:
         return None
-    front = cards[-1]
-    picture = next((c for c in front["children"] if c.get("name", "").startswith("profilePic")), None)
-    if not picture or picture["alpha"] < 1 or front["alpha"] < 1:
+    front = cards[-1]  # the later subview lies in front
+    number = front["name"][3]
+    picture = next((c for c in front["children"] if c.get("name") == "profilePic" + number), None)
+    name = next((c.get("text") for c in front["children"] if c.get("name") == "nameLabel" + number), None)
+    if not picture or picture["alpha"] < 1 or front["alpha"] < 1 or name not in names:
         return None
-    return front["name"][3]
+    return number
 
 
-def search(world):
-    """Opens VakoMatch and waits for the first card (granting location use the first time)."""
-    world.cmd(cmd="tap", name="heartButton")
+def tap_below_the_fold(world, name):
+    """Taps a view of the profile screen, scrolling it up first where the screen is too low to show it."""
+    width, height = (int(n) for n in world.screen.split("x"))
+    for _ in range(4):
+        try:
+            return world.cmd(cmd="tap", name=name)
+        except Failure as failure:
+            if "not on screen" not in str(failure):
+                raise
+        world.cmd(cmd="swipe", x=width / 2, y=height / 2, direction="up", distance=150, seconds=0.3)
+        world.cmd(cmd="wait", seconds=0.5)
+    raise Failure(name + " stays out of reach")
 
-    def ready():
-        for alert in world.alerts():
-            if alert["title"] == "Posisjonering":
-                world.cmd(cmd="alertButton", title=" Tillat ")
-        return front_card(world)
-    return world.wait_for("the first card", ready, timeout=60)
 
-
-def drag(world, card, dx):
-    picture = world.find("profilePic" + card)
-    frame = picture["frame"]
+def drag(world, card, dx, seconds=0.4):
+    frame = world.find("profilePic" + card)["frame"]
     x = frame["x"] + frame["width"] / 2
     y = frame["y"] + frame["height"] / 2
-    world.cmd(cmd="drag", **{"from": {"x": x, "y": y}, "to": {"x": x + dx, "y": y}, "seconds": 0.4, "steps": 8})
+    world.cmd(cmd="drag", **{"from": {"x": x, "y": y}, "to": {"x": x + dx, "y": y}, "seconds": seconds, "steps": 12})
 
 
-def name_on(world, card):
-    return world.find("nameLabel" + card)["text"]
+def km(lat1, lon1, lat2, lon2):
+    rad = math.pi / 180
+    h = (math.sin((lat2 - lat1) * rad / 2) ** 2
+         + math.cos(lat1 * rad) * math.cos(lat2 * rad) * math.sin((lon2 - lon1) * rad / 2) ** 2)
+    return 2 * 6371.0088 * math.asin(math.sqrt(h))
 
 
 def register_push(world, member):
-    """Signs the member in with a cookie of its own and gives it a push installation, as its phone would."""
-    jar = http.cookiejar.CookieJar()
-    opener = urllib.request.build_opener(urllib.request.HTTPCookieProcessor(jar))
-    base = world.url("matchServiceBase")
-    email = member["userName"] + "@medlem.vakonett.test"
-    query = urllib.parse.urlencode({"email": email, "password": world.config["demoMemberPassword"]})
-    login = json.loads(opener.open(base + "/php/tarvik_login.php?" + query, timeout=30).read())
-    check(login.get("userID") == member["userId"], "the liker signs in")
+    """Gives the member a push installation, as her phone would when she signed in. The community's members
+    cannot sign in (nobody knows their passwords), so the installation goes into the server's store."""
     headers = {"Content-Type": "application/json", "X-Push-Application-Id": world.config["pushApplicationId"],
                "X-Push-Client-Key": world.config["pushClientKey"]}
     body = json.dumps({"deviceToken": "ab" * 32, "deviceType": "desktop", "badge": 0}).encode()
     request = urllib.request.Request(world.url("pushBackendBase") + "/push/installations", body, headers)
     installation = json.loads(urllib.request.urlopen(request, timeout=30).read())["installationId"]
-    query = urllib.parse.urlencode({"userid": member["userId"], "devicetoken": installation})
-    answer = opener.open(base + "/php/updateDeviceToken.php?" + query, timeout=30).read().decode()
-    check(answer == "SUCCESS", "the liker's device is registered: " + answer)
-    return installation, headers
-
-
-def verdicts(world):
-    db = sqlite3.connect(os.path.join(world.dir, "server", "vakonett.db"))
+    db = sqlite3.connect(os.path.join(world.dir, "server", "vakonett.db"), timeout=30)
     try:
-        return db.execute("SELECT from_id, to_id, verdict FROM verdicts").fetchall()
+        with db:
+            db.execute("UPDATE members SET installation_id = ? WHERE id = ?", (installation, int(member["userId"])))
     finally:
         db.close()
 
+    def notifications():
+        address = world.url("pushBackendBase") + "/push/installations/%s/notifications?wait=0" % installation
+        with urllib.request.urlopen(urllib.request.Request(address, headers=headers), timeout=30) as reply:
+            return json.loads(reply.read())["notifications"]
+    return notifications
 
-def candidate_flow(world):
-    base = world.url("matchServiceBase")
-    users = world.get_json(base + "/php/getAllUsers.php")["users"]
-    demo = world.get_json(base + "/php/tarvik_login.php?" + urllib.parse.urlencode(
-        {"email": world.config["demoMemberEmail"], "password": world.config["demoMemberPassword"]}))
-    me = demo["userID"]
+
+def verdicts(world, me):
+    db = sqlite3.connect(os.path.join(world.dir, "server", "vakonett.db"))
+    try:
+        rows = db.execute("SELECT to_id, verdict FROM verdicts WHERE from_id = ?", (int(me),)).fetchall()
+    finally:
+        db.close()
+    return {(str(to), verdict) for to, verdict in rows}
+
+
+class Shots:
+    """Screenshots named by the screen size, when a directory is given; the mid-drag one through a second
+    driver connection while the first one drags."""
+
+    def __init__(self, world, directory):
+        self.world = world
+        self.directory = directory
+
+    def take(self, name):
+        if self.directory:
+            self.world.cmd(cmd="screenshot", path=self.path(name))
+
+    def path(self, name):
+        return os.path.join(self.directory, "%s-%s.png" % (name, self.world.screen))
+
+    def during(self, name, after, action):
+        if not self.directory:
+            return action()
+        def shoot():
+            time.sleep(after)
+            with socket.create_connection(("127.0.0.1", self.world.driver_port), timeout=30) as sock:
+                sock.sendall((json.dumps({"cmd": "screenshot", "path": self.path(name)}) + "\n").encode())
+                sock.makefile().readline()
+        thread = threading.Thread(target=shoot)
+        thread.start()
+        try:
+            return action()
+        finally:
+            thread.join()
+
+
+def candidate_flow(world, args):
+    world.screen = args.screen
+    shots = Shots(world, args.shots)
+    demo = Member(world)
+    me = demo.sign_in()["userID"]
+    users = json.loads(demo.get("/php/getAllUsers.php")[2])["users"]
+    girls = {u["displayName"] for u in users if u["sex"] == "jente"}
+    boys = {u["displayName"] for u in users if u["sex"] == "gutt"}
+    girl_names, boy_names = girls - boys, boys - girls
+    here = world.config["location"]
+    width = int(world.screen.split("x")[0])
 
     world.start_app()
     sign_in(world)
-    card = search(world)
-    world.cmd(cmd="screenshot", path=os.path.join(world.dir, "cards.png"))
 
-    # The first candidate (the list's first girl) already likes the demo member.
-    first_name = name_on(world, card)
-    first = next(u for u in users if u["sex"] == "jente" and u["displayName"] == first_name)
+    # The preferences were made before the member was known, so a first search looks for boys; the member
+    # then chooses girls on the profile screen and searches again with "SØK".
+    world.cmd(cmd="tap", name="heartButton")
+
+    def searching():
+        for alert in world.alerts():
+            if alert["title"] == "Posisjonering":
+                world.cmd(cmd="alertButton", title=" Tillat ")
+        screen = world.find("loadingView")
+        return screen and screen["frame"]["y"] == 0
+    world.wait_for("the searching screen", searching)
+    world.cmd(cmd="wait", seconds=0.3)  # the member's picture fades in
+    shots.take("searching")
+    world.wait_for("a boy's card", lambda: front_card(world, boy_names), timeout=90)
+    world.cmd(cmd="tap", name="matchSettingsButton")
+    world.wait_for("the profile screen", lambda: (world.find("smallGirlButton") or {}).get("visible"))
+    world.cmd(cmd="wait", seconds=1)
+    tap_below_the_fold(world, "smallGirlButton")
+    world.cmd(cmd="tap", name="mainSearchButton")
+    card = world.wait_for("a girl's card", lambda: front_card(world, girl_names), timeout=90)
+
+    # The front card is the list's first girl, with her age and distance from here.
+    first_name = world.find("nameLabel" + card)["text"]
+    first = next(u for u in users if u["sex"] == "jente")
+    check(first["displayName"] == first_name, "the first card is the list's first girl: " + first_name)
     details = world.find("detailsLabel" + card)["text"]
-    check(details.endswith("Km unna") or details.endswith("år"), "the card shows age and distance: " + details)
-    installation, push_headers = register_push(world, first)
-    width = int(world.screen.split("x")[0])
-    drag(world, card, width / 4 + 30)
-    world.wait_for("the match screen", lambda: world.find("matchTitle"))
+    shown = re.fullmatch(r"(\d+) år, (\d+) Km unna", details)
+    check(shown and int(shown.group(1)) == int(first["age"]), "the card shows her age: " + details)
+    distance = km(here["latitude"], here["longitude"], float(first["lat"]), float(first["lon"]))
+    check(abs(int(shown.group(2)) - distance) <= 1, "the card shows her distance (%.1f km): %s" % (distance, details))
+
+    # A touch without moving opens her full profile with the picture strip; its close button closes it.
+    world.cmd(cmd="tap", name="profilePic" + card)
+    world.wait_for("the picture strip", lambda: world.find("profGalleryScroll"))
+    world.cmd(cmd="wait", seconds=1)
+    shots.take("profile")
+    world.cmd(cmd="tap", name="closeProfileButton")
+    world.wait_for("the profile to close", lambda: world.find("rmTitleLabel")["text"] == "VakoMatch"
+                   and (world.find("profGalleryScroll") or {"alpha": 0})["alpha"] == 0)
+    world.wait_for("her card again", lambda: front_card(world, {first_name}) == card)
+    world.cmd(cmd="wait", seconds=1)
+
+    # She already likes him: a drag right past a quarter of the width is a like, and a match.
+    her_notifications = register_push(world, first)
+    # (For the picture, a slower and longer drag, so that the tick shows beside the picture mid-way.)
+    if args.shots:
+        shots.during("drag", 1.7, lambda: drag(world, card, width * 0.7, seconds=8))
+    else:
+        drag(world, card, width / 4 + 30)
+    world.wait_for("the match screen", lambda: (world.find("matchView") or {}).get("frame", {}).get("y") == 0)
     check(world.find("matchTitle")["text"] == "Du og %s er en match!" % first_name, "the match screen names her")
     world.cmd(cmd="wait", seconds=1)
+    shots.take("match")
     world.cmd(cmd="tap", name="closeMatchButton")
-    world.cmd(cmd="wait", seconds=1.5)
+    world.wait_for("the match screen to close", lambda: world.find("matchView") is None)
 
-    card = world.wait_for("the next card", lambda: front_card(world))
-    second_name = name_on(world, card)
+    # The next girl: a drag left is a dislike.
+    rest = girl_names - {first_name}
+    card = world.wait_for("the next card", lambda: front_card(world, rest))
+    second_name = world.find("nameLabel" + card)["text"]
+    second = [u for u in users if u["sex"] == "jente"][1]
+    check(second["displayName"] == second_name, "the next card is the list's second girl: " + second_name)
     drag(world, card, -(width / 4 + 30))
-    world.cmd(cmd="wait", seconds=1.5)
 
-    second = None
-    def recorded():
-        rows = verdicts(world)
-        mine = {(str(to), v) for f, to, v in rows if str(f) == me}
-        nonlocal second
-        second = next((u for u in users if (u["userId"], "dislike") in mine and u["displayName"] == second_name),
-                      None)
-        return (first["userId"], "like") in mine and second
-    world.wait_for("the server's record of both verdicts", recorded)
-    matches = world.get_json(base + "/php/getMyMatches.php?userid=" + me)
-    check(any(first["userId"] in (str(m.get("userID1")), str(m.get("userID2")), str(m.get("userID")))
-              for m in matches), "the server holds the match")
-    request = urllib.request.Request(
-        world.url("pushBackendBase") + "/push/installations/%s/notifications?wait=0" % installation,
-        headers=push_headers)
-    notes = json.loads(urllib.request.urlopen(request, timeout=30).read())["notifications"]
-    check(any(n["title"] == "Ny match!" for n in notes), "her push queue holds \"Ny match!\": %r" % notes)
+    world.wait_for("the server's record of both verdicts", lambda: {
+        (str(first["userId"]), "like"), (str(second["userId"]), "dislike")} <= verdicts(world, me))
+    matches = json.loads(demo.get("/php/getMyMatches.php", userid=me)[2])
+    check(any(str(first["userId"]) in (str(m.get("userID1")), str(m.get("userID2"))) for m in matches),
+          "the server holds the match: %r" % matches)
+    world.wait_for("\"Ny match!\" in her push queue",
+                   lambda: [n for n in her_notifications() if n["title"] == "Ny match!"])
 
-    # A new process: the decided members stay out of the search.
+    # A new process: the first two girls of the list were decided, so the next search starts with the third
+    # and fourth.
     world.stop_app()
     world.start_app()
     world.wait_for("the main screen", lambda: (world.find("mainScroll") or {}).get("frame", {}).get("x") == 0)
-    card = search(world)
-    seen = set()
-    for _ in range(3):
-        seen.add(name_on(world, card))
-        drag(world, card, -(width / 4 + 30))
-        world.cmd(cmd="wait", seconds=1.5)
-        card = world.wait_for("the next card", lambda: front_card(world))
-    # Names may repeat in the community; a name is telling when one girl alone has it.
-    def unique(name):
-        return sum(1 for u in users if u["sex"] == "jente" and u["displayName"] == name) == 1
-    for name, what in ((first_name, "liked"), (second_name, "disliked")):
-        if unique(name):
-            check(name not in seen, "the %s member %s does not come back: %r" % (what, name, seen))
+    world.settle_recruits_check()
+    world.cmd(cmd="tap", name="heartButton")
+    card = world.wait_for("a card after the restart", lambda: front_card(world, girl_names), timeout=90)
+    others = [u["displayName"] for u in users if u["sex"] == "jente"][2:4]
+    on_cards = [world.find("nameLabel" + n)["text"] for n in (card, "1" if card == "2" else "2")]
+    check(on_cards == others, "the search goes on with the third and fourth girl: %r, not %r" % (
+        on_cards, [first_name, second_name]))
 
 
 def main():
@@ -169,7 +236,10 @@ def main():
     parser.add_argument("--app", required=True)
     parser.add_argument("--server", required=True)
     parser.add_argument("--config", required=True)
-    return run(candidate_flow, parser.parse_args())
+    parser.add_argument("--screen", default="375x667")
+    parser.add_argument("--shots", help="a directory for screenshots")
+    args = parser.parse_args()
+    return run(lambda world: candidate_flow(world, args), args)
 
 
 if __name__ == "__main__":
