@@ -128,8 +128,9 @@ bool ServerApp::openStore(std::string &error)
     m_notifier = std::make_unique<MemberNotifier>(*m_members, *m_push);
     m_chatPartner
         = std::make_unique<ChatPartner>(*m_members, *m_matches, *m_notifier, m_options.chatReplyDelay);
-    m_context.reset(new ServiceContext { m_config, *m_crypto, *m_members, *m_matches, *m_pictures,
-        *m_recruitment, *m_sessions, *m_push, *m_notifier, *m_chatPartner, *m_userList });
+    m_context.reset(
+        new ServiceContext { m_config, *m_crypto, *m_members, *m_matches, *m_pictures, *m_recruitment,
+            *m_sessions, *m_push, *m_notifier, *m_chatPartner, *m_userList, m_options.testHooks });
     return true;
 }
 

@@ -28,6 +28,8 @@ std::optional<ServerOptions> ServerOptions::parse(
             return std::nullopt;
         } else if (flag == "--demo") {
             options.demo = true;
+        } else if (flag == "--test-hooks") {
+            options.testHooks = true;
         } else if (flag == "--config" || flag == "--data-dir" || flag == "--database" || flag == "--listen"
             || flag == "--port-offset" || flag == "--generate-members") {
             const auto value = next();
@@ -85,6 +87,7 @@ std::string ServerOptions::usage()
            "  --port-offset N        add N to every port, also in the addresses the server presents\n"
            "  --demo                 seed the demo community into an empty data directory\n"
            "  --generate-members N   add N generated members (for benchmarks) to a fresh data directory\n"
+           "  --test-hooks           serve /test/ endpoints for end-to-end tests (never on a real server)\n"
            "  --help                 show this text\n"
            "\n"
            "Prints \"vakonett-server ready\" once every site listens; stops on SIGINT or SIGTERM.\n";

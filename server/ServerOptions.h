@@ -19,6 +19,8 @@ struct ServerOptions
     bool demo = false;
     int generateMembers = 0;
     bool logRequests = true;
+    // Endpoints under /test/ that only end-to-end tests may use (record a recruit, read the SMS outbox).
+    bool testHooks = false;
     std::chrono::milliseconds chatReplyDelay { 3000 };
 
     // Reads the flags; none with error (or with help set, for --help).

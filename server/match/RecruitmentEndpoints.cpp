@@ -100,6 +100,13 @@ void RecruitmentEndpoints::registerOn(httplib::Server &server)
     };
     Routes::get(server, *this, queries);
     Routes::postForm(server, *this, forms);
+    if (!m_context.testHooks)
+        return;
+    static constexpr Routes::Get<RecruitmentEndpoints> hooks[] = {
+        { "/test/recordRecruit", &RecruitmentEndpoints::recordRecruit },
+        { "/test/outbox", &RecruitmentEndpoints::outbox },
+    };
+    Routes::get(server, *this, hooks);
 }
 
 void RecruitmentEndpoints::campaignTexts(const RequestParams &, httplib::Response &response)
@@ -205,6 +212,31 @@ void RecruitmentEndpoints::recruits(const RequestParams &query, httplib::Respons
     HttpReply::json(response,
         { { "data", unshown }, { "data_all", all },
             { "recruitments_total_count", static_cast<int>(recruits.size()) } });
+}
+
+void RecruitmentEndpoints::recordRecruit(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto member = params.member("userid", m_context.members);
+    const auto first = member ? params.text("first") : std::nullopt;
+    const auto last = first ? params.text("last") : std::nullopt;
+    if (!last)
+        return;
+    const auto id = m_context.recruitment.addRecruit(member->id, *first, *last);
+    HttpReply::json(response, { { "recruitment_ok_id", std::to_string(id) } });
+}
+
+void RecruitmentEndpoints::outbox(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto member = params.member("userid", m_context.members);
+    if (!member)
+        return;
+    auto list = nlohmann::json::array();
+    for (const auto &sms : m_context.recruitment.outbox(member->id))
+        list.push_back(
+            { { "sender", sms.senderPhone }, { "recipient", sms.recipient }, { "message", sms.message } });
+    HttpReply::json(response, { { "outbox", list } });
 }
 
 } // namespace vk::server

@@ -36,6 +36,9 @@ private:
     void saveShownMessage(const RequestParams &query, httplib::Response &response);
     void markRecruitsShown(const RequestParams &query, httplib::Response &response);
     void recruits(const RequestParams &query, httplib::Response &response);
+    // Test hooks (--test-hooks only): a recruit joins; the invitations a member's outbox holds.
+    void recordRecruit(const RequestParams &query, httplib::Response &response);
+    void outbox(const RequestParams &query, httplib::Response &response);
 
     ServiceContext &m_context;
 };

@@ -28,6 +28,7 @@ struct ServiceContext
     MemberNotifier &notifier;
     ChatPartner &chatPartner;
     UserListCache &userList;
+    bool testHooks = false; // serve the /test/ endpoints (--test-hooks)
 };
 
 } // namespace vk::server

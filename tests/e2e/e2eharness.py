@@ -78,7 +78,7 @@ class World:
         log = open(os.path.join(self.dir, "server.log"), "w")
         self.server = subprocess.Popen(
             [self.args.server, "--config", self.args.config, "--data-dir", os.path.join(self.dir, "server"),
-             "--demo", "--port-offset", str(self.offset)], stdout=subprocess.PIPE, stderr=log, text=True)
+             "--demo", "--test-hooks", "--port-offset", str(self.offset)], stdout=subprocess.PIPE, stderr=log, text=True)
         deadline = time.time() + 120
         while time.time() < deadline:
             line = self.server.stdout.readline()
