@@ -9,6 +9,7 @@
 #include "app/account/SignOut.h"
 #include "app/account/SiteToken.h"
 #include "app/account/Terms.h"
+#include "app/chat/ChatScreen.h"
 #include "app/chat/MatchList.h"
 #include "app/matching/CandidateCards.h"
 #include "app/matching/CandidateSearch.h"
@@ -67,6 +68,7 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_matchScreen = std::make_unique<MatchScreen>(*this);
     m_location = std::make_unique<LocationUpload>(*this);
     m_matchList = std::make_unique<MatchList>(*this);
+    m_chat = std::make_unique<ChatScreen>(*this);
     m_vakoMatch = std::make_unique<VakoMatchEntry>(*this);
     m_ownProfile = std::make_unique<OwnProfile>(*this);
     m_gallery = std::make_unique<Gallery>(*this);

@@ -19,6 +19,7 @@ class CampaignTexts;
 class CandidateCards;
 class CandidateProfile;
 class CandidateSearch;
+class ChatScreen;
 class CohortPicker;
 class DeviceRegistration;
 class EmailSync;
@@ -90,6 +91,7 @@ public:
     [[nodiscard]] MatchScreen &matchScreen() const { return *m_matchScreen; }
     [[nodiscard]] LocationUpload &location() const { return *m_location; }
     [[nodiscard]] MatchList &matchList() const { return *m_matchList; }
+    [[nodiscard]] ChatScreen &chat() const { return *m_chat; }
     [[nodiscard]] VakoMatchEntry &vakoMatch() const { return *m_vakoMatch; }
     [[nodiscard]] OwnProfile &ownProfile() const { return *m_ownProfile; }
     [[nodiscard]] Gallery &gallery() const { return *m_gallery; }
@@ -138,6 +140,7 @@ private:
     std::unique_ptr<MatchScreen> m_matchScreen;
     std::unique_ptr<LocationUpload> m_location;
     std::unique_ptr<MatchList> m_matchList;
+    std::unique_ptr<ChatScreen> m_chat;
     std::unique_ptr<VakoMatchEntry> m_vakoMatch;
     std::unique_ptr<OwnProfile> m_ownProfile;
     std::unique_ptr<Gallery> m_gallery;

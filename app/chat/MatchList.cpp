@@ -2,22 +2,171 @@
 #include "app/chat/MatchList.h"
 
 #include "app/ViewController.h"
+#include "app/chat/ChatCodec.h"
+#include "app/chat/MatchBanner.h"
+#include "app/chat/MyMatchesScreen.h"
+#include "app/matching/CandidateCards.h"
+#include "app/matching/CandidateSearch.h"
+#include "app/matching/SearchingScreen.h"
+#include "app/model/Persistence.h"
+#include "app/profile/OwnProfile.h"
+#include "app/service/MatchService.h"
+#include "platform/ui/Button.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcMatchList, "vk.matches")
 
 namespace vk {
 
+namespace {
+const QString kPollName = QStringLiteral("getMyMatches");
+constexpr double kPollInterval = 15;
+} // namespace
+
+MatchList::MatchList(ViewController &vc)
+    : m_vc(vc)
+    , m_banner(std::make_unique<MatchBanner>(vc))
+    , m_screen(std::make_unique<MyMatchesScreen>(vc))
+{
+}
+
+MatchList::~MatchList() = default;
+
+void MatchList::scheduleNextStep()
+{
+    m_vc.performAfter(kPollName, kPollInterval, [this] { getMyMatches(); });
+}
+
 void MatchList::getMyMatches()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    // A banner run or an outstanding request: try again later. Every such call keeps its own chain.
+    if (m_banner->isRunning() || m_isGettingMatches) {
+        scheduleNextStep();
+        return;
+    }
+    m_isGettingMatches = true;
+    m_vc.service().send(
+        Endpoint::GetMyMatches, { m_vc.state().myUser.userID },
+        [this](const HttpResponse &r) { getMyMatchesSuccess(r); },
+        [this](const HttpError &e) { getMyMatchesFailed(e); });
+}
+
+void MatchList::getMyMatchesSuccess(const HttpResponse &response)
+{
+    CoreState &s = m_vc.state();
+    m_hasNewMessages = false;
+    m_isGettingMatches = false;
+    QList<MyMatch> answer = ChatCodec::decodeMatches(response.body);
+    m_hasNewMessages = markNewMessages(answer);
+    collectNewMatches(answer);
+
+    // The member's list follows the service's only when it brings something new: a match missing from
+    // the answer, or a changed name or picture alone, leaves it as it is.
+    if (!s.newMatchesArray.isEmpty()) {
+        s.myMatches = answer;
+        m_vc.persistence().saveLoginInfo();
+        populateMatches();
+        m_banner->startRun();
+    }
+    if (m_hasNewMessages) {
+        s.myMatches = answer;
+        m_vc.persistence().saveLoginInfo();
+        setChatButtonsSelected(true);
+    }
+    scheduleNextStep();
+}
+
+void MatchList::getMyMatchesFailed(const HttpError &error)
+{
+    m_isGettingMatches = false;
+    qCInfo(lcMatchList) << "match poll failed:" << error.message;
+    // A failed request must not end the poll: a member on a flaky network would never hear of a match again.
+    scheduleNextStep();
+}
+
+bool MatchList::markNewMessages(QList<MyMatch> &answer)
+{
+    CoreState &s = m_vc.state();
+    bool any = false;
+    for (MyMatch &fresh : answer) {
+        for (qsizetype i = 0; i < s.myMatches.size(); ++i) {
+            MyMatch &known = s.myMatches[i];
+            if (known.matchID != fresh.matchID || fresh.counter <= known.counter)
+                continue;
+            fresh.newMessages = 1;
+            known.newMessages = 1;
+            any = true;
+            setChatButtonsSelected(true);
+            m_screen->popBadge(known.matchID);
+        }
+    }
+    return any;
+}
+
+void MatchList::collectNewMatches(const QList<MyMatch> &answer)
+{
+    CoreState &s = m_vc.state();
+    for (const MyMatch &fresh : answer) {
+        const bool known = std::any_of(s.myMatches.cbegin(), s.myMatches.cend(),
+            [&](const MyMatch &m) { return m.matchID == fresh.matchID; });
+        if (!known)
+            s.newMatchesArray.append(fresh);
+    }
 }
 
 void MatchList::gotoMyMatches()
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    m_screen->gotoMyMatches();
+}
+
+void MatchList::populateMatches()
+{
+    m_screen->populateMatches();
+}
+
+void MatchList::setChatButtonsSelected(bool selected)
+{
+    const Ref<Button> buttons[] = { m_vc.ownProfile().profChatButton(), m_vc.cards().matchChatButton(),
+        m_vc.search().searchingScreen().loadingChatButton() };
+    for (const Ref<Button> &button : buttons) {
+        if (button)
+            button->setSelected(selected);
+    }
+}
+
+void MatchList::startDeleteMatch(const QString &matchID, int index)
+{
+    m_deleteMatchID = matchID;
+    m_vc.showAlert(QStringLiteral("Slette match?"),
+        QStringLiteral("Er du sikker på at du vil slette denne matchen? Dette kan ikke angres."),
+        QStringLiteral("Avbryt"), { QStringLiteral("Slett match") }, true, index);
 }
 
 void MatchList::doDeleteMatch(int /*index*/)
 {
-    // Comes with the feature's own screens; until then the entry does nothing.
+    CoreState &s = m_vc.state();
+    const QString id = std::exchange(m_deleteMatchID, QString());
+    const auto it = std::find_if(
+        s.myMatches.begin(), s.myMatches.end(), [&](const MyMatch &m) { return m.matchID == id; });
+    if (id.isNull() || it == s.myMatches.end()) {
+        qCInfo(lcMatchList) << "the match to delete is gone already";
+        populateMatches();
+        return;
+    }
+    const QString partner = it->userID;
+    s.myMatches.erase(it);
+    auto rebuild = [this] { populateMatches(); };
+    m_vc.service().send(
+        Endpoint::DeleteMatch, { s.myUser.userID, partner },
+        [rebuild](const HttpResponse &r) {
+            qCInfo(lcMatchList).noquote() << "match deleted:" << r.text().left(200);
+            rebuild();
+        },
+        [rebuild](const HttpError &e) {
+            qCInfo(lcMatchList) << "Delete match failed" << e.message;
+            rebuild();
+        });
 }
 
 } // namespace vk

@@ -1,27 +1,62 @@
-// The match list: the match poll, new-match notices, unread badges and deleting a match.
+// The match list: the 15-second poll of the member's matches, telling new matches from new messages,
+// the unread state of the chat buttons, and deleting a match. The banners and the "Mine Matcher" screen
+// are its two parts.
 #pragma once
+
+#include "app/model/Records.h"
+#include "platform/net/HttpError.h"
+#include "platform/net/HttpResponse.h"
+
+#include <memory>
 
 namespace vk {
 
+class MatchBanner;
+class MyMatchesScreen;
 class ViewController;
 
 class MatchList final
 {
 public:
-    explicit MatchList(ViewController &vc)
-        : m_vc(vc)
-    {
-    }
+    explicit MatchList(ViewController &vc);
+    ~MatchList();
 
-    // Fetches the member's matches.
+    [[nodiscard]] MatchBanner &banner() const { return *m_banner; }
+    [[nodiscard]] MyMatchesScreen &screen() const { return *m_screen; }
+    [[nodiscard]] bool isGettingMatches() const { return m_isGettingMatches; }
+    [[nodiscard]] bool hasNewMessages() const { return m_hasNewMessages; }
+
+    // One step of the poll; it schedules the next one 15 s after the answer (or the failure, or a busy
+    // refusal).
     void getMyMatches();
-    // Opens the match list.
+    void getMyMatchesSuccess(const HttpResponse &response);
+    void getMyMatchesFailed(const HttpError &error);
+
+    // Opens the "Mine Matcher" screen.
     void gotoMyMatches();
-    // Deletes the match at `index` of the match list.
+    // Rebuilds the grid from the list.
+    void populateMatches();
+    // Marks unread messages on the chat buttons of the profile, the cards and the searching screen.
+    void setChatButtonsSelected(bool selected);
+
+    // The long press on a cell: asks "Slette match?" for that match.
+    void startDeleteMatch(const QString &matchID, int index);
+    // "Slett match": deletes the match the member pressed. The alert's tag is the cell's index, but the
+    // list may have been replaced while the alert was up, so the match is found by its id.
     void doDeleteMatch(int index);
 
 private:
-    [[maybe_unused]] ViewController &m_vc;
+    // Flags every match whose message count rose; true when any did.
+    bool markNewMessages(QList<MyMatch> &answer);
+    void collectNewMatches(const QList<MyMatch> &answer);
+    void scheduleNextStep();
+
+    ViewController &m_vc;
+    std::unique_ptr<MatchBanner> m_banner;
+    std::unique_ptr<MyMatchesScreen> m_screen;
+    bool m_isGettingMatches = false;
+    bool m_hasNewMessages = false;
+    QString m_deleteMatchID; // the match of the "Slette match?" alert
 };
 
 } // namespace vk

@@ -2,6 +2,7 @@
 #include "app/matching/CandidateCards.h"
 
 #include "app/ViewController.h"
+#include "app/chat/MatchList.h"
 #include "app/matching/CandidateFilter.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/matching/LocationUpload.h"
@@ -148,6 +149,8 @@ void CandidateCards::buildHeartView()
     m_matchChatButton->setName(QStringLiteral("matchChatButton"));
     m_matchChatButton->setImage(kit.image(QStringLiteral("chatbubbles.png")));
     m_matchChatButton->setImage(kit.image(QStringLiteral("chatbubbleSel.png")), ControlState::Selected);
+    m_matchChatButton->addTarget(
+        ControlEvent::TouchUpInside, [this](Control &) { m_vc.matchList().gotoMyMatches(); });
     bar->addSubview(m_matchChatButton);
     m_heartView->addSubview(bar);
 

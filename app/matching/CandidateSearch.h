@@ -52,6 +52,7 @@ public:
     // The member (or the app) gives the search up; `button` gets its release animation.
     void cancelVakoMatch(const Ref<View> &button = {});
     [[nodiscard]] const Ref<View> &loadingView() const;
+    [[nodiscard]] SearchingScreen &searchingScreen() const { return *m_screen; }
 
     // Downloads the full user list (hourly while the app runs).
     void getAllUsersFromDB();

@@ -2,6 +2,8 @@
 #include "app/matching/MatchScreen.h"
 
 #include "app/ViewController.h"
+#include "app/chat/ChatScreen.h"
+#include "app/chat/MatchList.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/push/DeviceRegistration.h"
 #include "app/service/MatchService.h"
@@ -100,7 +102,7 @@ void MatchScreen::showMatchScreen(const VSUser &c)
     auto message = wideButton(kit, QRectF((W - 200) / 2, text->frame().bottom(), 200, 50),
         QStringLiteral("Send melding nå"), QStringLiteral("greenbuttonback.png"));
     message->setName(QStringLiteral("sendMessageNowButton"));
-    // Opening the chat from here belongs to the chat.
+    message->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.chat().showChatFromMatch(); });
     m_matchView->addSubview(message);
 
     auto close = wideButton(kit, QRectF(10, H - 60, W - 20, 50), QStringLiteral("Lukk"),
@@ -134,6 +136,13 @@ void MatchScreen::bringMatchViewToFront()
 {
     if (m_matchView)
         m_vc.view()->bringSubviewToFront(m_matchView.get());
+}
+
+void MatchScreen::clearIsMatchView()
+{
+    if (m_matchView)
+        m_matchView->removeFromSuperview();
+    m_matchView.reset();
 }
 
 void MatchScreen::updateMatches(const QString &userID)
@@ -174,7 +183,7 @@ void MatchScreen::addMatchSuccess(const QString &answer)
             }
         }
     }
-    // The match grid is rebuilt by the match list once it exists.
+    m_vc.matchList().populateMatches();
 }
 
 } // namespace vk

@@ -27,6 +27,8 @@ public:
     // Slides the screen away and removes it.
     void closeMatchView(const Ref<View> &button = {});
     void bringMatchViewToFront();
+    // Removes the screen at once (the chat opened from it has slid over it).
+    void clearIsMatchView();
     // Reads an add-match answer: one field names an existing match, five or more a new one.
     void addMatchSuccess(const QString &answer);
 

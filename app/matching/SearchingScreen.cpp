@@ -2,6 +2,7 @@
 #include "app/matching/SearchingScreen.h"
 
 #include "app/ViewController.h"
+#include "app/chat/MatchList.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/profile/OwnProfile.h"
 #include "app/service/MatchService.h"
@@ -67,6 +68,8 @@ void SearchingScreen::show()
     m_loadingChatButton = Button::create(QRectF(0, 0, 70, 70));
     m_loadingChatButton->setImage(kit.image(QStringLiteral("chatbubbles.png")));
     m_loadingChatButton->setImage(kit.image(QStringLiteral("chatbubbleSel.png")), ControlState::Selected);
+    m_loadingChatButton->addTarget(
+        ControlEvent::TouchUpInside, [this](Control &) { m_vc.matchList().gotoMyMatches(); });
 
     m_vc.view()->addSubview(m_loadingView);
     showLoadingAnimation();

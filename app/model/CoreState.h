@@ -31,6 +31,8 @@ struct CoreState
     QList<MyMatch> myMatches;
     QList<GalleryImage> myGalleryArray;
     QList<MyMatch> newMatchesArray;
+    // The match whose chat is open. Opened from the grid it stands for the record of myMatches with the
+    // same match id: the chat writes the counters it learns to both (ChatConversation::raiseCounter).
     MyMatch currMatch;
     // The member of the latest match screen, and the chat partner.
     QString currMatchID;

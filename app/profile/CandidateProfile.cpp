@@ -2,6 +2,7 @@
 #include "app/profile/CandidateProfile.h"
 
 #include "app/ViewController.h"
+#include "app/chat/ChatScreen.h"
 #include "app/matching/CandidateCards.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/service/JsonFields.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
 #include <QJsonArray>
@@ -438,6 +440,8 @@ void CandidateProfile::expandMatchProfile(const Ref<Button> &sender)
 
 void CandidateProfile::closeMatchProfileView(const Ref<View> &button)
 {
+    if (const Ref<TextField> &field = m_vc.chat().chatMessageText())
+        field->becomeFirstResponder();
     m_vc.state().currSection = QStringLiteral("matches");
     if (button)
         m_vc.toolkit().buttonReleaseAnim(button);

@@ -1,0 +1,215 @@
+// The conversation of the open chat.
+#include "app/chat/ChatConversation.h"
+
+#include "app/ViewController.h"
+#include "app/chat/ChatCodec.h"
+#include "app/chat/ChatScreen.h"
+#include "app/model/Persistence.h"
+#include "app/push/DeviceRegistration.h"
+#include "app/service/MatchService.h"
+#include "platform/services/Analytics.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcChat, "vk.chat")
+
+namespace vk {
+
+namespace {
+const QString kFetchName = QStringLiteral("getChatMessages");
+constexpr double kRefreshInterval = 5.0;
+
+bool accepted(const HttpResponse &response)
+{
+    return response.status >= 200 && response.status < 300;
+}
+} // namespace
+
+void ChatConversation::open(const QString &listMatchID)
+{
+    stopRefresh();
+    m_listMatchID = listMatchID;
+    m_messagesArray.clear();
+    m_outbox.clear();
+}
+
+void ChatConversation::startRefresh()
+{
+    stopRefresh();
+    m_refreshing = true;
+    getChatMessages();
+}
+
+void ChatConversation::stopRefresh()
+{
+    m_refreshing = false;
+    ++m_run;
+    m_vc.cancelPerform(kFetchName);
+}
+
+bool ChatConversation::chatIsCurrent() const
+{
+    const QString &section = m_vc.state().currSection;
+    return m_refreshing
+        && (section == QLatin1String("chatFromMatch") || section == QLatin1String("chatFromMatches"));
+}
+
+void ChatConversation::scheduleFetch()
+{
+    m_vc.performAfter(kFetchName, kRefreshInterval, [this] { getChatMessages(); });
+}
+
+void ChatConversation::getChatMessages()
+{
+    if (!m_refreshing)
+        return;
+    const CoreState &s = m_vc.state();
+    const quint64 run = m_run;
+    m_vc.service().send(
+        Endpoint::GetChatMessages, { s.myUser.userID, s.currChatUserID, s.currMatch.matchID },
+        [this, run](const HttpResponse &r) { getMessagesSuccess(run, r); },
+        [this, run](const HttpError &e) { getMessagesFailed(run, e); });
+}
+
+void ChatConversation::getMessagesSuccess(quint64 run, const HttpResponse &response)
+{
+    if (run != m_run)
+        return; // a chat closed or opened again since
+    if (!chatIsCurrent()) {
+        qCInfo(lcChat) << "don't get chat messages";
+        m_refreshing = false;
+        return;
+    }
+    scheduleFetch();
+    const QList<ChatMessage> messages = ChatCodec::decodeMessages(response.body);
+    // An empty answer leaves the screen as it is: messages sent since the last fetch stay.
+    if (messages.isEmpty())
+        return redraw();
+    m_messagesArray = messages;
+    for (const ChatMessage &m : messages)
+        raiseCounter(m.counter);
+    redraw();
+}
+
+void ChatConversation::getMessagesFailed(quint64 run, const HttpError &error)
+{
+    if (run != m_run)
+        return;
+    qCInfo(lcChat) << "chat fetch failed:" << error.message;
+    // One lost answer must not freeze an open chat: try again at the usual pace.
+    if (chatIsCurrent())
+        scheduleFetch();
+    else
+        m_refreshing = false;
+}
+
+void ChatConversation::raiseCounter(int counter)
+{
+    CoreState &s = m_vc.state();
+    if (s.currMatch.counter < counter)
+        s.currMatch.counter = counter;
+    if (m_listMatchID.isNull())
+        return;
+    for (MyMatch &m : s.myMatches) {
+        if (m.matchID == m_listMatchID && m.counter < counter)
+            m.counter = counter;
+    }
+}
+
+void ChatConversation::sendMessage(const QString &text)
+{
+    m_vc.platform().analytics.track(QStringLiteral("Message sent"));
+    if (text.isEmpty())
+        return;
+    const CoreState &s = m_vc.state();
+    Outgoing outgoing;
+    outgoing.id = ++m_nextOutgoing;
+    outgoing.message = ChatMessage { s.myUser.userID, s.currChatUserID, text, 0 };
+    m_outbox.append(outgoing);
+    redraw();
+    post(outgoing.id);
+}
+
+void ChatConversation::resend(quint64 id)
+{
+    for (Outgoing &o : m_outbox) {
+        if (o.id == id && o.failed) {
+            o.failed = false;
+            redraw();
+            post(id);
+            return;
+        }
+    }
+}
+
+void ChatConversation::post(quint64 id)
+{
+    const auto it
+        = std::find_if(m_outbox.cbegin(), m_outbox.cend(), [id](const Outgoing &o) { return o.id == id; });
+    if (it == m_outbox.cend())
+        return;
+    const ChatMessage message = it->message;
+    MatchService::Call call;
+    call.fields = { { QStringLiteral("fromid"), message.fromID }, { QStringLiteral("toid"), message.toID },
+        { QStringLiteral("message"), QString::fromLatin1(ChatCodec::escape(message.msg)) } };
+    m_vc.service().send(
+        Endpoint::SendMessage, call,
+        [this, id, message](const HttpResponse &r) { messageSuccess(id, message, r); },
+        [this, id](const HttpError &e) { messageFailed(id, e.message); });
+}
+
+void ChatConversation::messageSuccess(quint64 id, const ChatMessage &message, const HttpResponse &response)
+{
+    if (!accepted(response)) {
+        return messageFailed(
+            id, QStringLiteral("answer %1: %2").arg(response.status).arg(response.text().left(200)));
+    }
+    qCInfo(lcChat).noquote() << "message sent:" << response.text().left(200);
+    // Counted and pushed even when the chat was closed meanwhile: the service has the message.
+    countSentMessage(message.toID);
+    const QString me = m_vc.state().myUser.displayName;
+    const QString title = QStringLiteral("Ny melding fra %1").arg(me);
+    m_vc.device().sendPush(me, message.toID, title, title);
+    const auto it
+        = std::find_if(m_outbox.begin(), m_outbox.end(), [id](const Outgoing &o) { return o.id == id; });
+    if (it == m_outbox.end())
+        return;
+    m_outbox.erase(it);
+    m_messagesArray.append(message);
+    redraw();
+}
+
+void ChatConversation::messageFailed(quint64 id, const QString &why)
+{
+    qCInfo(lcChat).noquote() << "Failed to send message:" << why;
+    for (Outgoing &o : m_outbox) {
+        if (o.id == id)
+            o.failed = true;
+    }
+    redraw();
+}
+
+void ChatConversation::countSentMessage(const QString &partnerID)
+{
+    // The service counts the sent message too, so the next poll does not report it as new. A match the
+    // match screen added has no partner id of its own yet; its two member ids name the partner.
+    CoreState &s = m_vc.state();
+    const QString &me = s.myUser.userID;
+    for (MyMatch &m : s.myMatches) {
+        const QString partner = !m.userID.isEmpty() ? m.userID : (m.userID2 == me ? m.userID1 : m.userID2);
+        if (partner != partnerID)
+            continue;
+        ++m.counter;
+        if (m.matchID == s.currMatch.matchID)
+            s.currMatch.counter = m.counter;
+        break;
+    }
+    m_vc.persistence().saveMyMatchesArray();
+}
+
+void ChatConversation::redraw()
+{
+    m_vc.chat().populateMessages();
+}
+
+} // namespace vk

@@ -1,0 +1,358 @@
+// The chat screen.
+#include "app/chat/ChatScreen.h"
+
+#include "app/ViewController.h"
+#include "app/chat/ChatConversation.h"
+#include "app/chat/MatchList.h"
+#include "app/chat/MatchPicture.h"
+#include "app/chat/MyMatchesScreen.h"
+#include "app/matching/MatchScreen.h"
+#include "app/model/Persistence.h"
+#include "app/profile/CandidateProfile.h"
+#include "app/shell/Toolkit.h"
+#include "platform/animation/Animator.h"
+#include "platform/text/FontBook.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+
+#include <QLoggingCategory>
+#include <cmath>
+
+Q_DECLARE_LOGGING_CATEGORY(lcChat)
+
+namespace vk {
+
+namespace {
+constexpr double kTopBar = 70;
+constexpr double kInputRow = 56;
+constexpr double kMinimumBubble = 40;
+const QString kClearName = QStringLiteral("clearChatView");
+const Font kBubbleFont = Font::named(QStringLiteral("HelveticaNeue-Light"), 14);
+const Font kTitleFont = Font::named(QStringLiteral("Lato-Regular"), 18);
+} // namespace
+
+ChatScreen::ChatScreen(ViewController &vc)
+    : m_vc(vc)
+    , m_conversation(std::make_unique<ChatConversation>(vc))
+{
+}
+
+ChatScreen::~ChatScreen() = default;
+
+// --- opening --------------------------------------------------------------------------------------------
+
+void ChatScreen::observeKeyboard(const char *handler)
+{
+    Screen &screen = m_vc.toolkit().screen();
+    if (m_keyboardObserver)
+        screen.keyboardDidShow.disconnect(m_keyboardObserver);
+    // One-shot: the first keyboard-did-show lays the chat out, later ones leave it alone.
+    m_keyboardObserver = screen.keyboardDidShow.connect([this, handler, &screen](const QRectF &frame) {
+        screen.keyboardDidShow.disconnect(m_keyboardObserver);
+        m_keyboardObserver = 0;
+        qCDebug(lcChat) << handler << "keyboard height" << frame.height();
+        setUpChatView(frame);
+    });
+}
+
+void ChatScreen::showChatFromMatch()
+{
+    CoreState &s = m_vc.state();
+    observeKeyboard("keyboardHeight:");
+    m_vc.matchList().setChatButtonsSelected(false);
+    s.currSection = QStringLiteral("chatFromMatch");
+    m_conversation->open();
+    buildScreen(Entry::FromMatch, QPointF(0, s.screenHeight));
+    m_vc.toolkit().animator().animate(
+        0.3, [&](AnimationChanges &c) { c.setY(m_chatView, 0); },
+        [this](bool) { m_vc.matchScreen().clearIsMatchView(); });
+}
+
+void ChatScreen::gotoChatFromMatches(const QString &matchID)
+{
+    CoreState &s = m_vc.state();
+    const auto it = std::find_if(
+        s.myMatches.begin(), s.myMatches.end(), [&](const MyMatch &m) { return m.matchID == matchID; });
+    if (it == s.myMatches.end())
+        return;
+    observeKeyboard("keyboardHeight2:");
+    m_vc.matchList().screen().hideBadge(matchID);
+    s.currSection = QStringLiteral("chatFromMatches");
+    s.currChatUserID = it->userID2 == s.myUser.userID ? it->userID1 : it->userID2;
+    s.currMatchName = it->displayName;
+    it->newMessages = 0;
+    s.currMatch = *it;
+    m_vc.persistence().saveLoginInfo();
+    m_conversation->open(matchID);
+    showChatFromMatches();
+}
+
+void ChatScreen::showChatFromMatches()
+{
+    CoreState &s = m_vc.state();
+    m_vc.matchList().setChatButtonsSelected(false);
+    s.currSection = QStringLiteral("chatFromMatches");
+    buildScreen(Entry::FromGrid, QPointF(s.screenWidth, 0));
+    const Ref<View> grid = m_vc.matchList().screen().myMatchesView();
+    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) {
+        c.setX(m_chatView, 0);
+        if (grid)
+            c.setX(grid, -s.screenWidth);
+    });
+}
+
+// --- the screen -----------------------------------------------------------------------------------------
+
+void ChatScreen::buildScreen(Entry entry, const QPointF &origin)
+{
+    const CoreState &s = m_vc.state();
+    m_vc.cancelPerform(kClearName);
+    if (m_chatView)
+        m_chatView->removeFromSuperview();
+    m_chatView = View::create(QRectF(origin, QSizeF(s.screenWidth, s.screenHeight)));
+    m_chatView->setName(QStringLiteral("chatView"));
+    m_chatView->setBackgroundPattern(QStringLiteral("mainback.png"));
+    m_chatScrollView.reset();
+    m_vc.view()->addSubview(m_chatView);
+    buildHeader(entry);
+    buildInputRow();
+}
+
+void ChatScreen::buildHeader(Entry entry)
+{
+    const CoreState &s = m_vc.state();
+    const double W = s.screenWidth;
+    Toolkit &kit = m_vc.toolkit();
+    auto bar = kit.generateTopBar(s.currMatchName);
+    bar->setName(QStringLiteral("chatTopBar"));
+    m_chatView->addSubview(bar);
+
+    const double titleWidth = std::ceil(FontBook::measure(s.currMatchName, kTitleFont, 10000, 1).width());
+    const double pictureX = W / 2 - titleWidth / 2 - 45;
+    auto picture = ImageView::create(Image(), QRectF(pictureX, 20, 40, 40));
+    picture->setName(QStringLiteral("chatPartnerPicture"));
+    picture->setContentMode(ContentMode::AspectFill);
+    picture->setClipsToBounds(true);
+    picture->setCornerRadius(20);
+    picture->setAlpha(0);
+    bar->addSubview(picture);
+    MatchPicture::load(m_vc, picture, s.currMatch.profilePic, MatchPicture::Use::ChatHeader);
+
+    auto profile = Button::create(QRectF(pictureX, 20, 500, 40));
+    profile->setName(QStringLiteral("chatProfileButton"));
+    profile->addTarget(
+        ControlEvent::TouchUpInside, [this](Control &) { m_vc.candidateProfile().showMatchFromChat(); });
+    bar->addSubview(profile);
+
+    auto pressed = [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); };
+    if (entry == Entry::FromMatch) {
+        const QSizeF size = kit.halfSize(QStringLiteral("closebutton.png"));
+        auto close
+            = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - size.width() + 10, 5));
+        close->setName(QStringLiteral("closeChatButton"));
+        auto area = Button::create(QRectF(W - 45, 35, 40, 40));
+        area->setName(QStringLiteral("closeChatArea"));
+        for (const Ref<Button> &b : { close, area }) {
+            b->addTarget(ControlEvent::TouchDown, pressed);
+            b->addTarget(ControlEvent::TouchUpInside, [this](Control &c) { closeChatView(c.ref()); });
+        }
+        bar->addSubview(area);
+        bar->addSubview(close);
+    } else {
+        auto back = kit.halfSizeImageButton(QStringLiteral("backbutton.png"), QPointF(-15, 5));
+        back->setName(QStringLiteral("chatBackButton"));
+        back->addTarget(ControlEvent::TouchUpInside, [this](Control &) { goBackFromChatView(); });
+        auto area = Button::create(QRectF(0, 35, 40, 40));
+        area->setName(QStringLiteral("chatBackArea"));
+        area->addTarget(ControlEvent::TouchDown, pressed);
+        area->addTarget(ControlEvent::TouchUpInside, [this](Control &) { goBackFromChatView(); });
+        bar->addSubview(back);
+        bar->addSubview(area);
+    }
+}
+
+void ChatScreen::buildInputRow()
+{
+    const CoreState &s = m_vc.state();
+    m_chatMessageText = TextField::create(QRectF(8, s.screenHeight + 8, s.screenWidth - 86, 40));
+    m_chatMessageText->setName(QStringLiteral("chatMessageText"));
+    m_chatMessageText->setReturnKeyType(ReturnKeyType::Send);
+    m_chatMessageText->onShouldReturn = [this](TextField &) {
+        sendMessage();
+        return false;
+    };
+    m_chatView->addSubview(m_chatMessageText);
+
+    m_sendChatMessageButton = Button::create(QRectF(s.screenWidth - 70, s.screenHeight + 8, 60, 40));
+    m_sendChatMessageButton->setName(QStringLiteral("sendChatMessageButton"));
+    m_sendChatMessageButton->setTitle(QStringLiteral("Send"));
+    m_sendChatMessageButton->setTitleFont(Font::named(QStringLiteral("Lato-Bold"), 16));
+    m_sendChatMessageButton->setTitleColor(Toolkit::colorWithHexString(QStringLiteral("42C476")));
+    m_sendChatMessageButton->setTitleColor(
+        Toolkit::colorWithHexString(QStringLiteral("7CD09B")), ControlState::Highlighted);
+    m_sendChatMessageButton->setAlpha(0);
+    m_sendChatMessageButton->addTarget(ControlEvent::TouchUpInside, [this](Control &) { sendMessage(); });
+    m_chatView->addSubview(m_sendChatMessageButton);
+
+    // The keyboard comes up with the focus; a field that held it already would keep the keyboard up
+    // without a new did-show, so the focus is taken from it first.
+    m_vc.toolkit().screen().setFirstResponder(nullptr);
+    m_chatMessageText->becomeFirstResponder();
+}
+
+void ChatScreen::setUpChatView(const QRectF &keyboardFrame)
+{
+    if (!m_chatView)
+        return;
+    const CoreState &s = m_vc.state();
+    const double W = s.screenWidth;
+    const double area = s.screenHeight - keyboardFrame.height() - kTopBar - kInputRow;
+    if (m_chatScrollView)
+        m_chatScrollView->removeFromSuperview();
+    m_chatScrollView = ScrollView::create(QRectF(0, kTopBar, W, area));
+    m_chatScrollView->setName(QStringLiteral("chatScrollView"));
+    m_chatScrollView->setBackgroundColor(Qt::white);
+    m_chatView->addSubview(m_chatScrollView);
+
+    const double bottom = kTopBar + area;
+    m_chatMessageText->setFrame(QRectF(8, bottom + 8, W - 86, 40));
+    m_chatMessageText->setBorder(0.5, Qt::lightGray);
+    m_chatMessageText->setPlaceholder(QStringLiteral("melding"));
+    m_chatMessageText->setBackgroundColor(Qt::white);
+    m_chatMessageText->setFont(Font::named(QStringLiteral("HelveticaNeue-Light"), 14));
+    m_chatMessageText->setTextColor(Qt::darkGray);
+    m_chatMessageText->setLeftView(View::create(QRectF(0, 0, 5, 40)));
+    m_sendChatMessageButton->setFrame(QRectF(W - 70, bottom + 8, 60, 40));
+    m_sendChatMessageButton->setAlpha(1);
+    m_conversation->startRefresh();
+}
+
+// --- bubbles --------------------------------------------------------------------------------------------
+
+void ChatScreen::populateMessages()
+{
+    if (!m_chatScrollView)
+        return;
+    for (const Ref<View> &v : std::vector<Ref<View>>(m_chatScrollView->subviews()))
+        v->removeFromSuperview();
+    const QString &me = m_vc.state().myUser.userID;
+    const double A = m_chatScrollView->frame().height();
+    // The first bubble starts one area-height down, so a short conversation ends at the bottom once scrolled.
+    double y = A;
+    for (const ChatMessage &m : m_conversation->messagesArray())
+        y = addBubble(m.msg, m.fromID == me, false, y);
+    for (const ChatConversation::Outgoing &o : m_conversation->outbox()) {
+        y = addBubble(o.message.msg, true, o.failed, y);
+        if (o.failed) {
+            const quint64 id = o.id;
+            auto resend = Button::create(QRectF(8, y - 4, m_vc.state().screenWidth - 16, 20));
+            resend->setName(QStringLiteral("resendMessageButton"));
+            resend->setTitle(QStringLiteral("Ikke sendt. Trykk for å sende på nytt."));
+            resend->setTitleFont(Font::named(QStringLiteral("HelveticaNeue-Light"), 12));
+            resend->setTitleColor(Toolkit::colorWithHexString(QStringLiteral("D0021B")));
+            resend->setContentHorizontalAlignment(HorizontalAlignment::Right);
+            resend->addTarget(
+                ControlEvent::TouchUpInside, [this, id](Control &) { m_conversation->resend(id); });
+            m_chatScrollView->addSubview(resend);
+            y += 20;
+        }
+    }
+    m_chatScrollView->setContentSize(QSizeF(m_vc.state().screenWidth, y));
+    m_chatScrollView->setContentOffset(QPointF(0, y + 10 - A), true);
+}
+
+double ChatScreen::addBubble(const QString &text, bool own, bool failed, double y)
+{
+    const double W = m_vc.state().screenWidth;
+    auto bubble = TextView::create(QRectF(8, y + 8, W - 30, 40));
+    bubble->setName(own ? QStringLiteral("ownBubble") : QStringLiteral("partnerBubble"));
+    bubble->setEditable(false);
+    bubble->setText(text);
+    bubble->setFont(kBubbleFont);
+    bubble->setTextAlignment(TextAlignment::Center);
+    bubble->setCornerRadius(15);
+    // Shrunk or grown to its text, never narrower than a round 40 points.
+    const EdgeInsets &in = bubble->textInsets();
+    const QSizeF fit = FontBook::measure(text, kBubbleFont, W - 30 - in.left - in.right, 0);
+    const double width = std::max(kMinimumBubble, fit.width() + in.left + in.right);
+    const double height = fit.height() + in.top + in.bottom;
+    bubble->setFrame(QRectF(8, y + 8, width, height));
+    if (own) {
+        bubble->setX(W - width - 8);
+        bubble->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("0080FF")));
+        bubble->setTextColor(Qt::white);
+    } else {
+        bubble->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("E7E7E7")));
+        bubble->setTextColor(Qt::black);
+    }
+    if (failed)
+        bubble->setAlpha(0.5);
+    m_chatScrollView->addSubview(bubble);
+    return y + height + 10;
+}
+
+void ChatScreen::sendMessage()
+{
+    if (!m_chatMessageText)
+        return;
+    const QString text = m_chatMessageText->text();
+    if (!text.isEmpty())
+        m_chatMessageText->setText(QString());
+    m_conversation->sendMessage(text);
+}
+
+// --- closing --------------------------------------------------------------------------------------------
+
+void ChatScreen::goBackFromChatView()
+{
+    const CoreState &s = m_vc.state();
+    // Back at the grid the conversation is out of sight: its refresh ends here.
+    m_conversation->stopRefresh();
+    const Ref<View> grid = m_vc.matchList().screen().myMatchesView();
+    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) {
+        if (m_chatView)
+            c.setX(m_chatView, s.screenWidth);
+        if (grid)
+            c.setX(grid, 0);
+    });
+    if (m_chatView)
+        m_chatView->endEditing();
+    m_vc.performAfter(kClearName, 0.31, [this] { clearChatView(); });
+}
+
+void ChatScreen::closeChatView(const Ref<View> &button)
+{
+    CoreState &s = m_vc.state();
+    s.viewMode = QStringLiteral("match");
+    s.currSection = QStringLiteral("matches");
+    m_conversation->stopRefresh();
+    if (button)
+        m_vc.toolkit().buttonReleaseAnim(button);
+    if (!m_chatView)
+        return;
+    m_chatView->endEditing();
+    const Ref<View> view = m_chatView;
+    m_vc.toolkit().animator().animate(
+        0.3, [&](AnimationChanges &c) { c.setY(view, s.screenHeight); },
+        [this, view](bool) {
+            if (view == m_chatView)
+                clearChatView();
+        });
+}
+
+void ChatScreen::clearChatView()
+{
+    if (m_chatView)
+        m_chatView->removeFromSuperview();
+    m_chatView.reset();
+    m_chatScrollView.reset();
+    m_chatMessageText.reset();
+    m_sendChatMessageButton.reset();
+}
+
+} // namespace vk

@@ -1,0 +1,65 @@
+// The chat screen: opened from the match screen or from a cell of "Mine Matcher", laid out above the
+// keyboard, the conversation as bubbles, and closing it again.
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <QString>
+#include <memory>
+
+namespace vk {
+
+class Button;
+class ChatConversation;
+class ScrollView;
+class TextField;
+class View;
+class ViewController;
+
+class ChatScreen final
+{
+public:
+    explicit ChatScreen(ViewController &vc);
+    ~ChatScreen();
+
+    [[nodiscard]] ChatConversation &conversation() const { return *m_conversation; }
+    [[nodiscard]] const Ref<View> &chatView() const { return m_chatView; }
+    [[nodiscard]] const Ref<ScrollView> &chatScrollView() const { return m_chatScrollView; }
+    [[nodiscard]] const Ref<TextField> &chatMessageText() const { return m_chatMessageText; }
+
+    // From the match screen's "Send melding nå": currChatUserID, currMatchName and currMatch are set.
+    void showChatFromMatch();
+    // From a cell of the grid: the chat of that match of myMatches.
+    void gotoChatFromMatches(const QString &matchID);
+
+    // Lays the message area and the input row out above the keyboard and starts the refresh.
+    void setUpChatView(const QRectF &keyboardFrame);
+    // Redraws every bubble from the conversation and scrolls to the last one.
+    void populateMessages();
+    void sendMessage();
+
+    // Back to the grid (opened from the grid).
+    void goBackFromChatView();
+    // Closes the chat opened from the match screen.
+    void closeChatView(const Ref<View> &button = {});
+
+private:
+    enum class Entry { FromMatch, FromGrid };
+    void showChatFromMatches();
+    void observeKeyboard(const char *handler);
+    void buildScreen(Entry entry, const QPointF &origin);
+    void buildHeader(Entry entry);
+    void buildInputRow();
+    [[nodiscard]] double addBubble(const QString &text, bool own, bool failed, double y);
+    void clearChatView();
+
+    ViewController &m_vc;
+    std::unique_ptr<ChatConversation> m_conversation;
+    Ref<View> m_chatView;
+    Ref<ScrollView> m_chatScrollView;
+    Ref<TextField> m_chatMessageText;
+    Ref<Button> m_sendChatMessageButton;
+    int m_keyboardObserver = 0;
+};
+
+} // namespace vk

@@ -1,0 +1,93 @@
+// The new-match banner.
+#include "app/chat/MatchBanner.h"
+
+#include "app/ViewController.h"
+#include "app/chat/MatchList.h"
+#include "app/chat/MatchPicture.h"
+#include "app/shell/Toolkit.h"
+#include "platform/animation/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace vk {
+
+namespace {
+constexpr double kHeight = 70;
+constexpr double kHiddenTop = -80;
+constexpr double kShownFor = 5.0;
+constexpr double kGap = 0.5;
+const QString kOutName = QStringLiteral("animateNewMatchesViewOut");
+const QString kNextName = QStringLiteral("notifyOfNewMatches");
+} // namespace
+
+void MatchBanner::startRun()
+{
+    m_newMatchesCounter = 0;
+    notifyOfNewMatches();
+}
+
+void MatchBanner::notifyOfNewMatches()
+{
+    CoreState &s = m_vc.state();
+    const int k = m_newMatchesCounter;
+    if (k >= s.newMatchesArray.size())
+        return;
+    const MyMatch match = s.newMatchesArray.at(k);
+    const double W = s.screenWidth;
+
+    if (m_newMatchesView)
+        m_newMatchesView->removeFromSuperview();
+    m_newMatchesView = View::create(QRectF(0, kHiddenTop, W, kHeight));
+    m_newMatchesView->setName(QStringLiteral("newMatchesView"));
+    m_newMatchesView->setBackgroundColor(Qt::white);
+    m_newMatchesView->setShadow({ .color = Qt::darkGray, .opacity = 0.5, .offset = { 0, 15 } });
+    m_vc.view()->addSubview(m_newMatchesView);
+
+    auto picture = ImageView::create(Image(), QRectF(5, 20, 40, 40));
+    picture->setName(QStringLiteral("newMatchPicture"));
+    picture->setBackgroundColor(Qt::white);
+    picture->setContentMode(ContentMode::AspectFill);
+    picture->setClipsToBounds(true);
+    picture->setCornerRadius(20);
+    picture->setAlpha(0);
+    m_newMatchesView->addSubview(picture);
+
+    auto label = Label::create(
+        QRectF(50, 20, W - 65, 40), QStringLiteral("Du og %1 er en match!").arg(match.displayName));
+    label->setName(QStringLiteral("newMatchLabel"));
+    label->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 14));
+    label->setTextColor(Qt::darkGray);
+    label->setAlignment(TextAlignment::Left);
+    m_newMatchesView->addSubview(label);
+
+    auto button = Button::create(QRectF(0, 0, W, kHeight));
+    button->setName(QStringLiteral("newMatchesButton"));
+    button->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.matchList().gotoMyMatches(); });
+    m_newMatchesView->addSubview(button);
+
+    // The banner stays its time from when its picture shows, however long the picture takes.
+    const Ref<View> banner = m_newMatchesView;
+    MatchPicture::load(m_vc, picture, match.profilePic, MatchPicture::Use::Banner, [this, banner] {
+        if (banner == m_newMatchesView)
+            m_vc.performAfter(kOutName, kShownFor, [this] { animateNewMatchesViewOut(); });
+    });
+    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_newMatchesView, 0); });
+    m_newMatchesCounter = k + 1;
+}
+
+void MatchBanner::animateNewMatchesViewOut()
+{
+    CoreState &s = m_vc.state();
+    if (m_newMatchesView)
+        m_vc.toolkit().animator().animate(
+            0.3, [&](AnimationChanges &c) { c.setY(m_newMatchesView, kHiddenTop); });
+    if (m_newMatchesCounter < s.newMatchesArray.size()) {
+        m_vc.performAfter(kNextName, kGap, [this] { notifyOfNewMatches(); });
+    } else {
+        s.newMatchesArray.clear();
+        m_newMatchesCounter = 0;
+    }
+}
+
+} // namespace vk
