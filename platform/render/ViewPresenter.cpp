@@ -117,10 +117,16 @@ void ViewPresenter::applyShadow(const View &view, ViewItem &item) const
         item.clearLayer(Layer::Shadow);
         return;
     }
-    // The shadow follows what the view shows: its background, or else its picture.
+    // The shadow follows what the view shows: its background, or else its picture. Text on a clear background
+    // casts none here: a box the size of the frame would cover what lies under the text.
     LayerPainter::Shadow content { size, view.cornerRadius(), shadow.color, shadow.offset, shadow.radius, {},
         {} };
     const auto *imageView = dynamic_cast<const ImageView *>(&view);
+    const bool text = dynamic_cast<const Label *>(&view) || dynamic_cast<const TextView *>(&view);
+    if (view.presentedBackgroundColor().alpha() == 0 && text) {
+        item.clearLayer(Layer::Shadow);
+        return;
+    }
     if (view.presentedBackgroundColor().alpha() == 0 && imageView && !imageView->image().isNull()) {
         content.picture = imageView->image().qimage();
         content.pictureRect = ImageView::targetRect(
