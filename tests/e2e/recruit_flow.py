@@ -12,7 +12,7 @@ import re
 import urllib.parse
 import urllib.request
 
-from e2eharness import run
+from e2eharness import Failure, run
 from profile_flow import Member, check, sign_in
 
 # Names sort before the community's, so the ticked ones are near the top of the table.
@@ -78,6 +78,8 @@ def recruit_flow(world, args):
     shot("verve-page1")
     world.cmd(cmd="tap", name="giTilgangButton")
     world.wait_for("the second page", lambda: (world.find("loopCircle") or {}).get("visible"))
+    if args.shots:
+        world.cmd(cmd="wait", seconds=0.35)  # the page slides in
     shot("verve-page2")
     world.wait_for("the contacts", lambda: (world.find("contactsTable") or {}).get("visible"))
     world.cmd(cmd="wait", seconds=1)
@@ -135,7 +137,15 @@ def recruit_flow(world, args):
         if "Din verveoversikt" in (node.get("title") or ""):
             return node
         return next((found for child in node.get("children", []) for found in [entry(child)] if found), None)
-    world.cmd(cmd="tap", id=entry(world.cmd(cmd="tree")["tree"])["id"])
+    for _ in range(4):  # low screens scroll the menu to its lower entries
+        try:
+            world.cmd(cmd="tap", id=entry(world.cmd(cmd="tree")["tree"])["id"])
+            break
+        except Failure as failure:
+            if "not on screen" not in str(failure):
+                raise
+            world.cmd(cmd="swipe", name="sideMenuScroll", direction="up", distance=150, seconds=0.3)
+            world.cmd(cmd="wait", seconds=0.5)
     world.wait_for("the history", lambda: (world.find("vervingerTable") or {}).get("visible"))
     world.wait_for("her in the history",
                    lambda: "Aase Berg" in json.dumps(world.find("vervingerTable"), ensure_ascii=False))
