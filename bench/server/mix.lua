@@ -18,8 +18,14 @@ function init(args)
   math.randomseed(os.time() + (tonumber(tostring({}):match("0x(%x+)"), 16) or 0) % 100000)
 end
 
-local function partner()
-  return member + math.random(1, matches)
+-- Conversations are read with the first half of the matches and written with the other half, so that the
+-- sending (tens of thousands of messages) does not grow the conversations that are read.
+local function reader()
+  return member + math.random(1, math.floor(matches / 2))
+end
+
+local function writer()
+  return member + math.floor(matches / 2) + math.random(1, matches - math.floor(matches / 2))
 end
 
 local requests = {
@@ -34,11 +40,11 @@ local requests = {
     return wrk.format("GET", "/php/getMyMatches.php?userid=" .. member)
   end,
   chat = function()
-    return wrk.format("GET", "/php/getChatMessages.php?fromid=" .. member .. "&toid=" .. partner() .. "&matchid=")
+    return wrk.format("GET", "/php/getChatMessages.php?fromid=" .. member .. "&toid=" .. reader() .. "&matchid=")
   end,
   send = function()
     counter = counter + 1
-    local body = "fromid=" .. member .. "&toid=" .. partner() .. "&message=" .. encode("Hei " .. counter)
+    local body = "fromid=" .. member .. "&toid=" .. writer() .. "&message=" .. encode("Hei " .. counter)
     return wrk.format("POST", "/php/sendMessage.php",
       { ["Content-Type"] = "application/x-www-form-urlencoded" }, body)
   end,
@@ -48,7 +54,7 @@ local requests = {
 }
 
 -- The mix, per 1,000 requests: what the app sends while members match and chat.
-local mix = { { "matches", 450 }, { "chat", 400 }, { "send", 145 }, { "users", 3 }, { "signin", 2 } }
+local mix = { { "matches", 450 }, { "chat", 400 }, { "send", 147 }, { "users", 2 }, { "signin", 1 } }
 
 function request()
   if mode ~= "mix" then

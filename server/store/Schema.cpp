@@ -12,8 +12,8 @@ namespace vk::server {
 
 namespace {
 
-// Version 1: the tables as the first release made them (every statement may run again on a store that has
-// them).
+// Version 1, the base tables: every statement creates only what is missing and runs on every start, so a new
+// table may simply be added here. A change to a table that exists already is a new version at the end.
 constexpr const char *version1[] = {
     R"(CREATE TABLE IF NOT EXISTS settings (
         key TEXT PRIMARY KEY,
@@ -196,13 +196,14 @@ void Schema::create(Database &database)
             current = static_cast<int>(row.integer(0));
     }
     for (const auto &version : versions) {
-        if (version.number <= current)
+        if (version.number <= current && version.number != 1)
             continue;
         for (const char *sql : version.statements)
             database.exec(sql);
-        database.prepare("INSERT INTO schema_versions (version, applied_at) VALUES (?1, ?2)")
-            .bind(version.number, Timestamps::now())
-            .run();
+        if (version.number > current)
+            database.prepare("INSERT INTO schema_versions (version, applied_at) VALUES (?1, ?2)")
+                .bind(version.number, Timestamps::now())
+                .run();
     }
 }
 
