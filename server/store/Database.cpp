@@ -23,6 +23,7 @@ struct Lent
     const Database *database;
     Connection *connection;
     int depth;
+    std::vector<std::string> done;
 };
 
 // The connections this thread holds, one per store (a test may run two servers in one process).
@@ -97,6 +98,17 @@ void Database::exec(const std::string &sql)
     current().exec(sql);
 }
 
+void Database::execOnce(const std::string &sql)
+{
+    Lent *lent = lentTo(this);
+    if (!lent)
+        throw DatabaseError("the store was used outside an operation");
+    if (std::find(lent->done.begin(), lent->done.end(), sql) != lent->done.end())
+        return;
+    lent->connection->exec(sql);
+    lent->done.push_back(sql);
+}
+
 std::int64_t Database::lastInsertId()
 {
     return current().lastInsertId();
@@ -148,7 +160,7 @@ Database::Operation::Operation(Database &database, Connection::Access access)
         database.giveBack(m_connection);
         throw;
     }
-    t_lent.push_back({ &database, m_connection, 1 });
+    t_lent.push_back({ &database, m_connection, 1, {} });
     m_outermost = true;
 }
 

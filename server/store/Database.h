@@ -54,6 +54,9 @@ public:
     [[nodiscard]] Statement prepare(const std::string &sql);
     // Runs SQL without parameters; changes() still answers for the last prepared statement.
     void exec(const std::string &sql);
+    // Runs it once in the current (outer) operation however often it is asked for: a counter that a
+    // transaction bumps a thousand times would otherwise leave a thousand row versions behind.
+    void execOnce(const std::string &sql);
     [[nodiscard]] std::int64_t lastInsertId();
     [[nodiscard]] int changes();
 

@@ -21,9 +21,9 @@ void UserListCache::invalidate()
 {
     ++m_generation;
     if (m_database.isShared()) {
-        // exec: the writer's changes() still counts its own statement's rows.
+        // Once a transaction, and without parameters: the writer's changes() still counts its own rows.
         m_database.write([&] {
-            m_database.exec("UPDATE change_counters SET value = value + 1 WHERE name = 'member_list'");
+            m_database.execOnce("UPDATE change_counters SET value = value + 1 WHERE name = 'member_list'");
         });
     }
 }
