@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAKONETT_WERROR=ON
 
-.PHONY: demo check load build deps configure clean
+.PHONY: demo check load build deps configure clean fuzz
 
 deps:
 	@scripts/install-deps
@@ -26,5 +26,13 @@ load: build
 	@$(BUILD)/bench/server/server-bench.sh
 	@tests/server/with-postgresql sh -c 'DATABASE="$$VAKONETT_TEST_DATABASE" exec $(BUILD)/bench/server/server-bench.sh'
 
+# libFuzzer targets (clang) in build-fuzz/, each run for FUZZ_SECONDS on its seed corpus in fuzz/corpus/.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@[ -f build-fuzz/build.ninja ] || CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAKONETT_FUZZ=ON
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	@fuzz/run build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-fuzz

@@ -3,6 +3,7 @@
 
 #include "app/Startup.h"
 #include "app/ViewController.h"
+#include "app/account/SignInAnswer.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
@@ -12,8 +13,6 @@
 #include "app/service/FieldLimits.h"
 #include "app/service/JsonFields.h"
 #include "app/service/MatchService.h"
-#include "app/service/PercentEncoding.h"
-#include "app/service/RecordJson.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/SiteBrowser.h"
 #include "app/shell/Toolkit.h"
@@ -360,35 +359,25 @@ void SignIn::fillRecords(const HttpResponse &response)
 {
     CoreState &s = m_vc.state();
     Persistence &store = m_vc.persistence();
-    const QJsonValue answer = response.json();
+    SignInAnswer answer = SignInAnswer::read(response.json());
 
-    s.myToken = limits::text(answer, QLatin1String("myToken"));
+    s.myToken = answer.myToken;
     if (s.myToken.isNull())
         store.remove(keys::myToken);
     else
         store.setText(keys::myToken, s.myToken);
 
-    s.myMatches.clear();
-    for (const QJsonValue &m : limits::list(answer, QLatin1String("matches")))
-        s.myMatches.append(RecordJson::read<MyMatch>(m));
-
-    s.myGalleryArray.clear();
-    for (const QJsonValue &g : limits::list(answer, QLatin1String("images")))
-        s.myGalleryArray.append(RecordJson::read<GalleryImage>(g));
-
-    PickerLists::setSchools(s, PickerLists::schoolNames(answer[QLatin1String("schools")]));
+    s.myMatches = std::move(answer.matches);
+    s.myGalleryArray = std::move(answer.images);
+    PickerLists::setSchools(s, answer.schools);
     if (s.setupSchoolArray.size() > 1)
         store.saveSchoolLists();
     if (!s.myGalleryArray.isEmpty())
         store.saveMyGalleryArray();
 
-    MyUser user = RecordJson::read<MyUser>(answer);
-    // The school comes percent-encoded in Latin-1.
-    if (!user.school.isNull())
-        user.school = PercentEncoding::decodeLatin1(user.school);
-    s.myUser = user;
-    s.myUserArray = { user };
-    store.setBool(keys::hasProfile, user.hasProfile);
+    s.myUser = answer.user;
+    s.myUserArray = { answer.user };
+    store.setBool(keys::hasProfile, answer.user.hasProfile);
     store.saveLoginInfo();
 }
 

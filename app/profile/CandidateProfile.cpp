@@ -5,7 +5,7 @@
 #include "app/chat/ChatScreen.h"
 #include "app/matching/CandidateCards.h"
 #include "app/matching/CandidateSearch.h"
-#include "app/service/JsonFields.h"
+#include "app/profile/MatchProfileAnswer.h"
 #include "app/service/MatchService.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -308,24 +308,8 @@ void CandidateProfile::showMatchFromChat()
 
 void CandidateProfile::showProfileSuccess(const QString &body)
 {
-    if (body.size() <= 10)
-        return;
-    const QJsonObject o = QJsonDocument::fromJson(body.toUtf8())
-                              .object()
-                              .value(QLatin1String("userInfo"))
-                              .toArray()
-                              .at(0)
-                              .toObject();
-    SearchMatch m;
-    m.userID = json::text(o.value(QLatin1String("userID")));
-    m.displayName = json::text(o.value(QLatin1String("displayName")));
-    m.profilePic = json::text(o.value(QLatin1String("profilePic")));
-    m.infoText = json::text(o.value(QLatin1String("infoText")));
-    m.pictures = json::text(o.value(QLatin1String("images")));
-    m.age = json::integer(o.value(QLatin1String("age")));
-    m.lat = double(float(json::number(o.value(QLatin1String("lat")))));
-    m.lon = double(float(json::number(o.value(QLatin1String("lon")))));
-    setUpProfileView(m);
+    if (const std::optional<SearchMatch> profile = MatchProfileAnswer::read(body))
+        setUpProfileView(*profile);
 }
 
 void CandidateProfile::setUpProfileView(const SearchMatch &m)

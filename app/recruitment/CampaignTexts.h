@@ -2,6 +2,7 @@
 // variants, of which the member's cohort picks one.
 #pragma once
 
+#include "app/recruitment/CampaignVariant.h"
 #include "platform/ui/Image.h"
 
 #include <QJsonObject>
@@ -12,23 +13,6 @@
 namespace vk {
 
 class ViewController;
-
-// One variant's values.
-struct CampaignVariant
-{
-    QString screen1Header;
-    QString screen1Ingress;
-    QString screen1Image;
-    QString screen2Ingress;
-    QString screen3TopText;
-    QString smsMessageText;
-    QString alertBoxTitle;
-    QString alertBoxText;
-    QString successMsg;
-    int minimumReq = 0;
-
-    bool operator==(const CampaignVariant &) const = default;
-};
 
 class CampaignTexts final
 {
@@ -52,7 +36,10 @@ public:
     // after's the second, everybody else the default.
     [[nodiscard]] static Variant variantFor(const QString &vakoKull, int year);
     // One variant's values read from an answer (texts absent or null are empty, numbers 0).
-    [[nodiscard]] static CampaignVariant read(const QJsonObject &answer, Variant variant);
+    [[nodiscard]] static CampaignVariant read(const QJsonObject &answer, Variant variant)
+    {
+        return CampaignVariant::read(answer, variant);
+    }
 
     [[nodiscard]] const CampaignVariant &chosen() const { return m_chosen; }
     [[nodiscard]] const CampaignVariant &delivered(Variant variant) const { return m_delivered[variant]; }

@@ -4,7 +4,7 @@
 #include "app/ViewController.h"
 #include "app/account/SignOut.h"
 #include "app/recruitment/CampaignTexts.h"
-#include "app/service/JsonFields.h"
+#include "app/recruitment/RecruitmentsAnswer.h"
 #include "app/service/MatchService.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/Toolkit.h"
@@ -15,8 +15,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QTimeZone>
 
@@ -29,11 +27,6 @@ Q_LOGGING_CATEGORY(lcRecruits, "vk.recruits")
 constexpr double kBarHeight = 70;
 constexpr double kSlideSeconds = 0.3;
 const QColor kDarkGrey(0x55, 0x55, 0x55);
-
-QJsonObject objectOf(const QByteArray &body)
-{
-    return QJsonDocument::fromJson(body).object(); // not an object: no keys
-}
 
 Ref<Label> greenName(const Person &person, const QRectF &frame)
 {
@@ -54,20 +47,6 @@ QString RecruitHistory::newsText(qsizetype n, int total, int required, const QSt
         return first
             + QStringLiteral("\nNå gjenstår bare %1 stk. før du vinner vervepremien").arg(required - total);
     return first + u'\n' + successMsg;
-}
-
-QList<Person> RecruitHistory::recruits(const QJsonObject &answer, const QString &key)
-{
-    QList<Person> people;
-    for (const QJsonValue &element : answer.value(key).toArray()) {
-        const QJsonObject recruit = element.toObject().value(QStringLiteral("data")).toObject();
-        Person person;
-        person.phoneNo = json::text(recruit.value(QStringLiteral("recruitment_ok_id")));
-        person.firstName = json::text(recruit.value(QStringLiteral("recruit_first_name")));
-        person.lastName = json::text(recruit.value(QStringLiteral("recruit_last_name")));
-        people.append(person);
-    }
-    return people;
 }
 
 bool RecruitHistory::ensureUserId()
@@ -106,9 +85,9 @@ void RecruitHistory::getRecruitments()
 void RecruitHistory::checkAnswered(const QByteArray &body)
 {
     m_isGetting = false;
-    const QJsonObject answer = objectOf(body);
-    m_recruitments = recruits(answer, QStringLiteral("data"));
-    m_total = json::integer(answer.value(QStringLiteral("recruitments_total_count")));
+    RecruitmentsAnswer answer = RecruitmentsAnswer::read(body);
+    m_recruitments = std::move(answer.recruits);
+    m_total = answer.total;
     if (m_isShowing)
         return;
     // While the news screen is up no hourly check runs; closing it schedules the next one.
@@ -305,7 +284,7 @@ void RecruitHistory::updateRecruitmentsHistory()
             if (alive.expired())
                 return;
             endRefresh();
-            m_allRecruitments = recruits(objectOf(response.body), QStringLiteral("data_all"));
+            m_allRecruitments = RecruitmentsAnswer::read(response.body).allRecruits;
             if (m_allRecruitments.isEmpty())
                 m_vc.showAlert(QStringLiteral("Ingen vervinger"),
                     QStringLiteral("Du har ikke vervet noen ennå."), QStringLiteral("OK"));

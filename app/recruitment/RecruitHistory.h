@@ -39,8 +39,6 @@ public:
 
     // The news screen's text for n new recruits, T in all and the reward at R.
     [[nodiscard]] static QString newsText(qsizetype n, int total, int required, const QString &successMsg);
-    // The recruits of an answer's "data" or "data_all".
-    [[nodiscard]] static QList<Person> recruits(const QJsonObject &answer, const QString &key);
 
     [[nodiscard]] const QList<Person> &recruitments() const { return m_recruitments; }
     [[nodiscard]] const QList<Person> &allRecruitments() const { return m_allRecruitments; }
