@@ -2,8 +2,18 @@
 #include "app/service/JsonFields.h"
 
 #include <QRegularExpression>
+#include <cmath>
+#include <limits>
 
 namespace vk::json {
+
+namespace {
+// Converting a double outside the target's range is undefined: an answer's 1e300 must not reach such a cast.
+bool isWhole64(double d)
+{
+    return d >= -0x1p63 && d < 0x1p63 && d == std::trunc(d);
+}
+} // namespace
 
 QString text(const QJsonValue &value)
 {
@@ -11,17 +21,26 @@ QString text(const QJsonValue &value)
         return value.toString();
     if (value.isDouble()) {
         const double d = value.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
+        return isWhole64(d) ? QString::number(qint64(d)) : QString::number(d);
     }
     if (value.isBool())
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     return QString();
 }
 
+int clampedInteger(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    constexpr int low = std::numeric_limits<int>::min();
+    constexpr int high = std::numeric_limits<int>::max();
+    return d <= low ? low : d >= high ? high : int(d);
+}
+
 int integer(const QJsonValue &value)
 {
     if (value.isDouble())
-        return int(value.toDouble());
+        return clampedInteger(value.toDouble());
     if (value.isBool())
         return value.toBool() ? 1 : 0;
     if (value.isString()) {

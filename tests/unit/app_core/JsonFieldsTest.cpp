@@ -26,3 +26,29 @@ TEST(JsonFields, NumbersTextsAndNulls)
     EXPECT_FALSE(json::truth(o["zero"]));
     EXPECT_FALSE(json::truth(o["b"]));
 }
+
+// Numbers beyond the range of the field's type, as a hostile or broken answer may send them.
+TEST(JsonFields, NumbersOutOfRange)
+{
+    const struct
+    {
+        const char *json;
+        int integer;
+        const char *text;
+    } rows[] = {
+        { "1e300", 2147483647, "1e+300" },
+        { "-1e300", -2147483647 - 1, "-1e+300" },
+        { "2147483648", 2147483647, "2147483648" },
+        { "-2.9", -2, "-2.9" },
+        { "9223372036854775808", 2147483647, "9.22337e+18" },
+        { "-9223372036854775808", -2147483647 - 1, "-9223372036854775808" },
+        { "\"99999999999\"", 0, "99999999999" },
+    };
+    for (const auto &row : rows) {
+        const QJsonValue value = QJsonDocument::fromJson(QByteArray("{\"v\":") + row.json + "}")
+                                     .object()
+                                     .value(QLatin1String("v"));
+        EXPECT_EQ(json::integer(value), row.integer) << row.json;
+        EXPECT_EQ(json::text(value), QString::fromLatin1(row.text)) << row.json;
+    }
+}
