@@ -140,6 +140,8 @@ bool ServerApp::seed(std::string &error)
         DemoSeed demo(*m_database, *m_seedRecord, *m_members, *m_matches, *m_pictures, *m_recruitment);
         if (!demo.seed(m_config.demoMemberEmail(), m_config.demoMemberPassword(), error))
             return false;
+        if (!demo.seedSecondMember(m_config.demoMember2Email(), m_config.demoMember2Password(), error))
+            return false;
     }
     if (m_options.generateMembers > 0) {
         MemberGenerator generator(*m_database, *m_seedRecord, *m_members, *m_matches);

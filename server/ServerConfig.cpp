@@ -99,6 +99,8 @@ std::optional<ServerConfig> ServerConfig::parse(std::string_view text, std::stri
         { "analyticsKey", &config.m_analyticsKey },
         { "demoMemberEmail", &config.m_demoMemberEmail },
         { "demoMemberPassword", &config.m_demoMemberPassword },
+        { "demoMember2Email", &config.m_demoMember2Email },
+        { "demoMember2Password", &config.m_demoMember2Password },
     };
     for (const auto &[key, field] : optional) {
         const auto value = readText(json, key, false, error);

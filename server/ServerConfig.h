@@ -61,6 +61,9 @@ public:
     [[nodiscard]] const std::string &analyticsKey() const { return m_analyticsKey; }
     [[nodiscard]] const std::string &demoMemberEmail() const { return m_demoMemberEmail; }
     [[nodiscard]] const std::string &demoMemberPassword() const { return m_demoMemberPassword; }
+    // A second demo member who can sign in (two apps chatting with each other); empty when not configured.
+    [[nodiscard]] const std::string &demoMember2Email() const { return m_demoMember2Email; }
+    [[nodiscard]] const std::string &demoMember2Password() const { return m_demoMember2Password; }
 
 private:
     std::array<SiteAddress, allSites.size()> m_addresses;
@@ -72,6 +75,8 @@ private:
     std::string m_analyticsKey;
     std::string m_demoMemberEmail;
     std::string m_demoMemberPassword;
+    std::string m_demoMember2Email;
+    std::string m_demoMember2Password;
 };
 
 } // namespace vk::server

@@ -42,6 +42,9 @@ int main(int argc, char **argv)
     if (options->demo) {
         std::cout << "demo member e-mail: " << app.config().demoMemberEmail() << "\n"
                   << "demo member password: " << app.config().demoMemberPassword() << "\n";
+        if (!app.config().demoMember2Email().empty())
+            std::cout << "second demo member e-mail: " << app.config().demoMember2Email() << "\n"
+                      << "second demo member password: " << app.config().demoMember2Password() << "\n";
     }
     if (const auto member = app.benchmarkMember())
         std::cout << "benchmark member: " << *member << "\n";

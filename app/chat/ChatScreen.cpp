@@ -112,6 +112,7 @@ void ChatScreen::buildScreen(Entry entry, const QPointF &origin)
 {
     const CoreState &s = m_vc.state();
     m_vc.cancelPerform(kClearName);
+    m_bubbleSizes.clear();
     if (m_chatView)
         m_chatView->removeFromSuperview();
     m_chatView = View::create(QRectF(origin, QSizeF(s.screenWidth, s.screenHeight)));
@@ -278,7 +279,12 @@ double ChatScreen::addBubble(const QString &text, bool own, bool failed, double 
     bubble->setCornerRadius(15);
     // Shrunk or grown to its text, never narrower than a round 40 points.
     const EdgeInsets &in = bubble->textInsets();
-    const QSizeF fit = FontBook::measure(text, kBubbleFont, W - 30 - in.left - in.right, 0);
+    // The refresh redraws every bubble every 5 s; measuring the same texts again dominated it.
+    const double textWidth = W - 30 - in.left - in.right;
+    auto known = m_bubbleSizes.constFind(text);
+    if (known == m_bubbleSizes.cend())
+        known = m_bubbleSizes.insert(text, FontBook::measure(text, kBubbleFont, textWidth, 0));
+    const QSizeF fit = *known;
     const double width = std::max(kMinimumBubble, fit.width() + in.left + in.right);
     const double height = fit.height() + in.top + in.bottom;
     bubble->setFrame(QRectF(8, y + 8, width, height));

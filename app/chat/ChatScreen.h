@@ -4,6 +4,8 @@
 
 #include "platform/ui/Geometry.h"
 
+#include <QHash>
+#include <QSizeF>
 #include <QString>
 #include <memory>
 
@@ -60,6 +62,7 @@ private:
     Ref<TextField> m_chatMessageText;
     Ref<Button> m_sendChatMessageButton;
     int m_keyboardObserver = 0;
+    QHash<QString, QSizeF> m_bubbleSizes; // text → measured size at the screen's bubble width
 };
 
 } // namespace vk

@@ -22,6 +22,7 @@ namespace vk::server {
 namespace {
 
 constexpr const char *seededMark = "demo_seeded";
+constexpr const char *secondMemberMark = "demo_second_member";
 
 struct CampaignVariant
 {
@@ -111,6 +112,50 @@ bool DemoSeed::seed(const std::string &email, const std::string &password, std::
         });
     } catch (const DatabaseError &failure) {
         error = std::string("seeding failed: ") + failure.what();
+        return false;
+    }
+    return true;
+}
+
+bool DemoSeed::seedSecondMember(const std::string &email, const std::string &password, std::string &error)
+{
+    if (email.empty() || m_seedRecord.value(secondMemberMark))
+        return true;
+    if (!InputRules::isEmailAddress(email) || password.empty()) {
+        error = "\"demoMember2Email\" needs a valid address and \"demoMember2Password\" a password";
+        return false;
+    }
+    if (m_members.findForSignIn(email)) {
+        error = "the second demo member's e-mail address belongs to a member already";
+        return false;
+    }
+    const auto hash = Crypto::hashPassword(password);
+    if (!hash) {
+        error = "cannot hash a password (out of memory?)";
+        return false;
+    }
+    try {
+        m_database.write([&] {
+            Member member;
+            member.email = email;
+            member.username = "vakodemo2";
+            member.randId = Encoding::hex(Crypto::randomBytes(4));
+            member.displayName = "Sunniva";
+            member.age = 19;
+            member.sex = "jente";
+            member.infoText = "Vako til våren, elsker musikk og lange kvelder med venner.";
+            member.lat = CommunityData::osloLat;
+            member.lon = CommunityData::osloLon;
+            member.school = "Oslo katedralskole";
+            member.vakoKull = CommunityData::cohort(1);
+            member.phone = "91234568";
+            member.hasProfile = true;
+            const auto id = m_members.add(member, *hash);
+            addPicture(id, PictureKind::Profile, 0, 11, member.displayName, 480, 480);
+            m_seedRecord.setValue(secondMemberMark, std::to_string(id));
+        });
+    } catch (const DatabaseError &failure) {
+        error = std::string("seeding the second demo member failed: ") + failure.what();
         return false;
     }
     return true;

@@ -26,6 +26,9 @@ public:
 
     // Seeds once; later calls find the mark and do nothing. False with error when seeding is impossible.
     bool seed(const std::string &email, const std::string &password, std::string &error);
+    // The second demo member, who signs in like the first (an empty e-mail address: none). Added once, with a
+    // match profile and no likes or matches, so two apps can find, match and chat with each other.
+    bool seedSecondMember(const std::string &email, const std::string &password, std::string &error);
 
 private:
     std::string addPicture(std::int64_t memberId, PictureKind kind, int tag, std::uint32_t seed,

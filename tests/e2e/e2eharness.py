@@ -1,4 +1,5 @@
 """Starts the reference server and the app on private ports and drives the app through its automation driver."""
+import copy
 import json
 import os
 import re
@@ -13,12 +14,12 @@ import urllib.request
 
 
 def free_offset():
-    """A port offset under which the demo ports (18480-18487 shifted) and the driver's port are free."""
+    """A port offset under which the demo ports (18480-18487 shifted) and the two driver ports are free."""
     for _ in range(50):
         # Offsets are whole tens, so two runs never share part of their nine ports: the servers bind with
         # SO_REUSEPORT, and a partly shared range would mix up two runs' services without an error.
         offset = 1000 + 10 * ((os.getpid() * 7 + int(time.time() * 1000)) % 2000)
-        ports = [18480 + offset + i for i in range(9)]
+        ports = [18480 + offset + i for i in range(10)]
         try:
             socks = []
             for port in ports:
@@ -57,6 +58,8 @@ class World:
         self.app = None
         self.sock = None
         self.file = None
+        self.app_dir = "app"
+        self.others = []
 
     def _shift(self, config):
         shifted = {}
@@ -155,7 +158,7 @@ class World:
         env.setdefault("QT_QPA_PLATFORM", "offscreen")
         self.app_log = open(os.path.join(self.dir, "app-%d.log" % time.time_ns()), "w")
         self.app = subprocess.Popen(
-            [self.args.app, "--config", self.config_path, "--data-dir", os.path.join(self.dir, "app"),
+            [self.args.app, "--config", self.config_path, "--data-dir", os.path.join(self.dir, self.app_dir),
              "--screen", self.screen, "--automation", str(self.driver_port), "--time-scale", str(self.time_scale)],
             stdout=self.app_log, stderr=subprocess.STDOUT, env=env)
         deadline = time.time() + 60
@@ -232,7 +235,28 @@ class World:
         with urllib.request.urlopen(url, timeout=30) as answer:
             return json.loads(answer.read())
 
+    def write_config(self):
+        with open(self.config_path, "w") as f:
+            json.dump(self.config, f, indent=1)
+
+    def second_app(self, screen=None):
+        """A second app against this world's server, driven like the first: its own data directory, driver
+        port, keychain service name and screen. Start it with start_app(); the world stops it at the end."""
+        other = copy.copy(self)
+        other.app = other.sock = other.file = None
+        other.others = []
+        other.screen = screen or self.screen
+        other.app_dir = "app2"
+        other.driver_port = self.driver_port + 1
+        other.config = dict(self.config, keychainService=self.config["keychainService"] + "-2")
+        other.config_path = os.path.join(self.dir, "config-2.json")
+        other.write_config()
+        self.others.append(other)
+        return other
+
     def close(self, keep):
+        for other in self.others:
+            other.stop_app()
         self.stop_app()
         if self.server and self.server.poll() is None:
             self.server.terminate()
@@ -255,6 +279,10 @@ def run(test, args, recruits_announced=True):
     except Failure as failure:
         print("FAILED:", failure, file=sys.stderr)
         world.describe_failure()
+        for number, other in enumerate(world.others, 2):
+            other.dir = os.path.join(world.dir, "app%d-failure" % number)
+            os.makedirs(other.dir, exist_ok=True)
+            other.describe_failure()
         for name in sorted(os.listdir(world.dir)):
             if name.endswith(".log"):
                 print("---", name, file=sys.stderr)
