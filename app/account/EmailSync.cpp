@@ -9,6 +9,7 @@
 #include "platform/ui/AlertCenter.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 Q_LOGGING_CATEGORY(lcEmail, "vk.email")
 
@@ -18,6 +19,15 @@ namespace {
 void logFailure(const char *step, const HttpError &error)
 {
     qCInfo(lcEmail) << step << "failed:" << error.message;
+}
+
+// The answer names an e-mail address only when it is one, whole: an error page that mentions a
+// webmaster's address, or an answer cut short ("kari@v"), must not become the member's address at the
+// match service and sign the member out.
+bool isAddress(const QString &answer)
+{
+    static const QRegularExpression address(QStringLiteral("^[^@\\s<>\"]+@[^@\\s<>\"]+\\.[^@\\s<>\".]+$"));
+    return answer.size() <= 254 && address.match(answer).hasMatch();
 }
 } // namespace
 
@@ -65,8 +75,10 @@ void EmailSync::decryptUserEmail(const QString &encryptedEmail)
 void EmailSync::decryptSuccess(const HttpResponse &response)
 {
     const QString address = response.text();
-    if (!address.left(1000).contains(QLatin1Char('@')))
+    if (!isAddress(address)) {
+        qCInfo(lcEmail) << "the decrypted e-mail answer is no address; the stored one stays";
         return;
+    }
     const MyUser &user = m_vc.state().myUser;
     if (address == user.userName)
         return;

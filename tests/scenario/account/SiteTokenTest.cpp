@@ -156,10 +156,13 @@ TEST(EmailSync, AnAddressChangedOnlyInLetterCaseSignsOutAfterOK)
     EXPECT_TRUE(app.hasExited());
 }
 
-TEST(EmailSync, TheSameAddressOrAnAnswerWithoutAtChangesNothing)
+TEST(EmailSync, TheSameAddressOrAnAnswerThatIsNoAddressChangesNothing)
 {
     for (const QByteArray &answer :
-        { QByteArrayLiteral("kari@vako.no"), QByteArrayLiteral("Fant ikke brukeren") }) {
+        { QByteArrayLiteral("kari@vako.no"), QByteArrayLiteral("Fant ikke brukeren"),
+            // An error page that names an address, and an address cut short.
+            QByteArrayLiteral("<html><body>Contact webmaster@localhost.test</body></html>"),
+            QByteArrayLiteral("kari@v") }) {
         AppHarness app;
         app.signInAndAgree();
         checkEmail(app, answer);
