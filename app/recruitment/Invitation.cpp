@@ -31,6 +31,14 @@ namespace vk {
 
 namespace {
 
+// The service's answer as an alert shows it: its beginning only. A whole error page or a 10 MB answer
+// would take the alert minutes to lay out, with the app frozen meanwhile.
+QString shownAnswer(const QString &answer)
+{
+    constexpr qsizetype kShown = 300;
+    return answer.size() <= kShown ? answer : answer.left(kShown) + QStringLiteral(" …");
+}
+
 Q_LOGGING_CATEGORY(lcInvitation, "vk.invitation")
 
 constexpr double kBarHeight = 70;
@@ -279,7 +287,7 @@ void Invitation::numbersSuccess(const HttpResponse &response)
     if (!data.isString()) {
         closeVerveView(nullptr);
         m_vc.showAlert(QStringLiteral("Ingen kvalifiserte kontakter"),
-            QStringLiteral("Serverrespons: %1").arg(response.text()), QStringLiteral("OK"));
+            QStringLiteral("Serverrespons: %1").arg(shownAnswer(response.text())), QStringLiteral("OK"));
         return;
     }
     m_contacts.list().narrowTo(data.toString().split(u','));
@@ -552,7 +560,8 @@ void Invitation::sendRecruitmentDone(bool success, const QString &answer)
         m_vc.showAlert(texts.alertBoxTitle, texts.alertBoxText, QStringLiteral("OK"));
     } else if (!answer.isNull()) {
         m_vc.showAlert(QStringLiteral("Noe gikk galt"),
-            QStringLiteral("Noe gikk galt under verving. Vennligst prøv igjen senere. [%1]").arg(answer),
+            QStringLiteral("Noe gikk galt under verving. Vennligst prøv igjen senere. [%1]")
+                .arg(shownAnswer(answer)),
             QStringLiteral("OK"));
     } else {
         m_vc.showAlert(QStringLiteral("Noe gikk galt"),
