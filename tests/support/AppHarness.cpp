@@ -16,10 +16,13 @@ AppHarness::Run::Run(const Options &options, AppHarness &harness)
     : screen(clock, options.screen)
     , alerts(screen)
     , pictures(clock)
-    , platform { clock, screen, alerts, images, web, http, pictures, harness.m_cookies, harness.m_prefs,
-        harness.m_keychain, location, addressBook, picker, album, browser, process, push, analytics,
-        reachability, harness.m_documents.path() }
-    , settings(testSettings())
+    , network(options.network ? options.network(clock) : Network())
+    , platform { clock, screen, alerts, images, web, network.http ? *network.http : http,
+        network.pictures ? *network.pictures : pictures, harness.m_cookies, harness.m_prefs,
+        harness.m_keychain, location, addressBook, picker, album, browser, process,
+        network.push ? *network.push : push, network.analytics ? *network.analytics : analytics, reachability,
+        harness.m_documents.path() }
+    , settings(options.settings.value_or(testSettings()))
 {
     const QDateTime start = options.now;
     platform.currentTime = [this, start] { return start.addMSecs(qint64(clock.now() * 1000)); };
@@ -27,6 +30,7 @@ AppHarness::Run::Run(const Options &options, AppHarness &harness)
 
 AppHarness::AppHarness(Options options)
     : m_options(std::move(options))
+    , m_prefs(m_options.preferencesFile.isEmpty() ? Preferences() : Preferences(m_options.preferencesFile))
 {
     m_run = std::make_unique<Run>(m_options, *this);
     if (m_options.launch)

@@ -28,17 +28,34 @@
 
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace vk {
 
 class AppHarness final
 {
 public:
+    // Services that reach the network; any left empty stays the fake.
+    struct Network
+    {
+        std::unique_ptr<HttpClient> http;
+        std::unique_ptr<PictureCache> pictures;
+        std::unique_ptr<PushClient> push;
+        std::unique_ptr<Analytics> analytics;
+    };
     struct Options
     {
         QSizeF screen { 375, 667 };
         QDateTime now = QDateTime(QDate(2026, 6, 1), QTime(12, 0));
         bool launch = true;
+        // The configuration in place of testSettings().
+        std::optional<Settings> settings = {};
+        // A preferences file in place of the in-memory store: what is flushed can be read back.
+        QString preferencesFile = {};
+        // The real network side in place of the fakes, made anew for each run on that run's clock.
+        std::function<Network(RunLoop &)> network = {};
     };
     explicit AppHarness(Options options);
     AppHarness()
@@ -142,6 +159,7 @@ private:
         FakePushClient push;
         FakeAnalytics analytics;
         FakeReachability reachability;
+        Network network;
         Platform platform;
         Settings settings;
         std::unique_ptr<AppDelegate> delegate;
