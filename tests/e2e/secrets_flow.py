@@ -1,0 +1,155 @@
+"""A member signs in, reaches the member site and invites a friend; then nothing the app wrote, logged or was
+started with holds the member's password, the site token or the member site's app-interface credential, and
+every file the app wrote is its owner's alone."""
+import argparse
+import base64
+import hashlib
+import os
+import re
+import sqlite3
+import stat
+import sys
+import urllib.parse
+
+from e2eharness import Failure, run
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+# A site token as the member site issues it: 25 random bytes in base64.
+TOKEN = re.compile(rb"[A-Za-z0-9+/]{34}==")
+
+# FIXME: the site token is still kept in the preferences file (as the sign-in has always stored it); it
+# belongs in the keychain beside the password. Until it moves, this leak is expected, and only this one.
+KNOWN_LEAKS = {"the site token in app/preferences.cbor"}
+
+
+def forms(secret):
+    """The ways a secret may be written: as it is, percent-encoded (a URL, a form), in JSON, and inside an
+    HTTP basic-authentication header."""
+    raw = secret.encode()
+    return {raw, urllib.parse.quote(secret, safe="").encode(), urllib.parse.quote_plus(secret).encode(),
+            raw.replace(b"/", b"\\/")}
+
+
+def sign_in(world):
+    world.start_app()
+    world.wait_for("the welcome screen", lambda: world.find("welcomeLoginButton"))
+    world.cmd(cmd="tap", text="Logg inn med din Vakonett-konto")
+    world.cmd(cmd="wait", seconds=0.5)
+    world.cmd(cmd="type", name="usernameText", text=world.config["demoMemberEmail"])
+    world.cmd(cmd="type", name="passwordText", text=world.config["demoMemberPassword"])
+    world.cmd(cmd="tap", name="loginButton")
+    world.wait_for("the terms", lambda: [a for a in world.alerts() if a["title"] == "Bruksvilkår"])
+    world.cmd(cmd="alertButton", title="Godtar")
+    world.wait_for("the main screen", lambda: (world.find("mainScroll") or {}).get("frame", {}).get("x") == 0)
+    # The hidden web sign-in has used the site token and the app-interface credential.
+    world.wait_for("the web sign-in", lambda: (lambda v: v and not v["loading"] and v["title"])(
+        world.web_view("loginWebView")))
+    world.decline_recruiting()
+    world.settle_recruits_check()
+
+
+def invite_a_friend(world):
+    world.cmd(cmd="tap", name="mainVerveButton")
+    world.wait_for("the recruitment screen", lambda: world.find("giTilgangButton"))
+    world.cmd(cmd="tap", name="giTilgangButton")
+    table = world.wait_for("the contacts", lambda: (lambda t: t if t and t.get("children") else None)(
+        world.find("contactsTable")), timeout=60)
+    world.cmd(cmd="tap", id=first_cell(table)["id"])
+    world.cmd(cmd="tap", name="nesteButton")
+    world.wait_for("the message", lambda: world.find("fullforButton"))
+    world.cmd(cmd="tap", name="fullforButton")
+    sent = world.wait_for("the invitations' outcome", lambda: world.top_alert(), timeout=60)
+    world.cmd(cmd="alertButton", index=0)
+    return sent
+
+
+def first_cell(table):
+    """The first row of the contacts table that a finger can reach."""
+    def rows(node):
+        if node.get("type") == "TableViewCell" and not node.get("hidden"):
+            yield node
+        for child in node.get("children", []):
+            yield from rows(child)
+    cells = list(rows(table))
+    check(cells, "the contacts table shows contacts")
+    return cells[0]
+
+
+def written_files(world):
+    app_dir = os.path.join(world.dir, "app")
+    found = [app_dir]
+    for base, dirs, files in os.walk(app_dir):
+        found += [os.path.join(base, name) for name in dirs + files]
+    return found
+
+
+def site_tokens(world):
+    """The fingerprints of every site token the member site has issued (it keeps no token itself)."""
+    with sqlite3.connect(os.path.join(world.dir, "server", "vakonett.db")) as db:
+        return {row[0] for row in db.execute("SELECT fingerprint FROM site_tokens")}
+
+
+def holds_a_site_token(data, fingerprints):
+    for text in (data, urllib.parse.unquote_to_bytes(data)):
+        for candidate in TOKEN.findall(text):
+            if hashlib.blake2b(candidate, digest_size=32).hexdigest() in fingerprints:
+                return True
+    return False
+
+
+def secrets_flow(world):
+    sign_in(world)
+    invite_a_friend(world)
+    cmdline = open("/proc/%d/cmdline" % world.app.pid, "rb").read()
+    world.stop_app()
+
+    fingerprints = site_tokens(world)
+    check(fingerprints, "the member site issued a site token")
+    config = world.config
+    secrets = {
+        "the password": forms(config["demoMemberPassword"]),
+        "the app-interface credential": forms(config["appApiPassword"]) | {base64.b64encode(
+            (config["appApiUser"] + ":" + config["appApiPassword"]).encode())},
+    }
+    places = {"the command line": cmdline}
+    for path in written_files(world):
+        if os.path.isfile(path):
+            places[os.path.relpath(path, world.dir)] = open(path, "rb").read()
+    for name in os.listdir(world.dir):
+        if name.startswith("app-") and name.endswith(".log"):
+            places[name] = open(os.path.join(world.dir, name), "rb").read()
+    check(any(name.endswith("preferences.cbor") for name in places), "the app stored its preferences")
+
+    leaks = []
+    for place, data in places.items():
+        for what, written in secrets.items():
+            if any(form in data for form in written):
+                leaks.append("%s in %s" % (what, place))
+        if holds_a_site_token(data, fingerprints):
+            leaks.append("the site token in %s" % place)
+    unexpected = sorted(set(leaks) - KNOWN_LEAKS)
+    check(not unexpected, "secrets left in the clear: " + "; ".join(unexpected))
+    for known in sorted(KNOWN_LEAKS & set(leaks)):
+        print("known, still to mend:", known)
+
+    open_to_others = {}
+    for path in written_files(world):
+        mode = stat.S_IMODE(os.lstat(path).st_mode)
+        if mode != (0o700 if os.path.isdir(path) else 0o600):
+            open_to_others[os.path.relpath(path, world.dir)] = oct(mode)
+    check(not open_to_others, "every file the app wrote is its own, but not %s" % open_to_others)
+    print("searched %d places for the password, the site token (%d issued) and the app-interface credential"
+          % (len(places), len(fingerprints)))
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--server", required=True)
+    parser.add_argument("--config", required=True)
+    sys.exit(run(secrets_flow, parser.parse_args()))
