@@ -1,4 +1,4 @@
-// Every test of this program runs under the secret-log check.
+// Every test of a program built with this file runs under the secret-log check.
 #include "support/SecretLogCheck.h"
 
 namespace {

@@ -1,7 +1,0 @@
-// Every test of this program runs under the secret-log check.
-#include "support/SecretLogCheck.h"
-
-namespace {
-[[maybe_unused]] ::testing::Environment *const logCheck
-    = ::testing::AddGlobalTestEnvironment(new vk::SecretLogCheck);
-} // namespace
