@@ -1,6 +1,6 @@
 // The campaign's texts: the variant by the member's cohort, the picture, numbers as text, failed refreshes.
-#include "app/recruitment/CampaignTexts.h"
 #include "AppHarness.h"
+#include "app/recruitment/CampaignTexts.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Access to the address book, reading it, the limit alert and the member's own number.
-#include "app/recruitment/Contacts.h"
 #include "AppHarness.h"
+#include "app/recruitment/Contacts.h"
 #include "app/recruitment/Invitation.h"
 
 #include <gtest/gtest.h>

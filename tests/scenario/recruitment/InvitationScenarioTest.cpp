@@ -1,9 +1,9 @@
 // The invitation flow: opening, reading the contacts, the service's choice, ticking, the message, sending.
-#include "app/recruitment/Invitation.h"
 #include "AppHarness.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
 #include "app/profile/BusyOverlay.h"
+#include "app/recruitment/Invitation.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
