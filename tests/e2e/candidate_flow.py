@@ -5,7 +5,6 @@ screen, the server's record, her push queue); after a restart neither decided me
 
 With --shots DIR the run also leaves screenshots of the searching screen, a card mid-drag, the full profile
 and the match screen there, named by the screen size."""
-import argparse
 import json
 import math
 import os
@@ -17,7 +16,7 @@ import time
 import urllib.parse
 import urllib.request
 
-from e2eharness import Failure, run
+from e2eharness import Failure, flow_arguments, run
 from profile_flow import Member, check, sign_in
 
 
@@ -232,13 +231,7 @@ def candidate_flow(world, args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--server", required=True)
-    parser.add_argument("--config", required=True)
-    parser.add_argument("--screen", default="375x667")
-    parser.add_argument("--shots", help="a directory for screenshots")
-    args = parser.parse_args()
+    args = flow_arguments(with_screens=True)
     return run(lambda world: candidate_flow(world, args), args)
 
 

@@ -1,7 +1,6 @@
 """Two members, each in an app of their own, like each other and chat: the second is told of the match by
 a banner within one poll, the first writes a message with Norwegian letters, an emoji and a backslash, and
 the second, told by a push and an unread badge, reads exactly that text in the chat."""
-import argparse
 import http.cookiejar
 import json
 import os
@@ -10,7 +9,7 @@ import time
 import urllib.parse
 import urllib.request
 
-from e2eharness import Failure, run
+from e2eharness import Failure, flow_arguments, run
 
 MESSAGE = "Hei på deg – ø 😀 \\ ok"
 REPLY = "Hei Mats! Så gøy 😊"
@@ -174,11 +173,7 @@ def chat_flow(world):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--server", required=True)
-    parser.add_argument("--config", required=True)
-    return run(chat_flow, parser.parse_args())
+    return run(chat_flow, flow_arguments())
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
 """Starts the reference server and the app on private ports and drives the app through its automation driver."""
+import argparse
 import copy
 import json
 import os
@@ -265,6 +266,17 @@ class World:
             print("kept the run's files in", self.dir)
         else:
             shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def flow_arguments(with_screens=False):
+    """The arguments CTest gives every flow; with_screens adds the screen size and a folder for screenshots."""
+    parser = argparse.ArgumentParser()
+    for name in ("--app", "--server", "--config"):
+        parser.add_argument(name, required=True)
+    if with_screens:
+        parser.add_argument("--screen", default="375x667")
+        parser.add_argument("--shots", help="a directory for screenshots")
+    return parser.parse_args()
 
 
 def run(test, args, recruits_announced=True):

@@ -1,13 +1,12 @@
 """A member new to VakoMatch adds gallery pictures in the set-up wizard against the reference server: the busy
 overlay covers the screen while an upload is under way, an upload the service never answers is reported and
 leaves the slot empty, the next one takes slot 2 at the service; then the cohort and school pickers choose."""
-import argparse
 import datetime
 import os
 import signal
 import sys
 
-from e2eharness import Failure, run
+from e2eharness import Failure, flow_arguments, run
 from profile_flow import Member, check, on_screen, picture_file, sign_in, wait_alert
 
 
@@ -92,11 +91,7 @@ def gallery_flow(world):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--server", required=True)
-    parser.add_argument("--config", required=True)
-    return run(gallery_flow, parser.parse_args())
+    return run(gallery_flow, flow_arguments())
 
 
 if __name__ == "__main__":

@@ -1,7 +1,6 @@
 """A member new to VakoMatch switches it on, goes through the set-up wizard with a picture from a file, fills
 in age and nickname and completes; the match-profile screen shows the result, the server holds it, and after
 a restart the profile screen is built again from what was stored."""
-import argparse
 import http.cookiejar
 import json
 import os
@@ -9,7 +8,7 @@ import sys
 import urllib.parse
 import urllib.request
 
-from e2eharness import Failure, run
+from e2eharness import Failure, flow_arguments, run
 
 
 def check(condition, what):
@@ -169,11 +168,7 @@ def profile_flow(world):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--server", required=True)
-    parser.add_argument("--config", required=True)
-    return run(profile_flow, parser.parse_args())
+    return run(profile_flow, flow_arguments())
 
 
 if __name__ == "__main__":

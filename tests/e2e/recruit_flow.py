@@ -5,14 +5,13 @@ the recruits check shows the news screen with the right remainder, and the histo
 
 With --shots DIR the run also leaves screenshots of the pages, the contacts, the message panel, the news
 screen and the history there, named by the screen size."""
-import argparse
 import json
 import os
 import re
 import urllib.parse
 import urllib.request
 
-from e2eharness import Failure, run
+from e2eharness import Failure, flow_arguments, run
 from profile_flow import Member, check, sign_in
 
 # Names sort before the community's, so the ticked ones are near the top of the table.
@@ -154,13 +153,7 @@ def recruit_flow(world, args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--server", required=True)
-    parser.add_argument("--config", required=True)
-    parser.add_argument("--screen", default="375x667")
-    parser.add_argument("--shots", help="a directory for screenshots")
-    args = parser.parse_args()
+    args = flow_arguments(with_screens=True)
     return run(lambda world: recruit_flow(world, args), args)
 
 

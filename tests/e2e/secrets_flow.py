@@ -1,7 +1,6 @@
 """A member signs in, reaches the member site and invites a friend; then nothing the app wrote, logged or was
 started with holds the member's password, the site token or the member site's app-interface credential, and
 every file the app wrote is its owner's alone."""
-import argparse
 import base64
 import hashlib
 import os
@@ -11,7 +10,7 @@ import stat
 import sys
 import urllib.parse
 
-from e2eharness import Failure, run
+from e2eharness import Failure, flow_arguments, run
 
 
 def check(condition, what):
@@ -148,8 +147,4 @@ def secrets_flow(world):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--server", required=True)
-    parser.add_argument("--config", required=True)
-    sys.exit(run(secrets_flow, parser.parse_args()))
+    sys.exit(run(secrets_flow, flow_arguments()))

@@ -1,12 +1,11 @@
 """A member signs in with the demo account, reaches the main screen and a signed-in member page, finds
 everything the app keeps private, signs out, and finds the e-mail address filled in at the next start."""
-import argparse
 import os
 import stat
 import sys
 import urllib.parse
 
-from e2eharness import Failure, run
+from e2eharness import Failure, flow_arguments, run
 
 
 def check(condition, what):
@@ -105,11 +104,7 @@ def sign_in_flow(world):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--server", required=True)
-    parser.add_argument("--config", required=True)
-    return run(sign_in_flow, parser.parse_args())
+    return run(sign_in_flow, flow_arguments())
 
 
 if __name__ == "__main__":
