@@ -20,6 +20,15 @@ void HttpReply::json(httplib::Response &response, const nlohmann::json &body, in
         "application/json; charset=utf-8");
 }
 
+void HttpReply::jsonText(httplib::Response &response, std::string body, int status)
+{
+    response.status = status;
+    response.body = std::move(body);
+    const auto [first, last] = response.headers.equal_range("Content-Type");
+    response.headers.erase(first, last);
+    response.set_header("Content-Type", "application/json; charset=utf-8");
+}
+
 void HttpReply::html(httplib::Response &response, const std::string &body, int status)
 {
     response.status = status;

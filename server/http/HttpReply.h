@@ -16,6 +16,8 @@ class HttpReply final
 public:
     static void text(httplib::Response &response, const std::string &body, int status = 200);
     static void json(httplib::Response &response, const nlohmann::json &body, int status = 200);
+    // JSON written as text already (JsonText), taken over without a copy.
+    static void jsonText(httplib::Response &response, std::string body, int status = 200);
     static void html(httplib::Response &response, const std::string &body, int status = 200);
     // A short, readable refusal; nothing was changed.
     static void refuse(httplib::Response &response, const std::string &reason, int status = 400);

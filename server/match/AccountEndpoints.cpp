@@ -70,7 +70,7 @@ void AccountEndpoints::signIn(const RequestParams &query, httplib::Response &res
     if (!member)
         return;
     const auto token = m_context.sessions.issueSiteToken(member->id);
-    HttpReply::json(response,
+    HttpReply::jsonText(response,
         m_json.signIn(*member, token, m_context.matches.matchesOf(member->id),
             m_context.pictures.gallery(member->id), m_context.members.schools()));
 }
@@ -171,7 +171,7 @@ void AccountEndpoints::deactivateAccount(const RequestParams &query, httplib::Re
 
 void AccountEndpoints::schools(const RequestParams &, httplib::Response &response)
 {
-    HttpReply::json(response, m_json.schools(m_context.members.schools()));
+    HttpReply::jsonText(response, m_json.schools(m_context.members.schools()));
 }
 
 void AccountEndpoints::reportUser(const RequestParams &query, httplib::Response &response)

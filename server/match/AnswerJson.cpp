@@ -1,129 +1,159 @@
-// The JSON shapes of the match service's answers about members, matches and pictures.
+// The JSON shapes of the match service's answers about members, matches and pictures, written as text.
+// JsonText keeps an object's members in the order written: each answer writes its keys sorted bytewise, the
+// order the app has always received them in.
 #include "server/match/AnswerJson.h"
 
 #include "server/ServerConfig.h"
 #include "server/http/Encoding.h"
+#include "server/http/EscapedText.h"
+#include "server/http/JsonText.h"
 
 namespace vk::server {
-
-namespace {
-
-nlohmann::json optionalNumber(const std::optional<double> &value)
-{
-    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
-nlohmann::json optionalText(const std::optional<std::string> &value)
-{
-    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
-} // namespace
 
 AnswerJson::AnswerJson(const ServerConfig &config)
     : m_config(config)
 {
 }
 
-nlohmann::json AnswerJson::signIn(const Member &member, const std::string &siteToken,
+std::string AnswerJson::signIn(const Member &member, const std::string &siteToken,
     const std::vector<MatchSummary> &matches, const std::vector<PictureInfo> &gallery,
     const std::vector<std::string> &schoolNames) const
 {
-    auto matchList = nlohmann::json::array();
-    for (const auto &entry : matches)
-        matchList.push_back(match(entry, false));
-    auto images = nlohmann::json::array();
+    JsonText out(1024 + 256 * matches.size());
+    out.beginObject().field("age", member.age).field("displayname", member.displayName);
+    out.field("hasprofile", member.hasProfile).key("images").beginArray();
     for (const auto &picture : gallery) {
-        images.push_back({ { "imageID", picture.id }, { "imageURL", m_config.pictureAddress(picture.id) },
-            { "caption", picture.caption }, { "tag", picture.tag } });
+        out.beginObject()
+            .field("caption", picture.caption)
+            .field("imageID", picture.id)
+            .field("imageURL", m_config.pictureAddress(picture.id))
+            .field("tag", picture.tag)
+            .endObject();
     }
-    return {
-        { "myToken", siteToken },
-        { "matches", matchList },
-        { "images", images },
-        { "schools", schools(schoolNames)["schools"] },
-        { "userID", std::to_string(member.id) },
-        // The app checks this against the member site's e-mail address, so it carries the address.
-        { "username", member.email },
-        { "displayname", member.displayName },
-        { "age", member.age },
-        { "sex", member.sex },
-        { "infotext", member.infoText },
-        { "profilepic", m_config.profilePictureAddress(member.profilePicture) },
-        { "vakokull", optionalText(member.vakoKull) },
-        { "phone", member.phone },
-        { "lat", optionalNumber(member.lat) },
-        { "lon", optionalNumber(member.lon) },
-        // The app reads the school with its escapes decoded as ISO-8859-1.
-        { "school",
-            member.school ? nlohmann::json(Encoding::percentEncodeLatin1(*member.school))
-                          : nlohmann::json(nullptr) },
-        { "hasprofile", member.hasProfile },
-    };
+    out.endArray().field("infotext", member.infoText).field("lat", member.lat).field("lon", member.lon);
+    out.key("matches").beginArray();
+    for (const auto &entry : matches)
+        writeMatch(out, entry, false);
+    out.endArray()
+        .field("myToken", siteToken)
+        .field("phone", member.phone)
+        .field("profilepic", m_config.profilePictureAddress(member.profilePicture));
+    // The app reads the school with its escapes decoded as ISO-8859-1.
+    if (member.school)
+        out.field("school", Encoding::percentEncodeLatin1(*member.school));
+    else
+        out.field("school", nullptr);
+    out.key("schools");
+    writeSchoolList(out, schoolNames);
+    // The app checks "username" against the member site's e-mail address, so it carries the address.
+    out.field("sex", member.sex)
+        .field("userID", std::to_string(member.id))
+        .field("username", member.email)
+        .field("vakokull", member.vakoKull)
+        .endObject();
+    return out.take();
 }
 
-nlohmann::json AnswerJson::match(const MatchSummary &match, bool withNewMessages) const
+std::string AnswerJson::matches(const std::vector<MatchSummary> &matches) const
 {
-    nlohmann::json entry {
-        { "matchID", std::to_string(match.id) },
-        { "userID", std::to_string(match.otherId) },
-        { "userID1", std::to_string(match.user1) },
-        { "userID2", std::to_string(match.user2) },
-        { "profilepic", m_config.profilePictureAddress(match.otherPicture) },
-        { "displayname", match.otherDisplayName },
-        { "counter", match.messageCount },
-    };
+    JsonText out(256 * matches.size() + 2);
+    out.beginArray();
+    for (const auto &match : matches)
+        writeMatch(out, match, true);
+    out.endArray();
+    return out.take();
+}
+
+void AnswerJson::writeMatch(JsonText &out, const MatchSummary &match, bool withNewMessages) const
+{
+    out.beginObject().field("counter", match.messageCount).field("displayname", match.otherDisplayName);
+    out.field("matchID", std::to_string(match.id));
+    // The poll also carries the unread count.
     if (withNewMessages)
-        entry["newmessages"] = match.unread;
-    return entry;
+        out.field("newmessages", match.unread);
+    out.field("profilepic", m_config.profilePictureAddress(match.otherPicture))
+        .field("userID", std::to_string(match.otherId))
+        .field("userID1", std::to_string(match.user1))
+        .field("userID2", std::to_string(match.user2))
+        .endObject();
 }
 
-nlohmann::json AnswerJson::listedUser(const Member &member, const std::vector<std::string> &galleryIds) const
+std::string AnswerJson::conversation(const std::vector<ChatLine> &lines) const
 {
-    return {
-        { "randId", member.randId },
-        { "userId", std::to_string(member.id) },
-        // The site user name, not the e-mail address: this list goes to every member.
-        { "userName", member.username },
-        { "displayName", member.displayName },
-        { "age", member.age },
-        { "sex", member.sex },
-        { "infoText", member.infoText },
-        { "profilePic", m_config.profilePictureAddress(member.profilePicture) },
-        { "lat", optionalNumber(member.lat) },
-        { "lon", optionalNumber(member.lon) },
-        { "school", member.school.value_or("") },
-        { "vakoKull", member.vakoKull.value_or("") },
-        // A device's installation id would let anyone read its notifications; no member needs another's.
-        { "deviceToken", "" },
-        { "pictures", galleryText(galleryIds) },
-    };
+    JsonText out(96 * lines.size() + 2);
+    out.beginArray();
+    for (const auto &line : lines) {
+        out.beginObject()
+            .field("counter", line.counter)
+            .field("fromID", std::to_string(line.fromId))
+            .field("message", EscapedText::encode(line.text))
+            .field("toID", std::to_string(line.toId))
+            .endObject();
+    }
+    out.endArray();
+    return out.take();
 }
 
-nlohmann::json AnswerJson::matchProfile(const Member &member, const std::vector<PictureInfo> &gallery) const
+std::string AnswerJson::listedUser(const Member &member, const std::vector<std::string> &galleryIds) const
+{
+    JsonText out(512);
+    out.beginObject()
+        .field("age", member.age)
+        // A device's installation id would let anyone read its notifications; no member needs another's.
+        .field("deviceToken", "")
+        .field("displayName", member.displayName)
+        .field("infoText", member.infoText)
+        .field("lat", member.lat)
+        .field("lon", member.lon)
+        .field("pictures", galleryText(galleryIds))
+        .field("profilePic", m_config.profilePictureAddress(member.profilePicture))
+        .field("randId", member.randId)
+        .field("school", member.school.value_or(""))
+        .field("sex", member.sex)
+        .field("userId", std::to_string(member.id))
+        // The site user name, not the e-mail address: this list goes to every member.
+        .field("userName", member.username)
+        .field("vakoKull", member.vakoKull.value_or(""))
+        .endObject();
+    return out.take();
+}
+
+std::string AnswerJson::matchProfile(const Member &member, const std::vector<PictureInfo> &gallery) const
 {
     std::vector<std::string> ids;
     for (const auto &picture : gallery)
         ids.push_back(picture.id);
-    return { { "userInfo",
-        nlohmann::json::array({ {
-            { "userID", std::to_string(member.id) },
-            { "displayName", member.displayName },
-            { "profilePic", m_config.profilePictureAddress(member.profilePicture) },
-            { "infoText", member.infoText },
-            { "images", galleryText(ids) },
-            { "age", member.age },
-            { "lat", optionalNumber(member.lat) },
-            { "lon", optionalNumber(member.lon) },
-        } }) } };
+    JsonText out(512);
+    out.beginObject().key("userInfo").beginArray();
+    out.beginObject()
+        .field("age", member.age)
+        .field("displayName", member.displayName)
+        .field("images", galleryText(ids))
+        .field("infoText", member.infoText)
+        .field("lat", member.lat)
+        .field("lon", member.lon)
+        .field("profilePic", m_config.profilePictureAddress(member.profilePicture))
+        .field("userID", std::to_string(member.id))
+        .endObject();
+    out.endArray().endObject();
+    return out.take();
 }
 
-nlohmann::json AnswerJson::schools(const std::vector<std::string> &names) const
+std::string AnswerJson::schools(const std::vector<std::string> &names) const
 {
-    auto list = nlohmann::json::array();
+    JsonText out;
+    out.beginObject().key("schools");
+    writeSchoolList(out, names);
+    out.endObject();
+    return out.take();
+}
+
+void AnswerJson::writeSchoolList(JsonText &out, const std::vector<std::string> &names)
+{
+    out.beginArray();
     for (const auto &name : names)
-        list.push_back({ { "name", name } });
-    return { { "schools", list } };
+        out.beginObject().field("name", name).endObject();
+    out.endArray();
 }
 
 std::string AnswerJson::galleryText(const std::vector<std::string> &ids) const

@@ -1,17 +1,16 @@
-// The JSON shapes of the match service's answers about members, matches and pictures.
+// The JSON shapes of the match service's answers about members, matches and pictures, written as text.
 #pragma once
 
 #include "server/store/MatchRecords.h"
 #include "server/store/Member.h"
 #include "server/store/PictureInfo.h"
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
 namespace vk::server {
 
+class JsonText;
 class ServerConfig;
 
 class AnswerJson final
@@ -20,20 +19,24 @@ public:
     explicit AnswerJson(const ServerConfig &config);
 
     // The sign-in answer: the member's own record with token, matches, gallery and the school list.
-    [[nodiscard]] nlohmann::json signIn(const Member &member, const std::string &siteToken,
+    [[nodiscard]] std::string signIn(const Member &member, const std::string &siteToken,
         const std::vector<MatchSummary> &matches, const std::vector<PictureInfo> &gallery,
         const std::vector<std::string> &schools) const;
-    // One match as its member's match list shows it; the poll also carries the unread count.
-    [[nodiscard]] nlohmann::json match(const MatchSummary &match, bool withNewMessages) const;
+    // A member's match list as the poll reads it, each match with its unread count.
+    [[nodiscard]] std::string matches(const std::vector<MatchSummary> &matches) const;
+    // A conversation's lines, the texts in their escaped form.
+    [[nodiscard]] std::string conversation(const std::vector<ChatLine> &lines) const;
     // One member of the full user list.
-    [[nodiscard]] nlohmann::json listedUser(
+    [[nodiscard]] std::string listedUser(
         const Member &member, const std::vector<std::string> &galleryIds) const;
     // A match's profile as the chat opens it.
-    [[nodiscard]] nlohmann::json matchProfile(
+    [[nodiscard]] std::string matchProfile(
         const Member &member, const std::vector<PictureInfo> &gallery) const;
-    [[nodiscard]] nlohmann::json schools(const std::vector<std::string> &names) const;
+    [[nodiscard]] std::string schools(const std::vector<std::string> &names) const;
 
 private:
+    void writeMatch(JsonText &out, const MatchSummary &match, bool withNewMessages) const;
+    static void writeSchoolList(JsonText &out, const std::vector<std::string> &names);
     [[nodiscard]] std::string galleryText(const std::vector<std::string> &ids) const;
 
     const ServerConfig &m_config;

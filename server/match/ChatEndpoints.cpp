@@ -20,6 +20,7 @@ namespace vk::server {
 
 ChatEndpoints::ChatEndpoints(ServiceContext &context)
     : m_context(context)
+    , m_json(context.config)
 {
 }
 
@@ -53,12 +54,7 @@ void ChatEndpoints::chatMessages(const RequestParams &query, httplib::Response &
     const auto conversation = m_context.matches.readConversation(*fromId, *toId, matchId);
     if (!conversation)
         return HttpReply::refuse(response, "ingen slik match", 404);
-    auto list = nlohmann::json::array();
-    for (const auto &line : *conversation) {
-        list.push_back({ { "fromID", std::to_string(line.fromId) }, { "toID", std::to_string(line.toId) },
-            { "counter", line.counter }, { "message", EscapedText::encode(line.text) } });
-    }
-    HttpReply::json(response, list);
+    HttpReply::jsonText(response, m_json.conversation(*conversation));
 }
 
 void ChatEndpoints::sendMessage(const RequestParams &, const RequestParams &form, httplib::Response &response)

@@ -1,6 +1,8 @@
 // Match-service endpoints of chat and member-to-member pushes.
 #pragma once
 
+#include "server/match/AnswerJson.h"
+
 #include <cstddef>
 
 namespace httplib {
@@ -31,6 +33,7 @@ private:
     void sendPush(const RequestParams &query, httplib::Response &response);
 
     ServiceContext &m_context;
+    AnswerJson m_json;
 };
 
 } // namespace vk::server

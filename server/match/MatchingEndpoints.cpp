@@ -70,8 +70,7 @@ std::string MatchingEndpoints::buildUserList()
         if (!first)
             out += ',';
         first = false;
-        out += m_json.listedUser(member, gallery == galleries.end() ? noPictures : gallery->second)
-                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        out += m_json.listedUser(member, gallery == galleries.end() ? noPictures : gallery->second);
     }
     out += "]}";
     return out;
@@ -167,10 +166,7 @@ void MatchingEndpoints::myMatches(const RequestParams &query, httplib::Response 
     const auto memberId = params.id("userid");
     if (!memberId)
         return;
-    auto list = nlohmann::json::array();
-    for (const auto &match : m_context.matches.matchesOf(*memberId))
-        list.push_back(m_json.match(match, true));
-    HttpReply::json(response, list);
+    HttpReply::jsonText(response, m_json.matches(m_context.matches.matchesOf(*memberId)));
 }
 
 void MatchingEndpoints::deleteMatch(const RequestParams &query, httplib::Response &response)
@@ -192,7 +188,7 @@ void MatchingEndpoints::matchProfile(const RequestParams &query, httplib::Respon
     // The app ignores an answer of ten characters or fewer, so the refusal is kept that short.
     if (!member)
         return HttpReply::text(response, "ukjent", 404);
-    HttpReply::json(response, m_json.matchProfile(*member, m_context.pictures.gallery(member->id)));
+    HttpReply::jsonText(response, m_json.matchProfile(*member, m_context.pictures.gallery(member->id)));
 }
 
 } // namespace vk::server
