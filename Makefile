@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAKONETT_WERROR=ON
 
-.PHONY: demo check load build deps configure clean fuzz
+.PHONY: demo check load build deps configure clean sanitize tsan fuzz
 
 deps:
 	@scripts/install-deps
@@ -26,6 +26,27 @@ load: build
 	@$(BUILD)/bench/server/server-bench.sh
 	@tests/server/with-postgresql sh -c 'DATABASE="$$VAKONETT_TEST_DATABASE" exec $(BUILD)/bench/server/server-bench.sh'
 
+# The same tests built with AddressSanitizer + UndefinedBehaviorSanitizer (gcc) in build-asan/; -O1 with line
+# tables only keeps the uncached build of the whole tree affordable and the reports' stacks exact.
+SANITIZE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+sanitize: deps
+	@[ -f build-asan/build.ninja ] || cmake -S . -B build-asan -G Ninja $(SANITIZE_FLAGS) \
+	  -DVAKONETT_SANITIZE=address,undefined
+	@cmake --build build-asan -j $(JOBS)
+	@scripts/sanitizer-env scripts/with-keyring ctest --test-dir build-asan --output-on-failure -j $(JOBS) --timeout 1200
+
+# ThreadSanitizer over the test programs whose code runs on worker threads, in build-tsan/: the user list and
+# picture decoding (scenario matching, scenario profile), the strip and picture downloads (unit platform_net,
+# unit app_profile) and the server's request threads (server tests).
+TSAN_TARGETS ?= unit_platform_net unit_app_profile scenario_matching scenario_profile server_tests
+TSAN_TESTS ?= ^(unit_platform_net|unit_app_profile|scenario_matching|scenario_profile|server_)
+tsan: deps
+	@[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja $(SANITIZE_FLAGS) \
+	  -DVAKONETT_SANITIZE=thread
+	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
+	@VAKONETT_TEST_TIME_FACTOR=$${VAKONETT_TEST_TIME_FACTOR:-10} scripts/sanitizer-env \
+	  ctest --test-dir build-tsan --output-on-failure -R '$(TSAN_TESTS)' --timeout 1800
+
 # libFuzzer targets (clang) in build-fuzz/, each run for FUZZ_SECONDS on its seed corpus in fuzz/corpus/.
 FUZZ_SECONDS ?= 60
 fuzz: deps
@@ -35,4 +56,4 @@ fuzz: deps
 	@fuzz/run build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

@@ -9,7 +9,7 @@ import time
 import urllib.parse
 import urllib.request
 
-from e2eharness import Failure, flow_arguments, run
+from e2eharness import Failure, flow_arguments, limit, run
 
 MESSAGE = "Hei på deg – ø 😀 \\ ok"
 REPLY = "Hei Mats! Så gøy 😊"
@@ -117,7 +117,7 @@ def chat_flow(world):
     # Within one poll (15 s on the app's clock) both are told; a banner stays about 5 s, so each is tapped as
     # soon as it shows, which opens "Mine Matcher".
     told = {}
-    deadline = time.time() + 15 / world.time_scale + 20
+    deadline = time.time() + limit(15 / world.time_scale + 20)
     while len(told) < 2 and time.time() < deadline:
         for app, text in ((second, "Du og Mats er en match!"), (first, "Du og Sunniva er en match!")):
             if app not in told and banner_text(app) == text:

@@ -13,6 +13,14 @@ import time
 import urllib.parse
 import urllib.request
 
+# The sanitizer builds run several times slower: their runs stretch every waiting limit by this factor.
+TIME_FACTOR = float(os.environ.get("VAKONETT_TEST_TIME_FACTOR") or 1)
+
+
+def limit(seconds):
+    """A waiting limit in real seconds, stretched for a slow build."""
+    return seconds * TIME_FACTOR
+
 
 def free_offset():
     """A port offset under which the demo ports (18480-18487 shifted) and the two driver ports are free."""
@@ -83,7 +91,7 @@ class World:
         self.server = subprocess.Popen(
             [self.args.server, "--config", self.args.config, "--data-dir", os.path.join(self.dir, "server"),
              "--demo", "--test-hooks", "--port-offset", str(self.offset)], stdout=subprocess.PIPE, stderr=log, text=True)
-        deadline = time.time() + 120
+        deadline = time.time() + limit(120)
         while time.time() < deadline:
             line = self.server.stdout.readline()
             if not line:
@@ -162,12 +170,12 @@ class World:
             [self.args.app, "--config", self.config_path, "--data-dir", os.path.join(self.dir, self.app_dir),
              "--screen", self.screen, "--automation", str(self.driver_port), "--time-scale", str(self.time_scale)],
             stdout=self.app_log, stderr=subprocess.STDOUT, env=env)
-        deadline = time.time() + 60
+        deadline = time.time() + limit(60)
         while time.time() < deadline:
             if self.app.poll() is not None:
                 raise Failure("the app ended at start (status %s)" % self.app.returncode)
             try:
-                self.sock = socket.create_connection(("127.0.0.1", self.driver_port), timeout=60)
+                self.sock = socket.create_connection(("127.0.0.1", self.driver_port), timeout=limit(60))
                 self.file = self.sock.makefile("rw")
                 return
             except OSError:
@@ -186,7 +194,7 @@ class World:
         return answer
 
     def wait_for(self, what, predicate, timeout=30):
-        deadline = time.time() + timeout
+        deadline = time.time() + limit(timeout)
         last = None
         while time.time() < deadline:
             last = predicate()
@@ -217,7 +225,7 @@ class World:
 
     def wait_app_exit(self, timeout=30):
         try:
-            return self.app.wait(timeout=timeout)
+            return self.app.wait(timeout=limit(timeout))
         except subprocess.TimeoutExpired:
             raise Failure("the app did not end")
 
@@ -225,7 +233,7 @@ class World:
         if self.app and self.app.poll() is None:
             self.app.terminate()
             try:
-                self.app.wait(timeout=10)
+                self.app.wait(timeout=limit(10))
             except subprocess.TimeoutExpired:
                 self.app.kill()
         if self.sock:
@@ -261,7 +269,7 @@ class World:
         self.stop_app()
         if self.server and self.server.poll() is None:
             self.server.terminate()
-            self.server.wait(timeout=10)
+            self.server.wait(timeout=limit(10))
         if keep:
             print("kept the run's files in", self.dir)
         else:

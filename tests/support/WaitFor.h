@@ -3,13 +3,23 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QtGlobal>
 #include <functional>
 
 namespace vk {
 
+// How many times slower than the ordinary build this run is (VAKONETT_TEST_TIME_FACTOR, set by the sanitizer
+// builds): waiting limits stretch by it, so a slow build fails no test a fast one passes.
+inline double testTimeFactor()
+{
+    bool ok = false;
+    const double factor = qEnvironmentVariable("VAKONETT_TEST_TIME_FACTOR").toDouble(&ok);
+    return ok && factor > 1 ? factor : 1.0;
+}
+
 inline bool waitFor(const std::function<bool()> &condition, double seconds = 5)
 {
-    QDeadlineTimer deadline(qint64(seconds * 1000));
+    QDeadlineTimer deadline(qint64(seconds * testTimeFactor() * 1000));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
@@ -21,7 +31,9 @@ inline bool waitFor(const std::function<bool()> &condition, double seconds = 5)
 // Lets the event loop run for a while (to show that something does NOT happen).
 inline void spinFor(double seconds)
 {
-    waitFor([] { return false; }, seconds);
+    QDeadlineTimer deadline(qint64(seconds * 1000));
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 } // namespace vk

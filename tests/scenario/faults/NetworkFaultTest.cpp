@@ -3,6 +3,7 @@
 // (or nothing), and what it has stored still loads and agrees with what it holds.
 #include "AppHarness.h"
 #include "FaultyNetwork.h"
+#include "WaitFor.h"
 #include "app/matching/CandidateCards.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/model/PreferenceKeys.h"
@@ -271,7 +272,7 @@ private:
 
     void pump()
     {
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(qint64(10000 * testTimeFactor()));
         QCoreApplication::processEvents();
         m_app->clock().runPending();
         while (m_transport->openRequests() > 0 && !deadline.hasExpired()) {
