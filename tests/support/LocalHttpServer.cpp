@@ -171,7 +171,8 @@ bool LocalHttpServer::answerHeld(const QByteArray &path, const LocalHttpResponse
         if (m_buffers.find(socket) == m_buffers.end())
             return false; // the client has gone meanwhile
         respond(socket, response, true);
-        onReadyRead(socket); // requests that queued up behind the held one
+        if (m_buffers.find(socket) != m_buffers.end())
+            onReadyRead(socket); // requests that queued up behind the held one
         return true;
     }
     return false;
@@ -234,7 +235,8 @@ void LocalHttpServer::onReadyRead(QTcpSocket *socket)
         }
         const bool keepAlive = request.header("Connection").toLower() != "close";
         respond(socket, response, keepAlive);
-        if (!keepAlive)
+        // Closing may report the disconnection at once, which drops the connection and its buffer.
+        if (!keepAlive || m_buffers.find(socket) == m_buffers.end())
             return;
     }
 }
