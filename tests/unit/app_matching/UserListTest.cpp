@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
+#include <vector>
 
 using namespace vk;
 
@@ -143,4 +145,28 @@ TEST(UserList, KeptBuffersServeTheNextList)
     const auto again = UserList::decode(small, *buffers);
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(again[0].userID, QStringLiteral("9"));
+}
+
+// A new list can arrive while the last one is still being decoded on a worker thread: both decodes hold the
+// same kept buffers, and each must still give its own list.
+TEST(UserList, DecodesOnSeveralThreadsAtOnceEachGiveTheirOwnList)
+{
+    const auto buffers = UserList::makeBuffers();
+    std::vector<std::thread> workers;
+    std::vector<int> wrong(4, 0);
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([&, w] {
+            QByteArray users;
+            for (int i = 0; i <= w; ++i)
+                users += (i ? "," : "") + QByteArray(R"({"userId":")") + QByteArray::number(w) + "\"}";
+            for (int round = 0; round < 50; ++round) {
+                const QList<VSUser> list = UserList::decode(listOf(users), *buffers);
+                if (list.size() != w + 1 || list.last().userID != QString::number(w))
+                    ++wrong[std::size_t(w)];
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
