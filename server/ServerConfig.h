@@ -40,10 +40,13 @@ public:
     {
         return m_addresses[static_cast<std::size_t>(site)];
     }
-    [[nodiscard]] std::string matchServiceBase() const { return address(Site::MatchService).text(); }
+    [[nodiscard]] const std::string &matchServiceBase() const { return address(Site::MatchService).text(); }
     // The live member site's base address; as a picture address it means "no picture".
-    [[nodiscard]] std::string memberSiteLiveBase() const { return address(Site::MemberSiteLive).text(); }
-    [[nodiscard]] std::string publicSiteBase() const { return m_publicSiteBase.text(); }
+    [[nodiscard]] const std::string &memberSiteLiveBase() const
+    {
+        return address(Site::MemberSiteLive).text();
+    }
+    [[nodiscard]] const std::string &publicSiteBase() const { return m_publicSiteBase.text(); }
     [[nodiscard]] std::string pictureAddress(const std::string &pictureId) const
     {
         return matchServiceBase() + "/php/images/image" + pictureId + ".jpg";

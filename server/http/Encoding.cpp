@@ -24,8 +24,18 @@ bool isUnreserved(unsigned char c)
         || c == '.' || c == '~';
 }
 
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is not well formed.
-std::size_t sequenceLength(std::string_view text, std::size_t i)
+std::string toBase64(std::string_view bytes, int variant)
+{
+    std::string out(sodium_base64_encoded_len(bytes.size(), variant), '\0');
+    sodium_bin2base64(
+        out.data(), out.size(), reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), variant);
+    out.resize(out.size() - 1); // the terminating NUL
+    return out;
+}
+
+} // namespace
+
+std::size_t Encoding::sequenceLength(std::string_view text, std::size_t i)
 {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
@@ -54,17 +64,6 @@ std::size_t sequenceLength(std::string_view text, std::size_t i)
         return 0;
     return length;
 }
-
-std::string toBase64(std::string_view bytes, int variant)
-{
-    std::string out(sodium_base64_encoded_len(bytes.size(), variant), '\0');
-    sodium_bin2base64(
-        out.data(), out.size(), reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), variant);
-    out.resize(out.size() - 1); // the terminating NUL
-    return out;
-}
-
-} // namespace
 
 std::optional<std::string> Encoding::percentDecode(std::string_view text, bool plusIsSpace)
 {

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] static std::string percentEncodeLatin1(std::string_view utf8);
 
     [[nodiscard]] static bool isValidUtf8(std::string_view text);
+    // Length of the UTF-8 sequence that starts at text[at], or 0 when it is not well formed.
+    [[nodiscard]] static std::size_t sequenceLength(std::string_view text, std::size_t at);
 
     // Number of Unicode characters in valid UTF-8.
     [[nodiscard]] static std::size_t characterCount(std::string_view utf8);

@@ -47,21 +47,29 @@ void appendEscape(std::string &out, unsigned char c)
 
 void JsonText::appendString(std::string &out, std::string_view text)
 {
-    if (!Encoding::isValidUtf8(text)) {
-        // Where a broken sequence ends and how many replacement characters stand for it is the tree's rule.
-        out += nlohmann::json(std::string(text))
-                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        return;
-    }
+    const std::size_t start = out.size();
     out += '"';
     std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(text.substr(plain, i - plain));
-        appendEscape(out, c);
-        plain = i + 1;
+        if (c >= 0x80) {
+            const std::size_t length = Encoding::sequenceLength(text, i);
+            if (length == 0) {
+                // Where a broken sequence ends and how many replacement characters stand for it is the
+                // tree's rule.
+                out.resize(start);
+                out += nlohmann::json(std::string(text))
+                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                return;
+            }
+            i += length;
+        } else if (c >= 0x20 && c != '"' && c != '\\') {
+            ++i;
+        } else {
+            out.append(text.substr(plain, i - plain));
+            appendEscape(out, c);
+            plain = ++i;
+        }
     }
     out.append(text.substr(plain));
     out += '"';

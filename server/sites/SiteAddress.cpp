@@ -29,6 +29,7 @@ std::optional<SiteAddress> SiteAddress::parse(std::string_view text)
     }
     if (address.m_host.empty() || address.m_host.find_first_of("@ ") != std::string::npos)
         return std::nullopt;
+    address.spell();
     return address;
 }
 
@@ -36,12 +37,13 @@ SiteAddress SiteAddress::shifted(int offset) const
 {
     SiteAddress address = *this;
     address.m_port += offset;
+    address.spell();
     return address;
 }
 
-std::string SiteAddress::origin() const
+void SiteAddress::spell()
 {
-    return "http://" + m_host + ":" + std::to_string(m_port);
+    m_text = "http://" + m_host + ":" + std::to_string(m_port) + m_path;
 }
 
 } // namespace vk::server

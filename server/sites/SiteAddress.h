@@ -19,14 +19,18 @@ public:
 
     [[nodiscard]] SiteAddress shifted(int offset) const;
     // "http://host:port" with no path and no trailing slash.
-    [[nodiscard]] std::string origin() const;
+    [[nodiscard]] std::string origin() const { return m_text.substr(0, m_text.size() - m_path.size()); }
     // The address as written, on its current port.
-    [[nodiscard]] std::string text() const { return origin() + m_path; }
+    [[nodiscard]] const std::string &text() const { return m_text; }
 
 private:
+    void spell();
+
     std::string m_host;
     int m_port = 80;
     std::string m_path;
+    // Spelt out once: answers put it into every picture address.
+    std::string m_text;
 };
 
 } // namespace vk::server

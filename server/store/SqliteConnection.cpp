@@ -109,6 +109,8 @@ SqliteConnection::SqliteConnection(const std::filesystem::path &file, std::share
 SqliteConnection::~SqliteConnection()
 {
     dropQueries();
+    for (auto *statement : m_control)
+        sqlite3_finalize(statement);
     sqlite3_close(m_connection);
 }
 
@@ -119,13 +121,13 @@ void SqliteConnection::begin(Access access)
     if (access == Access::Write) {
         m_writing.lock();
         try {
-            exec("BEGIN IMMEDIATE");
+            control(Control::BeginWrite);
         } catch (...) {
             m_writing.unlock();
             throw;
         }
     } else {
-        exec("BEGIN");
+        control(Control::Begin);
     }
     m_inTransaction = true;
 }
@@ -133,7 +135,7 @@ void SqliteConnection::begin(Access access)
 void SqliteConnection::commit()
 {
     if (m_inTransaction) {
-        exec("COMMIT");
+        control(Control::Commit);
         m_inTransaction = false;
         if (m_writing.owns_lock())
             m_writing.unlock();
@@ -144,7 +146,11 @@ void SqliteConnection::rollback() noexcept
 {
     if (m_inTransaction) {
         m_inTransaction = false;
-        sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        try {
+            control(Control::Rollback);
+        } catch (const DatabaseError &) {
+            // Nothing is kept of a transaction that could not even be rolled back.
+        }
     }
     if (m_writing.owns_lock())
         m_writing.unlock();
@@ -158,6 +164,24 @@ void SqliteConnection::exec(const std::string &sql)
         sqlite3_free(message);
         throw DatabaseError(text);
     }
+}
+
+void SqliteConnection::control(Control statement)
+{
+    static constexpr const char *sql[] = { "BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK" };
+    const auto index = static_cast<std::size_t>(statement);
+    auto *&prepared = m_control[index];
+    if (!prepared
+        && sqlite3_prepare_v3(m_connection, sql[index], -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr)
+            != SQLITE_OK)
+        throw DatabaseError(std::string("cannot prepare: ") + sqlite3_errmsg(m_connection));
+    if (sqlite3_step(prepared) == SQLITE_DONE) {
+        sqlite3_reset(prepared);
+        return;
+    }
+    std::string message = sqlite3_errmsg(m_connection);
+    sqlite3_reset(prepared);
+    throw DatabaseError(message);
 }
 
 std::int64_t SqliteConnection::lastInsertId()

@@ -3,11 +3,13 @@
 
 #include "server/store/Connection.h"
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vk::server {
 
@@ -32,7 +34,13 @@ protected:
     [[nodiscard]] std::unique_ptr<Query> create(const std::string &sql) override;
 
 private:
+    enum class Control { Begin, BeginWrite, Commit, Rollback };
+    // Runs a transaction statement, prepared on first use: parsing it anew for every request costs more
+    // than running it.
+    void control(Control statement);
+
     sqlite3 *m_connection = nullptr;
+    std::array<sqlite3_stmt *, 4> m_control {};
     std::shared_ptr<std::mutex> m_writeTurn;
     std::unique_lock<std::mutex> m_writing;
     bool m_inTransaction = false;
