@@ -190,6 +190,9 @@ void PostgresConnection::connect()
         pqxx::nontransaction setup(m_client->connection);
         // "already exists, skipping" and the like are no news.
         setup.exec("SET client_min_messages = warning");
+        // The stores' statements are small indexed lookups whose best plan does not depend on the values: a
+        // plan made once per connection, rather than one per run (planning cost more than running them).
+        setup.exec("SET plan_cache_mode = force_generic_plan");
     });
 }
 
