@@ -61,6 +61,10 @@ QList<MyMatch> ChatCodec::decodeMatches(const QByteArray &body)
         const QJsonValue m = array.at(i);
         MyMatch match;
         match.matchID = limits::text(m, QLatin1String("matchID"));
+        // An element without its match id is no match: taken as a new one, it would replace the member's
+        // list with a nameless record.
+        if (match.matchID.isEmpty())
+            continue;
         match.userID = limits::text(m, QLatin1String("userID"));
         match.userID1 = limits::text(m, QLatin1String("userID1"));
         match.userID2 = limits::text(m, QLatin1String("userID2"));
@@ -81,6 +85,9 @@ QList<ChatMessage> ChatCodec::decodeMessages(const QByteArray &body)
     for (const QJsonValue &m : array) {
         ChatMessage message;
         message.fromID = limits::text(m, QLatin1String("fromID"));
+        // An element without a sender is no message: it would replace the conversation with empty bubbles.
+        if (message.fromID.isEmpty())
+            continue;
         message.toID = limits::text(m, QLatin1String("toID"));
         message.counter = json::integer(m[QLatin1String("counter")]);
         message.msg = unescape(json::text(m[QLatin1String("message")]).toUtf8()).value_or(QString());

@@ -12,12 +12,14 @@ namespace vk {
 class ChatCodec final
 {
 public:
-    // The match-list answer: one record per element of the JSON array, in the answer's order; an answer
-    // that is no array gives none. Counters are numbers or numeric texts, anything else counts as 0.
+    // The match-list answer: one record per element of the JSON array that has a match id, in the answer's
+    // order; an answer that is no array gives none. Counters are numbers or numeric texts, anything else
+    // counts as 0.
     [[nodiscard]] static QList<MyMatch> decodeMatches(const QByteArray &body);
 
-    // The conversation answer, in the answer's order; texts are decoded from the escaped form (one that
-    // cannot be decoded gives an empty text). An answer that is no array gives none.
+    // The conversation answer, in the answer's order, elements without a sender left out; texts are decoded
+    // from the escaped form (one that cannot be decoded gives an empty text). An answer that is no array
+    // gives none.
     [[nodiscard]] static QList<ChatMessage> decodeMessages(const QByteArray &body);
 
     // A text in the escaped 7-bit form: ASCII stands for itself, U+0080..U+00FF is a backslash and three

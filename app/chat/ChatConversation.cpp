@@ -86,8 +86,12 @@ void ChatConversation::getMessagesSuccess(quint64 run, const HttpResponse &respo
     if (messages.isEmpty())
         return redraw();
     m_messagesArray = messages;
+    bool raised = false;
     for (const ChatMessage &m : messages)
-        raiseCounter(m.counter);
+        raised = raiseCounter(m.counter) || raised;
+    // Stored now, so a start after a crash does not report what the member has read as new.
+    if (raised)
+        m_vc.persistence().saveMyMatchesArray();
     redraw();
 }
 
@@ -103,17 +107,21 @@ void ChatConversation::getMessagesFailed(quint64 run, const HttpError &error)
         m_refreshing = false;
 }
 
-void ChatConversation::raiseCounter(int counter)
+bool ChatConversation::raiseCounter(int counter)
 {
     CoreState &s = m_vc.state();
     if (s.currMatch.counter < counter)
         s.currMatch.counter = counter;
     if (m_listMatchID.isNull())
-        return;
+        return false;
+    bool raised = false;
     for (MyMatch &m : s.myMatches) {
-        if (m.matchID == m_listMatchID && m.counter < counter)
+        if (m.matchID == m_listMatchID && m.counter < counter) {
             m.counter = counter;
+            raised = true;
+        }
     }
+    return raised;
 }
 
 void ChatConversation::sendMessage(const QString &text)

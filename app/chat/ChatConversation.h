@@ -55,8 +55,8 @@ private:
     void messageFailed(quint64 id, const QString &why);
     [[nodiscard]] bool chatIsCurrent() const;
     void scheduleFetch();
-    // The counter of the chat's match (in myMatches when shared, and currMatch).
-    void raiseCounter(int counter);
+    // The counter of the chat's match (in myMatches when shared, and currMatch); true when the list's rose.
+    bool raiseCounter(int counter);
     void countSentMessage(const QString &partnerID);
     void redraw();
 

@@ -156,6 +156,9 @@ void MatchList::doDeleteMatch(int /*index*/)
     }
     const QString partner = it->userID;
     s.myMatches.erase(it);
+    // Stored at once: a deleted match that came back with the next start would stay, as the service's
+    // list no longer names it and a missing match leaves the member's list as it is.
+    m_vc.persistence().saveMyMatchesArray();
     auto rebuild = [this] { populateMatches(); };
     m_vc.service().send(
         Endpoint::DeleteMatch, { s.myUser.userID, partner },

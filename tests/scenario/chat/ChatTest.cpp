@@ -162,6 +162,7 @@ TEST(ChatBubbles, TwoMessagesArePlacedColouredAndScrolledToTheEnd)
     app->advance(1);
     EXPECT_EQ(area->contentOffset().y(), end + 10 - A);
     EXPECT_EQ(app->state().myMatches.at(0).counter, 2);
+    EXPECT_EQ(storedMatches(*app).at(0).counter, 2) << "read messages are not news after a crash";
 }
 
 TEST(ChatBubbles, AOneCharacterBubbleIsFortyWideAndALongOneWraps)

@@ -235,6 +235,7 @@ TEST(MatchDelete, AShortPressDoesNothingAndTheDeletedMatchIsTheOnePressed)
     ASSERT_TRUE(request);
     EXPECT_EQ(request->request.url.query(), QStringLiteral("fromid=42&toid=2"));
     EXPECT_EQ(app->state().myMatches, (QList<MyMatch> { match(4), match(1), match(3) }));
+    EXPECT_EQ(storedMatches(*app), app->state().myMatches) << "a restart must not bring the match back";
     app->fail(Endpoint::DeleteMatch);
     EXPECT_EQ(app->findAll(QStringLiteral("matchCell")).size(), 3u) << "the grid is rebuilt either way";
 }

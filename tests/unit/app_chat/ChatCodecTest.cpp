@@ -61,9 +61,10 @@ TEST(ChatCodec, TheMatchListAnswer)
         {"matchID": "17", "userID": "5", "userID1": "42", "userID2": "5", "profilepic": "http://p/5.jpg",
          "displayname": "Ola", "counter": "4", "newmessages": 1},
         {"matchID": 18, "counter": 7.0, "newmessages": "x", "displayName": "wrong key"},
-        "not an object", null
+        "not an object", null, {"matchID": null, "displayname": "no id"}, {"matchID": ""}
     ])");
-    ASSERT_EQ(matches.size(), 4);
+    // Elements without a match id are none: as new matches they would replace the member's list.
+    ASSERT_EQ(matches.size(), 2);
     EXPECT_EQ(matches.at(0),
         (MyMatch { QStringLiteral("17"), QStringLiteral("42"), QStringLiteral("5"), QStringLiteral("5"),
             QStringLiteral("Ola"), QStringLiteral("http://p/5.jpg"), 4, 1 }));
@@ -71,7 +72,6 @@ TEST(ChatCodec, TheMatchListAnswer)
     EXPECT_EQ(matches.at(1).counter, 7);
     EXPECT_EQ(matches.at(1).newMessages, 0);
     EXPECT_TRUE(matches.at(1).displayName.isNull());
-    EXPECT_EQ(matches.at(2), MyMatch());
 
     for (const QByteArray &bad : { QByteArray("{}"), QByteArray(""), QByteArray("<html>"), QByteArray("[") })
         EXPECT_TRUE(ChatCodec::decodeMatches(bad).isEmpty()) << bad.toStdString();
@@ -81,7 +81,8 @@ TEST(ChatCodec, TheConversationAnswer)
 {
     const QList<ChatMessage> messages = ChatCodec::decodeMessages(R"([
         {"fromID": "5", "toID": "42", "counter": 1, "message": "Hei p\\345 deg \\ud83d\\ude00"},
-        {"fromID": 42, "toID": "5", "counter": "2", "message": "\\ud83d"}
+        {"fromID": 42, "toID": "5", "counter": "2", "message": "\\ud83d"},
+        {"fromID": null, "toID": null, "counter": null, "message": null}, "text", null
     ])");
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages.at(0),
