@@ -4,6 +4,10 @@
 #include "AppHarness.h"
 #include "FaultyNetwork.h"
 #include "WaitFor.h"
+#include "app/chat/ChatConversation.h"
+#include "app/chat/ChatScreen.h"
+#include "app/chat/MatchBanner.h"
+#include "app/chat/MatchList.h"
 #include "app/matching/CandidateCards.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/model/PreferenceKeys.h"
@@ -19,6 +23,7 @@
 #include "platform/services/HttpAnalytics.h"
 #include "platform/services/HttpPushClient.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -82,6 +87,20 @@ QJsonObject user(const QString &base, int id)
         { "pictures", base + "/php/images/g" + n + ".jpg" } };
 }
 
+// A match of member 42 with `partner`, as the match poll lists it.
+QJsonObject matchObject(
+    const QString &base, const QString &matchID, const QString &partner, const QString &name, int counter)
+{
+    return QJsonObject { { "matchID", matchID }, { "userID", partner }, { "userID1", "42" },
+        { "userID2", partner }, { "profilepic", base + "/php/images/m" + partner + ".jpg" },
+        { "displayname", name }, { "counter", QString::number(counter) }, { "newmessages", 0 } };
+}
+
+QJsonObject messageObject(const QString &from, const QString &to, int counter, const QString &escaped)
+{
+    return QJsonObject { { "fromID", from }, { "toID", to }, { "counter", counter }, { "message", escaped } };
+}
+
 // What a well-behaved match service, member site, push backend and collector answer.
 void answerWell(ScriptedServer &server)
 {
@@ -122,6 +141,12 @@ void answerWell(ScriptedServer &server)
                 { "images", base + "/php/images/g7.jpg" }, { "age", "20" }, { "lat", "59.9139" },
                 { "lon", "10.7522" } } } } })));
     server.answer("^GET /php/reportUser\\.php$", text("SUCCESS"));
+    // The member's one match, as stored, and its conversation so far.
+    server.answer("^GET /php/getMyMatches\\.php$",
+        json(QJsonDocument(QJsonArray { matchObject(base, "m1", "7", "Ola", 0) })));
+    server.answer("^GET /php/getChatMessages\\.php$",
+        json(QJsonDocument(QJsonArray {
+            messageObject("7", "42", 1, "Hei Kari"), messageObject("42", "7", 2, "Hei p\\345 deg") })));
     QJsonObject campaign;
     // Texts and pictures of the first variant have no suffix, its numbers "1".
     for (const QString variant : { "", "1", "2", "Default" }) {
@@ -356,6 +381,49 @@ void reportFrontCard(Rig &rig)
     rig.app().vc().candidateProfile().reportUser();
 }
 
+const QString kSent = QStringLiteral("Ses på Vakotreff?");
+const QString kNotSent = QStringLiteral("Ikke sendt. Trykk for å sende på nytt.");
+
+void openMatchGrid(Rig &rig)
+{
+    rig.app().vc().matchList().gotoMyMatches();
+    rig.settle(0.5);
+}
+
+Ref<View> firstMatchCell(const Rig &rig)
+{
+    const std::vector<Ref<View>> cells = rig.app().findAll(QStringLiteral("matchCell"));
+    return cells.empty() ? Ref<View>() : cells.front();
+}
+
+void openChat(Rig &rig)
+{
+    openMatchGrid(rig);
+    rig.app().tap(firstMatchCell(rig));
+    rig.settle(0.5);
+}
+
+void sendChatMessage(Rig &rig)
+{
+    openChat(rig);
+    rig.app().type(QStringLiteral("chatMessageText"), kSent);
+    rig.app().tap(QStringLiteral("sendChatMessageButton"));
+}
+
+// A message sent, then the refresh 5 s later.
+void sendThenRefresh(Rig &rig)
+{
+    sendChatMessage(rig);
+    rig.settle(5);
+}
+
+void deleteMatch(Rig &rig)
+{
+    openMatchGrid(rig);
+    rig.app().longPress(firstMatchCell(rig), 1.0);
+    rig.app().pressAlertButton(QStringLiteral("Slett match"));
+}
+
 void openMatchProfileFromChat(Rig &rig)
 {
     rig.app().state().currMatch = rig.app().state().myMatches.value(0);
@@ -459,6 +527,100 @@ void trackEvent(Rig &rig)
     rig.app().vc().platform().analytics.track(QStringLiteral("Search for matches"));
 }
 
+// --- What the member must see beyond alerts ----------------------------------------------------------
+
+// An answer that says nothing the app can read as what it asked for.
+bool unreadable(Fault fault)
+{
+    switch (fault) {
+    case Fault::Html500:
+    case Fault::TruncatedJson:
+    case Fault::ObjectForArray:
+    case Fault::NullsEverywhere:
+    case Fault::DeepNesting:
+        return true;
+    default:
+        return isNoAnswer(fault);
+    }
+}
+
+QStringList matchIds(const QList<MyMatch> &matches)
+{
+    QStringList ids;
+    for (const MyMatch &m : matches)
+        ids.append(m.matchID);
+    return ids;
+}
+
+QStringList bubbleTexts(const Rig &rig)
+{
+    QStringList texts;
+    if (const Ref<ScrollView> &area = rig.app().vc().chat().chatScrollView()) {
+        for (const Ref<View> &v : area->subviews()) {
+            if (auto bubble = std::dynamic_pointer_cast<TextView>(v))
+                texts.append(bubble->text());
+        }
+    }
+    return texts;
+}
+
+// The poll's answer brings new messages in m1 and a new match m2; without a readable answer the member's
+// list stays as it was and no banner comes.
+void expectMatchList(const Rig &rig, Fault fault)
+{
+    const CoreState &s = rig.app().state();
+    const bool banner = rig.app().vc().matchList().banner().isRunning();
+    if (fault == Fault::None) {
+        EXPECT_EQ(matchIds(s.myMatches), QStringList({ "m1", "m2" }));
+        EXPECT_EQ(s.myMatches.value(0).newMessages, 1);
+        EXPECT_TRUE(banner);
+    } else if (unreadable(fault)) {
+        EXPECT_EQ(matchIds(s.myMatches), QStringList({ "m1" }));
+        EXPECT_EQ(s.myMatches.value(0).counter, 0);
+        EXPECT_EQ(s.myMatches.value(0).newMessages, 0);
+        EXPECT_FALSE(banner);
+    }
+}
+
+// The refresh replaces the conversation with the service's; an answer without one leaves the screen as
+// it was, the message just sent included.
+void expectConversation(const Rig &rig, Fault fault)
+{
+    if (fault == Fault::None) {
+        EXPECT_EQ(bubbleTexts(rig), QStringList({ "Hei Kari", "Hei på deg" }));
+    } else if (unreadable(fault)) {
+        EXPECT_EQ(bubbleTexts(rig), QStringList({ kSent }));
+    }
+}
+
+// A message is never lost silently: the service took it (any complete answer but an error status), or it
+// stays on screen marked as not sent, to be sent again.
+void expectMessageKept(const Rig &rig, Fault fault)
+{
+    const ChatConversation &chat = rig.app().vc().chat().conversation();
+    const bool refused = isNoAnswer(fault) || fault == Fault::Html500;
+    EXPECT_TRUE(bubbleTexts(rig).contains(kSent));
+    const auto outgoing = std::find_if(chat.outbox().cbegin(), chat.outbox().cend(),
+        [](const ChatConversation::Outgoing &o) { return o.message.msg == kSent; });
+    if (refused) {
+        ASSERT_NE(outgoing, chat.outbox().cend());
+        EXPECT_TRUE(outgoing->failed);
+        EXPECT_TRUE(rig.app().findText(kNotSent));
+    } else {
+        EXPECT_EQ(outgoing, chat.outbox().cend());
+        EXPECT_TRUE(std::any_of(chat.messagesArray().cbegin(), chat.messagesArray().cend(),
+            [](const ChatMessage &m) { return m.msg == kSent && m.fromID == QLatin1String("42"); }));
+        EXPECT_FALSE(rig.app().findText(kNotSent));
+    }
+}
+
+// A deleted match is gone from the list, its grid and its store whatever the service answered.
+void expectMatchDeleted(const Rig &rig, Fault)
+{
+    EXPECT_TRUE(rig.app().state().myMatches.isEmpty());
+    EXPECT_FALSE(firstMatchCell(rig)) << "the grid is rebuilt without it";
+}
+
 // --- The table ---------------------------------------------------------------------------------------
 
 struct RequestType
@@ -475,6 +637,8 @@ struct RequestType
     QList<QPair<QString, ScriptedAnswer>> overrides = {};
     // Faults whose alerts differ from the rule above: the alerts they show instead.
     QList<QPair<Fault, QStringList>> special = {};
+    // What else the member must see, checked after every fault and the good answer.
+    void (*expect)(const Rig &, Fault) = nullptr;
 };
 
 const QString kTerms = QStringLiteral("Bruksvilkår");
@@ -482,7 +646,7 @@ const QString kNoCandidate = QStringLiteral("Ingen nye matcher");
 const QString kNoSchools = QStringLiteral("Skoleliste");
 const QString kUploadFailed = QStringLiteral("Opplasting mislyktes");
 
-QList<RequestType> requestTypes()
+QList<RequestType> requestTypes(const QString &base)
 {
     return {
         // An answer without the member's id is a failed sign-in: the view shakes, nothing is shown. Numbers
@@ -510,6 +674,17 @@ QList<RequestType> requestTypes()
         { "dislike", "^GET /php/addDislike\\.php$", true, dislikeFrontCard },
         { "report", "^GET /php/reportUser\\.php$", true, reportFrontCard, "Rapportering vellykket",
             "Rapportering mislyktes", "Rapportering vellykket" },
+        { "match poll", "^GET /php/getMyMatches\\.php$", true, runOnItsOwn, {}, {}, {},
+            { { "^GET /php/getMyMatches\\.php$",
+                json(QJsonDocument(QJsonArray {
+                    matchObject(base, "m1", "7", "Ola", 3), matchObject(base, "m2", "8", "Nora", 0) })) } },
+            {}, expectMatchList },
+        { "conversation", "^GET /php/getChatMessages\\.php$", true, sendThenRefresh, {}, {}, {}, {}, {},
+            expectConversation },
+        { "chat message", "^POST /php/sendMessage\\.php$", true, sendChatMessage, {}, {}, {}, {}, {},
+            expectMessageKept },
+        { "match deletion", "^GET /php/deleteMatch\\.php$", true, deleteMatch, {}, {}, {}, {}, {},
+            expectMatchDeleted },
         { "match profile", "^GET /php/getMatchProfile\\.php$", true, openMatchProfileFromChat },
         { "profile pictures", "^GET /php/images/[gm]7\\.jpg$", true, openMatchProfileFromChat },
         { "profile update", "^GET /php/updateProfile\\.php$", true, updateProfile },
@@ -586,6 +761,8 @@ Outcome run(ScriptedServer &server, const RequestType &type, Fault fault)
     type.trigger(rig);
     rig.settle(2);
 
+    if (type.expect)
+        type.expect(rig, fault);
     Outcome outcome;
     outcome.heard = rig.transport().finishedFaulted() > 0;
     outcome.exited = rig.app().hasExited();
@@ -621,7 +798,7 @@ TEST(NetworkFaults, EveryRequestTypeSurvivesEveryFault)
     ScriptedServer server;
     answerWell(server);
     const QString only = qEnvironmentVariable("VAKONETT_FAULT_ONLY");
-    for (const RequestType &type : requestTypes()) {
+    for (const RequestType &type : requestTypes(server.base())) {
         if (!only.isEmpty() && !only.split(QLatin1Char(',')).contains(QLatin1String(type.name)))
             continue;
         SCOPED_TRACE(type.name);
