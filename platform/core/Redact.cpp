@@ -1,4 +1,4 @@
-// The log-masking rule: secret keys, e-mail values and URL credentials never reach the log.
+// The log-masking rule: secret keys, messages, e-mail values and URL credentials never reach the log.
 #include "platform/core/Redact.h"
 
 #include <QRegularExpression>
@@ -38,8 +38,10 @@ QString maskQuery(const QString &query)
 bool isSecretKey(const QString &key)
 {
     const QString k = key.trimmed().toLower();
+    // A message is one member's words to another: no one else reads it, the log's reader neither.
     return k == QLatin1String("password") || k == QLatin1String("token") || k == QLatin1String("email")
-        || k.contains(QLatin1String("pass")) || k.contains(QLatin1String("token"));
+        || k == QLatin1String("message") || k.contains(QLatin1String("pass"))
+        || k.contains(QLatin1String("token"));
 }
 
 bool looksLikeEmail(const QString &value)

@@ -1,4 +1,5 @@
-// Masks secrets (passwords, tokens, e-mail addresses, URL credentials) in text that goes to the log.
+// Masks secrets (passwords, tokens, messages, e-mail addresses, URL credentials) in text that goes to the
+// log.
 #pragma once
 
 #include <QList>
@@ -14,7 +15,8 @@ QString redactUrl(const QUrl &url);
 QString redactUrl(const QString &url);
 // Form fields as "name=value&name2=value2", masked by the same rule.
 QString redactFields(const QList<QPair<QString, QString>> &fields);
-// True when a query or form key names a secret (password, token, email, or any key with "pass" or "token").
+// True when a query or form key names a secret (password, token, email, a message's text, or any key with
+// "pass" or "token").
 bool isSecretKey(const QString &key);
 // True when a value reads like an e-mail address.
 bool looksLikeEmail(const QString &value);

@@ -149,9 +149,7 @@ def candidate_flow(world, args):
     world.cmd(cmd="tap", name="heartButton")
 
     def searching():
-        for alert in world.alerts():
-            if alert["title"] == "Posisjonering":
-                world.cmd(cmd="alertButton", title=" Tillat ")
+        world.allow_location()
         screen = world.find("loadingView")
         return screen and screen["frame"]["y"] == 0
     world.wait_for("the searching screen", searching)

@@ -136,6 +136,12 @@ class World:
     def top_alert(self):
         return next((a for a in self.alerts() if a.get("top")), None)
 
+    def allow_location(self):
+        """Allows the position when the search asks for it ("Posisjonering")."""
+        for alert in self.alerts():
+            if alert["title"] == "Posisjonering":
+                self.cmd(cmd="alertButton", title=" Tillat ")
+
     def decline_recruiting(self, timeout=30):
         """Answers the recruiting prompt that follows a sign-in ("Verve venner", cancel button first) and closes the
         recruitment screen if a launch opened it, so the flow under test has the main screen to itself."""

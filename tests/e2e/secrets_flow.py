@@ -1,6 +1,6 @@
-"""A member signs in, reaches the member site and invites a friend; then nothing the app wrote, logged or was
-started with holds the member's password, the site token or the member site's app-interface credential, and
-every file the app wrote is its owner's alone."""
+"""A member signs in, reaches the member site, invites a friend and writes to a match; then nothing the app
+wrote, logged or was started with holds the member's password, the site token, the member site's
+app-interface credential or the chat message, and every file the app wrote is its owner's alone."""
 import base64
 import hashlib
 import os
@@ -21,6 +21,9 @@ def check(condition, what):
 # A site token as the member site issues it: 25 random bytes in base64.
 TOKEN = re.compile(rb"[A-Za-z0-9+/]{34}==")
 
+# What the member writes to the match: only the two of them and the service may read it.
+MESSAGE = "Hemmelig hilsen 4471: vi møtes ved fontenen kl. 21"
+
 # FIXME: the site token is still kept in the preferences file (as the sign-in has always stored it); it
 # belongs in the keychain beside the password. Until it moves, this leak is expected, and only this one.
 KNOWN_LEAKS = {"the site token in app/preferences.cbor"}
@@ -32,6 +35,21 @@ def forms(secret):
     raw = secret.encode()
     return {raw, urllib.parse.quote(secret, safe="").encode(), urllib.parse.quote_plus(secret).encode(),
             raw.replace(b"/", b"\\/")}
+
+
+def escaped(text):
+    """A chat text in the escaped 7-bit form the app sends it in."""
+    out = ""
+    for ch in text:
+        code = ord(ch)
+        if ch == "\\" or 0x80 <= code <= 0xFF:
+            out += "\\%03o" % code
+        elif code < 0x80:
+            out += ch
+        else:
+            units = ch.encode("utf-16-be")
+            out += "".join("\\u%02x%02x" % (units[i], units[i + 1]) for i in range(0, len(units), 2))
+    return out
 
 
 def sign_in(world):
@@ -65,6 +83,39 @@ def invite_a_friend(world):
     sent = world.wait_for("the invitations' outcome", lambda: world.top_alert(), timeout=60)
     world.cmd(cmd="alertButton", index=0)
     return sent
+
+
+def write_to_the_match(world):
+    """From the cards' chat button to "Mine Matcher", the chat with the demo member's match, one message."""
+    # The recruitment screen leaves by itself after the invitations; a screen still up is closed.
+    try:
+        world.wait_for("the recruitment screen to go", lambda: world.find("verveView") is None, timeout=10)
+    except Failure:
+        world.close_recruitment_screen()
+    world.cmd(cmd="tap", name="heartButton")
+
+    def chat_button():
+        world.allow_location()
+        button = world.find("matchChatButton")
+        # The searching screen covers the cards until it is gone.
+        return button if button and button.get("visible") and not world.find("loadingView") else None
+    world.wait_for("the cards' chat button", chat_button, timeout=90)
+    world.cmd(cmd="wait", seconds=0.5)
+    hit = world.cmd(cmd="tap", name="matchChatButton")["hit"]
+    check(hit.get("name") == "matchChatButton", "the chat button took the touch, not %s" % hit)
+    world.wait_for("Mine Matcher", lambda: (world.find("myMatchesView") or {}).get("frame", {}).get("y") == 0)
+    world.cmd(cmd="tap", name="matchCell")
+    world.wait_for("the chat", lambda: (world.find("chatView") or {}).get("frame", {}).get("x") == 0)
+    world.wait_for("the chat's message area", lambda: world.find("chatScrollView"))
+    sent_before = world.server_requests("/php/sendMessage.php")
+    world.cmd(cmd="type", name="chatMessageText", text=MESSAGE)
+    world.cmd(cmd="tap", name="sendChatMessageButton")
+    world.wait_for("the message at the service", lambda: world.server_requests("/php/sendMessage.php") > sent_before)
+
+    def own_bubbles():
+        area = world.find("chatScrollView") or {}
+        return [c.get("text") for c in area.get("children", []) if c.get("name") == "ownBubble"]
+    world.wait_for("the message on screen", lambda: MESSAGE in own_bubbles())
 
 
 def first_cell(table):
@@ -104,6 +155,7 @@ def holds_a_site_token(data, fingerprints):
 def secrets_flow(world):
     sign_in(world)
     invite_a_friend(world)
+    write_to_the_match(world)
     cmdline = open("/proc/%d/cmdline" % world.app.pid, "rb").read()
     world.stop_app()
 
@@ -114,6 +166,7 @@ def secrets_flow(world):
         "the password": forms(config["demoMemberPassword"]),
         "the app-interface credential": forms(config["appApiPassword"]) | {base64.b64encode(
             (config["appApiUser"] + ":" + config["appApiPassword"]).encode())},
+        "the chat message": forms(MESSAGE) | forms(escaped(MESSAGE)),
     }
     places = {"the command line": cmdline}
     for path in written_files(world):
@@ -142,8 +195,8 @@ def secrets_flow(world):
         if mode != (0o700 if os.path.isdir(path) else 0o600):
             open_to_others[os.path.relpath(path, world.dir)] = oct(mode)
     check(not open_to_others, "every file the app wrote is its own, but not %s" % open_to_others)
-    print("searched %d places for the password, the site token (%d issued) and the app-interface credential"
-          % (len(places), len(fingerprints)))
+    print("searched %d places for the password, the site token (%d issued), the app-interface credential and "
+          "the chat message" % (len(places), len(fingerprints)))
 
 
 if __name__ == "__main__":

@@ -38,9 +38,9 @@ TEST(RedactTest, SecretsInAddressesAreMasked)
 
 TEST(RedactTest, SecretFormFieldsAreMasked)
 {
-    EXPECT_EQ(redactFields(
-                  { { "token", "abc" }, { "numbers", "91234567" }, { "note", "mail me: kari@example.no" } }),
-        QStringLiteral("token=***&numbers=91234567&note=***"));
+    EXPECT_EQ(redactFields({ { "token", "abc" }, { "numbers", "91234567" },
+                  { "note", "mail me: kari@example.no" }, { "toid", "7" }, { "message", "Ses kl. 21" } }),
+        QStringLiteral("token=***&numbers=91234567&note=***&toid=7&message=***"));
 }
 
 TEST(LogCaptureTest, SeesEveryCategoryAndLevel)
