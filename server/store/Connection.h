@@ -41,6 +41,14 @@ public:
     // Starts an operation: a write is one transaction, and writes of every connection (every process, for a
     // shared database) happen one after another.
     virtual void begin(Access access) = 0;
+    // Starts a write that changes only what belongs to two members (their match and its conversation, ids
+    // in either order): it may run beside writes for other pairs, never beside one for the same pair or a
+    // write that may change anything.
+    virtual void beginForPair(std::int64_t a, std::int64_t b)
+    {
+        static_cast<void>(a), static_cast<void>(b);
+        begin(Access::Write);
+    }
     virtual void commit() = 0;
     virtual void rollback() noexcept = 0;
     // Readies the database for the schema (inside the first write).

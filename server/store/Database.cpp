@@ -23,6 +23,8 @@ struct Lent
     const Database *database;
     Connection *connection;
     int depth;
+    // Begun for one pair of members: a write that may change anything cannot join it.
+    std::optional<std::pair<std::int64_t, std::int64_t>> pair;
     std::vector<std::string> done;
 };
 
@@ -145,22 +147,30 @@ void Database::giveBack(Connection *connection)
     m_returned.notify_one();
 }
 
-Database::Operation::Operation(Database &database, Connection::Access access)
+Database::Operation::Operation(Database &database, Connection::Access access, std::optional<Pair> pair)
     : m_database(database)
 {
+    std::optional<std::pair<std::int64_t, std::int64_t>> key;
+    if (pair)
+        key.emplace(std::min(pair->a, pair->b), std::max(pair->a, pair->b));
     if (Lent *lent = lentTo(&database)) {
+        if (lent->pair && access == Connection::Access::Write && key != lent->pair)
+            throw DatabaseError("a write for more than one pair of members inside a write for one pair");
         ++lent->depth;
         m_connection = lent->connection;
         return;
     }
     m_connection = database.take();
     try {
-        m_connection->begin(access);
+        if (key)
+            m_connection->beginForPair(key->first, key->second);
+        else
+            m_connection->begin(access);
     } catch (...) {
         database.giveBack(m_connection);
         throw;
     }
-    t_lent.push_back({ &database, m_connection, 1, {} });
+    t_lent.push_back({ &database, m_connection, 1, key, {} });
     m_outermost = true;
 }
 

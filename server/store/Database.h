@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -43,6 +44,23 @@ public:
         }
     }
 
+    // The same for work that changes only the match and conversation of members a and b: on a shared
+    // database it runs beside such work for other pairs. Nested inside it, only reads and other work for
+    // the same pair may run.
+    template<class Work>
+    auto writeForPair(std::int64_t a, std::int64_t b, Work &&work) -> std::invoke_result_t<Work>
+    {
+        Operation operation(*this, Connection::Access::Write, Pair { a, b });
+        if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
+            work();
+            operation.commit();
+        } else {
+            auto result = work();
+            operation.commit();
+            return result;
+        }
+    }
+
     // Runs work with a connection to itself.
     template<class Work> auto read(Work &&work) -> std::invoke_result_t<Work>
     {
@@ -61,11 +79,17 @@ public:
     [[nodiscard]] int changes();
 
 private:
+    struct Pair
+    {
+        std::int64_t a = 0;
+        std::int64_t b = 0;
+    };
+
     // The connection the calling thread holds for one (outer) operation.
     class Operation final
     {
     public:
-        Operation(Database &database, Connection::Access access);
+        Operation(Database &database, Connection::Access access, std::optional<Pair> pair = std::nullopt);
         ~Operation();
         Operation(const Operation &) = delete;
         Operation &operator=(const Operation &) = delete;

@@ -114,7 +114,7 @@ std::optional<std::int64_t> MatchStore::openMatchBetween(std::int64_t a, std::in
 std::optional<std::vector<ChatLine>> MatchStore::readConversation(
     std::int64_t memberId, std::int64_t partnerId, std::optional<std::int64_t> matchId)
 {
-    return m_database.write([&]() -> std::optional<std::vector<ChatLine>> {
+    return m_database.writeForPair(memberId, partnerId, [&]() -> std::optional<std::vector<ChatLine>> {
         const auto open = openMatchBetween(memberId, partnerId);
         if (!open || (matchId && *matchId != *open))
             return std::nullopt;
@@ -136,7 +136,7 @@ std::optional<std::vector<ChatLine>> MatchStore::readConversation(
 
 std::optional<int> MatchStore::addMessage(std::int64_t fromId, std::int64_t toId, const std::string &text)
 {
-    return m_database.write([&]() -> std::optional<int> {
+    return m_database.writeForPair(fromId, toId, [&]() -> std::optional<int> {
         const auto open = openMatchBetween(fromId, toId);
         if (!open || fromId == toId)
             return std::nullopt;

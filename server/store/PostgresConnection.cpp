@@ -6,6 +6,7 @@
 
 #include <pqxx/pqxx>
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <optional>
@@ -15,6 +16,7 @@ namespace vk::server {
 namespace {
 
 constexpr pqxx::oid booleanType = 16;
+constexpr const char *pairLockName = "pair_write_lock";
 
 // Runs a call into the client library; its failures become the store's own.
 template<class Call> auto guarded(Call &&call)
@@ -193,6 +195,7 @@ void PostgresConnection::connect()
         // The stores' statements are small indexed lookups whose best plan does not depend on the values: a
         // plan made once per connection, rather than one per run (planning cost more than running them).
         setup.exec("SET plan_cache_mode = force_generic_plan");
+        m_client->connection.prepare(pairLockName, SqlDialect::postgresPairWriteLock);
     });
 }
 
@@ -214,6 +217,19 @@ void PostgresConnection::begin(Access access)
             // Each read statement sees the latest committed state on its own.
             m_client->open = std::make_unique<pqxx::nontransaction>(connection);
         }
+    });
+}
+
+void PostgresConnection::beginForPair(std::int64_t a, std::int64_t b)
+{
+    // The pair's own lock is two 32-bit keys (a space apart from the one key of every write's lock); ids
+    // beyond 32 bits share keys, which only makes their pairs take turns.
+    const auto key = [](std::int64_t id) { return std::to_string(static_cast<std::int32_t>(id)); };
+    guarded([&] {
+        if (!m_client->connection.is_open())
+            connect();
+        m_client->open = std::make_unique<pqxx::work>(m_client->connection);
+        m_client->open->exec_prepared(pairLockName, key(std::min(a, b)), key(std::max(a, b)));
     });
 }
 

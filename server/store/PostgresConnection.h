@@ -22,6 +22,7 @@ public:
     PostgresConnection &operator=(const PostgresConnection &) = delete;
 
     void begin(Access access) override;
+    void beginForPair(std::int64_t a, std::int64_t b) override;
     void commit() override;
     void rollback() noexcept override;
     void prepareSchema() override;

@@ -18,6 +18,9 @@ public:
     // Taken at the start of every write transaction, so that writes of every server happen one after
     // another, as SQLite's single writer does.
     static constexpr const char *postgresWriteLock = "SELECT pg_advisory_xact_lock(7368237)";
+    // A write for one pair of members: every write's lock shared, the pair's own lock alone.
+    static constexpr const char *postgresPairWriteLock
+        = "SELECT pg_advisory_xact_lock_shared(7368237), pg_advisory_xact_lock($1, $2)";
 };
 
 } // namespace vk::server
