@@ -54,7 +54,7 @@ void AlertDispatch::clickedButton(AlertView &alert, int buttonIndex)
         {u"Les på nett", [&] { vc.terms().readEULA(); }},
         {u"Ja, rapporter", [&] { vc.candidateProfile().reportUser(); }},
         {u"Last opp bilder", [&] {
-             if (vc.state().currSection == QLatin1String("profile")) {
+             if (vc.screenState().currSection == QLatin1String("profile")) {
                  vc.vakoMatch().doEditProfile();
              } else {
                  vc.ownProfile().gotoProfile();

@@ -22,7 +22,7 @@ namespace vk {
 
 void Lifecycle::checkHasBeenInBackground()
 {
-    CoreState &s = m_vc.state();
+    Session &s = m_vc.session();
     Preferences &prefs = m_vc.platform().preferences;
     s.hasBeenInBackground = prefs.boolValue(keys::hasBeenInBackground);
     m_vc.cancelPerform(QStringLiteral("checkHasBeenInBackground"));
@@ -42,13 +42,13 @@ void Lifecycle::setReachabilityNotification()
 
 void Lifecycle::reachabilityChanged()
 {
-    m_vc.state().isReachable = m_vc.platform().reachability.isReachable();
-    qCInfo(lcLife) << "reachable:" << m_vc.state().isReachable;
+    m_vc.session().isReachable = m_vc.platform().reachability.isReachable();
+    qCInfo(lcLife) << "reachable:" << m_vc.session().isReachable;
 }
 
 void Lifecycle::compensateForPhoneCall(const QRectF &statusBarFrame)
 {
-    const CoreState &s = m_vc.state();
+    const ScreenState &s = m_vc.screenState();
     const bool tall = statusBarFrame.height() > 20;
     const double contentY = tall ? -20 : 0;
     if (m_vc.mainScroll)
@@ -61,7 +61,7 @@ void Lifecycle::compensateForPhoneCall(const QRectF &statusBarFrame)
 
 void Lifecycle::startSetTestMode()
 {
-    const QString mode = m_vc.state().testMode ? QStringLiteral("Testmodus") : QStringLiteral("Livemodus");
+    const QString mode = m_vc.session().testMode ? QStringLiteral("Testmodus") : QStringLiteral("Livemodus");
     m_vc.showAlert(QStringLiteral("Test/Live"),
         QStringLiteral("Skriv inn passord for å skifte mellom test og live. Du er nå i %1").arg(mode),
         QStringLiteral("Avbryt"), { QStringLiteral("Switch now!") }, true, 0, true);
@@ -78,7 +78,7 @@ void Lifecycle::checkTestModeCode(const QString &typed)
 
 void Lifecycle::setIsTestMode()
 {
-    CoreState &s = m_vc.state();
+    Session &s = m_vc.session();
     s.testMode = !s.testMode;
     m_vc.persistence().setBool(keys::testMode, s.testMode);
     m_vc.signOut().doLogOut();

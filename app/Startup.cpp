@@ -65,26 +65,27 @@ void Startup::viewDidLoad()
     buildContentArea();
     restoreModeAndLists();
     restoreStoredState();
-    if (m_vc.state().isLoggedIn)
+    if (m_vc.session().isLoggedIn)
         resumeSignedIn();
 }
 
 void Startup::restoreAgreementAndCounters()
 {
-    CoreState &s = m_vc.state();
+    Session &s = m_vc.session();
+    MemberLists &member = m_vc.member();
     const Preferences &prefs = m_vc.platform().preferences;
     s.hasAgreed = false;
     m_vc.search().getAllUsersFromDB();
-    s.galleryImageDialogueCounter = int(prefs.integerValue(keys::galleryImageDialogueCounter));
+    member.galleryImageDialogueCounter = int(prefs.integerValue(keys::galleryImageDialogueCounter));
     s.hasAgreed = prefs.boolValue(keys::hasAgreed);
-    s.minimumAccuracy = 1000;
+    member.minimumAccuracy = 1000;
     s.hasBeenInBackground = false;
 }
 
 void Startup::watchReachability()
 {
     ViewController &vc = m_vc;
-    vc.state().isReachable = true;
+    vc.session().isReachable = true;
     vc.platform().reachability.changed.connect([&vc](bool) { vc.lifecycle().reachabilityChanged(); });
     // Its notifications are switched on 5 s later.
     vc.performAfter(QStringLiteral("setReachabilityNotification"), 5.0,
@@ -94,7 +95,7 @@ void Startup::watchReachability()
 void Startup::prepareSitesAndDevices()
 {
     ViewController &vc = m_vc;
-    CoreState &s = vc.state();
+    MemberLists &s = vc.member();
     vc.campaignTexts().getRecTexts();
     vc.browser().createLoginWebView();
     vc.platform().screen.statusBarFrameChanged.connect(
@@ -106,7 +107,7 @@ void Startup::prepareSitesAndDevices()
 
 void Startup::setUpCohortChoices()
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     const int year = m_vc.platform().currentTime().date().year();
     s.kullArray = kullChoices(year, QStringLiteral("Alle"));
     s.setupKullArray = kullChoices(year, QStringLiteral("Velg kull"));
@@ -115,10 +116,10 @@ void Startup::setUpCohortChoices()
 void Startup::buildContentArea()
 {
     ViewController &vc = m_vc;
-    CoreState &s = vc.state();
+    ScreenState &s = vc.screenState();
     s.screenWidth = vc.platform().screen.width();
     s.screenHeight = vc.platform().screen.height();
-    s.myGalleryArray.clear();
+    vc.member().myGalleryArray.clear();
     // The content area waits just off the right edge.
     vc.mainScroll = ScrollView::create(QRectF(s.screenWidth, 0, s.screenWidth, s.screenHeight - 40));
     vc.mainScroll->setName(QStringLiteral("mainScroll"));
@@ -131,7 +132,7 @@ void Startup::buildContentArea()
 void Startup::restoreModeAndLists()
 {
     ViewController &vc = m_vc;
-    CoreState &s = vc.state();
+    Session &s = vc.session();
     const Preferences &prefs = vc.platform().preferences;
     vc.signIn().setUpMainScreen();
     vc.search().getSearchPreferences();
@@ -145,9 +146,9 @@ void Startup::restoreModeAndLists()
 void Startup::restoreStoredState()
 {
     ViewController &vc = m_vc;
-    CoreState &s = vc.state();
+    MemberLists &s = vc.member();
     const Preferences &prefs = vc.platform().preferences;
-    s.isLoggedIn = prefs.boolValue(keys::isLoggedIn);
+    vc.session().isLoggedIn = prefs.boolValue(keys::isLoggedIn);
     s.myUser = MyUser();
     s.hasVervet = prefs.boolValue(keys::hasVervet);
     s.verveCounter = int(prefs.integerValue(keys::verveCounter));
@@ -162,7 +163,7 @@ void Startup::restoreStoredState()
 void Startup::resumeSignedIn()
 {
     ViewController &vc = m_vc;
-    CoreState &s = vc.state();
+    MemberLists &s = vc.member();
     // The main screen covers the welcome screen.
     vc.mainScreen().setUpMainView();
     if (isReminderCount(s.verveCounter))

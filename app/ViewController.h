@@ -2,7 +2,9 @@
 // object per area of behaviour; features reach each other through it.
 #pragma once
 
-#include "app/model/CoreState.h"
+#include "app/model/MemberLists.h"
+#include "app/model/ScreenState.h"
+#include "app/model/Session.h"
 #include "app/service/Settings.h"
 #include "platform/Platform.h"
 #include "platform/ui/AlertView.h"
@@ -62,7 +64,10 @@ public:
 
     [[nodiscard]] Platform &platform() const { return m_platform; }
     [[nodiscard]] const Settings &settings() const { return m_settings; }
-    [[nodiscard]] CoreState &state() { return m_state; }
+    // State many features read: the session, the member and their lists, the screen.
+    [[nodiscard]] Session &session() { return m_session; }
+    [[nodiscard]] MemberLists &member() { return m_member; }
+    [[nodiscard]] ScreenState &screenState() { return m_screenState; }
     [[nodiscard]] Persistence &persistence() const { return *m_persistence; }
     [[nodiscard]] MatchService &service() const { return *m_service; }
     [[nodiscard]] Toolkit &toolkit() const { return *m_toolkit; }
@@ -117,7 +122,9 @@ public:
 private:
     Platform &m_platform;
     Settings m_settings;
-    CoreState m_state;
+    Session m_session;
+    MemberLists m_member;
+    ScreenState m_screenState;
     Ref<View> m_view;
     std::unique_ptr<Persistence> m_persistence;
     std::unique_ptr<MatchService> m_service;

@@ -34,7 +34,7 @@ bool isAddress(const QString &answer)
 void EmailSync::getUserEmailAddress()
 {
     m_vc.service().send(
-        Endpoint::EncryptUserId, QList<EndpointArg> { m_vc.state().myUser.userID },
+        Endpoint::EncryptUserId, QList<EndpointArg> { m_vc.member().myUser.userID },
         [this](const HttpResponse &r) { encryptEmailSuccess(r); },
         [](const HttpError &e) { logFailure("encrypting the id", e); });
 }
@@ -79,7 +79,7 @@ void EmailSync::decryptSuccess(const HttpResponse &response)
         qCInfo(lcEmail) << "the decrypted e-mail answer is no address; the stored one stays";
         return;
     }
-    const MyUser &user = m_vc.state().myUser;
+    const MyUser &user = m_vc.member().myUser;
     if (address == user.userName)
         return;
     m_vc.service().send(

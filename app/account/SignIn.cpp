@@ -52,7 +52,7 @@ Font latoBold(double size)
 
 void SignIn::setUpMainScreen()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     Toolkit &kit = m_vc.toolkit();
     const double W = s.screenWidth;
     const double H = s.screenHeight;
@@ -116,7 +116,7 @@ void SignIn::setUpMainScreen()
 
 Ref<TextField> SignIn::makeField(double y, const QString &placeholder, const QString &icon)
 {
-    const double W = m_vc.state().screenWidth;
+    const double W = m_vc.screenState().screenWidth;
     auto field = TextField::create(QRectF(10, y, W - 20, 40));
     field->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("E9E9E9")));
     field->setFont(lato(13));
@@ -151,8 +151,8 @@ void SignIn::gotoLoginView(Control *sender)
 void SignIn::buildLoginPanel()
 {
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     if (m_loginView)
         m_loginView->removeFromSuperview();
 
@@ -208,8 +208,8 @@ void SignIn::fillStoredCredentials()
 void SignIn::buildLoginButtons()
 {
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     m_loginButton = Button::create(QRectF(10, m_passwordText->frame().bottom() + 10, W - 20, 50));
     m_loginButton->setName(QStringLiteral("loginButton"));
     m_loginButton->setBackgroundImage(kit.image(QStringLiteral("fullengthbuttonback.png")));
@@ -256,7 +256,7 @@ void SignIn::closeLoginView(Control *sender)
         return;
     m_loginView->endEditing();
     m_vc.toolkit().animator().animate(
-        0.3, [&](AnimationChanges &c) { c.setY(m_loginView, m_vc.state().screenHeight); });
+        0.3, [&](AnimationChanges &c) { c.setY(m_loginView, m_vc.screenState().screenHeight); });
     m_vc.performAfter(QStringLiteral("clearLoginView"), 0.31, [this] { clearLoginView(); });
 }
 
@@ -317,7 +317,7 @@ void SignIn::startLogin(Control *sender)
 
 void SignIn::loginSuccess(const HttpResponse &response)
 {
-    CoreState &s = m_vc.state();
+    Session &s = m_vc.session();
     m_vc.browser().removeMobWeb();
     if (m_loginAI)
         m_vc.toolkit().minimizeButton(m_loginAI);
@@ -330,7 +330,7 @@ void SignIn::loginSuccess(const HttpResponse &response)
     s.isLoggedIn = true;
     m_vc.persistence().setBool(keys::isLoggedIn, true);
     animateLoginOut();
-    if (Startup::isReminderCount(s.verveCounter))
+    if (Startup::isReminderCount(m_vc.member().verveCounter))
         m_vc.performAfter(QStringLiteral("startVerving"), 10.0, [this] { m_vc.invitation().startVerving(); });
     fillRecords(response);
     m_vc.device().doUpdateDeviceToken();
@@ -357,15 +357,16 @@ bool SignIn::isMemberAnswer(const HttpResponse &response)
 
 void SignIn::fillRecords(const HttpResponse &response)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
+    Session &session = m_vc.session();
     Persistence &store = m_vc.persistence();
     SignInAnswer answer = SignInAnswer::read(response.json());
 
-    s.myToken = answer.myToken;
-    if (s.myToken.isNull())
+    session.myToken = answer.myToken;
+    if (session.myToken.isNull())
         store.remove(keys::myToken);
     else
-        store.setText(keys::myToken, s.myToken);
+        store.setText(keys::myToken, session.myToken);
 
     s.myMatches = std::move(answer.matches);
     s.myGalleryArray = std::move(answer.images);
@@ -393,7 +394,7 @@ void SignIn::loginFailed(const HttpError &error)
 
 void SignIn::animateLoginOut()
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     if (!s.hasVervet) {
         m_vc.performAfter(QStringLiteral("askToVerve"), 10.0, [this] { m_vc.invitation().askToVerve(); });
         ++s.verveCounter;
@@ -409,7 +410,7 @@ void SignIn::animateLoginOut()
         0.3,
         [&](AnimationChanges &c) {
             QPointF centre = m_vc.mainScroll->center();
-            centre.setX(s.screenWidth / 2);
+            centre.setX(m_vc.screenState().screenWidth / 2);
             c.setCenter(m_vc.mainScroll, centre);
         },
         {}, Curve::EaseInOut);
@@ -421,7 +422,7 @@ void SignIn::startForgotPassword(Control *sender)
     if (sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
     m_vc.browser().gotoMobWeb2(
-        QStringLiteral("Glemt passord"), m_vc.state().baseURL + QStringLiteral("/password/recover"));
+        QStringLiteral("Glemt passord"), m_vc.session().baseURL + QStringLiteral("/password/recover"));
 }
 
 void SignIn::startRegister(Control *sender)
@@ -430,7 +431,7 @@ void SignIn::startRegister(Control *sender)
     if (sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
     m_vc.browser().gotoMobWeb2(
-        QStringLiteral("Bli medlem"), m_vc.state().baseURL + QStringLiteral("/account/register"));
+        QStringLiteral("Bli medlem"), m_vc.session().baseURL + QStringLiteral("/account/register"));
     m_vc.showAlert(QStringLiteral("Viktig ang. registrering"),
         QStringLiteral("Husk å lukk registreringsvinduet med krysset øverst til høyre etter at du har "
                        "registrert deg og trykk deretter på \"Logg inn med din Vakonett-konto\""),

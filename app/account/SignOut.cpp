@@ -44,14 +44,14 @@ void SignOut::stopPolling()
 
 void SignOut::showWelcomeScreen()
 {
-    CoreState &s = m_vc.state();
+    Session &s = m_vc.session();
     m_vc.signIn().resetForSignOut();
     s.isLoggedIn = false;
     m_vc.persistence().setBool(keys::isLoggedIn, false);
     m_vc.signIn().setUpMainScreen();
     m_vc.location().stopUpdatingLocation();
     if (m_vc.mainScroll)
-        m_vc.mainScroll->setX(s.screenWidth);
+        m_vc.mainScroll->setX(m_vc.screenState().screenWidth);
     m_vc.sideMenu().removeSideMenu();
     m_vc.mainScreen().removeTabBar();
 }

@@ -22,7 +22,7 @@ namespace vk {
 
 void SiteToken::updateToken()
 {
-    m_vc.state().hasBeenInBackground = false;
+    m_vc.session().hasBeenInBackground = false;
     Preferences &prefs = m_vc.platform().preferences;
     const QString email = prefs.textValue(keys::username).value_or(QString());
     const QString password = m_vc.platform().keychain.password(keys::password).value_or(QString());
@@ -69,7 +69,7 @@ void SiteToken::gotoAppLogin()
 QString SiteToken::appInterfaceAddress(const QString &path) const
 {
     const Settings &settings = m_vc.settings();
-    QString host = m_vc.state().baseURL;
+    QString host = m_vc.session().baseURL;
     if (host.startsWith(QLatin1String("http://")))
         host = host.mid(7);
     return QStringLiteral("http://") + settings.appApiUser + QLatin1Char(':') + settings.appApiPassword
@@ -78,7 +78,7 @@ QString SiteToken::appInterfaceAddress(const QString &path) const
 
 void SiteToken::appLogin(bool mayFetchToken)
 {
-    CoreState &s = m_vc.state();
+    Session &s = m_vc.session();
     Preferences &prefs = m_vc.platform().preferences;
     if (s.isLoggedIn)
         m_vc.emailSync().getUserEmailAddress();

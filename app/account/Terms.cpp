@@ -23,7 +23,7 @@ void Terms::showEULA()
 
 void Terms::acceptEULA()
 {
-    m_vc.state().hasAgreed = true;
+    m_vc.session().hasAgreed = true;
     m_vc.persistence().setBool(keys::hasAgreed, true);
 }
 

@@ -49,7 +49,7 @@ void ChatConversation::stopRefresh()
 
 bool ChatConversation::chatIsCurrent() const
 {
-    const QString &section = m_vc.state().currSection;
+    const QString &section = m_vc.screenState().currSection;
     return m_refreshing
         && (section == QLatin1String("chatFromMatch") || section == QLatin1String("chatFromMatches"));
 }
@@ -63,7 +63,7 @@ void ChatConversation::getChatMessages()
 {
     if (!m_refreshing)
         return;
-    const CoreState &s = m_vc.state();
+    const MemberLists &s = m_vc.member();
     const quint64 run = m_run;
     m_vc.service().send(
         Endpoint::GetChatMessages, { s.myUser.userID, s.currChatUserID, s.currMatch.matchID },
@@ -109,7 +109,7 @@ void ChatConversation::getMessagesFailed(quint64 run, const HttpError &error)
 
 bool ChatConversation::raiseCounter(int counter)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     if (s.currMatch.counter < counter)
         s.currMatch.counter = counter;
     if (m_listMatchID.isNull())
@@ -129,7 +129,7 @@ void ChatConversation::sendMessage(const QString &text)
     m_vc.platform().analytics.track(QStringLiteral("Message sent"));
     if (text.isEmpty())
         return;
-    const CoreState &s = m_vc.state();
+    const MemberLists &s = m_vc.member();
     Outgoing outgoing;
     outgoing.id = ++m_nextOutgoing;
     outgoing.message = ChatMessage { s.myUser.userID, s.currChatUserID, text, 0 };
@@ -175,7 +175,7 @@ void ChatConversation::messageSuccess(quint64 id, const ChatMessage &message, co
     qCInfo(lcChat).noquote() << "message sent:" << response.text().left(200);
     // Counted and pushed even when the chat was closed meanwhile: the service has the message.
     countSentMessage(message.toID);
-    const QString me = m_vc.state().myUser.displayName;
+    const QString me = m_vc.member().myUser.displayName;
     const QString title = QStringLiteral("Ny melding fra %1").arg(me);
     m_vc.device().sendPush(me, message.toID, title, title);
     const auto it
@@ -201,7 +201,7 @@ void ChatConversation::countSentMessage(const QString &partnerID)
 {
     // The service counts the sent message too, so the next poll does not report it as new. A match the
     // match screen added has no partner id of its own yet; its two member ids name the partner.
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     const QString &me = s.myUser.userID;
     for (MyMatch &m : s.myMatches) {
         const QString partner = !m.userID.isEmpty() ? m.userID : (m.userID2 == me ? m.userID1 : m.userID2);

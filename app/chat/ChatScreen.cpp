@@ -62,7 +62,7 @@ void ChatScreen::observeKeyboard(const char *handler)
 
 void ChatScreen::showChatFromMatch()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     observeKeyboard("keyboardHeight:");
     m_vc.matchList().setChatButtonsSelected(false);
     s.currSection = QStringLiteral("chatFromMatch");
@@ -75,14 +75,14 @@ void ChatScreen::showChatFromMatch()
 
 void ChatScreen::gotoChatFromMatches(const QString &matchID)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     const auto it = std::find_if(
         s.myMatches.begin(), s.myMatches.end(), [&](const MyMatch &m) { return m.matchID == matchID; });
     if (it == s.myMatches.end())
         return;
     observeKeyboard("keyboardHeight2:");
     m_vc.matchList().screen().hideBadge(matchID);
-    s.currSection = QStringLiteral("chatFromMatches");
+    m_vc.screenState().currSection = QStringLiteral("chatFromMatches");
     s.currChatUserID = it->userID2 == s.myUser.userID ? it->userID1 : it->userID2;
     s.currMatchName = it->displayName;
     it->newMessages = 0;
@@ -94,7 +94,7 @@ void ChatScreen::gotoChatFromMatches(const QString &matchID)
 
 void ChatScreen::showChatFromMatches()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     m_vc.matchList().setChatButtonsSelected(false);
     s.currSection = QStringLiteral("chatFromMatches");
     buildScreen(Entry::FromGrid, QPointF(s.screenWidth, 0));
@@ -110,7 +110,7 @@ void ChatScreen::showChatFromMatches()
 
 void ChatScreen::buildScreen(Entry entry, const QPointF &origin)
 {
-    const CoreState &s = m_vc.state();
+    const ScreenState &s = m_vc.screenState();
     m_vc.cancelPerform(kClearName);
     m_bubbleSizes.clear();
     if (m_chatView)
@@ -126,8 +126,8 @@ void ChatScreen::buildScreen(Entry entry, const QPointF &origin)
 
 void ChatScreen::buildHeader(Entry entry)
 {
-    const CoreState &s = m_vc.state();
-    const double W = s.screenWidth;
+    const MemberLists &s = m_vc.member();
+    const double W = m_vc.screenState().screenWidth;
     Toolkit &kit = m_vc.toolkit();
     auto bar = kit.generateTopBar(s.currMatchName);
     bar->setName(QStringLiteral("chatTopBar"));
@@ -179,7 +179,7 @@ void ChatScreen::buildHeader(Entry entry)
 
 void ChatScreen::buildInputRow()
 {
-    const CoreState &s = m_vc.state();
+    const ScreenState &s = m_vc.screenState();
     m_chatMessageText = TextField::create(QRectF(8, s.screenHeight + 8, s.screenWidth - 86, 40));
     m_chatMessageText->setName(QStringLiteral("chatMessageText"));
     m_chatMessageText->setReturnKeyType(ReturnKeyType::Send);
@@ -210,7 +210,7 @@ void ChatScreen::setUpChatView(const QRectF &keyboardFrame)
 {
     if (!m_chatView)
         return;
-    const CoreState &s = m_vc.state();
+    const ScreenState &s = m_vc.screenState();
     const double W = s.screenWidth;
     const double area = s.screenHeight - keyboardFrame.height() - kTopBar - kInputRow;
     if (m_chatScrollView)
@@ -241,7 +241,7 @@ void ChatScreen::populateMessages()
         return;
     for (const Ref<View> &v : std::vector<Ref<View>>(m_chatScrollView->subviews()))
         v->removeFromSuperview();
-    const QString &me = m_vc.state().myUser.userID;
+    const QString &me = m_vc.member().myUser.userID;
     const double A = m_chatScrollView->frame().height();
     // The first bubble starts one area-height down, so a short conversation ends at the bottom once scrolled.
     double y = A;
@@ -251,7 +251,7 @@ void ChatScreen::populateMessages()
         y = addBubble(o.message.msg, true, o.failed, y);
         if (o.failed) {
             const quint64 id = o.id;
-            auto resend = Button::create(QRectF(8, y - 4, m_vc.state().screenWidth - 16, 20));
+            auto resend = Button::create(QRectF(8, y - 4, m_vc.screenState().screenWidth - 16, 20));
             resend->setName(QStringLiteral("resendMessageButton"));
             resend->setTitle(QStringLiteral("Ikke sendt. Trykk for å sende på nytt."));
             resend->setTitleFont(Font::named(QStringLiteral("HelveticaNeue-Light"), 12));
@@ -263,13 +263,13 @@ void ChatScreen::populateMessages()
             y += 20;
         }
     }
-    m_chatScrollView->setContentSize(QSizeF(m_vc.state().screenWidth, y));
+    m_chatScrollView->setContentSize(QSizeF(m_vc.screenState().screenWidth, y));
     m_chatScrollView->setContentOffset(QPointF(0, y + 10 - A), true);
 }
 
 double ChatScreen::addBubble(const QString &text, bool own, bool failed, double y)
 {
-    const double W = m_vc.state().screenWidth;
+    const double W = m_vc.screenState().screenWidth;
     auto bubble = TextView::create(QRectF(8, y + 8, W - 30, 40));
     bubble->setName(own ? QStringLiteral("ownBubble") : QStringLiteral("partnerBubble"));
     bubble->setEditable(false);
@@ -316,7 +316,7 @@ void ChatScreen::sendMessage()
 
 void ChatScreen::goBackFromChatView()
 {
-    const CoreState &s = m_vc.state();
+    const ScreenState &s = m_vc.screenState();
     // Back at the grid the conversation is out of sight: its refresh ends here.
     m_conversation->stopRefresh();
     const Ref<View> grid = m_vc.matchList().screen().myMatchesView();
@@ -333,7 +333,7 @@ void ChatScreen::goBackFromChatView()
 
 void ChatScreen::closeChatView(const Ref<View> &button)
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     s.viewMode = QStringLiteral("match");
     s.currSection = QStringLiteral("matches");
     m_conversation->stopRefresh();

@@ -29,12 +29,12 @@ void MatchBanner::startRun()
 
 void MatchBanner::notifyOfNewMatches()
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     const int k = m_newMatchesCounter;
     if (k >= s.newMatchesArray.size())
         return;
     const MyMatch match = s.newMatchesArray.at(k);
-    const double W = s.screenWidth;
+    const double W = m_vc.screenState().screenWidth;
 
     if (m_newMatchesView)
         m_newMatchesView->removeFromSuperview();
@@ -78,7 +78,7 @@ void MatchBanner::notifyOfNewMatches()
 
 void MatchBanner::animateNewMatchesViewOut()
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     if (m_newMatchesView)
         m_vc.toolkit().animator().animate(
             0.3, [&](AnimationChanges &c) { c.setY(m_newMatchesView, kHiddenTop); });

@@ -47,14 +47,14 @@ void MatchList::getMyMatches()
     }
     m_isGettingMatches = true;
     m_vc.service().send(
-        Endpoint::GetMyMatches, { m_vc.state().myUser.userID },
+        Endpoint::GetMyMatches, { m_vc.member().myUser.userID },
         [this](const HttpResponse &r) { getMyMatchesSuccess(r); },
         [this](const HttpError &e) { getMyMatchesFailed(e); });
 }
 
 void MatchList::getMyMatchesSuccess(const HttpResponse &response)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     m_hasNewMessages = false;
     m_isGettingMatches = false;
     QList<MyMatch> answer = ChatCodec::decodeMatches(response.body);
@@ -87,7 +87,7 @@ void MatchList::getMyMatchesFailed(const HttpError &error)
 
 bool MatchList::markNewMessages(QList<MyMatch> &answer)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     bool any = false;
     for (MyMatch &fresh : answer) {
         for (qsizetype i = 0; i < s.myMatches.size(); ++i) {
@@ -106,7 +106,7 @@ bool MatchList::markNewMessages(QList<MyMatch> &answer)
 
 void MatchList::collectNewMatches(const QList<MyMatch> &answer)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     for (const MyMatch &fresh : answer) {
         const bool known = std::any_of(s.myMatches.cbegin(), s.myMatches.cend(),
             [&](const MyMatch &m) { return m.matchID == fresh.matchID; });
@@ -145,7 +145,7 @@ void MatchList::startDeleteMatch(const QString &matchID, int index)
 
 void MatchList::doDeleteMatch(int /*index*/)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     const QString id = std::exchange(m_deleteMatchID, QString());
     const auto it = std::find_if(
         s.myMatches.begin(), s.myMatches.end(), [&](const MyMatch &m) { return m.matchID == id; });

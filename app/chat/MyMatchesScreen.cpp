@@ -57,9 +57,9 @@ void MyMatchesScreen::gotoMyMatches()
     }
     m_vc.cancelPerform(kClearName);
     buildScreen();
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_myMatchesView, 0); });
-    if (!s.myMatches.isEmpty()) {
+    if (!m_vc.member().myMatches.isEmpty()) {
         populateMatches();
         return;
     }
@@ -74,7 +74,7 @@ void MyMatchesScreen::gotoMyMatches()
 
 void MyMatchesScreen::buildScreen()
 {
-    const CoreState &s = m_vc.state();
+    const ScreenState &s = m_vc.screenState();
     const double W = s.screenWidth;
     const double H = s.screenHeight;
     Toolkit &kit = m_vc.toolkit();
@@ -106,13 +106,14 @@ void MyMatchesScreen::populateMatches()
 {
     if (!m_matchesView)
         return;
-    const CoreState &s = m_vc.state();
+    const MemberLists &s = m_vc.member();
+    const ScreenState &screen = m_vc.screenState();
     for (const Ref<View> &v : std::vector<Ref<View>>(m_matchesView->subviews()))
         v->removeFromSuperview();
     m_cells.clear();
     if (s.myMatches.isEmpty())
         return;
-    const Columns columns = columnsFor(s.screenWidth, s.screenHeight);
+    const Columns columns = columnsFor(screen.screenWidth, screen.screenHeight);
     double contentHeight = 0;
     int column = 0;
     int row = 0;
@@ -127,14 +128,14 @@ void MyMatchesScreen::populateMatches()
             contentHeight += kRowHeightStep;
         }
     }
-    m_matchesView->setContentSize(QSizeF(s.screenWidth, contentHeight));
+    m_matchesView->setContentSize(QSizeF(screen.screenWidth, contentHeight));
     if (unread)
         m_vc.matchList().setChatButtonsSelected(true);
 }
 
 Ref<Button> MyMatchesScreen::makeCell(int index, const QRectF &frame)
 {
-    const MyMatch &match = m_vc.state().myMatches.at(index);
+    const MyMatch &match = m_vc.member().myMatches.at(index);
     Toolkit &kit = m_vc.toolkit();
     auto cell = Button::create(frame);
     cell->setName(QStringLiteral("matchCell"));
@@ -172,7 +173,7 @@ Ref<Button> MyMatchesScreen::makeCell(int index, const QRectF &frame)
     cell->addGestureRecognizer(LongPressGestureRecognizer::create(1.0, [this, id](GestureRecognizer &g) {
         if (g.state() != GestureRecognizer::State::Began)
             return;
-        const QList<MyMatch> &list = m_vc.state().myMatches;
+        const QList<MyMatch> &list = m_vc.member().myMatches;
         const auto it
             = std::find_if(list.cbegin(), list.cend(), [&](const MyMatch &m) { return m.matchID == id; });
         if (it != list.cend())
@@ -202,7 +203,7 @@ void MyMatchesScreen::hideBadge(const QString &matchID)
 
 void MyMatchesScreen::closeMyMatchesView()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     if (m_vc.ownProfile().profileView()) {
         s.currSection = QStringLiteral("profile");
     } else {

@@ -46,7 +46,7 @@ CandidateCards::~CandidateCards() = default;
 
 std::optional<VSUser> CandidateCards::candidateOnCard(int number) const
 {
-    const QList<VSUser> &list = m_vc.state().searchMatchesArray;
+    const QList<VSUser> &list = m_vc.member().searchMatchesArray;
     const int entry = number == 2 ? m_matchCounter - 1 : m_matchCounter;
     if (entry < 0 || entry >= list.size())
         return std::nullopt;
@@ -66,14 +66,14 @@ float CandidateCards::shownDistance(double lat, double lon) const
     if (!here)
         return 0;
     const float d = CandidateFilter::distanceKm(here->latitude, here->longitude, lat, lon);
-    const float radius = m_vc.state().searchDistance;
+    const float radius = m_vc.member().searchDistance;
     return d > radius && d <= 200 ? radius : d;
 }
 
 CardLayout CandidateCards::layout() const
 {
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     Toolkit &kit = m_vc.toolkit();
     CardLayout l;
     l.card = QRectF(0, 70, W, H - 110);
@@ -109,7 +109,7 @@ void CandidateCards::setCardsHidden(bool hidden)
 
 void CandidateCards::buildHeartView()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     Toolkit &kit = m_vc.toolkit();
     const double W = s.screenWidth;
     const double H = s.screenHeight;
@@ -306,14 +306,14 @@ void CandidateCards::resetPicView(Card &card, int entry, bool available)
 {
     resetCard(card);
     if (m_shouldGetMoreMatches) {
-        m_vc.state().searchMatchesArray.clear();
+        m_vc.member().searchMatchesArray.clear();
         m_shouldGetMoreMatches = false;
         if (const auto &button = m_vc.ownProfile().mainSearchButton())
             m_vc.search().startSearch(*button);
         else
             m_vc.search().startSearch();
     } else if (available) {
-        fillCard(card, m_vc.state().searchMatchesArray.at(entry), true);
+        fillCard(card, m_vc.member().searchMatchesArray.at(entry), true);
     } else {
         m_shouldGetMoreMatches = true;
     }
@@ -324,21 +324,21 @@ void CandidateCards::resetPicView(Card &card, int entry, bool available)
 void CandidateCards::resetPic1View()
 {
     m_activeView = 2;
-    const int count = int(m_vc.state().searchMatchesArray.size());
+    const int count = int(m_vc.member().searchMatchesArray.size());
     resetPicView(m_card1, m_matchCounter, m_matchCounter <= count - 1 && m_matchCounter >= 0);
 }
 
 void CandidateCards::resetPic2View()
 {
     m_activeView = 1;
-    const int count = int(m_vc.state().searchMatchesArray.size());
+    const int count = int(m_vc.member().searchMatchesArray.size());
     resetPicView(m_card2, m_matchCounter + 1, m_matchCounter < count - 1 && m_matchCounter + 1 >= 0);
 }
 
 void CandidateCards::showSearchResults()
 {
     m_matchCounter = 1;
-    const QList<VSUser> &list = m_vc.state().searchMatchesArray;
+    const QList<VSUser> &list = m_vc.member().searchMatchesArray;
     if (!m_heartView) {
         buildHeartView();
         // Card 1 gets entry 1, card 2 entry 0 in front.
@@ -372,7 +372,7 @@ void CandidateCards::showSearchResults()
 
 void CandidateCards::touchesBegan(Card &card, const Touch &touch)
 {
-    if (m_vc.state().viewMode != QLatin1String("match"))
+    if (m_vc.screenState().viewMode != QLatin1String("match"))
         return;
     m_hasDragged = false;
     m_startLocation = touch.location(*card.picture);
@@ -380,7 +380,7 @@ void CandidateCards::touchesBegan(Card &card, const Touch &touch)
 
 void CandidateCards::touchesMoved(Card &card, const Touch &touch)
 {
-    if (m_vc.state().viewMode != QLatin1String("match"))
+    if (m_vc.screenState().viewMode != QLatin1String("match"))
         return;
     if (touch.locationInRoot() == touch.previousLocationInRoot())
         return; // the finger is where it was (a lift reports its place as a move first)
@@ -400,12 +400,12 @@ void CandidateCards::touchesMoved(Card &card, const Touch &touch)
 
 void CandidateCards::touchesEnded(Card &card, const Touch &)
 {
-    if (m_vc.state().viewMode != QLatin1String("match")) {
+    if (m_vc.screenState().viewMode != QLatin1String("match")) {
         m_vc.candidateProfile().showProfile(card.profButton);
         return;
     }
     m_hasAnimatedPPic = false;
-    const double W = m_vc.state().screenWidth;
+    const double W = m_vc.screenState().screenWidth;
     const double x = card.picture->center().x();
     Animator &animator = m_vc.toolkit().animator();
     auto springMark = [&] {
@@ -440,7 +440,7 @@ void CandidateCards::profilePicPressAnimation(const Ref<View> &picture)
 
 void CandidateCards::profilePicReleaseAnimation(const Ref<View> &picture)
 {
-    const CoreState &s = m_vc.state();
+    const ScreenState &s = m_vc.screenState();
     Animator &animator = m_vc.toolkit().animator();
     animator.spring(picture, AnimProperty::Scale, { 1.0, 1.0, 0, 0 }, 15, 60, kPicScaleKey);
     animator.animate(0.25, [&](AnimationChanges &c) {

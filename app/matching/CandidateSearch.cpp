@@ -46,13 +46,13 @@ CandidateSearch::~CandidateSearch() = default;
 
 SearchPreferences CandidateSearch::preferences() const
 {
-    const CoreState &s = m_vc.state();
+    const MemberLists &s = m_vc.member();
     return { s.searchGender, s.searchDistance, s.searchKull, s.searchSchool };
 }
 
 void CandidateSearch::getSearchPreferences()
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     Preferences &prefs = m_vc.platform().preferences;
     if (auto v = prefs.textValue(keys::searchGender))
         s.searchGender = *v;
@@ -77,7 +77,7 @@ void CandidateSearch::getSearchPreferences()
 
 void CandidateSearch::storeSearchPreferences()
 {
-    const CoreState &s = m_vc.state();
+    const MemberLists &s = m_vc.member();
     Preferences &prefs = m_vc.platform().preferences;
     prefs.setFloat(keys::searchDistance, double(s.searchDistance));
     prefs.setText(keys::searchKull, s.searchKull);
@@ -113,7 +113,7 @@ void CandidateSearch::searchGate(Button *sender)
         m_vc.location().showPrePermissionAlert(true);
         return;
     }
-    if (!VakoMatchEntry::hasOwnPicture(m_vc.state().myUser.profilePic, m_vc.settings().memberSiteLiveBase)) {
+    if (!VakoMatchEntry::hasOwnPicture(m_vc.member().myUser.profilePic, m_vc.settings().memberSiteLiveBase)) {
         m_vc.ownProfile().gotoProfile();
         m_vc.performAfter(QStringLiteral("doEditProfile"), 0.4, [this] { m_vc.vakoMatch().doEditProfile(); });
         m_vc.showAlert(QStringLiteral("Profilbilde påkrevd"),
@@ -136,8 +136,8 @@ void CandidateSearch::showLoadingScreen()
     storeSearchPreferences();
     m_screen->show();
     m_vc.location().permissionGate();
-    if (m_vc.state().currSection == QLatin1String("viewMatches")) {
-        if (!m_vc.state().searchMatchesArray.isEmpty())
+    if (m_vc.screenState().currSection == QLatin1String("viewMatches")) {
+        if (!m_vc.member().searchMatchesArray.isEmpty())
             hideLoadingView();
         else
             scheduleGetMatches(0.3);
@@ -157,7 +157,7 @@ void CandidateSearch::scheduleGetMatches(double seconds)
 
 void CandidateSearch::getMatches()
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     s.searchMatchesArray.clear();
     if (s.myUser.userID.isNull()) {
         m_vc.signOut().doLogOut();
@@ -235,7 +235,7 @@ void CandidateSearch::showGalleryReminderIfEmpty()
 
 void CandidateSearch::getAllUsersFromDB()
 {
-    if (m_isGettingDB && m_vc.state().currSection == QLatin1String("viewMatches"))
+    if (m_isGettingDB && m_vc.screenState().currSection == QLatin1String("viewMatches"))
         return;
     m_isGettingDB = true;
     m_vc.service().send(
@@ -276,7 +276,7 @@ void CandidateSearch::setUpLikesDislikes()
 
 bool CandidateSearch::hasViewedUser(const QString &userID) const
 {
-    const CoreState &s = m_vc.state();
+    const MemberLists &s = m_vc.member();
     auto seen = [&](const QList<ViewedUser> &list) {
         return std::any_of(list.begin(), list.end(), [&](const ViewedUser &v) { return v.userID == userID; });
     };

@@ -46,7 +46,7 @@ void LocationUpload::didUpdateLocations(const QList<LocationFix> &fixes)
     m_currLocation = fixes.last();
     if (!m_shouldUpdateLocation)
         return;
-    int &threshold = m_vc.state().minimumAccuracy;
+    int &threshold = m_vc.member().minimumAccuracy;
     const double accuracy = m_currLocation->horizontalAccuracy;
     if (accuracy < double(threshold)) { // false for NaN: an unknown accuracy is rejected
         threshold = kAfterAcceptOrGiveUp;
@@ -67,7 +67,7 @@ void LocationUpload::giveUp()
         QStringLiteral("Du har for dårlig GPS-signal så vi kunne ikke lokalisere deg presist nok for "
                        "VakoMatch. Vennligst prøv igjen senere"),
         QStringLiteral("Lukk"));
-    m_vc.state().minimumAccuracy = kAfterAcceptOrGiveUp;
+    m_vc.member().minimumAccuracy = kAfterAcceptOrGiveUp;
     m_vc.search().cancelVakoMatch();
 }
 
@@ -76,7 +76,7 @@ void LocationUpload::uploadLocation()
     const double lat = m_currLocation ? m_currLocation->latitude : 0.0;
     const double lon = m_currLocation ? m_currLocation->longitude : 0.0;
     m_vc.service().send(
-        Endpoint::UpdateLocation, { m_vc.state().myUser.userID, lat, lon },
+        Endpoint::UpdateLocation, { m_vc.member().myUser.userID, lat, lon },
         [](const HttpResponse &r) { qCDebug(lcPosition).noquote() << "location stored:" << r.text(); },
         [](const HttpError &) { qCDebug(lcPosition) << "location upload failed"; });
 }

@@ -34,10 +34,11 @@ Ref<Button> wideButton(Toolkit &kit, const QRectF &frame, const QString &title, 
 
 void MatchScreen::showMatchScreen(const VSUser &c)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
+    ScreenState &screen = m_vc.screenState();
     Toolkit &kit = m_vc.toolkit();
-    const double W = s.screenWidth;
-    const double H = s.screenHeight;
+    const double W = screen.screenWidth;
+    const double H = screen.screenHeight;
     m_vc.platform().analytics.track(QStringLiteral("Match"));
 
     if (m_matchView)
@@ -47,7 +48,6 @@ void MatchScreen::showMatchScreen(const VSUser &c)
     m_matchView->setUserInteractionEnabled(true);
     m_vc.view()->addSubview(m_matchView);
 
-    s.currMatchID = c.userID;
     s.currMatchName = c.displayName;
     s.currChatUserID = c.userID;
     s.currMatch.userID = c.userID;
@@ -123,7 +123,7 @@ void MatchScreen::closeMatchView(const Ref<View> &button)
         return;
     const Ref<View> view = m_matchView;
     m_vc.toolkit().animator().animate(
-        0.3, [&](AnimationChanges &c) { c.setY(view, m_vc.state().screenHeight); },
+        0.3, [&](AnimationChanges &c) { c.setY(view, m_vc.screenState().screenHeight); },
         [this, view](bool) {
             if (view != m_matchView)
                 return;
@@ -148,14 +148,14 @@ void MatchScreen::clearIsMatchView()
 void MatchScreen::updateMatches(const QString &userID)
 {
     m_vc.service().send(
-        Endpoint::AddMatch, { m_vc.state().myUser.userID, userID },
+        Endpoint::AddMatch, { m_vc.member().myUser.userID, userID },
         [this](const HttpResponse &r) { addMatchSuccess(r.text()); },
         [](const HttpError &) { qCDebug(lcMatch) << "add-match request failed"; });
 }
 
 void MatchScreen::addMatchSuccess(const QString &answer)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     const QStringList fields = answer.split(QLatin1Char(','));
     if (fields.size() >= 5) {
         MyMatch match;

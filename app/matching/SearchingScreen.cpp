@@ -20,7 +20,7 @@ const QString kPulseKey = QStringLiteral("pulse");
 
 void SearchingScreen::show()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     Toolkit &kit = m_vc.toolkit();
     const double W = s.screenWidth;
     const double H = s.screenHeight;
@@ -78,7 +78,7 @@ void SearchingScreen::show()
 
 void SearchingScreen::buildOwnPicture(double top)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     Toolkit &kit = m_vc.toolkit();
     auto frame = kit.centredHalfSizeImage(QStringLiteral("profilepiccircle.png"), top);
     frame->setName(QStringLiteral("loadingPicFrame"));
@@ -137,7 +137,7 @@ void SearchingScreen::slideAway()
         return;
     Ref<View> screen = m_loadingView;
     m_vc.toolkit().animator().animate(
-        0.3, [&](AnimationChanges &c) { c.setY(screen, m_vc.state().screenHeight); },
+        0.3, [&](AnimationChanges &c) { c.setY(screen, m_vc.screenState().screenHeight); },
         [this, screen](bool) {
             if (screen == m_loadingView)
                 clearLoadingView();

@@ -55,7 +55,7 @@ void Verdicts::dislikeMatch(const Ref<Button> &button)
     if (!candidate)
         return; // an emptied card: nobody to judge
     const Card &card = cards.card(n);
-    if (m_vc.state().viewMode == QLatin1String("profile")) {
+    if (m_vc.screenState().viewMode == QLatin1String("profile")) {
         for (const Ref<Button> &b : { card.likeButton, card.dislikeButton, card.profButton })
             b->setUserInteractionEnabled(false);
         m_vc.candidateProfile().showProfile(card.profButton);
@@ -63,8 +63,8 @@ void Verdicts::dislikeMatch(const Ref<Button> &button)
     m_vc.toolkit().buttonReleaseAnim(button);
     m_currLikeButton = button;
     verdictAnimation(n, false);
-    m_vc.state().dislikesArray.append({ candidate->userID, kDislike });
-    const Unsent verdict { m_vc.state().myUser.userID, candidate->userID, kDislike };
+    m_vc.member().dislikesArray.append({ candidate->userID, kDislike });
+    const Unsent verdict { m_vc.member().myUser.userID, candidate->userID, kDislike };
     m_unsent.append(verdict);
     storeUnsent();
     saveLikesDislikesArray();
@@ -79,10 +79,10 @@ void Verdicts::likeMatch(const Ref<Button> &button)
     const auto candidate = cards.candidateOnCard(n);
     if (!candidate)
         return;
-    if (m_vc.state().viewMode == QLatin1String("profile"))
+    if (m_vc.screenState().viewMode == QLatin1String("profile"))
         m_vc.candidateProfile().showProfile(cards.card(n).profButton);
-    m_vc.state().likesArray.append({ candidate->userID, kLike });
-    const Unsent verdict { m_vc.state().myUser.userID, candidate->userID, kLike };
+    m_vc.member().likesArray.append({ candidate->userID, kLike });
+    const Unsent verdict { m_vc.member().myUser.userID, candidate->userID, kLike };
     m_unsent.append(verdict);
     storeUnsent();
     saveLikesDislikesArray();
@@ -150,7 +150,7 @@ void Verdicts::likeSuccess(const QString &answer)
 
 void Verdicts::retriedLikeSuccess(const Unsent &verdict, const QString &answer)
 {
-    if (answer != QLatin1String("ismatch") || verdict.fromID != m_vc.state().myUser.userID)
+    if (answer != QLatin1String("ismatch") || verdict.fromID != m_vc.member().myUser.userID)
         return;
     for (const VSUser &user : m_vc.search().allUsersArray()) {
         if (user.userID == verdict.toID) {

@@ -7,67 +7,67 @@
 
 namespace vk {
 
-Persistence::Persistence(Preferences &preferences, CoreState &state)
+Persistence::Persistence(Preferences &preferences, MemberLists &member)
     : m_prefs(preferences)
-    , m_state(state)
+    , m_member(member)
 {
 }
 
 void Persistence::saveLoginInfo()
 {
-    m_prefs.setData(keys::myUser, RecordArchive::encode(m_state.myUserArray));
+    m_prefs.setData(keys::myUser, RecordArchive::encode(m_member.myUserArray));
     m_prefs.flush();
     saveMyMatchesArray();
 }
 
 void Persistence::saveMyMatchesArray()
 {
-    m_prefs.setData(keys::myMatches, RecordArchive::encode(m_state.myMatches));
+    m_prefs.setData(keys::myMatches, RecordArchive::encode(m_member.myMatches));
     m_prefs.flush();
 }
 
 void Persistence::saveMyGalleryArray()
 {
-    m_prefs.setData(keys::myGallery, RecordArchive::encode(m_state.myGalleryArray));
+    m_prefs.setData(keys::myGallery, RecordArchive::encode(m_member.myGalleryArray));
     m_prefs.flush();
 }
 
 void Persistence::saveLikesDislikesArray()
 {
-    m_prefs.setData(keys::likes, RecordArchive::encode(m_state.likesArray));
-    m_prefs.setData(keys::dislikes, RecordArchive::encode(m_state.dislikesArray));
+    m_prefs.setData(keys::likes, RecordArchive::encode(m_member.likesArray));
+    m_prefs.setData(keys::dislikes, RecordArchive::encode(m_member.dislikesArray));
     m_prefs.flush();
 }
 
 void Persistence::saveSchoolLists()
 {
-    m_prefs.setText(keys::setupSchools, joinList(m_state.setupSchoolArray));
-    m_prefs.setText(keys::schools, joinList(m_state.schoolArray));
+    m_prefs.setText(keys::setupSchools, joinList(m_member.setupSchoolArray));
+    m_prefs.setText(keys::schools, joinList(m_member.schoolArray));
     m_prefs.flush();
 }
 
 void Persistence::restoreUsers()
 {
-    m_state.myUserArray = RecordArchive::decodeUsers(m_prefs.dataValue(keys::myUser).value_or(QByteArray()));
+    m_member.myUserArray = RecordArchive::decodeUsers(m_prefs.dataValue(keys::myUser).value_or(QByteArray()));
 }
 
 void Persistence::restoreMatches()
 {
-    m_state.myMatches
+    m_member.myMatches
         = RecordArchive::decodeMatches(m_prefs.dataValue(keys::myMatches).value_or(QByteArray()));
 }
 
 void Persistence::restoreGallery()
 {
-    m_state.myGalleryArray
+    m_member.myGalleryArray
         = RecordArchive::decodeGallery(m_prefs.dataValue(keys::myGallery).value_or(QByteArray()));
 }
 
 void Persistence::restoreLikesDislikes()
 {
-    m_state.likesArray
+    m_member.likesArray
         = RecordArchive::decodeViewedUsers(m_prefs.dataValue(keys::likes).value_or(QByteArray()));
-    m_state.dislikesArray
+    m_member.dislikesArray
         = RecordArchive::decodeViewedUsers(m_prefs.dataValue(keys::dislikes).value_or(QByteArray()));
 }
 
@@ -107,8 +107,8 @@ QStringList Persistence::splitList(const std::optional<QString> &text)
 
 void Persistence::restoreSchoolLists()
 {
-    m_state.setupSchoolArray = splitList(m_prefs.textValue(keys::setupSchools));
-    m_state.schoolArray = splitList(m_prefs.textValue(keys::schools));
+    m_member.setupSchoolArray = splitList(m_prefs.textValue(keys::setupSchools));
+    m_member.schoolArray = splitList(m_prefs.textValue(keys::schools));
 }
 
 void Persistence::setBool(const QString &key, bool value)

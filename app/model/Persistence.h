@@ -1,7 +1,7 @@
 // Reading and writing the persisted records and lists; every write is flushed at once.
 #pragma once
 
-#include "app/model/CoreState.h"
+#include "app/model/MemberLists.h"
 
 #include <optional>
 
@@ -12,7 +12,7 @@ class Preferences;
 class Persistence final
 {
 public:
-    Persistence(Preferences &preferences, CoreState &state);
+    Persistence(Preferences &preferences, MemberLists &member);
 
     // Archives myUserArray into its key, flushes, then saves the matches.
     void saveLoginInfo();
@@ -42,7 +42,7 @@ public:
 
 private:
     Preferences &m_prefs;
-    CoreState &m_state;
+    MemberLists &m_member;
 };
 
 } // namespace vk

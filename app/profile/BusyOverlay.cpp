@@ -27,7 +27,7 @@ QString BusyOverlay::captionFor(const QString &text)
 void BusyOverlay::showBigAI(const QString &caption)
 {
     clearBigAI();
-    const CoreState &s = m_vc.state();
+    const ScreenState &s = m_vc.screenState();
     Animator &animator = m_vc.toolkit().animator();
 
     // The cover takes every touch while it exists: it is interactive and on top.

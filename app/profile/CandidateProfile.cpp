@@ -56,7 +56,7 @@ Ref<Label> shadowedLabel(const QRectF &frame, const QString &text, double size, 
 void CandidateProfile::showProfile(const Ref<Button> &sender)
 {
     CandidateCards &cards = m_vc.cards();
-    const QString mode = m_vc.state().viewMode;
+    const QString mode = m_vc.screenState().viewMode;
     if (mode == kMatchProfile) {
         expandMatchProfile(sender);
         return;
@@ -91,9 +91,9 @@ void CandidateProfile::openCardProfile(Card &card, const Ref<Button> &sender)
     if (!candidate)
         return; // an emptied card has no profile to show
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
-    m_vc.state().viewMode = kProfile;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
+    m_vc.screenState().viewMode = kProfile;
     kit.buttonReleaseAnim(sender);
 
     if (m_closeProfileButton)
@@ -169,7 +169,7 @@ void CandidateProfile::closeCardProfile(const Ref<Button> &sender)
     CandidateCards &cards = m_vc.cards();
     Toolkit &kit = m_vc.toolkit();
     m_vc.performAfter(QStringLiteral("clearBGPics"), 0.5, [this] { clearBGPics(); });
-    m_vc.state().viewMode = kMatch;
+    m_vc.screenState().viewMode = kMatch;
     const CardLayout l = cards.layout();
     const Card *card = nullptr;
     for (int n : { 1, 2 }) {
@@ -229,7 +229,7 @@ void CandidateProfile::populateProfGallery(
 {
     removeGalleryStrip();
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
+    const double W = m_vc.screenState().screenWidth;
     const QRectF p = picture->frame();
     m_profGalleryScroll = ScrollView::create(QRectF(0, p.y(), W - p.x(), p.height()));
     m_profGalleryScroll->setName(QStringLiteral("profGalleryScroll"));
@@ -301,7 +301,7 @@ void CandidateProfile::placeStripPicture(
 void CandidateProfile::showMatchFromChat()
 {
     m_vc.service().send(
-        Endpoint::GetMatchProfile, { m_vc.state().currChatUserID },
+        Endpoint::GetMatchProfile, { m_vc.member().currChatUserID },
         [this](const HttpResponse &r) { showProfileSuccess(r.text()); },
         [](const HttpError &) { qCDebug(lcCandidate) << "profile request failed"; });
 }
@@ -314,12 +314,12 @@ void CandidateProfile::showProfileSuccess(const QString &body)
 
 void CandidateProfile::setUpProfileView(const SearchMatch &m)
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     Toolkit &kit = m_vc.toolkit();
     const double W = s.screenWidth;
     const double H = s.screenHeight;
     m_currProfMatch = m;
-    m_vc.state().viewMode = kMatchProfile;
+    m_vc.screenState().viewMode = kMatchProfile;
     s.currSection = kMatchProfile;
     m_vc.view()->endEditing();
     if (m_matchProfileView)
@@ -393,8 +393,8 @@ void CandidateProfile::expandMatchProfile(const Ref<Button> &sender)
     if (!m_matchProfileView)
         return;
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     if (sender)
         kit.buttonReleaseAnim(sender);
     if (m_infoText1)
@@ -426,14 +426,14 @@ void CandidateProfile::closeMatchProfileView(const Ref<View> &button)
 {
     if (const Ref<TextField> &field = m_vc.chat().chatMessageText())
         field->becomeFirstResponder();
-    m_vc.state().currSection = QStringLiteral("matches");
+    m_vc.screenState().currSection = QStringLiteral("matches");
     if (button)
         m_vc.toolkit().buttonReleaseAnim(button);
     if (!m_matchProfileView)
         return;
     const Ref<View> view = m_matchProfileView;
     m_vc.toolkit().animator().animate(
-        0.3, [&](AnimationChanges &c) { c.setY(view, m_vc.state().screenHeight); },
+        0.3, [&](AnimationChanges &c) { c.setY(view, m_vc.screenState().screenHeight); },
         [this, view](bool) {
             if (view != m_matchProfileView)
                 return;

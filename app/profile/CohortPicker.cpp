@@ -15,10 +15,10 @@ void CohortPicker::showVakoKull(Button &sender)
     m_vc.toolkit().buttonReleaseAnim(sender.ref());
     m_sender = std::static_pointer_cast<Button>(sender.ref());
     m_list.build(QStringLiteral("Velg vakokull"), [this](Button *b) { closeVakoKull(b); });
-    const CoreState &s = m_vc.state();
+    const MemberLists &s = m_vc.member();
     const int tag = sender.name() == QLatin1String("smallKullButton") ? PickerLists::kSearchKullTag : 0;
-    m_list.show(
-        tag, PickerLists::isSetUp(s) ? s.setupKullArray : s.kullArray, [this](int row) { choose(row); });
+    m_list.show(tag, PickerLists::isSetUp(m_vc.screenState()) ? s.setupKullArray : s.kullArray,
+        [this](int row) { choose(row); });
 }
 
 void CohortPicker::closeVakoKull(Button *sender)
@@ -28,7 +28,7 @@ void CohortPicker::closeVakoKull(Button *sender)
 
 void CohortPicker::choose(int row)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     const Ref<Button> sender = m_sender.lock();
     if (m_list.table()->tag() == PickerLists::kSearchKullTag) {
         s.hasUpdatedSearchPrefs = true;

@@ -45,7 +45,7 @@ void Gallery::forgetSlots()
 
 void Gallery::populateGallery()
 {
-    m_slots.populate(m_vc.state().myGalleryArray);
+    m_slots.populate(m_vc.member().myGalleryArray);
 }
 
 void Gallery::showSourceAlert(const QString &title, const QString &message)
@@ -68,7 +68,7 @@ void Gallery::startUploadProfilePic(Button &sender)
 void Gallery::startUploadGalleryPic(Button &sender)
 {
     m_addPicMode = kGallery;
-    const QList<GalleryImage> &gallery = m_vc.state().myGalleryArray;
+    const QList<GalleryImage> &gallery = m_vc.member().myGalleryArray;
     const int k = sender.tag();
     if (!gallery.isEmpty() && k <= gallery.size() - 1) {
         m_currGalleryIndex = k;
@@ -142,7 +142,7 @@ void Gallery::didFinishPicking(const QImage &picked, bool fromCamera)
 
 void Gallery::addPicToGallery(const PreparedPicture &picture, const QString &mode)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     Upload upload;
     upload.id = picture.id;
     upload.mode = mode;
@@ -220,7 +220,7 @@ void Gallery::uploadFailed(const Upload &upload, const QString &why)
     qCWarning(lcGallery).noquote() << "upload failed:" << why;
     m_vc.busyOverlay().hideBigAI();
     // The records go back to what they were: the service never got the picture. The local copy stays.
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     if (upload.mode == kProfile) {
         if (s.myUser.profilePic == m_vc.service().url(Endpoint::ImageFile, { upload.id })) {
             s.myUser.profilePic = upload.previousProfilePic;
@@ -251,7 +251,7 @@ void Gallery::showProfilePicture(const QImage &picture)
 
 void Gallery::reloadProfilePicture()
 {
-    const QString address = m_vc.state().myUser.profilePic;
+    const QString address = m_vc.member().myUser.profilePic;
     if (address == m_vc.settings().memberSiteLiveBase) {
         if (ImageView *holder = m_vc.vakoMatch().setUpProfilePicHolder())
             holder->setImage(m_vc.toolkit().image(QStringLiteral("missingimage.png")));
@@ -279,7 +279,7 @@ void Gallery::confirmDeleteGalleryPicture()
 
 void Gallery::doDeleteGalleryPicture()
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     if (m_currGalleryIndex < 0 || m_currGalleryIndex >= s.myGalleryArray.size())
         return;
     m_slots.showPlaceholders();
@@ -303,7 +303,7 @@ void Gallery::deleteImageSuccess(const HttpResponse &response)
 {
     qCInfo(lcGallery).noquote() << "deletion answered:" << response.text();
     m_slots.endDeleteSpinner();
-    if (!m_vc.state().myGalleryArray.isEmpty())
+    if (!m_vc.member().myGalleryArray.isEmpty())
         populateGallery();
     else
         m_slots.clear();
@@ -317,8 +317,10 @@ void Gallery::deleteImageFailed(const HttpError &error)
 
 void Gallery::showGalleryImageDialogue()
 {
-    CoreState &s = m_vc.state();
-    const bool inVakoMatch = s.currSection == QLatin1String("viewMatches") || s.currSection == kProfile;
+    MemberLists &s = m_vc.member();
+    ScreenState &screen = m_vc.screenState();
+    const bool inVakoMatch
+        = screen.currSection == QLatin1String("viewMatches") || screen.currSection == kProfile;
     if (!inVakoMatch || !s.myGalleryArray.isEmpty() || !s.myUser.hasProfile)
         return;
     if (isReminderCount(s.galleryImageDialogueCounter)) {

@@ -22,7 +22,7 @@ constexpr int kSpinnerTag = 100;
 
 double GallerySlots::slotSide() const
 {
-    return (m_vc.state().screenWidth - 50) / 4;
+    return (m_vc.screenState().screenWidth - 50) / 4;
 }
 
 QSizeF GallerySlots::pictureSize(const QSizeF &picture, double side)
@@ -48,8 +48,8 @@ void GallerySlots::build(View &step2, double top, std::function<void(Button &)> 
 {
     forget();
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     const double S = slotSide();
     // The add button and the gallery area start just under the label, the slots 10 points lower.
     const double areaTop = top - 10;

@@ -61,8 +61,8 @@ double InfoStep::decimalValue(const QString &text)
 
 const Ref<View> &InfoStep::build()
 {
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     ProfileWizard &wizard = m_vc.vakoMatch().wizard();
     m_setUpView3 = wizard.stepScreen(
         QStringLiteral("setUpView3"), 2 * W, QStringLiteral("Info"), [&wizard] { wizard.goBackToStep2(); });
@@ -98,7 +98,7 @@ Ref<TextField> InfoStep::makeField(const QRectF &frame, const QString &placehold
 
 void InfoStep::buildTexts(double W)
 {
-    const MyUser &user = m_vc.state().myUser;
+    const MyUser &user = m_vc.member().myUser;
     auto title = looks::centredLabel(QStringLiteral("Kort beskrivelse"), 5, W, looks::ubuntuLight(18));
     m_scroll->addSubview(title);
 
@@ -156,7 +156,7 @@ void InfoStep::buildTexts(double W)
 
 void InfoStep::buildChoices(double W, double top)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     Toolkit &kit = m_vc.toolkit();
     auto separator
         = ImageView::create(kit.image(QStringLiteral("separatorline")), QRectF(10, top, W - 20, 1));
@@ -213,7 +213,7 @@ void InfoStep::setGender(Button &sender)
     m_vc.view()->endEditing();
     const bool boy = &sender == m_bigBoyButton.get();
     looks::choose(sender, boy ? *m_bigGirlButton : *m_bigBoyButton);
-    m_vc.state().myUser.sex = boy ? QStringLiteral("gutt") : QStringLiteral("jente");
+    m_vc.member().myUser.sex = boy ? QStringLiteral("gutt") : QStringLiteral("jente");
 }
 
 void InfoStep::completeProfile(Control &sender)
@@ -229,18 +229,19 @@ void InfoStep::completeProfile(Control &sender)
     if (refuseEntries(nickname, age))
         return;
 
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
+    ScreenState &screen = m_vc.screenState();
     s.myUser.displayName = nickname;
     s.myUser.infoText = m_setupInfoTextView->text();
     s.myUser.age = integerValue(age);
     s.myUser.hasProfile = true;
     m_vc.matchList().getMyMatches();
     m_vc.vakoMatch().updateProfile();
-    if (s.currSection == QLatin1String("editProfile"))
+    if (screen.currSection == QLatin1String("editProfile"))
         profile.refreshAfterEditing();
     else
         profile.initProfileView();
-    s.currSection = QStringLiteral("profile");
+    screen.currSection = QStringLiteral("profile");
     finishCompletion();
 }
 

@@ -46,10 +46,10 @@ void MatchProfileScreen::build(const Ref<ScrollView> &scroll)
         old->removeFromSuperview();
     clear();
     m_scroll = scroll;
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     s.myUser.hasProfile = true;
     m_vc.persistence().setBool(keys::hasProfile, true);
-    const double W = s.screenWidth;
+    const double W = m_vc.screenState().screenWidth;
     buildHeader(W);
     buildAboutMe(W);
     buildSearchPreferences(W, m_sep->frame().bottom() + 5);
@@ -109,7 +109,7 @@ void MatchProfileScreen::loadProfilePicture()
 
 void MatchProfileScreen::buildAboutMe(double W)
 {
-    const MyUser &user = m_vc.state().myUser;
+    const MyUser &user = m_vc.member().myUser;
     m_nameLine = caption(QRectF(10, kHeaderHeight + 10, W - 20, 30),
         QStringLiteral("%1, %2 år").arg(user.displayName).arg(user.age), 18);
     m_nameLine->setName(QStringLiteral("profileNameLine"));
@@ -168,7 +168,7 @@ void MatchProfileScreen::refreshAfterEditing()
 {
     if (!m_infoTextView)
         return;
-    const MyUser &user = m_vc.state().myUser;
+    const MyUser &user = m_vc.member().myUser;
     m_nameLine->setText(QStringLiteral("%1, %2 år").arg(user.displayName).arg(user.age));
     m_infoTextView->setText(user.infoText);
     layoutBelowInfoText();
@@ -182,7 +182,7 @@ void MatchProfileScreen::buildSearchPreferences(double W, double top)
     buildDistanceRow(W, title->frame().bottom() + 5);
     buildGenderRow(W, m_avstandValueLabel->frame().bottom() + 10);
 
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     const Preferences &prefs = m_vc.platform().preferences;
     auto choose = [&](const QStringList &list, const QString &fallback, const QString &key, QString &field,
                       Button &button) {
@@ -227,7 +227,7 @@ void MatchProfileScreen::buildDistanceRow(double W, double top)
         ControlEvent::ValueChanged, [this](Control &c) { updateSearchDistance(static_cast<Slider &>(c)); });
     m_scroll->addSubview(m_avstandSlider);
 
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     s.searchDistance = 100;
     const double stored = m_vc.platform().preferences.floatValue(keys::searchDistance);
     if (stored > 0) {
@@ -254,7 +254,7 @@ void MatchProfileScreen::buildGenderRow(double W, double top)
     m_smallBoyButton = button(QStringLiteral("smallBoyButton"), QStringLiteral("Gutter"), 10);
     m_smallGirlButton = button(QStringLiteral("smallGirlButton"), QStringLiteral("Jenter"), W / 2);
     if (const auto stored = m_vc.platform().preferences.textValue(keys::searchGender)) {
-        m_vc.state().searchGender = *stored;
+        m_vc.member().searchGender = *stored;
         if (*stored == QLatin1String("gutt"))
             looks::choose(*m_smallBoyButton, *m_smallGirlButton);
         else
@@ -275,7 +275,7 @@ Ref<Button> MatchProfileScreen::choiceRow(double W, double top, const QString &t
 
 void MatchProfileScreen::buildSearchButton(double W)
 {
-    const double H = m_vc.state().screenHeight;
+    const double H = m_vc.screenState().screenHeight;
     Toolkit &kit = m_vc.toolkit();
     if (m_mainSearchButton)
         m_mainSearchButton->removeFromSuperview();
@@ -317,7 +317,7 @@ void MatchProfileScreen::clear()
 
 void MatchProfileScreen::updateSearchDistance(Slider &slider)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     s.hasUpdatedSearchPrefs = true;
     const double value = slider.value();
     if (m_avstandValueLabel)
@@ -331,7 +331,7 @@ void MatchProfileScreen::updateSearchDistance(Slider &slider)
 void MatchProfileScreen::setSearchGender(Button &sender)
 {
     m_vc.toolkit().buttonReleaseAnim(sender.ref());
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     s.hasUpdatedSearchPrefs = true;
     m_vc.view()->endEditing();
     const bool boy = &sender == m_smallBoyButton.get();

@@ -34,7 +34,7 @@ const Ref<Button> &OwnProfile::mainSearchButton() const
 
 void OwnProfile::gotoProfile()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     s.currSection = QStringLiteral("profile");
     // A screen still sliding away is taken back rather than removed under the member's finger.
     m_vc.cancelPerform(kClearName);
@@ -42,7 +42,7 @@ void OwnProfile::gotoProfile()
         m_profileView->setAlpha(1);
     else
         buildProfileView();
-    if (s.myUser.hasProfile) {
+    if (m_vc.member().myUser.hasProfile) {
         initProfileView();
     } else {
         s.currSection = QStringLiteral("setup1");
@@ -54,8 +54,8 @@ void OwnProfile::gotoProfile()
 
 void OwnProfile::buildProfileView()
 {
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     Toolkit &kit = m_vc.toolkit();
     m_profileView = View::create(QRectF(0, H, W, H - kTabBarHeight));
     m_profileView->setName(QStringLiteral("profileView"));
@@ -98,7 +98,7 @@ void OwnProfile::initProfileView()
 
 void OwnProfile::closeProfileView()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     const Ref<Button> &search = mainSearchButton();
     m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) {
         if (m_profileView)
@@ -106,7 +106,7 @@ void OwnProfile::closeProfileView()
         if (search)
             c.setAlpha(search, 0);
     });
-    if (s.searchMatchesArray.isEmpty())
+    if (m_vc.member().searchMatchesArray.isEmpty())
         m_vc.mainScreen().gotoHome();
     m_vc.performAfter(kClearName, 0.31, [this] { clearProfileView(); });
 }

@@ -8,9 +8,10 @@
 
 namespace vk {
 
-bool PickerLists::isSetUp(const CoreState &state)
+bool PickerLists::isSetUp(const ScreenState &screen)
 {
-    return state.currSection == QLatin1String("editProfile") || state.currSection == QLatin1String("setup3");
+    return screen.currSection == QLatin1String("editProfile")
+        || screen.currSection == QLatin1String("setup3");
 }
 
 QString PickerLists::vakoKull(const QString &entry)
@@ -18,10 +19,10 @@ QString PickerLists::vakoKull(const QString &entry)
     return QStringLiteral("Vako %1").arg(entry);
 }
 
-void PickerLists::setSchools(CoreState &state, const QStringList &names)
+void PickerLists::setSchools(MemberLists &member, const QStringList &names)
 {
-    state.setupSchoolArray = QStringList { QStringLiteral("Velg skole") } + names;
-    state.schoolArray
+    member.setupSchoolArray = QStringList { QStringLiteral("Velg skole") } + names;
+    member.schoolArray
         = QStringList { QStringLiteral("Alle skoler"), QStringLiteral("Alle utenom min skole") } + names;
 }
 

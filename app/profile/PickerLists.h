@@ -1,7 +1,8 @@
 // The cohort and school lists the pickers choose from: which one a picker shows, their tags, their content.
 #pragma once
 
-#include "app/model/CoreState.h"
+#include "app/model/MemberLists.h"
+#include "app/model/ScreenState.h"
 
 #include <QJsonValue>
 
@@ -17,11 +18,11 @@ public:
     static constexpr int kEnoughSchoolEntries = 6;
 
     // True while the wizard's info step (or editing) is on screen: the pickers show the set-up lists.
-    [[nodiscard]] static bool isSetUp(const CoreState &state);
+    [[nodiscard]] static bool isSetUp(const ScreenState &screen);
     // "Vako 2017" for the year "2017".
     [[nodiscard]] static QString vakoKull(const QString &entry);
     // Both school lists rebuilt from the names in the service's order (neither sorted nor de-duplicated).
-    static void setSchools(CoreState &state, const QStringList &names);
+    static void setSchools(MemberLists &member, const QStringList &names);
     // The "name" of each element of a "schools" answer value (absent, null and empty give none).
     [[nodiscard]] static QStringList schoolNames(const QJsonValue &schools);
 };

@@ -93,7 +93,7 @@ Ref<Button> profilePictureCircle(Toolkit &kit, const QPointF &origin, Ref<ImageV
 
 void showProfilePicture(ViewController &vc, const std::vector<Ref<ImageView>> &views)
 {
-    const QString address = vc.state().myUser.profilePic;
+    const QString address = vc.member().myUser.profilePic;
     if (address == vc.settings().memberSiteLiveBase) {
         const Image missing = vc.toolkit().image(QStringLiteral("missingimage.png"));
         for (const auto &view : views)

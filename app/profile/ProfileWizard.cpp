@@ -35,8 +35,8 @@ const Ref<View> &ProfileWizard::setUpView3() const
 
 Ref<Button> ProfileWizard::bottomButton(const QString &name, const QString &title) const
 {
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     auto button = Button::create(QRectF(10, H - 60, W - 20, 50));
     button->setName(name);
     button->setTitle(title);
@@ -50,8 +50,8 @@ Ref<Button> ProfileWizard::bottomButton(const QString &name, const QString &titl
 Ref<View> ProfileWizard::stepScreen(
     const QString &name, double x, const QString &title, std::function<void()> back) const
 {
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     auto screen = View::create(QRectF(x, 0, W, H));
     screen->setName(name);
     auto background = View::create(QRectF(0, 0, W, H - 40));
@@ -80,8 +80,8 @@ void ProfileWizard::slide(const Ref<View> &first, double firstCentreX, double fi
 void ProfileWizard::buildStep1(const Ref<View> &profileView)
 {
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     if (m_setUpView)
         m_setUpView->removeFromSuperview();
     m_setUpView = stepScreen(QStringLiteral("setUpView"), 0, QStringLiteral("VakoMatch"), {});
@@ -111,7 +111,7 @@ void ProfileWizard::buildStep1(const Ref<View> &profileView)
 void ProfileWizard::buildStep2()
 {
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
+    const double W = m_vc.screenState().screenWidth;
     m_setUpView2
         = stepScreen(QStringLiteral("setUpView2"), W, QStringLiteral("Bilder"), [this] { goBackToStep1(); });
 
@@ -149,7 +149,7 @@ void ProfileWizard::buildStep2()
 
 void ProfileWizard::gotoStep2(Control *sender)
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     const Ref<View> &profileView = m_vc.ownProfile().profileView();
     if (!profileView)
         return; // the steps live in the profile screen; a late call after it closed has nothing to show
@@ -163,14 +163,14 @@ void ProfileWizard::gotoStep2(Control *sender)
     }
     const double W = s.screenWidth;
     slide(m_setUpView, -W / 2, 0.3, m_setUpView2, W / 2, 0.3, false);
-    if (!s.myGalleryArray.isEmpty())
+    if (!m_vc.member().myGalleryArray.isEmpty())
         m_vc.performAfter(
             QStringLiteral("populateGallery"), 0.5, [this] { m_vc.gallery().populateGallery(); });
 }
 
 void ProfileWizard::gotoStep3(Control *sender)
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     const Ref<View> &profileView = m_vc.ownProfile().profileView();
     if (!profileView)
         return;
@@ -191,14 +191,14 @@ void ProfileWizard::goBackToStep1()
         m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(search, 1); });
     }
     m_vc.view()->endEditing();
-    const double W = m_vc.state().screenWidth;
+    const double W = m_vc.screenState().screenWidth;
     slide(m_setUpView, W / 2, 0.3, m_setUpView2, 1.5 * W, 0.3, false);
 }
 
 void ProfileWizard::goBackToStep2()
 {
     m_vc.view()->endEditing();
-    const double W = m_vc.state().screenWidth;
+    const double W = m_vc.screenState().screenWidth;
     slide(m_setUpView2, W / 2, 0.3, m_infoStep->setUpView3(), 1.5 * W, 0.3, false);
 }
 
@@ -207,7 +207,7 @@ void ProfileWizard::startEditing()
     OwnProfile &profile = m_vc.ownProfile();
     if (!profile.profileView())
         return; // a late call after the member closed the profile screen: there is nothing to edit in
-    m_vc.state().currSection = QStringLiteral("editProfile");
+    m_vc.screenState().currSection = QStringLiteral("editProfile");
     if (const Ref<Button> &search = profile.mainSearchButton())
         m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(search, 0); });
     gotoStep2(m_vc.mainScreen().profileButton().get());

@@ -23,7 +23,7 @@ void SchoolPicker::showSchoolView(Button &sender)
     m_sender = std::static_pointer_cast<Button>(sender.ref());
     m_list.build(QStringLiteral("Velg skole"), [this](Button *b) { closeSchoolView(b); });
     const int tag = sender.name() == QLatin1String("smallSchoolButton") ? PickerLists::kSearchSchoolTag : 0;
-    if (m_vc.state().schoolArray.size() < PickerLists::kEnoughSchoolEntries) {
+    if (m_vc.member().schoolArray.size() < PickerLists::kEnoughSchoolEntries) {
         m_schoolListTag = tag;
         m_vc.busyOverlay().showBigAI(QStringLiteral("Henter skoleliste"));
         m_isWaitingForSchoolList = true;
@@ -49,7 +49,7 @@ void SchoolPicker::getSchools()
 
 void SchoolPicker::getSchoolsSuccess(const HttpResponse &response)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     // The same bound as for asking: an answer is applied whenever the picker would have asked for it.
     if (s.schoolArray.size() < PickerLists::kEnoughSchoolEntries) {
         const QJsonValue schools = response.json()[QLatin1String("schools")];
@@ -90,14 +90,14 @@ void SchoolPicker::giveUpWaiting()
 
 void SchoolPicker::showSchoolArrayList(int tag)
 {
-    const CoreState &s = m_vc.state();
-    m_list.show(
-        tag, PickerLists::isSetUp(s) ? s.setupSchoolArray : s.schoolArray, [this](int row) { choose(row); });
+    const MemberLists &s = m_vc.member();
+    m_list.show(tag, PickerLists::isSetUp(m_vc.screenState()) ? s.setupSchoolArray : s.schoolArray,
+        [this](int row) { choose(row); });
 }
 
 void SchoolPicker::choose(int row)
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     const Ref<Button> sender = m_sender.lock();
     if (m_list.table()->tag() == PickerLists::kSearchSchoolTag) {
         s.hasUpdatedSearchPrefs = true;

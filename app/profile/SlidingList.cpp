@@ -25,8 +25,8 @@ void SlidingList::build(const QString &title, std::function<void(Button *)> onCl
 {
     clear();
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
 
     m_view = View::create(QRectF(0, H, W, H));
     m_view->setName(m_viewName);
@@ -52,8 +52,8 @@ void SlidingList::show(int tag, QStringList rows, std::function<void(int row)> o
     m_rows = std::move(rows);
     m_vc.toolkit().animator().animate(kSlideSeconds, [&](AnimationChanges &c) { c.setY(m_view, 0); });
 
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     if (m_table)
         m_table->removeFromSuperview();
     m_table = TableView::create(QRectF(0, kBarHeight, W, H - kBarHeight));
@@ -87,7 +87,7 @@ void SlidingList::close(Button *sender)
         return;
     const Ref<View> view = m_view;
     m_vc.toolkit().animator().animate(
-        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_vc.state().screenHeight); },
+        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_vc.screenState().screenHeight); },
         [this, weak = WeakRef<View>(view)](bool) {
             // A picker opened again meanwhile has replaced this one; only the closed one goes.
             if (weak.lock() && weak.lock() == m_view)

@@ -47,8 +47,8 @@ bool VakoMatchEntry::hasOwnPicture(const QString &profilePic, const QString &liv
 
 void VakoMatchEntry::gotoHeart()
 {
-    CoreState &s = m_vc.state();
-    if (!s.isReachable) {
+    MemberLists &s = m_vc.member();
+    if (!m_vc.session().isReachable) {
         m_vc.showOfflineAlert();
         return;
     }
@@ -98,7 +98,7 @@ void VakoMatchEntry::gotoHeart()
 
 void VakoMatchEntry::showSectionSelected()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     MainScreen &main = m_vc.mainScreen();
     s.currSection = QStringLiteral("viewMatches");
     s.viewMode = QStringLiteral("match");
@@ -117,7 +117,7 @@ void VakoMatchEntry::showSectionSelected()
 
 void VakoMatchEntry::setHasProfile()
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     s.myUser.hasProfile = true;
     s.searchGender
         = s.myUser.sex.toLower() == QLatin1String("gutt") ? QStringLiteral("jente") : QStringLiteral("gutt");
@@ -136,7 +136,7 @@ void VakoMatchEntry::setHasProfile()
 
 void VakoMatchEntry::updateProfile()
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     s.myUserArray = { s.myUser };
     m_vc.persistence().saveLoginInfo();
     const MyUser &u = s.myUser;
@@ -163,7 +163,7 @@ void VakoMatchEntry::doEditProfile()
 
 void VakoMatchEntry::doDeactivateAccount()
 {
-    CoreState &s = m_vc.state();
+    MemberLists &s = m_vc.member();
     m_vc.persistence().setBool(keys::hasProfile, false);
     s.myUser.hasProfile = false;
     // The archived record is the one a restart reads: it must not switch the profile on again.

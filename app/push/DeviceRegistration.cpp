@@ -15,10 +15,10 @@ namespace vk {
 
 void DeviceRegistration::doUpdateDeviceToken()
 {
-    CoreState &s = m_vc.state();
-    s.myDeviceToken = m_vc.platform().preferences.textValue(keys::installationID).value_or(QString());
+    const QString installationID
+        = m_vc.platform().preferences.textValue(keys::installationID).value_or(QString());
     m_vc.service().send(
-        Endpoint::UpdateDeviceToken, QList<EndpointArg> { s.myUser.userID, s.myDeviceToken },
+        Endpoint::UpdateDeviceToken, QList<EndpointArg> { m_vc.member().myUser.userID, installationID },
         [this](const HttpResponse &r) { deviceTokenUpdated(r); },
         [this](const HttpError &e) { deviceTokenFailed(e); });
 }

@@ -67,7 +67,7 @@ void CampaignTexts::reChooseScreenTexts()
 
 CampaignTexts::Variant CampaignTexts::memberVariant() const
 {
-    return variantFor(m_vc.state().myUser.vakoKull, m_vc.platform().currentTime().date().year());
+    return variantFor(m_vc.member().myUser.vakoKull, m_vc.platform().currentTime().date().year());
 }
 
 void CampaignTexts::loadPicture()

@@ -80,7 +80,7 @@ bool Contacts::didSelect(qsizetype section, qsizetype row)
 
 bool Contacts::checkOwnNumber()
 {
-    QString &own = m_vc.state().myUser.phoneNo;
+    QString &own = m_vc.member().myUser.phoneNo;
     const QString digits = PhoneNumbers::normalise(own);
     if (PhoneNumbers::isMobile(digits))
         own = digits;

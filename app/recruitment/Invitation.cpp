@@ -2,7 +2,6 @@
 #include "app/recruitment/Invitation.h"
 
 #include "app/ViewController.h"
-#include "app/model/CoreState.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/profile/BusyOverlay.h"
@@ -74,19 +73,19 @@ Ref<Button> fullWidthButton(
 
 int Invitation::page() const
 {
-    if (!m_verveScroll || m_vc.state().screenWidth <= 0)
+    if (!m_verveScroll || m_vc.screenState().screenWidth <= 0)
         return 0;
-    return int(m_verveScroll->contentOffset().x() / m_vc.state().screenWidth + 0.5);
+    return int(m_verveScroll->contentOffset().x() / m_vc.screenState().screenWidth + 0.5);
 }
 
 void Invitation::startVerving()
 {
-    CoreState &s = m_vc.state();
+    Session &s = m_vc.session();
     if (!s.isReachable) {
         m_vc.showOfflineAlert();
         return;
     }
-    if (m_verveView || !s.isLoggedIn || s.currSection != QLatin1String("home"))
+    if (m_verveView || !s.isLoggedIn || m_vc.screenState().currSection != QLatin1String("home"))
         return;
     if (m_vc.sideMenu().isOpen())
         m_vc.sideMenu().showHideSideMenu();
@@ -99,8 +98,8 @@ void Invitation::startVerving()
 void Invitation::buildScreen()
 {
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     m_flow = std::make_shared<bool>(true);
 
     m_verveView = View::create(QRectF(0, H, W, H));
@@ -145,8 +144,8 @@ void Invitation::buildScreen()
 void Invitation::buildPage1(const Ref<View> &page)
 {
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     const double pageH = H - kBarHeight;
     const CampaignVariant &texts = m_vc.campaignTexts().chosen();
 
@@ -183,8 +182,8 @@ void Invitation::buildPage1(const Ref<View> &page)
 void Invitation::buildPage2(const Ref<View> &page)
 {
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     m_loopCircle = kit.centredHalfSizeImage(QStringLiteral("busycircle.png"), H / 4);
     m_loopCircle->setName(QStringLiteral("loopCircle"));
     page->addSubview(m_loopCircle);
@@ -205,7 +204,7 @@ void Invitation::showCampaignTexts()
         return;
     const CampaignTexts &campaign = m_vc.campaignTexts();
     const CampaignVariant &texts = campaign.chosen();
-    const double W = m_vc.state().screenWidth;
+    const double W = m_vc.screenState().screenWidth;
     const Image &picture = campaign.screen1Img();
     const QSizeF size = picture.isNull() ? QSizeF() : picture.size() / 2;
     m_picture->setImage(picture);
@@ -224,7 +223,7 @@ void Invitation::showCampaignTexts()
 
 void Invitation::showPage(int page)
 {
-    m_verveScroll->setContentOffset(QPointF(page * m_vc.state().screenWidth, 0), true);
+    m_verveScroll->setContentOffset(QPointF(page * m_vc.screenState().screenWidth, 0), true);
 }
 
 void Invitation::askForContactsPermission(Button *sender)
@@ -259,7 +258,7 @@ void Invitation::getPhoneNos()
         break;
     }
     MatchService::Call call;
-    call.args = { m_vc.state().myUser.userID };
+    call.args = { m_vc.member().myUser.userID };
     call.fields = { { QStringLiteral("numbers"), PhoneNumbers::numberList(m_contacts.list().people()) } };
     const std::weak_ptr<bool> flow = m_flow;
     m_vc.service().send(
@@ -305,8 +304,8 @@ void Invitation::numbersFailed()
 void Invitation::gotoVerveStep6()
 {
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     auto page = View::create(QRectF(2 * W, 0, W, H - kBarHeight));
     m_verveScroll->addSubview(page);
     m_heartText = staticText(QRectF(10, 0, W - 20, 70), m_vc.campaignTexts().chosen().screen3TopText, 14);
@@ -397,8 +396,8 @@ void Invitation::startCompleteVerving()
         return;
     }
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     m_blurEffectView = BlurView::create(BlurView::Style::Dark, QRectF(0, 0, W, H));
     m_blurEffectView->setName(QStringLiteral("blurEffectView"));
     m_blurEffectView->setAlpha(0);
@@ -534,7 +533,7 @@ void Invitation::completeVerving()
         closeVerveView(nullptr);
         return;
     }
-    const CoreState &s = m_vc.state();
+    const MemberLists &s = m_vc.member();
     const std::weak_ptr<bool> flow = m_flow;
     m_vc.service().send(
         Endpoint::Recruitment2, { s.myUser.userID, s.myUser.phoneNo, numbers, message },
@@ -573,7 +572,7 @@ void Invitation::sendRecruitmentDone(bool success, const QString &answer)
 void Invitation::closeVerveView(Button *sender)
 {
     m_vc.campaignTexts().getRecTexts();
-    m_vc.persistence().setText(keys::lastSection, m_vc.state().currSection);
+    m_vc.persistence().setText(keys::lastSection, m_vc.screenState().currSection);
     if (sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
     if (!m_verveView)
@@ -583,7 +582,7 @@ void Invitation::closeVerveView(Button *sender)
     const Ref<View> view = m_verveView;
     m_flow.reset(); // answers still on their way find the flow closed
     m_vc.toolkit().animator().animate(
-        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_vc.state().screenHeight); });
+        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_vc.screenState().screenHeight); });
     m_vc.performAfter(QStringLiteral("clearVerveView"), 0.31, [this, weak = WeakRef<View>(view)] {
         if (weak.lock() == m_verveView)
             clearVerveView();
@@ -611,7 +610,7 @@ void Invitation::clearVerveView()
 void Invitation::askToVerve()
 {
     // The prompt is for a member at rest on the main screen: not while the recruitment screen is open.
-    const int counter = m_vc.state().verveCounter;
+    const int counter = m_vc.member().verveCounter;
     if (m_verveView || std::ranges::find(kPromptCounters, counter) == std::end(kPromptCounters))
         return;
     const bool offerLater = counter < 2 || counter == 50;
@@ -631,7 +630,7 @@ void Invitation::verveLater()
 
 void Invitation::doStartVerving()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     const QString section = s.currSection;
     s.currSection = QStringLiteral("home");
     startVerving();

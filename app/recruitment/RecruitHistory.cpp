@@ -51,7 +51,7 @@ QString RecruitHistory::newsText(qsizetype n, int total, int required, const QSt
 
 bool RecruitHistory::ensureUserId()
 {
-    return !m_vc.state().myUser.userID.isNull();
+    return !m_vc.member().myUser.userID.isNull();
 }
 
 void RecruitHistory::scheduleCheck(double seconds)
@@ -70,7 +70,7 @@ void RecruitHistory::getRecruitments()
         return;
     }
     m_vc.service().send(
-        Endpoint::GetRecruitments, { m_vc.state().myUser.userID },
+        Endpoint::GetRecruitments, { m_vc.member().myUser.userID },
         [this, alive = std::weak_ptr<bool>(m_alive)](const HttpResponse &response) {
             if (!alive.expired())
                 checkAnswered(response.body);
@@ -111,8 +111,8 @@ void RecruitHistory::showRecruitView()
     if (m_recruitView)
         m_recruitView->removeFromSuperview();
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     m_recruitView = View::create(QRectF(0, H, W, H));
     m_recruitView->setName(QStringLiteral("recruitView"));
     m_recruitView->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("F0F0F0")));
@@ -174,7 +174,7 @@ void RecruitHistory::saveRecruitmentMessage(const QString &text)
         + QStringLiteral(" +0000");
     m_vc.service().send(
         Endpoint::SaveRecMessage,
-        { m_vc.state().myUser.userID, QString(text).remove(u'\n').remove(u'\r'), date },
+        { m_vc.member().myUser.userID, QString(text).remove(u'\n').remove(u'\r'), date },
         [](const HttpResponse &) { qCInfo(lcRecruits) << "Saved recruitment message"; },
         [](const HttpError &) { qCInfo(lcRecruits) << "Failed to save recruitment message"; });
 }
@@ -188,7 +188,7 @@ void RecruitHistory::closeRecruitView(Button *sender)
         return;
     const Ref<View> view = m_recruitView;
     m_vc.toolkit().animator().animate(
-        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_vc.state().screenHeight); });
+        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_vc.screenState().screenHeight); });
     m_vc.performAfter(QStringLiteral("clearRecruitView"), 0.31, [this] { clearRecruitView(); });
 }
 
@@ -219,12 +219,12 @@ void RecruitHistory::clearRecruitView()
 
 void RecruitHistory::gotoVerveOversikt()
 {
-    m_vc.state().currSection = QStringLiteral("verveOversikt");
+    m_vc.screenState().currSection = QStringLiteral("verveOversikt");
     if (m_oversiktView)
         m_oversiktView->removeFromSuperview();
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     m_oversiktView = View::create(QRectF(W, 0, W, H));
     m_oversiktView->setName(QStringLiteral("verveOversiktView"));
     m_oversiktView->setBackgroundColor(Qt::white);
@@ -279,7 +279,7 @@ void RecruitHistory::updateRecruitmentsHistory()
             m_table->endRefreshing();
     };
     m_vc.service().send(
-        Endpoint::GetRecruitments, { m_vc.state().myUser.userID },
+        Endpoint::GetRecruitments, { m_vc.member().myUser.userID },
         [this, endRefresh, alive = std::weak_ptr<bool>(m_alive)](const HttpResponse &response) {
             if (alive.expired())
                 return;
@@ -304,7 +304,7 @@ void RecruitHistory::goBackFromVerveOversikt()
         return;
     const Ref<View> view = m_oversiktView;
     m_vc.toolkit().animator().animate(
-        kSlideSeconds, [&](AnimationChanges &c) { c.setX(view, m_vc.state().screenWidth); });
+        kSlideSeconds, [&](AnimationChanges &c) { c.setX(view, m_vc.screenState().screenWidth); });
     m_vc.performAfter(QStringLiteral("clearVerveOversikt"), 0.4, [this] { clearVerveOversikt(); });
 }
 
@@ -315,7 +315,7 @@ void RecruitHistory::clearVerveOversikt()
         m_oversiktView.reset();
         m_table.reset();
     }
-    m_vc.state().currSection = QStringLiteral("home");
+    m_vc.screenState().currSection = QStringLiteral("home");
 }
 
 } // namespace vk

@@ -43,7 +43,7 @@ void MainScreen::setUpMainView()
 
 void MainScreen::checkAgreementAndDevice()
 {
-    if (!m_vc.state().hasAgreed)
+    if (!m_vc.session().hasAgreed)
         m_vc.terms().showEULA();
     m_vc.lifecycle().checkHasBeenInBackground();
     m_vc.device().doUpdateDeviceToken();
@@ -52,7 +52,7 @@ void MainScreen::checkAgreementAndDevice()
 
 void MainScreen::buildMainView()
 {
-    const CoreState &s = m_vc.state();
+    const ScreenState &s = m_vc.screenState();
     if (m_mainView)
         m_mainView->removeFromSuperview();
     m_mainView = View::create(QRectF(0, 0, s.screenWidth, s.screenHeight - kTabBarHeight));
@@ -72,8 +72,8 @@ void MainScreen::startLoadingSites()
 void MainScreen::slideInTabBarBackground()
 {
     Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.state().screenWidth;
-    const double H = m_vc.state().screenHeight;
+    const double W = m_vc.screenState().screenWidth;
+    const double H = m_vc.screenState().screenHeight;
     if (m_mainMenuView)
         m_mainMenuView->removeFromSuperview();
     m_mainMenuView
@@ -92,7 +92,7 @@ void MainScreen::placeInContentArea()
 
 void MainScreen::resumeSections()
 {
-    if (m_vc.state().myUser.hasProfile)
+    if (m_vc.member().myUser.hasProfile)
         m_vc.matchList().getMyMatches();
     m_vc.browser().addWebNavControls();
     m_vc.browser().removeMobWeb();
@@ -101,14 +101,15 @@ void MainScreen::resumeSections()
 
 void MainScreen::buildTopBar()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     Toolkit &kit = m_vc.toolkit();
     const double W = s.screenWidth;
     auto bar = kit.generateTopBar(QString());
     bar->setName(QStringLiteral("mainTopBar"));
     bar->addSubview(kit.centredHalfSizeImage(QStringLiteral("vakonett_logo.png"), 25));
 
-    m_isTestLabel = Label::create(QRectF(13, 18, 60, 12), s.testMode ? QStringLiteral("TEST") : QString());
+    m_isTestLabel
+        = Label::create(QRectF(13, 18, 60, 12), m_vc.session().testMode ? QStringLiteral("TEST") : QString());
     m_isTestLabel->setName(QStringLiteral("isTestLabel"));
     m_isTestLabel->setFont(Font::named(QStringLiteral("HelveticaNeue-Light"), 8));
     m_isTestLabel->setTextColor(QColor(0xaa, 0xaa, 0xaa));
@@ -132,7 +133,7 @@ void MainScreen::buildTopBar()
 
 void MainScreen::buildTabBar()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     Toolkit &kit = m_vc.toolkit();
     struct Tab
     {
@@ -201,7 +202,7 @@ void MainScreen::removeTabBar()
 
 void MainScreen::gotoHome()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     m_vc.persistence().setText(keys::lastSection, QStringLiteral("home"));
     m_vc.browser().setNavButtonsHidden(false);
     if (m_vakoProfileButton)

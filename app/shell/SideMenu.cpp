@@ -53,7 +53,7 @@ bool SideMenu::isOpen() const
 
 void SideMenu::buildSideMenu()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     Toolkit &kit = m_vc.toolkit();
     SiteBrowser &browser = m_vc.browser();
     const double W = s.screenWidth;
@@ -143,7 +143,7 @@ void SideMenu::showHideSideMenu()
 
 void SideMenu::openMenu()
 {
-    CoreState &s = m_vc.state();
+    ScreenState &s = m_vc.screenState();
     Toolkit &kit = m_vc.toolkit();
     MainScreen &main = m_vc.mainScreen();
     const double W = s.screenWidth;

@@ -46,7 +46,7 @@ void SiteBrowser::createLoginWebView()
 
 void SiteBrowser::createWebViews(const Ref<View> &mainView)
 {
-    const CoreState &s = m_vc.state();
+    const ScreenState &s = m_vc.screenState();
     const QRectF frame(0, 70, s.screenWidth, s.screenHeight - 127);
     m_vdWebView = makeWebView(frame, QStringLiteral("vdWebView"));
     m_vsWebView = makeWebView(frame, QStringLiteral("vsWebView"));
@@ -60,7 +60,7 @@ void SiteBrowser::createWebViews(const Ref<View> &mainView)
 
 void SiteBrowser::addWebNavControls()
 {
-    const CoreState &s = m_vc.state();
+    const ScreenState &s = m_vc.screenState();
     Toolkit &kit = m_vc.toolkit();
     const QRectF collapsed(s.screenWidth - kNavSize, s.screenHeight - 127, kNavSize, kNavSize);
     auto make = [&](const QString &name, const QString &image, double alpha, std::function<void()> action) {
@@ -116,7 +116,7 @@ std::vector<Ref<View>> SiteBrowser::navButtons() const
 
 bool SiteBrowser::isNavExpanded() const
 {
-    return m_reloadButton && m_reloadButton->frame().y() < m_vc.state().screenHeight - 127;
+    return m_reloadButton && m_reloadButton->frame().y() < m_vc.screenState().screenHeight - 127;
 }
 
 void SiteBrowser::showOnly(const Ref<WebView> &shown)
@@ -148,11 +148,11 @@ void SiteBrowser::loadWithCookies(const Ref<WebView> &view, const QString &addre
 void SiteBrowser::showTab(
     const QString &section, const Ref<WebView> &shown, const Ref<Button> &tab, const QString &address)
 {
-    if (!m_vc.state().isReachable) {
+    if (!m_vc.session().isReachable) {
         m_vc.showOfflineAlert();
         return;
     }
-    m_vc.state().currSection = section;
+    m_vc.screenState().currSection = section;
     m_vc.persistence().setText(keys::lastSection, section);
     setNavButtonsHidden(false);
     MainScreen &main = m_vc.mainScreen();
@@ -187,7 +187,7 @@ void SiteBrowser::showMusicWebView()
 void SiteBrowser::loadVakonett()
 {
     showOnly(m_mainNewsView);
-    if (!m_vc.state().isReachable) {
+    if (!m_vc.session().isReachable) {
         m_vc.showOfflineAlert();
         return;
     }
@@ -196,7 +196,7 @@ void SiteBrowser::loadVakonett()
 
 void SiteBrowser::gotoVakoProfile()
 {
-    if (!m_vc.state().isReachable) {
+    if (!m_vc.session().isReachable) {
         m_vc.showOfflineAlert();
         return;
     }
@@ -207,17 +207,18 @@ void SiteBrowser::gotoVakoProfile()
     showOnly(m_mainNewsView);
     main.selectTab(main.musicButton());
     loadWithCookies(
-        m_mainNewsView, m_vc.state().baseURL + QStringLiteral("/members/index"), m_vc.state().baseURL);
+        m_mainNewsView, m_vc.session().baseURL + QStringLiteral("/members/index"), m_vc.session().baseURL);
 }
 
 void SiteBrowser::showSitePage(SitePage page)
 {
-    gotoMobWeb(SitePages::title(page), SitePages::address(page, m_vc.state(), m_vc.settings()));
+    gotoMobWeb(SitePages::title(page),
+        SitePages::address(page, m_vc.session().baseURL, m_vc.member().myUser.userID, m_vc.settings()));
 }
 
 void SiteBrowser::gotoMobWeb(const QString &, const QString &address)
 {
-    if (m_vc.state().isReachable) {
+    if (m_vc.session().isReachable) {
         MainScreen &main = m_vc.mainScreen();
         if (main.vakoProfileButton())
             main.vakoProfileButton()->setAlpha(0.5);
@@ -238,12 +239,12 @@ void SiteBrowser::gotoMobWeb(const QString &, const QString &address)
 
 void SiteBrowser::loadWebReq(const QString &address)
 {
-    loadWithCookies(m_mainNewsView, address, m_vc.state().baseURL);
+    loadWithCookies(m_mainNewsView, address, m_vc.session().baseURL);
 }
 
 void SiteBrowser::gotoMobWeb2(const QString &title, const QString &address)
 {
-    const CoreState &s = m_vc.state();
+    const ScreenState &s = m_vc.screenState();
     Toolkit &kit = m_vc.toolkit();
     const double W = s.screenWidth;
     const double H = s.screenHeight;
@@ -274,7 +275,7 @@ void SiteBrowser::gotoMobWeb2(const QString &title, const QString &address)
 
 void SiteBrowser::loadWebReq2(const QString &address)
 {
-    loadWithCookies(m_genericWebView, address, m_vc.state().baseURL);
+    loadWithCookies(m_genericWebView, address, m_vc.session().baseURL);
 }
 
 void SiteBrowser::goBackWebView()
@@ -290,7 +291,7 @@ void SiteBrowser::closeMobWeb(Button *sender)
     if (!m_genericMobView)
         return;
     m_vc.toolkit().animator().animate(
-        0.3, [&](AnimationChanges &c) { c.setY(m_genericMobView, m_vc.state().screenHeight); });
+        0.3, [&](AnimationChanges &c) { c.setY(m_genericMobView, m_vc.screenState().screenHeight); });
     m_vc.performAfter(QStringLiteral("clearMobWeb"), 0.31, [this] { clearMobWeb(); });
 }
 
@@ -390,7 +391,7 @@ void SiteBrowser::getCurrHappening()
 
 void SiteBrowser::happeningSuccess(const HttpResponse &response)
 {
-    m_vc.state().currHappeningUrl = response.text();
+    m_vc.member().currHappeningUrl = response.text();
 }
 
 void SiteBrowser::happeningFailed(const HttpError &error)

@@ -1,7 +1,6 @@
 // The site pages the side menu offers and the site browser opens.
 #include "app/shell/SitePages.h"
 
-#include "app/model/CoreState.h"
 #include "app/service/Settings.h"
 
 #include <algorithm>
@@ -41,11 +40,11 @@ constexpr Entry pages[] = {
     { SitePage::Faq, "FAQ", Base::PublicSite, "/kontakt" },
 };
 
-QString baseAddress(Base base, const CoreState &state, const Settings &settings)
+QString baseAddress(Base base, const QString &memberSiteBase, const Settings &settings)
 {
     switch (base) {
     case Base::MemberSite:
-        return state.baseURL;
+        return memberSiteBase;
     case Base::PublicSite:
         return settings.publicSiteBase;
     case Base::TicketSite:
@@ -69,12 +68,13 @@ QString SitePages::title(SitePage page)
     return QString::fromUtf8(entry(page).title);
 }
 
-QString SitePages::address(SitePage page, const CoreState &state, const Settings &settings)
+QString SitePages::address(
+    SitePage page, const QString &memberSiteBase, const QString &userID, const Settings &settings)
 {
     const Entry &e = entry(page);
-    QString address = baseAddress(e.base, state, settings) + QString::fromUtf8(e.path);
+    QString address = baseAddress(e.base, memberSiteBase, settings) + QString::fromUtf8(e.path);
     if (e.endsWithMemberId)
-        address += state.myUser.userID;
+        address += userID;
     return address;
 }
 

@@ -5,7 +5,6 @@
 
 namespace vk {
 
-struct CoreState;
 struct Settings;
 
 enum class SitePage {
@@ -27,8 +26,10 @@ class SitePages final
 public:
     // The page's title, in the menu and over the page.
     [[nodiscard]] static QString title(SitePage page);
-    // The page's address for the member in the current mode (live or test member site).
-    [[nodiscard]] static QString address(SitePage page, const CoreState &state, const Settings &settings);
+    // The page's address for the member `userID`; member-site pages lie under `memberSiteBase` (the live or
+    // the test site, by mode).
+    [[nodiscard]] static QString address(
+        SitePage page, const QString &memberSiteBase, const QString &userID, const Settings &settings);
 };
 
 } // namespace vk

@@ -1,5 +1,5 @@
 // Fuzz target: the preferences file as read at start-up, with the record lists restored from it.
-#include "app/model/CoreState.h"
+#include "app/model/MemberLists.h"
 #include "app/model/Persistence.h"
 #include "platform/storage/Preferences.h"
 
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         (void)preferences.dateValue(key);
         (void)preferences.dataValue(key);
     }
-    vk::CoreState state;
-    vk::Persistence persistence(preferences, state);
+    vk::MemberLists member;
+    vk::Persistence persistence(preferences, member);
     persistence.restoreUsers();
     persistence.restoreMatches();
     persistence.restoreGallery();

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     vk::HttpResponse response;
     response.status = 200;
     response.body = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
-    vk::CoreState state;
+    vk::MemberLists member;
     vk::PickerLists::setSchools(
-        state, vk::PickerLists::schoolNames(response.json()[QLatin1String("schools")]));
+        member, vk::PickerLists::schoolNames(response.json()[QLatin1String("schools")]));
     return 0;
 }

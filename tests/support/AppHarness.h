@@ -73,7 +73,9 @@ public:
     [[nodiscard]] static Settings testSettings();
 
     [[nodiscard]] ViewController &vc() const { return *m_run->controller; }
-    [[nodiscard]] CoreState &state() const { return m_run->controller->state(); }
+    [[nodiscard]] Session &session() const { return m_run->controller->session(); }
+    [[nodiscard]] MemberLists &member() const { return m_run->controller->member(); }
+    [[nodiscard]] ScreenState &screenState() const { return m_run->controller->screenState(); }
     [[nodiscard]] AppDelegate &delegate() const { return *m_run->delegate; }
     [[nodiscard]] ManualClock &clock() const { return m_run->clock; }
     [[nodiscard]] Screen &screen() const { return m_run->screen; }

@@ -73,11 +73,11 @@ TEST(SignIn, AnswersOfNinetyNineCharactersAreRefusalsAndOfAHundredSignIn)
     for (int length : { 99, 100 }) {
         AppHarness app;
         app.signIn(memberAnswerOfLength(length));
-        EXPECT_EQ(app.state().isLoggedIn, length == 100) << length;
+        EXPECT_EQ(app.session().isLoggedIn, length == 100) << length;
         EXPECT_EQ(app.prefs().boolValue(keys::isLoggedIn), length == 100) << length;
         EXPECT_TRUE(app.vc().signIn().loginButton()->isEnabled());
         EXPECT_EQ(app.vc().mainScroll->frame().x(), length == 100 ? 0 : app.screen().width()) << length;
-        EXPECT_EQ(app.state().myUser.userID, length == 100 ? QStringLiteral("42") : QString()) << length;
+        EXPECT_EQ(app.member().myUser.userID, length == 100 ? QStringLiteral("42") : QString()) << length;
     }
 }
 
@@ -114,7 +114,7 @@ TEST(SignIn, AnErrorPageOrAnAnswerWithoutAMemberIdIsAFailedSignIn)
         EXPECT_NE(app.vc().signIn().loginView()->presentedFrame().x(), form.x())
             << c.what << ": the form shakes";
         app.advance(1);
-        EXPECT_FALSE(app.state().isLoggedIn) << c.what;
+        EXPECT_FALSE(app.session().isLoggedIn) << c.what;
         EXPECT_EQ(app.prefs().keys(), storedBefore) << c.what;
         EXPECT_EQ(app.vc().signIn().loginView()->presentedFrame(), form) << c.what;
         EXPECT_EQ(app.vc().mainScroll->frame().x(), app.screen().width()) << c.what;
@@ -139,7 +139,7 @@ TEST(SignIn, AStoredSignInWithoutAMemberIdIsSignedOutAtStart)
             QNetworkCookie("session", "abc"), QUrl(QStringLiteral("http://www.vakonett.test/")));
         app.launch();
         app.advance(1);
-        EXPECT_FALSE(app.state().isLoggedIn);
+        EXPECT_FALSE(app.session().isLoggedIn);
         QStringList kept = app.prefs().keys();
         kept.sort();
         // The sign-in screen that follows loads the search preferences and writes them back.
@@ -156,8 +156,8 @@ TEST(SignIn, AStoredSignInWithoutAMemberIdIsSignedOutAtStart)
 
         // The member can sign in again at once.
         app.signIn();
-        EXPECT_TRUE(app.state().isLoggedIn);
-        EXPECT_EQ(app.state().myUser.userID, QStringLiteral("42"));
+        EXPECT_TRUE(app.session().isLoggedIn);
+        EXPECT_EQ(app.member().myUser.userID, QStringLiteral("42"));
     }
 }
 
@@ -175,13 +175,13 @@ TEST(SignIn, OutsizedTextsOfTheAnswerAreKeptCapped)
     app.signIn(AppHarness::signInAnswer({ { QStringLiteral("infotext"), info },
         { QStringLiteral("displayname"), QString(5000, QLatin1Char('K')) },
         { QStringLiteral("schools"), schools } }));
-    ASSERT_TRUE(app.state().isLoggedIn);
-    EXPECT_EQ(app.state().myUser.infoText, QString(cap - 1, QLatin1Char('x')));
-    EXPECT_EQ(app.state().myUser.displayName.size(), limits::maxLength(QLatin1String("displayname")));
-    EXPECT_EQ(app.state().setupSchoolArray.size(), 1 + limits::maxCount(QLatin1String("schools")));
+    ASSERT_TRUE(app.session().isLoggedIn);
+    EXPECT_EQ(app.member().myUser.infoText, QString(cap - 1, QLatin1Char('x')));
+    EXPECT_EQ(app.member().myUser.displayName.size(), limits::maxLength(QLatin1String("displayname")));
+    EXPECT_EQ(app.member().setupSchoolArray.size(), 1 + limits::maxCount(QLatin1String("schools")));
     const QList<MyUser> stored = RecordArchive::decodeUsers(*app.prefs().dataValue(keys::myUser));
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored[0], app.state().myUser);
+    EXPECT_EQ(stored[0], app.member().myUser);
     EXPECT_LT(app.prefs().dataValue(keys::myUser)->size(), 20'000);
 }
 
@@ -201,14 +201,14 @@ TEST(SignIn, NoAnswerShakesTheFormAndKeepsWhatWasTyped)
     EXPECT_EQ(app.vc().signIn().loginView()->presentedFrame(), before);
     EXPECT_EQ(app.vc().signIn().usernameText()->text(), QStringLiteral("kari@vako.no"));
     EXPECT_TRUE(app.vc().signIn().loginButton()->isEnabled());
-    EXPECT_FALSE(app.state().isLoggedIn);
+    EXPECT_FALSE(app.session().isLoggedIn);
 }
 
 TEST(SignIn, TheAnswerFillsTheMemberMatchesGalleryAndSchools)
 {
     AppHarness app;
     app.signIn(AppHarness::signInAnswer({ { QStringLiteral("school"), QStringLiteral("%D8stfold%20vgs") } }));
-    const CoreState &s = app.state();
+    const MemberLists &s = app.member();
     EXPECT_EQ(s.myUser.userID, QStringLiteral("42"));
     EXPECT_EQ(s.myUser.userName, QStringLiteral("kari@vako.no"));
     EXPECT_EQ(s.myUser.age, 19);
@@ -242,9 +242,9 @@ TEST(SignIn, MissingSchoolsAndImagesLeaveTheStoredListsAlone)
     app.launch();
     app.signIn(AppHarness::signInAnswer(
         { { QStringLiteral("schools"), QJsonValue::Null }, { QStringLiteral("images"), QJsonArray() } }));
-    EXPECT_TRUE(app.state().isLoggedIn);
-    EXPECT_EQ(app.state().schoolArray, QStringList({ "Alle skoler", "Alle utenom min skole" }));
-    EXPECT_EQ(app.state().setupSchoolArray, QStringList({ "Velg skole" }));
+    EXPECT_TRUE(app.session().isLoggedIn);
+    EXPECT_EQ(app.member().schoolArray, QStringList({ "Alle skoler", "Alle utenom min skole" }));
+    EXPECT_EQ(app.member().setupSchoolArray, QStringList({ "Velg skole" }));
     EXPECT_EQ(
         app.prefs().textValue(keys::schools), QStringLiteral("Alle skoler;Alle utenom min skole;Gammel vgs"));
     EXPECT_EQ(app.prefs().dataValue(keys::myGallery), QByteArrayLiteral("kept"));
@@ -325,7 +325,7 @@ TEST(SignOut, TheNextStartIsPrefilledAndAsksForTheTermsAgain)
     app.vc().signOut().doLogOut();
     app.advance(1);
     app.restart();
-    EXPECT_FALSE(app.state().isLoggedIn);
+    EXPECT_FALSE(app.session().isLoggedIn);
     app.tapText(QStringLiteral("Logg inn med din Vakonett-konto"));
     app.advance(0.5);
     EXPECT_EQ(app.find<TextField>(QStringLiteral("usernameText"))->text(), QStringLiteral("kari@vako.no"));

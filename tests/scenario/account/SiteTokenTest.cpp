@@ -73,7 +73,7 @@ TEST(SiteToken, WithoutAStoredPasswordNoTokenIsAskedFor)
     app.signInAndAgree();
     app.keychain().remove(keys::password);
     app.restart();
-    ASSERT_TRUE(app.state().isLoggedIn);
+    ASSERT_TRUE(app.session().isLoggedIn);
     // The signed-in start registers the device, whose success would ask for a token.
     ASSERT_TRUE(app.answer(Endpoint::UpdateDeviceToken, QByteArrayLiteral("OK")));
     app.vc().siteToken().updateToken();
@@ -108,11 +108,11 @@ TEST(SiteToken, InTestModeTheWebSignInMovesToTheLiveSite)
     AppHarness app({ .launch = false });
     app.prefs().setBool(keys::testMode, true);
     app.launch();
-    EXPECT_EQ(app.state().baseURL, QStringLiteral("http://test.vakonett.test"));
+    EXPECT_EQ(app.session().baseURL, QStringLiteral("http://test.vakonett.test"));
     app.signInAndAgree();
     app.http().respondTo(QStringLiteral("/php/getToken.php"), QByteArrayLiteral("t"));
     app.answer(Endpoint::UpdateDeviceToken, QByteArrayLiteral("OK"));
-    EXPECT_EQ(app.state().baseURL, QStringLiteral("http://www.vakonett.test"));
+    EXPECT_EQ(app.session().baseURL, QStringLiteral("http://www.vakonett.test"));
 }
 
 namespace {
@@ -149,9 +149,9 @@ TEST(EmailSync, AnAddressChangedOnlyInLetterCaseSignsOutAfterOK)
     EXPECT_EQ(
         alert->message(), QStringLiteral("Vennligst bekreft kontoopplysninger på nytt ved å logge inn"));
     app.advance(5);
-    EXPECT_TRUE(app.state().isLoggedIn);
+    EXPECT_TRUE(app.session().isLoggedIn);
     app.pressAlertButton(QStringLiteral("OK"));
-    EXPECT_FALSE(app.state().isLoggedIn);
+    EXPECT_FALSE(app.session().isLoggedIn);
     app.advance(1);
     EXPECT_TRUE(app.hasExited());
 }

@@ -49,8 +49,8 @@ TEST(ChatOpening, FromTheGridTheChatIsTheListsMatchAboveTheKeyboard)
     auto app = chatApp({ match(1, 2, 1), match(2) });
     app->screen().setKeyboardHeight(216);
     openChatFromGrid(*app, 0);
-    CoreState &s = app->state();
-    EXPECT_EQ(s.currSection, QStringLiteral("chatFromMatches"));
+    MemberLists &s = app->member();
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("chatFromMatches"));
     EXPECT_EQ(s.currChatUserID, QStringLiteral("1"));
     EXPECT_EQ(s.currMatch.matchID, QStringLiteral("m1"));
     EXPECT_EQ(s.myMatches.at(0).newMessages, 0);
@@ -80,7 +80,7 @@ TEST(ChatOpening, FromTheGridTheChatIsTheListsMatchAboveTheKeyboard)
 TEST(ChatOpening, FromTheMatchScreenTheMatchScreenGoesOnceTheChatCovers)
 {
     auto app = chatApp({});
-    CoreState &s = app->state();
+    ScreenState &s = app->screenState();
     VSUser candidate;
     candidate.userID = QStringLiteral("7");
     candidate.displayName = QStringLiteral("Ola");
@@ -131,7 +131,7 @@ TEST(ChatRefresh, LeavingTheChatForTheGridStopsTheFetches)
     app->answer(Endpoint::GetChatMessages, messagesAnswer({ messageObject("1", "42", 9, "late") }));
     app->advance(30);
     EXPECT_EQ(fetches(*app), 2);
-    EXPECT_EQ(app->state().myMatches.at(0).counter, 2) << "an answer after leaving is ignored";
+    EXPECT_EQ(app->member().myMatches.at(0).counter, 2) << "an answer after leaving is ignored";
 }
 
 TEST(ChatBubbles, TwoMessagesArePlacedColouredAndScrolledToTheEnd)
@@ -161,7 +161,7 @@ TEST(ChatBubbles, TwoMessagesArePlacedColouredAndScrolledToTheEnd)
     EXPECT_EQ(area->contentSize(), QSizeF(375, end));
     app->advance(1);
     EXPECT_EQ(area->contentOffset().y(), end + 10 - A);
-    EXPECT_EQ(app->state().myMatches.at(0).counter, 2);
+    EXPECT_EQ(app->member().myMatches.at(0).counter, 2);
     EXPECT_EQ(storedMatches(*app).at(0).counter, 2) << "read messages are not news after a crash";
 }
 
@@ -197,7 +197,7 @@ TEST(ChatSending, TheTextGoesOutEscapedCountedAndPushedOnceTheServiceHasIt)
     EXPECT_EQ(app->analytics().events().count(QStringLiteral("Message sent")), 1);
 
     app->answer(Endpoint::SendMessage, "SUCCESS");
-    EXPECT_EQ(app->state().myMatches.at(0).counter, 3);
+    EXPECT_EQ(app->member().myMatches.at(0).counter, 3);
     EXPECT_EQ(storedMatches(*app).at(0).counter, 3);
     const auto push = app->pending(Endpoint::SendPush);
     ASSERT_TRUE(push);
@@ -242,7 +242,7 @@ TEST(ChatSending, ARefusedMessageIsMarkedNotSentAndCanBeSentAgain)
         else
             app->answer(Endpoint::SendMessage, "ingen match mellom disse brukerne", c.status);
         EXPECT_EQ(app->requestCount(Endpoint::SendPush), 0);
-        EXPECT_EQ(app->state().myMatches.at(0).counter, 2);
+        EXPECT_EQ(app->member().myMatches.at(0).counter, 2);
         ASSERT_TRUE(app->findText(QStringLiteral("Ikke sendt. Trykk for å sende på nytt.")));
 
         // A refresh does not take the unsent text away.
@@ -255,7 +255,7 @@ TEST(ChatSending, ARefusedMessageIsMarkedNotSentAndCanBeSentAgain)
         EXPECT_FALSE(app->findText(QStringLiteral("Ikke sendt. Trykk for å sende på nytt.")));
         app->answer(Endpoint::SendMessage, "SUCCESS");
         EXPECT_EQ(app->requestCount(Endpoint::SendPush), 1);
-        EXPECT_EQ(app->state().myMatches.at(0).counter, 3);
+        EXPECT_EQ(app->member().myMatches.at(0).counter, 3);
     }
 }
 
@@ -264,10 +264,10 @@ TEST(ChatCounters, TheCountersTheChatLearnsReachTheListSoThePollReportsNothingRe
     auto app = appInChat();
     app->answer(Endpoint::GetChatMessages,
         messagesAnswer({ messageObject("1", "42", 3, "a"), messageObject("1", "42", 4, "b") }));
-    EXPECT_EQ(app->state().myMatches.at(0).counter, 4);
-    EXPECT_EQ(app->state().currMatch.counter, 4);
+    EXPECT_EQ(app->member().myMatches.at(0).counter, 4);
+    EXPECT_EQ(app->member().currMatch.counter, 4);
     app->advance(15);
     app->answer(Endpoint::GetMyMatches, matchesAnswer({ match(1, 4), match(2) }));
     EXPECT_FALSE(app->vc().matchList().hasNewMessages());
-    EXPECT_EQ(app->state().myMatches.at(0).newMessages, 0);
+    EXPECT_EQ(app->member().myMatches.at(0).newMessages, 0);
 }

@@ -32,7 +32,7 @@ TEST(MatchPoll, AnIdenticalAnswerChangesNothingAndTheNextStepFollowsIn15Seconds)
         app->pending(Endpoint::GetMyMatches)->queryValue(QStringLiteral("userid")), QStringLiteral("42"));
     app->prefs().remove(keys::myMatches);
     app->answer(Endpoint::GetMyMatches, matchesAnswer(matches));
-    EXPECT_EQ(app->state().myMatches, matches);
+    EXPECT_EQ(app->member().myMatches, matches);
     EXPECT_FALSE(app->prefs().dataValue(keys::myMatches)) << "nothing new, nothing saved";
     EXPECT_FALSE(app->vc().matchList().banner().newMatchesView());
     app->advance(14.9);
@@ -45,8 +45,8 @@ TEST(MatchPoll, OneNewMatchGivesOneBannerThatLeavesFiveSecondsAfterItsPicture)
 {
     auto app = chatApp({ match(1) }, { 375, 667 }, false);
     app->answer(Endpoint::GetMyMatches, matchesAnswer({ match(1), match(2) }));
-    EXPECT_EQ(app->state().myMatches, (QList<MyMatch> { match(1), match(2) }));
-    EXPECT_EQ(storedMatches(*app), app->state().myMatches);
+    EXPECT_EQ(app->member().myMatches, (QList<MyMatch> { match(1), match(2) }));
+    EXPECT_EQ(storedMatches(*app), app->member().myMatches);
     app->advance(0.4);
     const Ref<View> banner = app->vc().matchList().banner().newMatchesView();
     ASSERT_TRUE(banner);
@@ -61,7 +61,7 @@ TEST(MatchPoll, OneNewMatchGivesOneBannerThatLeavesFiveSecondsAfterItsPicture)
     app->advance(0.5);
     EXPECT_EQ(banner->frame().y(), -80);
     EXPECT_FALSE(app->vc().matchList().banner().isRunning());
-    EXPECT_TRUE(app->state().newMatchesArray.isEmpty());
+    EXPECT_TRUE(app->member().newMatchesArray.isEmpty());
     EXPECT_EQ(app->requestCount(Endpoint::GetMyMatches), 1);
     app->advance(15);
     EXPECT_EQ(app->requestCount(Endpoint::GetMyMatches), 2) << "polling resumes";
@@ -105,8 +105,8 @@ TEST(MatchPoll, ARaisedCounterPopsTheBadgeOnce)
     EXPECT_FALSE(badge->isHidden());
     EXPECT_EQ(badge->transform().sx, 0.8);
     EXPECT_TRUE(app->vc().toolkit().animator().isAnimating(*badge));
-    EXPECT_EQ(app->state().myMatches, (QList<MyMatch> { match(1, 5, 1), match(2, 1) }));
-    EXPECT_EQ(storedMatches(*app), app->state().myMatches);
+    EXPECT_EQ(app->member().myMatches, (QList<MyMatch> { match(1, 5, 1), match(2, 1) }));
+    EXPECT_EQ(storedMatches(*app), app->member().myMatches);
     app->advance(3);
     EXPECT_NEAR(badge->transform().sx, 1.0, 0.01);
 
@@ -120,7 +120,7 @@ TEST(MatchPoll, AMatchMissingFromTheAnswerStays)
 {
     auto app = chatApp({ match(1), match(2) });
     app->answer(Endpoint::GetMyMatches, matchesAnswer({ match(1) }));
-    EXPECT_EQ(app->state().myMatches, (QList<MyMatch> { match(1), match(2) }));
+    EXPECT_EQ(app->member().myMatches, (QList<MyMatch> { match(1), match(2) }));
 }
 
 TEST(MatchPoll, AFailedRequestDoesNotEndThePoll)
@@ -131,7 +131,7 @@ TEST(MatchPoll, AFailedRequestDoesNotEndThePoll)
     app->advance(15.1);
     EXPECT_EQ(app->requestCount(Endpoint::GetMyMatches), 2);
     app->answer(Endpoint::GetMyMatches, matchesAnswer({ match(1), match(2) }));
-    EXPECT_EQ(app->state().myMatches.size(), 2);
+    EXPECT_EQ(app->member().myMatches.size(), 2);
 }
 
 TEST(MatchPoll, SignOutCancelsThePoll)
@@ -187,7 +187,7 @@ TEST(MatchGrid, SevenMatchesOnASmallScreenMakeRowsOfThreeThreeAndOne)
     EXPECT_FALSE(badges.at(6)->isHidden());
     EXPECT_TRUE(badges.at(0)->isHidden());
     EXPECT_EQ(badges.at(6)->frame(), QRectF(60, -3, 20, 20));
-    EXPECT_TRUE(app->vc().matchList().hasNewMessages() || app->state().myMatches.at(6).newMessages == 1);
+    EXPECT_TRUE(app->vc().matchList().hasNewMessages() || app->member().myMatches.at(6).newMessages == 1);
 }
 
 TEST(MatchGrid, AnEmptyListShowsItsTextAndTheBannerOpensTheScreenOnce)
@@ -198,7 +198,7 @@ TEST(MatchGrid, AnEmptyListShowsItsTextAndTheBannerOpensTheScreenOnce)
     ASSERT_TRUE(app->tap(QStringLiteral("closeMyMatchesButton")));
     app->advance(0.4);
     EXPECT_FALSE(app->vc().matchList().screen().myMatchesView());
-    EXPECT_EQ(app->state().currSection, QStringLiteral("matches"));
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("matches"));
 
     app->answer(Endpoint::GetMyMatches, matchesAnswer({ match(1) }));
     app->advance(0.4);
@@ -234,8 +234,8 @@ TEST(MatchDelete, AShortPressDoesNothingAndTheDeletedMatchIsTheOnePressed)
     const auto request = app->pending(Endpoint::DeleteMatch);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->request.url.query(), QStringLiteral("fromid=42&toid=2"));
-    EXPECT_EQ(app->state().myMatches, (QList<MyMatch> { match(4), match(1), match(3) }));
-    EXPECT_EQ(storedMatches(*app), app->state().myMatches) << "a restart must not bring the match back";
+    EXPECT_EQ(app->member().myMatches, (QList<MyMatch> { match(4), match(1), match(3) }));
+    EXPECT_EQ(storedMatches(*app), app->member().myMatches) << "a restart must not bring the match back";
     app->fail(Endpoint::DeleteMatch);
     EXPECT_EQ(app->findAll(QStringLiteral("matchCell")).size(), 3u) << "the grid is rebuilt either way";
 }

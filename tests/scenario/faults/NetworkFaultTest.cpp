@@ -350,8 +350,8 @@ void signInByHand(Rig &rig)
 void searchFromOslo(Rig &rig)
 {
     AppHarness &app = rig.app();
-    app.state().currSection = QStringLiteral("viewMatches");
-    app.state().viewMode = QStringLiteral("match");
+    app.screenState().currSection = QStringLiteral("viewMatches");
+    app.screenState().viewMode = QStringLiteral("match");
     app.vc().search().showLoadingScreen();
     app.location().deliver(kOsloLat, kOsloLon, 10);
     rig.settle(3);
@@ -426,7 +426,7 @@ void deleteMatch(Rig &rig)
 
 void openMatchProfileFromChat(Rig &rig)
 {
-    rig.app().state().currMatch = rig.app().state().myMatches.value(0);
+    rig.app().member().currMatch = rig.app().member().myMatches.value(0);
     rig.app().vc().candidateProfile().showMatchFromChat();
 }
 
@@ -443,7 +443,7 @@ void deactivate(Rig &rig)
 void openSchoolPicker(Rig &rig)
 {
     AppHarness &app = rig.app();
-    app.state().currSection = QStringLiteral("profile");
+    app.screenState().currSection = QStringLiteral("profile");
     const Ref<Button> sender = Button::create(QRectF(0, 0, 100, 30));
     sender->setName(QStringLiteral("smallSchoolButton"));
     app.vc().view()->addSubview(sender);
@@ -568,7 +568,7 @@ QStringList bubbleTexts(const Rig &rig)
 // list stays as it was and no banner comes.
 void expectMatchList(const Rig &rig, Fault fault)
 {
-    const CoreState &s = rig.app().state();
+    const MemberLists &s = rig.app().member();
     const bool banner = rig.app().vc().matchList().banner().isRunning();
     if (fault == Fault::None) {
         EXPECT_EQ(matchIds(s.myMatches), QStringList({ "m1", "m2" }));
@@ -617,7 +617,7 @@ void expectMessageKept(const Rig &rig, Fault fault)
 // A deleted match is gone from the list, its grid and its store whatever the service answered.
 void expectMatchDeleted(const Rig &rig, Fault)
 {
-    EXPECT_TRUE(rig.app().state().myMatches.isEmpty());
+    EXPECT_TRUE(rig.app().member().myMatches.isEmpty());
     EXPECT_FALSE(firstMatchCell(rig)) << "the grid is rebuilt without it";
 }
 
@@ -741,7 +741,7 @@ struct Outcome
 void expectStoredAgrees(const Rig &rig)
 {
     const Preferences stored(rig.preferencesFile());
-    const CoreState &s = rig.app().state();
+    const MemberLists &s = rig.app().member();
     const auto archive = [&](const QString &key) { return stored.dataValue(key).value_or(QByteArray()); };
     EXPECT_EQ(RecordArchive::decodeUsers(archive(keys::myUser)), s.myUserArray);
     // A match recorded since the last save stays in memory until the next one; the service holds it too.
@@ -772,13 +772,13 @@ Outcome run(ScriptedServer &server, const RequestType &type, Fault fault)
 
     // A new start on what was stored: it loads, and the app comes up on it.
     if (!outcome.exited) {
-        const CoreState before = rig.app().state();
+        const MemberLists before = rig.app().member();
         rig.restart();
         EXPECT_FALSE(rig.app().hasExited() && !before.myUserArray.value(0).userID.isEmpty());
-        EXPECT_EQ(rig.app().state().myUserArray, before.myUserArray);
-        EXPECT_EQ(rig.app().state().myMatches, before.myMatches.mid(0, rig.app().state().myMatches.size()));
-        EXPECT_EQ(rig.app().state().myGalleryArray, before.myGalleryArray);
-        EXPECT_EQ(rig.app().state().likesArray, before.likesArray);
+        EXPECT_EQ(rig.app().member().myUserArray, before.myUserArray);
+        EXPECT_EQ(rig.app().member().myMatches, before.myMatches.mid(0, rig.app().member().myMatches.size()));
+        EXPECT_EQ(rig.app().member().myGalleryArray, before.myGalleryArray);
+        EXPECT_EQ(rig.app().member().likesArray, before.likesArray);
     }
     return outcome;
 }

@@ -56,7 +56,7 @@ TEST(CandidateProfile, TheStripShowsTheProfilePictureThenTheGalleryInArrivalOrde
     // Closing the profile puts the card back.
     ASSERT_TRUE(app->tap(QStringLiteral("closeProfileButton")));
     app->advance(0.6);
-    EXPECT_EQ(app->state().viewMode, QStringLiteral("match"));
+    EXPECT_EQ(app->screenState().viewMode, QStringLiteral("match"));
     EXPECT_EQ(app->vc().cards().rmTitleLabel()->text(), QStringLiteral("VakoMatch"));
 }
 
@@ -92,7 +92,7 @@ TEST(CandidateProfile, TheReportNamesTheFrontCardsCandidate)
 TEST(CandidateProfile, AChatPartnersProfileNeedsMoreThanTenCharacters)
 {
     auto app = matchingApp();
-    app->state().currChatUserID = QStringLiteral("7");
+    app->member().currChatUserID = QStringLiteral("7");
     app->vc().candidateProfile().showMatchFromChat();
     EXPECT_EQ(
         app->pending(Endpoint::GetMatchProfile)->queryValue(QStringLiteral("userid")), QStringLiteral("7"));
@@ -105,7 +105,7 @@ TEST(CandidateProfile, AChatPartnersProfileNeedsMoreThanTenCharacters)
     app->advance(1.5);
     ASSERT_TRUE(app->vc().candidateProfile().matchProfileView());
     EXPECT_EQ(app->vc().candidateProfile().matchProfileView()->frame().y(), 0);
-    EXPECT_EQ(app->state().viewMode, QStringLiteral("matchProfile"));
+    EXPECT_EQ(app->screenState().viewMode, QStringLiteral("matchProfile"));
     EXPECT_EQ(app->find<Label>(QStringLiteral("profDetLabel"))->text(), QStringLiteral("20 år"))
         << "no fix yet";
     EXPECT_TRUE(app->vc().candidateProfile().profGalleryScroll());

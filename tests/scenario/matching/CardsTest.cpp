@@ -45,7 +45,7 @@ TEST(Cards, FiveCandidatesAreSeenInOrderThenANewSearchStarts)
         }
         EXPECT_EQ(seen, (QStringList { "Navn100", "Navn101", "Navn102", "Navn103", "Navn104" }));
         // The sixth refill found the list at its end: it empties it and searches again through the gate.
-        EXPECT_TRUE(app->state().searchMatchesArray.isEmpty());
+        EXPECT_TRUE(app->member().searchMatchesArray.isEmpty());
     }
 }
 
@@ -92,10 +92,10 @@ TEST(Cards, ATapOpensTheProfileButMovingAndReturningSnapsBack)
     auto app = matchingApp({ 320, 568 });
     searchFromOslo(*app, candidates(3));
     dragPicture(*app, 2, 40, 2, true);
-    EXPECT_EQ(app->state().viewMode, QStringLiteral("match"));
+    EXPECT_EQ(app->screenState().viewMode, QStringLiteral("match"));
     app->advance(0.5);
     ASSERT_TRUE(app->tap(app->vc().cards().card(2).picture));
-    EXPECT_EQ(app->state().viewMode, QStringLiteral("profile"));
+    EXPECT_EQ(app->screenState().viewMode, QStringLiteral("profile"));
 }
 
 TEST(Cards, TheDetailsLineShowsNoMoreThanALimitedRadius)
@@ -117,7 +117,7 @@ TEST(Cards, TheDetailsLineShowsNoMoreThanALimitedRadius)
         searchFromOslo(*app, { u });
         EXPECT_FALSE(app->vc().cards().card(2).details->text().isEmpty());
         // The radius was made smaller after the search: the card never shows more than it.
-        app->state().searchDistance = c.radius;
+        app->member().searchDistance = c.radius;
         const float d = CandidateFilter::distanceKm(kOsloLat, kOsloLon, u.lat, u.lon);
         EXPECT_EQ(CandidateCards::detailsText(19, app->vc().cards().shownDistance(u.lat, u.lon)),
             c.km == 0 ? QStringLiteral("19 år")

@@ -39,7 +39,7 @@ TEST(Location, TheThresholdStartsAt1000AndLoosensBy500PerRejectedFix)
                 app->vc().location().accessLocation(); // a second search
         }
         EXPECT_EQ(uploads(*app), c.uploads);
-        EXPECT_EQ(app->state().minimumAccuracy, c.threshold);
+        EXPECT_EQ(app->member().minimumAccuracy, c.threshold);
     }
 }
 
@@ -51,10 +51,10 @@ TEST(Location, The28thRejectedFixGivesUpAndClosesTheSearchingScreen)
     for (int i = 0; i < 27; ++i)
         app->location().deliver(kOsloLat, kOsloLon, 20000);
     EXPECT_FALSE(app->alert(QStringLiteral("For dårlig GPS-signal")));
-    EXPECT_EQ(app->state().minimumAccuracy, 14500);
+    EXPECT_EQ(app->member().minimumAccuracy, 14500);
     app->location().deliver(kOsloLat, kOsloLon, 20000);
     ASSERT_TRUE(app->alert(QStringLiteral("For dårlig GPS-signal")));
-    EXPECT_EQ(app->state().minimumAccuracy, 500);
+    EXPECT_EQ(app->member().minimumAccuracy, 500);
     EXPECT_FALSE(app->vc().location().shouldUpdateLocation());
     EXPECT_TRUE(app->location().isUpdating()); // not stopped: later fixes still count as the position
     app->advance(0.5);
@@ -104,7 +104,7 @@ TEST(Location, TillatOnceMeansStedstjenesterAvslaattEverAfter)
         openSearch(*app);
         EXPECT_FALSE(app->alert(QStringLiteral("Posisjonering")));
         ASSERT_TRUE(app->alert(QStringLiteral("Stedstjenester avslått")));
-        EXPECT_EQ(app->state().currSection, QStringLiteral("home"));
+        EXPECT_EQ(app->screenState().currSection, QStringLiteral("home"));
         EXPECT_EQ(app->location().requestCount(), 1) << "the platform is asked again";
         EXPECT_TRUE(app->location().isUpdating());
     }

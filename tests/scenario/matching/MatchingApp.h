@@ -102,7 +102,7 @@ inline std::unique_ptr<AppHarness> matchingApp(QSizeF screen = { 375, 667 }, boo
 // The four search preferences, as the profile screen and the pickers set them.
 inline void setPreferences(AppHarness &app, const SearchPreferences &prefs)
 {
-    CoreState &s = app.state();
+    MemberLists &s = app.member();
     s.searchGender = prefs.gender;
     s.searchDistance = prefs.distance;
     s.searchKull = prefs.kull;
@@ -120,8 +120,8 @@ inline void restartApp(AppHarness &app)
 // Opens the searching screen in the matching section, as the section's entry does.
 inline void openSearch(AppHarness &app)
 {
-    app.state().currSection = QStringLiteral("viewMatches");
-    app.state().viewMode = QStringLiteral("match");
+    app.screenState().currSection = QStringLiteral("viewMatches");
+    app.screenState().viewMode = QStringLiteral("match");
     app.vc().search().showLoadingScreen();
 }
 
@@ -143,7 +143,7 @@ inline void searchFromOslo(AppHarness &app, const QList<ListedUser> &users)
 inline QStringList resultIds(AppHarness &app)
 {
     QStringList ids;
-    for (const VSUser &u : app.state().searchMatchesArray)
+    for (const VSUser &u : app.member().searchMatchesArray)
         ids << u.userID;
     return ids;
 }

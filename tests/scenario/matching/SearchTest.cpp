@@ -38,7 +38,7 @@ TEST(SearchPreferences, DefaultsAreFilledInAndWrittenBack)
         if (c.storedDistance)
             app.prefs().setFloat(keys::searchDistance, *c.storedDistance);
         app.launch();
-        app.state().myUser.sex = c.ownSex;
+        app.member().myUser.sex = c.ownSex;
         // A fresh controller state as at start-up, then the loading with the member known.
         setPreferences(app, {});
         app.prefs().remove(keys::searchGender);
@@ -64,7 +64,7 @@ TEST(SearchPreferences, TheDistanceLimitIsTheSlidersBelow200AndNoneAt200)
         { QStringLiteral("far"), 59.9139 + 5 } };
     for (float slider : { 199.6F, 200.0F }) {
         auto app = matchingApp();
-        app->state().searchDistance = slider;
+        app->member().searchDistance = slider;
         searchFromOslo(*app, users);
         EXPECT_EQ(float(app->prefs().floatValue(keys::searchDistance)), slider);
         const QStringList expected = slider < 200
@@ -135,7 +135,7 @@ TEST(CandidateFilter, ACandidateExactlyAtTheLimitIsIncluded)
     // The bound is the member's own distance to the candidate, as the filter computes it.
     const float km = CandidateFilter::distanceKm(kOsloLat, kOsloLon, 60.5, 11.0);
     auto app = matchingApp();
-    app->state().searchDistance = km;
+    app->member().searchDistance = km;
     ListedUser at { QStringLiteral("at"), 60.5, 11.0 };
     ListedUser beyond { QStringLiteral("beyond"), 60.5001, 11.0 };
     searchFromOslo(*app, { at, beyond });
@@ -207,7 +207,7 @@ TEST(Search, NoCandidateShowsTheAlertAndEachEmptyResultStartsADownload)
     EXPECT_EQ(app->requestCount(Endpoint::GetAllUsers), 3);
     // Each successful download keeps its own hourly follow-up; outside the matching section they all run.
     app->answer(Endpoint::GetAllUsers, usersAnswer({ boy }));
-    app->state().currSection = QStringLiteral("home");
+    app->screenState().currSection = QStringLiteral("home");
     app->advance(3600);
     EXPECT_EQ(app->requestCount(Endpoint::GetAllUsers), 6);
 }
@@ -228,7 +228,7 @@ TEST(Search, LikedAndDislikedMembersNeverComeBackAlsoAfterARestart)
 TEST(SearchGate, AMissingPictureLeadsToTheProfileAndNeverSearches)
 {
     auto app = matchingApp();
-    app->state().myUser.profilePic = AppHarness::testSettings().memberSiteLiveBase + QStringLiteral("/");
+    app->member().myUser.profilePic = AppHarness::testSettings().memberSiteLiveBase + QStringLiteral("/");
     app->vc().search().startSearch();
     EXPECT_TRUE(app->alert(QStringLiteral("Profilbilde påkrevd")));
     EXPECT_FALSE(app->vc().search().loadingView());

@@ -30,8 +30,8 @@ TEST(Verdicts, AVerdictIsStoredBeforeItsRequest)
 {
     auto app = appWithCards();
     ASSERT_TRUE(app->tap(app->vc().cards().card(2).dislikeButton));
-    ASSERT_EQ(app->state().dislikesArray.size(), 1);
-    EXPECT_EQ(app->state().dislikesArray.first(),
+    ASSERT_EQ(app->member().dislikesArray.size(), 1);
+    EXPECT_EQ(app->member().dislikesArray.first(),
         (ViewedUser { QStringLiteral("100"), QStringLiteral("dislike") }));
     EXPECT_FALSE(app->prefs().dataValue(keys::dislikes)->isEmpty());
     const auto request = app->pending(Endpoint::AddDislike);
@@ -97,13 +97,13 @@ TEST(Verdicts, TheAddMatchAnswerFillsTheMatchList)
         MyMatch existing;
         existing.matchID = QStringLiteral("m1");
         existing.displayName = QStringLiteral("Ola");
-        app->state().myMatches = { existing };
+        app->member().myMatches = { existing };
         likeFront(*app);
         app->answer(Endpoint::AddLike, "ismatch");
         app->answer(Endpoint::AddMatch, c.answer.toUtf8());
-        EXPECT_EQ(app->state().myMatches.size(), c.matches);
-        EXPECT_EQ(app->state().currMatch.matchID, c.currMatchID);
-        EXPECT_EQ(app->state().currMatch.displayName, c.currName);
+        EXPECT_EQ(app->member().myMatches.size(), c.matches);
+        EXPECT_EQ(app->member().currMatch.matchID, c.currMatchID);
+        EXPECT_EQ(app->member().currMatch.displayName, c.currName);
     }
 }
 
@@ -113,7 +113,7 @@ TEST(Verdicts, AFailedLikeIsSentAgainAfterARestartAndItsMatchIsShown)
     likeFront(*app);
     app->fail(Endpoint::AddLike);
     ASSERT_EQ(app->vc().verdicts().unsent().size(), 1);
-    EXPECT_EQ(app->state().likesArray.size(), 1);
+    EXPECT_EQ(app->member().likesArray.size(), 1);
 
     restartApp(*app);
     const auto again = app->pending(Endpoint::AddLike);
@@ -153,13 +153,13 @@ TEST(Verdicts, AVerdictOrAnswerWithoutACandidateChangesNothing)
     auto app = appWithCards(1); // card 1 stays empty
     app->vc().verdicts().likeMatch(app->vc().cards().card(1).likeButton);
     app->vc().verdicts().dislikeMatch(app->vc().cards().card(1).dislikeButton);
-    EXPECT_TRUE(app->state().likesArray.isEmpty());
-    EXPECT_TRUE(app->state().dislikesArray.isEmpty());
+    EXPECT_TRUE(app->member().likesArray.isEmpty());
+    EXPECT_TRUE(app->member().dislikesArray.isEmpty());
     EXPECT_EQ(app->requestCount(Endpoint::AddLike) + app->requestCount(Endpoint::AddDislike), 0);
 
     // A like whose answer finds the list emptied by a new search.
     likeFront(*app);
-    app->state().searchMatchesArray.clear();
+    app->member().searchMatchesArray.clear();
     app->answer(Endpoint::AddLike, "ismatch");
     EXPECT_FALSE(app->vc().matchScreen().matchView());
     EXPECT_EQ(app->requestCount(Endpoint::AddMatch), 0);
@@ -171,9 +171,9 @@ TEST(Verdicts, ADislikeWithTheFullProfileOpenDisablesTheCardsButtonsUntilTheRefi
     const Card &card = app->vc().cards().card(2);
     ASSERT_TRUE(app->tap(card.profButton));
     app->advance(0.5);
-    ASSERT_EQ(app->state().viewMode, QStringLiteral("profile"));
+    ASSERT_EQ(app->screenState().viewMode, QStringLiteral("profile"));
     ASSERT_TRUE(app->tap(card.dislikeButton));
-    EXPECT_EQ(app->state().viewMode, QStringLiteral("match"));
+    EXPECT_EQ(app->screenState().viewMode, QStringLiteral("match"));
     for (const Ref<Button> &b : { card.likeButton, card.dislikeButton, card.profButton })
         EXPECT_FALSE(b->isUserInteractionEnabled());
     app->advance(1);

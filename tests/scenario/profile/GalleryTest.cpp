@@ -46,7 +46,7 @@ protected:
         prefs.setInteger(keys::galleryImageDialogueCounter, reminderCounter);
         app->launch();
         app->advance(1);
-        app->state().myGalleryArray = gallery;
+        app->member().myGalleryArray = gallery;
         app->vc().persistence().saveMyGalleryArray();
         buildStep2();
     }
@@ -100,11 +100,11 @@ TEST_F(GalleryScenario, FirstAndSecondUploadTakeTheNextSlots)
         const auto request = upload();
         ASSERT_TRUE(request);
         EXPECT_EQ(request->queryValue(QStringLiteral("tag")), QString::number(n));
-        const GalleryImage &added = app->state().myGalleryArray.last();
-        EXPECT_EQ(app->state().myGalleryArray.size(), n);
+        const GalleryImage &added = app->member().myGalleryArray.last();
+        EXPECT_EQ(app->member().myGalleryArray.size(), n);
         EXPECT_EQ(added.myTag, n);
         EXPECT_EQ(added.imageURL, kBase + QStringLiteral("/php/images/image%1.jpg").arg(added.imageID));
-        EXPECT_EQ(storedGallery(), app->state().myGalleryArray);
+        EXPECT_EQ(storedGallery(), app->member().myGalleryArray);
         EXPECT_EQ(app->vc().gallery().currGalleryIndex(), n - 1);
         EXPECT_TRUE(app->findText(QStringLiteral("Laster opp")));
         EXPECT_TRUE(QFile::exists(app->vc().gallery().currImagePath()));
@@ -128,7 +128,7 @@ TEST_F(GalleryScenario, UploadSendsThePartsInOrderWithTheShrunkJpeg)
     pickFromSlot(QStringLiteral("gallButton1"), { 1000, 600 });
     const auto request = upload();
     ASSERT_TRUE(request);
-    const QString id = app->state().myGalleryArray.first().imageID;
+    const QString id = app->member().myGalleryArray.first().imageID;
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
             .match(id)
@@ -190,9 +190,9 @@ TEST_F(GalleryScenario, CancellingAChoiceOnAFilledSlotNeverMakesALaterPictureRep
     pickFromSlot(QStringLiteral("gallButton4"));
     ASSERT_TRUE(upload());
     EXPECT_EQ(upload()->queryValue(QStringLiteral("tag")), QStringLiteral("4"));
-    ASSERT_EQ(app->state().myGalleryArray.size(), 4);
-    EXPECT_EQ(app->state().myGalleryArray.mid(0, 3), three);
-    EXPECT_EQ(app->state().myGalleryArray[3].myTag, 4);
+    ASSERT_EQ(app->member().myGalleryArray.size(), 4);
+    EXPECT_EQ(app->member().myGalleryArray.mid(0, 3), three);
+    EXPECT_EQ(app->member().myGalleryArray[3].myTag, 4);
 }
 
 TEST_F(GalleryScenario, AFailedUploadSaysSoAndLeavesTheRecordsAsTheyWere)
@@ -208,7 +208,7 @@ TEST_F(GalleryScenario, AFailedUploadSaysSoAndLeavesTheRecordsAsTheyWere)
         SCOPED_TRACE(c.name);
         const QList<GalleryImage> one = { record("a", 1) };
         start(one);
-        const MyUser before = app->state().myUser;
+        const MyUser before = app->member().myUser;
         if (c.profile) {
             auto sender = Button::create();
             app->vc().gallery().startUploadProfilePic(*sender);
@@ -220,11 +220,11 @@ TEST_F(GalleryScenario, AFailedUploadSaysSoAndLeavesTheRecordsAsTheyWere)
             app->advance(0.5);
             ASSERT_TRUE(upload());
             EXPECT_EQ(upload()->field(QStringLiteral("picmode")), QStringLiteral("profile"));
-            EXPECT_NE(app->state().myUser.profilePic, before.profilePic);
+            EXPECT_NE(app->member().myUser.profilePic, before.profilePic);
         } else {
             pickFromSlot(QStringLiteral("gallButton2"));
             ASSERT_TRUE(upload());
-            EXPECT_EQ(app->state().myGalleryArray.size(), 2);
+            EXPECT_EQ(app->member().myGalleryArray.size(), 2);
         }
         const QString localCopy = app->vc().gallery().currImagePath();
         if (c.status)
@@ -234,9 +234,9 @@ TEST_F(GalleryScenario, AFailedUploadSaysSoAndLeavesTheRecordsAsTheyWere)
         app->advance(1);
         EXPECT_EQ(app->alertTitles(), QStringList { QStringLiteral("Opplasting mislyktes") });
         EXPECT_FALSE(app->vc().busyOverlay().isShown());
-        EXPECT_EQ(app->state().myGalleryArray, one);
+        EXPECT_EQ(app->member().myGalleryArray, one);
         EXPECT_EQ(storedGallery(), one);
-        EXPECT_EQ(app->state().myUser, before);
+        EXPECT_EQ(app->member().myUser, before);
         const auto stored
             = RecordArchive::decodeUsers(app->prefs().dataValue(keys::myUser).value_or(QByteArray()));
         ASSERT_EQ(stored.size(), 1);
@@ -257,8 +257,8 @@ TEST_F(GalleryScenario, DeletingLeavesMinusOneAndTheNextPictureIsAppended)
     const auto deletion = app->pending(Endpoint::DeleteImage);
     ASSERT_TRUE(deletion);
     EXPECT_EQ(deletion->queryValue(QStringLiteral("imageid")), QStringLiteral("a"));
-    EXPECT_EQ(app->state().myGalleryArray, QList<GalleryImage>({ record("b", 2) }));
-    EXPECT_EQ(storedGallery(), app->state().myGalleryArray);
+    EXPECT_EQ(app->member().myGalleryArray, QList<GalleryImage>({ record("b", 2) }));
+    EXPECT_EQ(storedGallery(), app->member().myGalleryArray);
     EXPECT_EQ(app->vc().gallery().currGalleryIndex(), -1);
     EXPECT_TRUE(app->find(QStringLiteral("deleteSpinner")));
 
@@ -273,8 +273,8 @@ TEST_F(GalleryScenario, DeletingLeavesMinusOneAndTheNextPictureIsAppended)
     pickFromSlot(QStringLiteral("gallButton2"));
     ASSERT_TRUE(upload());
     EXPECT_EQ(upload()->queryValue(QStringLiteral("tag")), QStringLiteral("2"));
-    EXPECT_EQ(app->state().myGalleryArray.size(), 2);
-    EXPECT_EQ(app->state().myGalleryArray.first(), record("b", 2));
+    EXPECT_EQ(app->member().myGalleryArray.size(), 2);
+    EXPECT_EQ(app->member().myGalleryArray.first(), record("b", 2));
 }
 
 TEST_F(GalleryScenario, FillingShowsOnlyRecordsThatCountAndOnlyTheFirstFour)
@@ -322,7 +322,7 @@ TEST(GallerySlots, PictureSizeInASlot)
 TEST_F(GalleryScenario, TheReminderShowsInTheFirstFourthSixteenthAndThirtyFirstRun)
 {
     start({}, 2);
-    app->state().currSection = QStringLiteral("viewMatches");
+    app->screenState().currSection = QStringLiteral("viewMatches");
     app->vc().gallery().showGalleryImageDialogue();
     EXPECT_TRUE(app->alertTitles().isEmpty());
     EXPECT_EQ(app->prefs().integerValue(keys::galleryImageDialogueCounter), 3);
@@ -332,7 +332,7 @@ TEST_F(GalleryScenario, TheReminderShowsInTheFirstFourthSixteenthAndThirtyFirstR
 
     app->restart();
     app->advance(1);
-    app->state().currSection = QStringLiteral("profile");
+    app->screenState().currSection = QStringLiteral("profile");
     app->vc().gallery().showGalleryImageDialogue();
     EXPECT_EQ(app->alertTitles(), QStringList { QStringLiteral("Flere bilder, flere matcher!") });
     EXPECT_EQ(app->alert(QStringLiteral("Flere bilder, flere matcher!"))->buttonTitles(),
@@ -353,8 +353,8 @@ TEST_F(GalleryScenario, TheReminderStaysAwayWithPicturesOutsideVakoMatchOrWithou
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         start(c.picture ? QList<GalleryImage> { record("a", 1) } : QList<GalleryImage> {});
-        app->state().currSection = QString::fromLatin1(c.section);
-        app->state().myUser.hasProfile = c.hasProfile;
+        app->screenState().currSection = QString::fromLatin1(c.section);
+        app->member().myUser.hasProfile = c.hasProfile;
         app->vc().gallery().showGalleryImageDialogue();
         EXPECT_TRUE(app->alertTitles().isEmpty());
         EXPECT_EQ(app->prefs().integerValue(keys::galleryImageDialogueCounter), 0);

@@ -68,11 +68,11 @@ TEST(MatchProfileScreen, PreferencesComeFromWhatIsStored)
         EXPECT_NEAR(app->find<Slider>(QStringLiteral("avstandSlider"))->value(), c.slider, 1e-4);
         EXPECT_EQ(labelText(*app, QStringLiteral("avstandValueLabel")), c.label);
         EXPECT_NEAR(app->prefs().floatValue(keys::searchDistance), c.slider, 1e-4);
-        EXPECT_NEAR(app->state().searchDistance, c.slider, 1e-4);
+        EXPECT_NEAR(app->member().searchDistance, c.slider, 1e-4);
         for (const QString &name : { QStringLiteral("smallBoyButton"), QStringLiteral("smallGirlButton") })
             EXPECT_EQ(app->find<Button>(name)->isSelected(), name == c.selected) << name.toStdString();
         EXPECT_EQ(app->find<Button>(QStringLiteral("smallKullButton"))->currentTitle(), c.kullTitle);
-        EXPECT_EQ(app->state().searchKull, c.searchKull);
+        EXPECT_EQ(app->member().searchKull, c.searchKull);
         EXPECT_TRUE(app->prefs().boolValue(keys::hasProfile));
     }
 }
@@ -95,10 +95,10 @@ TEST(MatchProfileScreen, ShowsTheMemberAndItsControlsWork)
 
     ASSERT_TRUE(app->tap(QStringLiteral("smallBoyButton")));
     EXPECT_EQ(app->prefs().textValue(keys::searchGender), QStringLiteral("gutt"));
-    EXPECT_TRUE(app->state().hasUpdatedSearchPrefs);
+    EXPECT_TRUE(app->member().hasUpdatedSearchPrefs);
     ASSERT_TRUE(app->tap(QStringLiteral("smallGirlButton")));
     EXPECT_FALSE(app->find<Button>(QStringLiteral("smallBoyButton"))->isSelected());
-    EXPECT_EQ(app->state().searchGender, QStringLiteral("jente"));
+    EXPECT_EQ(app->member().searchGender, QStringLiteral("jente"));
 
     // The header button lies over the circle: touching the picture starts editing at step 2.
     const QPointF picture = app->find(QStringLiteral("smallProfilePicHolder"))->rectInRoot().center();
@@ -106,7 +106,7 @@ TEST(MatchProfileScreen, ShowsTheMemberAndItsControlsWork)
     app->screen().touches().touchBegan(picture);
     app->screen().touches().touchEnded(picture);
     app->advance(0.3);
-    EXPECT_EQ(app->state().currSection, QStringLiteral("editProfile"));
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("editProfile"));
     EXPECT_TRUE(app->alertTitles().isEmpty());
 }
 
@@ -118,19 +118,19 @@ TEST(MatchProfileScreen, EditingRefreshesTheScreenInPlace)
     ASSERT_TRUE(app->tap(QStringLiteral("editProfileButton")));
     ASSERT_TRUE(app->alert(QStringLiteral("Redigere profil?")));
     ASSERT_TRUE(app->pressAlertButton(QStringLiteral("Rediger profil")));
-    EXPECT_EQ(app->state().currSection, QStringLiteral("editProfile"));
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("editProfile"));
     app->advance(0.3);
     EXPECT_EQ(app->find(QStringLiteral("mainSearchButton"))->alpha(), 0);
     ASSERT_TRUE(app->tap(QStringLiteral("setup2NextButton")));
     app->advance(0.3);
-    EXPECT_EQ(app->state().currSection, QStringLiteral("editProfile"));
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("editProfile"));
 
     TextField &name = *app->find<TextField>(QStringLiteral("displayNameText"));
     name.setText(QStringLiteral("Kari N"));
     TextView &info = *app->find<TextView>(QStringLiteral("setupInfoTextView"));
     info.setText(QStringLiteral("Glad i ski, fotball og lange sommerkvelder.\nVako neste år!\nHilsen Kari"));
     ASSERT_TRUE(app->tap(QStringLiteral("completeButton")));
-    EXPECT_EQ(app->state().currSection, QStringLiteral("profile"));
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("profile"));
     app->advance(0.3);
     EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());
     EXPECT_EQ(labelText(*app, QStringLiteral("profileNameLine")), QStringLiteral("Kari N, 19 år"));
@@ -149,7 +149,7 @@ TEST(MatchProfileScreen, ClosingWithoutCandidatesLeadsHomeAndClearsTheScreen)
 {
     auto app = profileOpen(withPicture(kari()));
     ASSERT_TRUE(app->tap(QStringLiteral("closeProfileButton")));
-    EXPECT_EQ(app->state().currSection, QStringLiteral("home"));
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("home"));
     app->advance(0.3);
     EXPECT_EQ(app->vc().ownProfile().profileView()->frame().y(), app->screen().height());
     app->advance(0.02);

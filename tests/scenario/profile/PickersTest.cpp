@@ -89,8 +89,8 @@ TEST_F(Pickers, CohortPickerShowsTheListOfItsUseAndSetsWhatTheButtonStandsFor)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button);
-        app->state().currSection = QString::fromLatin1(c.section);
-        app->state().hasUpdatedSearchPrefs = false;
+        app->screenState().currSection = QString::fromLatin1(c.section);
+        app->member().hasUpdatedSearchPrefs = false;
         app->vc().cohortPicker().showVakoKull(*buttons[QString::fromLatin1(c.button)]);
         app->advance(0.3);
         ASSERT_TRUE(app->find(QStringLiteral("kullView")));
@@ -104,19 +104,19 @@ TEST_F(Pickers, CohortPickerShowsTheListOfItsUseAndSetsWhatTheButtonStandsFor)
         app->advance(0.31);
         EXPECT_FALSE(app->find(QStringLiteral("kullView")));
     }
-    EXPECT_EQ(app->state().myUser.vakoKull, QStringLiteral("Vako 2017"));
-    EXPECT_EQ(app->state().searchKull, QStringLiteral("2017"));
-    EXPECT_TRUE(app->state().hasUpdatedSearchPrefs);
+    EXPECT_EQ(app->member().myUser.vakoKull, QStringLiteral("Vako 2017"));
+    EXPECT_EQ(app->member().searchKull, QStringLiteral("2017"));
+    EXPECT_TRUE(app->member().hasUpdatedSearchPrefs);
     // Nothing travels or is stored when choosing.
     EXPECT_EQ(app->requestCount(Endpoint::UpdateProfile), 0);
 }
 
 TEST_F(Pickers, TheFirstRowStoresThePromptItself)
 {
-    app->state().currSection = QStringLiteral("setup3");
+    app->screenState().currSection = QStringLiteral("setup3");
     app->vc().cohortPicker().showVakoKull(*buttons[QStringLiteral("bigKullButton")]);
     choose(QStringLiteral("kullTableView"), 0);
-    EXPECT_EQ(app->state().myUser.vakoKull, QStringLiteral("Vako Velg kull"));
+    EXPECT_EQ(app->member().myUser.vakoKull, QStringLiteral("Vako Velg kull"));
 }
 
 TEST_F(Pickers, SchoolAnswersFillBothListsOrLeaveTheMemberFreeToGoOn)
@@ -143,11 +143,11 @@ TEST_F(Pickers, SchoolAnswersFillBothListsOrLeaveTheMemberFreeToGoOn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        app->state().setupSchoolArray = { QStringLiteral("Velg skole"), QStringLiteral("Ås vgs") };
-        app->state().schoolArray = { QStringLiteral("Alle skoler"), QStringLiteral("Alle utenom min skole"),
+        app->member().setupSchoolArray = { QStringLiteral("Velg skole"), QStringLiteral("Ås vgs") };
+        app->member().schoolArray = { QStringLiteral("Alle skoler"), QStringLiteral("Alle utenom min skole"),
             QStringLiteral("Ås vgs") };
         app->prefs().setText(keys::setupSchools, stored);
-        app->state().currSection = QStringLiteral("setup3");
+        app->screenState().currSection = QStringLiteral("setup3");
         app->vc().schoolPicker().showSchoolView(*buttons[QStringLiteral("bigSchoolButton")]);
         app->advance(0.3);
         EXPECT_TRUE(app->findText(QStringLiteral("Henter skoleliste")));
@@ -160,8 +160,8 @@ TEST_F(Pickers, SchoolAnswersFillBothListsOrLeaveTheMemberFreeToGoOn)
         else
             ASSERT_TRUE(app->fail(Endpoint::GetSchools));
         app->advance(1);
-        EXPECT_EQ(app->state().setupSchoolArray, c.setupList);
-        EXPECT_EQ(app->state().schoolArray, c.searchList);
+        EXPECT_EQ(app->member().setupSchoolArray, c.setupList);
+        EXPECT_EQ(app->member().schoolArray, c.searchList);
         EXPECT_FALSE(app->vc().busyOverlay().isShown());
         EXPECT_FALSE(app->vc().schoolPicker().isWaitingForSchoolList());
         EXPECT_EQ(bool(app->find(QStringLiteral("schoolView"))), c.pickerShown);
@@ -182,49 +182,49 @@ TEST_F(Pickers, SchoolAnswersFillBothListsOrLeaveTheMemberFreeToGoOn)
 
 TEST_F(Pickers, EnoughStoredSchoolsOpenThePickerAtOnceAndTheSearchChoiceIsTagged)
 {
-    app->state().schoolArray = { "Alle skoler", "Alle utenom min skole", "A", "B", "C", "D" };
-    app->state().currSection = QStringLiteral("profile");
+    app->member().schoolArray = { "Alle skoler", "Alle utenom min skole", "A", "B", "C", "D" };
+    app->screenState().currSection = QStringLiteral("profile");
     app->vc().schoolPicker().showSchoolView(*buttons[QStringLiteral("smallSchoolButton")]);
     app->advance(0.3);
     EXPECT_EQ(app->requestCount(Endpoint::GetSchools), 0);
     EXPECT_EQ(app->find(QStringLiteral("schoolTable"))->tag(), 1002);
     choose(QStringLiteral("schoolTable"), 1);
-    EXPECT_EQ(app->state().searchSchool, QStringLiteral("Alle utenom min skole"));
+    EXPECT_EQ(app->member().searchSchool, QStringLiteral("Alle utenom min skole"));
     EXPECT_EQ(buttons[QStringLiteral("smallSchoolButton")]->currentTitle(),
         QStringLiteral("Alle utenom min skole"));
-    EXPECT_TRUE(app->state().hasUpdatedSearchPrefs);
+    EXPECT_TRUE(app->member().hasUpdatedSearchPrefs);
 }
 
 TEST_F(Pickers, ThreeKnownSchoolsStillDownloadAndTheAnswerIsApplied)
 {
-    app->state().schoolArray = { "Alle skoler", "Alle utenom min skole", "A", "B", "C" };
-    app->state().currSection = QStringLiteral("profile");
+    app->member().schoolArray = { "Alle skoler", "Alle utenom min skole", "A", "B", "C" };
+    app->screenState().currSection = QStringLiteral("profile");
     app->vc().schoolPicker().showSchoolView(*buttons[QStringLiteral("smallSchoolButton")]);
     ASSERT_TRUE(app->answer(Endpoint::GetSchools,
         R"({"schools": [{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}]})"));
     app->advance(1);
-    EXPECT_EQ(app->state().schoolArray.size(), 6);
+    EXPECT_EQ(app->member().schoolArray.size(), 6);
     EXPECT_EQ(app->find(QStringLiteral("schoolTable"))->tag(), 1002);
     EXPECT_EQ(app->find(QStringLiteral("schoolView"))->frame().y(), 0);
 }
 
 TEST_F(Pickers, SchoolNamesWithSemicolonsSurviveARestartAndOldStoredListsStillRead)
 {
-    app->state().currSection = QStringLiteral("setup3");
+    app->screenState().currSection = QStringLiteral("setup3");
     app->vc().schoolPicker().showSchoolView(*buttons[QStringLiteral("bigSchoolButton")]);
     ASSERT_TRUE(app->answer(Endpoint::GetSchools,
         R"({"schools": [{"name": "Vang; Hamar"}, {"name": "C:\\skole\\"}, {"name": "Ås & Ski"}]})"));
     app->advance(1);
     const QStringList setup = { "Velg skole", "Vang; Hamar", "C:\\skole\\", "Ås & Ski" };
-    EXPECT_EQ(app->state().setupSchoolArray, setup);
+    EXPECT_EQ(app->member().setupSchoolArray, setup);
     app->restart();
-    EXPECT_EQ(app->state().setupSchoolArray, setup);
-    EXPECT_EQ(app->state().schoolArray.mid(2), setup.mid(1));
+    EXPECT_EQ(app->member().setupSchoolArray, setup);
+    EXPECT_EQ(app->member().schoolArray.mid(2), setup.mid(1));
 
     // A list stored by an earlier version.
     app->prefs().setText(keys::setupSchools, QStringLiteral("Velg skole;Ås vgs;Vang vgs"));
     app->restart();
-    EXPECT_EQ(app->state().setupSchoolArray, QStringList({ "Velg skole", "Ås vgs", "Vang vgs" }));
+    EXPECT_EQ(app->member().setupSchoolArray, QStringList({ "Velg skole", "Ås vgs", "Vang vgs" }));
 }
 
 TEST_F(Pickers, BusyOverlayCaptionsSpinnerAndFade)

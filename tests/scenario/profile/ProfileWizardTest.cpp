@@ -21,12 +21,12 @@ std::unique_ptr<AppHarness> atStep3(const MyUser &user = kari(), double keyboard
     app->screen().setKeyboardHeight(keyboardHeight);
     app->vc().ownProfile().gotoProfile();
     app->advance(0.3);
-    EXPECT_EQ(app->state().currSection, QStringLiteral("setup1"));
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("setup1"));
     EXPECT_TRUE(app->tap(QStringLiteral("setupNextButton")));
     app->advance(0.3);
     EXPECT_TRUE(app->tap(QStringLiteral("setup2NextButton")));
     app->advance(0.3);
-    EXPECT_EQ(app->state().currSection, QStringLiteral("setup3"));
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("setup3"));
     return app;
 }
 
@@ -44,14 +44,14 @@ TEST(ProfileWizard, StepsSlideUnderTheirKeysAndANewSlideReplacesARunningOne)
     app->advance(0.3);
     ProfileWizard &wizard = app->vc().vakoMatch().wizard();
     ASSERT_TRUE(app->tap(QStringLiteral("setupNextButton")));
-    EXPECT_EQ(app->state().currSection, QStringLiteral("setup2"));
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("setup2"));
     app->advance(0.1);
     // Back before the slide ends: the new slides start from where the screens are drawn and win.
     ASSERT_TRUE(app->tap(wizard.setUpView2()->viewNamed(QStringLiteral("backButton"))));
     app->advance(0.3);
     EXPECT_EQ(wizard.setUpView()->frame().x(), 0);
     EXPECT_EQ(wizard.setUpView2()->frame().x(), W);
-    EXPECT_EQ(app->state().currSection, QStringLiteral("setup2")); // going back keeps the section
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("setup2")); // going back keeps the section
 
     ASSERT_TRUE(app->tap(QStringLiteral("setupNextButton")));
     app->advance(0.3);
@@ -112,16 +112,16 @@ TEST(ProfileWizard, AgeAndNicknameAreCheckedInOrder)
             const auto update = app->pending(Endpoint::UpdateProfile);
             ASSERT_TRUE(update);
             EXPECT_EQ(update->queryValue(QStringLiteral("age")), QString::number(c.storedAge));
-            EXPECT_EQ(app->state().myUser.age, c.storedAge);
-            EXPECT_EQ(app->state().currSection, QStringLiteral("profile"));
+            EXPECT_EQ(app->member().myUser.age, c.storedAge);
+            EXPECT_EQ(app->screenState().currSection, QStringLiteral("profile"));
             continue;
         }
         EXPECT_EQ(app->alertTitles(), QStringList { c.alert });
         EXPECT_EQ(app->alert(c.alert)->message(), c.message);
         EXPECT_EQ(app->screen().firstResponder(), app->find(c.focus).get());
         EXPECT_EQ(app->requestCount(Endpoint::UpdateProfile), 0);
-        EXPECT_FALSE(app->state().myUser.hasProfile);
-        EXPECT_EQ(app->state().currSection, QStringLiteral("setup3"));
+        EXPECT_FALSE(app->member().myUser.hasProfile);
+        EXPECT_EQ(app->screenState().currSection, QStringLiteral("setup3"));
     }
 }
 
@@ -151,9 +151,9 @@ TEST(ProfileWizard, CompletingSendsTheProfileWithItsDefaultsAndShowsTheMatchProf
         "http://match.test/php/updateProfile.php?userid=42&displayname=Kari&age=19&sex=jente"
         "&infotext=kort%20info%20om%20deg%20selv&school=%C5s%20%26%20Ski&vakokull=2015&hasprofile=YES");
     EXPECT_EQ(
-        RecordArchive::decodeUsers(*app->prefs().dataValue(keys::myUser)).value(0), app->state().myUser);
+        RecordArchive::decodeUsers(*app->prefs().dataValue(keys::myUser)).value(0), app->member().myUser);
     EXPECT_TRUE(app->prefs().boolValue(keys::hasProfile));
-    EXPECT_EQ(app->state().currSection, QStringLiteral("profile"));
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("profile"));
     app->advance(0.3);
     EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView3());
     EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());

@@ -45,7 +45,7 @@ TEST(VakoMatchEntry, ActivationSetsDefaultsSendsTheProfileAndLeadsAMemberWithout
     app->advance(0.39);
     EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());
     app->advance(0.5);
-    EXPECT_EQ(app->state().currSection, QStringLiteral("editProfile"));
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("editProfile"));
     ASSERT_TRUE(app->vc().vakoMatch().wizard().setUpView2());
     EXPECT_EQ(app->vc().vakoMatch().wizard().setUpView2()->rectInRoot().x(), 0);
     EXPECT_TRUE(app->vc().vakoMatch().setUpProfilePicHolder());
@@ -62,7 +62,7 @@ TEST(VakoMatchEntry, EditingThatArrivesAfterTheProfileScreenClosedChangesNothing
     app->advance(1);
     EXPECT_FALSE(app->vc().ownProfile().profileView());
     EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());
-    EXPECT_EQ(app->state().currSection, QStringLiteral("home"));
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("home"));
 }
 
 TEST(VakoMatchEntry, OwnPictureCheck)
@@ -94,7 +94,7 @@ TEST(VakoMatchEntry, OwnPictureCheck)
         ASSERT_TRUE(app->tap(QStringLiteral("heartButton")));
         EXPECT_EQ(bool(app->alert(kPictureMissing)), !c.hasPicture);
         EXPECT_EQ(bool(app->vc().ownProfile().profileView()), !c.hasPicture);
-        EXPECT_EQ(app->state().currSection,
+        EXPECT_EQ(app->screenState().currSection,
             c.hasPicture ? QStringLiteral("viewMatches") : QStringLiteral("profile"));
         EXPECT_TRUE(app->vc().mainScreen().heartButton()->isSelected());
     }
@@ -103,7 +103,7 @@ TEST(VakoMatchEntry, OwnPictureCheck)
 TEST(VakoMatchEntry, OfflineTheSectionStaysShut)
 {
     auto app = memberApp(withPicture(kari()));
-    app->state().isReachable = false;
+    app->session().isReachable = false;
     ASSERT_TRUE(app->tap(QStringLiteral("heartButton")));
     EXPECT_EQ(app->alertTitles(), QStringList { QStringLiteral("Ingen internettilkobling") });
     EXPECT_NE(app->prefs().textValue(keys::lastSection), QStringLiteral("vakomatch"));

@@ -64,7 +64,7 @@ TEST_F(CampaignScenario, TheCohortChoosesTheVariant)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kull);
-        app.state().myUser.vakoKull = QString::fromUtf8(c.kull);
+        app.member().myUser.vakoKull = QString::fromUtf8(c.kull);
         texts().getRecTexts();
         answerAll(body(campaign()));
         const CampaignVariant &chosen = texts().chosen();
@@ -118,7 +118,7 @@ TEST_F(CampaignScenario, ThePictureOrTheBuiltInOne)
 
 TEST_F(CampaignScenario, NumbersAsTextAndAnswersThatAreNoObject)
 {
-    app.state().myUser.vakoKull = "Vako 2028";
+    app.member().myUser.vakoKull = "Vako 2028";
     QJsonObject answer = campaign();
     answer.insert("minimumReq2", "25");
     texts().getRecTexts();
@@ -133,7 +133,7 @@ TEST_F(CampaignScenario, NumbersAsTextAndAnswersThatAreNoObject)
 
 TEST_F(CampaignScenario, AFailedRefreshKeepsTheTextsAndReopeningFollowsTheCohort)
 {
-    app.state().myUser.vakoKull = "Vako 2027";
+    app.member().myUser.vakoKull = "Vako 2027";
     texts().getRecTexts();
     answerAll(body(campaign()));
     texts().getRecTexts();
@@ -143,7 +143,7 @@ TEST_F(CampaignScenario, AFailedRefreshKeepsTheTextsAndReopeningFollowsTheCohort
     EXPECT_EQ(texts().chosen().minimumReq, 10);
 
     // The member's cohort changed meanwhile: the screen texts follow it, the reward stays as answered.
-    app.state().myUser.vakoKull = "Vako 2028";
+    app.member().myUser.vakoKull = "Vako 2028";
     texts().reChooseScreenTexts();
     EXPECT_EQ(texts().chosen().screen1Header, "screen1Header 2");
     EXPECT_EQ(texts().chosen().smsMessageText, "smsMessageText 2");

@@ -126,9 +126,9 @@ TEST_F(ContactsScenario, TheOwnNumberIsNormalisedOrRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.onFile);
         AppHarness run;
-        run.state().myUser.phoneNo = QString::fromUtf8(c.onFile);
+        run.member().myUser.phoneNo = QString::fromUtf8(c.onFile);
         EXPECT_EQ(run.vc().invitation().contacts().checkOwnNumber(), c.accepted);
-        EXPECT_EQ(run.state().myUser.phoneNo, QString::fromUtf8(c.held));
+        EXPECT_EQ(run.member().myUser.phoneNo, QString::fromUtf8(c.held));
         const Ref<AlertView> alert = run.alert(QStringLiteral("Ugyldig telefonnummer"));
         EXPECT_EQ(bool(alert), !c.accepted);
         if (alert) {

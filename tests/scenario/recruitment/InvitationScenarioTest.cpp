@@ -216,7 +216,7 @@ TEST_F(InvitationScenario, SendingAndItsOutcomes)
 
 TEST_F(InvitationScenario, AnOwnNumberThatIsNoMobileNumberClosesTheFlow)
 {
-    app->state().myUser.phoneNo = QStringLiteral("22 12 34 56");
+    app->member().myUser.phoneNo = QStringLiteral("22 12 34 56");
     openAndRead();
     answerNumbers(QStringLiteral("41234567"));
     writeMessage(QStringLiteral("Hei"));
@@ -230,10 +230,10 @@ TEST_F(InvitationScenario, AnOwnNumberThatIsNoMobileNumberClosesTheFlow)
 TEST_F(InvitationScenario, OpeningRules)
 {
     // The button opens the flow from another section and puts the section back.
-    app->state().currSection = QStringLiteral("musikk");
+    app->screenState().currSection = QStringLiteral("musikk");
     flow().doStartVerving();
     EXPECT_TRUE(flow().verveView());
-    EXPECT_EQ(app->state().currSection, "musikk");
+    EXPECT_EQ(app->screenState().currSection, "musikk");
     EXPECT_EQ(app->prefs().textValue(keys::lastSection), "verving");
     flow().closeVerveView(nullptr);
     app->advance(0.4);
@@ -243,8 +243,8 @@ TEST_F(InvitationScenario, OpeningRules)
     // An automatic opening away from "home" opens nothing; offline tells why.
     flow().startVerving();
     EXPECT_FALSE(flow().verveView());
-    app->state().currSection = QStringLiteral("home");
-    app->state().isReachable = false;
+    app->screenState().currSection = QStringLiteral("home");
+    app->session().isReachable = false;
     flow().startVerving();
     EXPECT_FALSE(flow().verveView());
     EXPECT_TRUE(app->alert(QStringLiteral("Ingen internettilkobling")));
@@ -262,7 +262,7 @@ TEST_F(InvitationScenario, ThePromptsCancelButton)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.counter);
         SetUp();
-        app->state().verveCounter = c.counter;
+        app->member().verveCounter = c.counter;
         flow().askToVerve();
         const Ref<AlertView> alert = app->alert(QStringLiteral("Verve venner"));
         EXPECT_EQ(bool(alert), !QByteArray(c.cancel).isEmpty());

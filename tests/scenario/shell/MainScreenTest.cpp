@@ -117,7 +117,7 @@ TEST(MainScreen, TheLastSectionReopensHalfASecondLater)
         EXPECT_TRUE(app->vc().browser().vsWebView()->isHidden());
         app->advance(0.02);
         EXPECT_FALSE(app->vc().browser().vsWebView()->isHidden());
-        EXPECT_EQ(app->state().currSection, QStringLiteral("vakoservice"));
+        EXPECT_EQ(app->screenState().currSection, QStringLiteral("vakoservice"));
         EXPECT_EQ(
             lastLoad(app->vc().browser().vsWebView()).url, QUrl(QStringLiteral("http://service.shop.test/")));
         EXPECT_TRUE(app->vc().mainScreen().profileButton()->isSelected());
@@ -150,7 +150,7 @@ TEST(SiteBrowser, TabsLoadTheirHomePageEveryTimeAndNavigationActsOnTheShownView)
     app->tap(QStringLiteral("musicButton"));
     EXPECT_EQ(
         lastLoad(browser.vdWebView()).url, QUrl(QStringLiteral("http://www.vakonett.test/tunes/index")));
-    EXPECT_EQ(app->state().currSection, QStringLiteral("musikk"));
+    EXPECT_EQ(app->screenState().currSection, QStringLiteral("musikk"));
 
     app->tap(QStringLiteral("homeButton"));
     app->tap(QStringLiteral("webNavButton"));
@@ -220,7 +220,7 @@ TEST(SiteBrowser, TheHappeningIsFetchedAndKept)
 {
     auto app = signedInApp();
     app->answer(Endpoint::CurrentHappening, QByteArrayLiteral("http://public.test/treff"));
-    EXPECT_EQ(app->state().currHappeningUrl, QStringLiteral("http://public.test/treff"));
+    EXPECT_EQ(app->member().currHappeningUrl, QStringLiteral("http://public.test/treff"));
 }
 
 TEST(Push, TheDeviceTokenIsStoredWithTheInstallationIdAndRegistered)

@@ -31,17 +31,17 @@ void storeSignedIn(Preferences &prefs, std::optional<int> verveCounter = std::nu
 TEST(Startup, FirstStartShowsTheWelcomeScreenAndNothingElse)
 {
     AppHarness app;
-    EXPECT_FALSE(app.state().isLoggedIn);
+    EXPECT_FALSE(app.session().isLoggedIn);
     EXPECT_TRUE(app.find(QStringLiteral("loginBack")));
     EXPECT_EQ(app.vc().mainScroll->frame().x(), app.screen().width());
     EXPECT_FALSE(app.vc().mainScreen().mainView());
     app.advance(30);
     EXPECT_TRUE(app.alertTitles().isEmpty());
     EXPECT_FALSE(app.prefs().contains(keys::verveCounter));
-    EXPECT_TRUE(app.state().myMatches.isEmpty());
-    EXPECT_TRUE(app.state().myUserArray.isEmpty());
-    EXPECT_EQ(app.state().myUser, MyUser());
-    EXPECT_EQ(app.state().currSection, QStringLiteral("home"));
+    EXPECT_TRUE(app.member().myMatches.isEmpty());
+    EXPECT_TRUE(app.member().myUserArray.isEmpty());
+    EXPECT_EQ(app.member().myUser, MyUser());
+    EXPECT_EQ(app.screenState().currSection, QStringLiteral("home"));
 }
 
 TEST(Startup, SignedInStartsScheduleTheRecruitmentReminderOnItsCounts)
@@ -73,9 +73,9 @@ TEST(Startup, TheCounterStopsWhenTheMemberHasRecruited)
 TEST(Startup, CohortListsFollowTheCalendarYear)
 {
     AppHarness app({ .now = QDateTime(QDate(2015, 3, 1), QTime(8, 0)) });
-    EXPECT_EQ(app.state().kullArray, QStringList({ "Alle", "2015", "2016", "2017", "2018", "2019" }));
+    EXPECT_EQ(app.member().kullArray, QStringList({ "Alle", "2015", "2016", "2017", "2018", "2019" }));
     EXPECT_EQ(
-        app.state().setupKullArray, QStringList({ "Velg kull", "2015", "2016", "2017", "2018", "2019" }));
+        app.member().setupKullArray, QStringList({ "Velg kull", "2015", "2016", "2017", "2018", "2019" }));
 }
 
 TEST(Startup, RestoresTheStoredModeListsAndMember)
@@ -86,12 +86,12 @@ TEST(Startup, RestoresTheStoredModeListsAndMember)
     app.prefs().setText(keys::setupSchools, QStringLiteral("Velg skole;Ås vgs"));
     app.prefs().setText(keys::schools, QStringLiteral("Alle skoler"));
     app.launch();
-    EXPECT_TRUE(app.state().testMode);
-    EXPECT_EQ(app.state().baseURL, QStringLiteral("http://test.vakonett.test"));
-    EXPECT_EQ(app.state().setupSchoolArray, QStringList({ "Velg skole", "Ås vgs" }));
-    EXPECT_EQ(app.state().schoolArray, QStringList({ "Alle skoler" }));
-    EXPECT_EQ(app.state().myUser.userID, QStringLiteral("42"));
-    EXPECT_EQ(app.state().myToken, QStringLiteral("stored-token"));
+    EXPECT_TRUE(app.session().testMode);
+    EXPECT_EQ(app.session().baseURL, QStringLiteral("http://test.vakonett.test"));
+    EXPECT_EQ(app.member().setupSchoolArray, QStringList({ "Velg skole", "Ås vgs" }));
+    EXPECT_EQ(app.member().schoolArray, QStringList({ "Alle skoler" }));
+    EXPECT_EQ(app.member().myUser.userID, QStringLiteral("42"));
+    EXPECT_EQ(app.session().myToken, QStringLiteral("stored-token"));
 }
 
 TEST(Startup, AStartAfterTheBackgroundSignsInOnTheSiteOnceOnTheFirstCheck)
@@ -136,11 +136,11 @@ TEST(Lifecycle, ADoubleHeightStatusBarMovesTheContentUpAndBack)
 TEST(Lifecycle, ReachabilityFollowsTheMonitorOnceItsNotificationsStart)
 {
     AppHarness app;
-    EXPECT_TRUE(app.state().isReachable);
+    EXPECT_TRUE(app.session().isReachable);
     app.advance(5);
     EXPECT_TRUE(app.reachability().isNotifierStarted());
     app.reachability().setReachable(false);
-    EXPECT_FALSE(app.state().isReachable);
+    EXPECT_FALSE(app.session().isReachable);
 }
 
 TEST(Lifecycle, TestLiveSwitchNeedsTheAccessCode)
@@ -165,12 +165,12 @@ TEST(Lifecycle, TestLiveSwitchNeedsTheAccessCode)
 
     app.pressAlertButton(QStringLiteral("Switch now!"), QStringLiteral("abce"));
     EXPECT_TRUE(app.alert(QStringLiteral("Feil passord")));
-    EXPECT_FALSE(app.state().testMode);
+    EXPECT_FALSE(app.session().testMode);
     EXPECT_FALSE(app.hasExited());
 
     app.vc().lifecycle().startSetTestMode();
     app.pressAlertButton(QStringLiteral("Switch now!"), QStringLiteral("abcd"));
-    EXPECT_TRUE(app.state().testMode);
+    EXPECT_TRUE(app.session().testMode);
     EXPECT_TRUE(app.prefs().boolValue(keys::testMode));
     EXPECT_TRUE(app.alert(QStringLiteral("Restarter app")));
     EXPECT_FALSE(app.prefs().boolValue(keys::isLoggedIn));

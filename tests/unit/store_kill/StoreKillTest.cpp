@@ -64,16 +64,16 @@ Restored restore(const QString &file)
     }
     r.readable = true;
     Preferences prefs(file);
-    CoreState state;
-    Persistence persistence(prefs, state);
+    MemberLists member;
+    Persistence persistence(prefs, member);
     persistence.restoreLikesDislikes();
     persistence.restoreMatches();
     persistence.restoreGallery();
     r.counter = prefs.integerValue(keys::verveCounter);
-    r.likes = storeRound::roundOf(state.likesArray, &storeRound::likes);
-    r.dislikes = storeRound::roundOf(state.dislikesArray, &storeRound::dislikes);
-    r.matches = storeRound::roundOf(state.myMatches, &storeRound::matches);
-    r.gallery = storeRound::roundOf(state.myGalleryArray, &storeRound::gallery);
+    r.likes = storeRound::roundOf(member.likesArray, &storeRound::likes);
+    r.dislikes = storeRound::roundOf(member.dislikesArray, &storeRound::dislikes);
+    r.matches = storeRound::roundOf(member.myMatches, &storeRound::matches);
+    r.gallery = storeRound::roundOf(member.myGalleryArray, &storeRound::gallery);
     return r;
 }
 

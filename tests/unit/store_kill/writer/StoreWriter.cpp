@@ -17,19 +17,19 @@ int main(int argc, char **argv)
         return 2;
     }
     Preferences prefs(QString::fromLocal8Bit(argv[1]));
-    CoreState state;
-    Persistence persistence(prefs, state);
+    MemberLists member;
+    Persistence persistence(prefs, member);
     std::printf("loaded %lld\n", static_cast<long long>(prefs.integerValue(keys::verveCounter)));
     std::fflush(stdout);
     for (qint64 round = prefs.integerValue(keys::verveCounter) + 1;; ++round) {
         // One flush per list, as the app saves them, and the counter last: it names a round only
         // once every list of that round is on disk.
-        state.likesArray = storeRound::likes(round);
-        state.dislikesArray = storeRound::dislikes(round);
+        member.likesArray = storeRound::likes(round);
+        member.dislikesArray = storeRound::dislikes(round);
         persistence.saveLikesDislikesArray();
-        state.myMatches = storeRound::matches(round);
+        member.myMatches = storeRound::matches(round);
         persistence.saveMyMatchesArray();
-        state.myGalleryArray = storeRound::gallery(round);
+        member.myGalleryArray = storeRound::gallery(round);
         persistence.saveMyGalleryArray();
         persistence.setInteger(keys::verveCounter, round);
         std::printf("flushed %lld\n", static_cast<long long>(round));

@@ -1,4 +1,4 @@
-// The controller's state that many features read: the member, the lists, the mode, the section, the screen.
+// The member and their lists: matches, gallery, verdicts, candidates, picker choices, search preferences.
 #pragma once
 
 #include "app/model/Records.h"
@@ -7,25 +7,8 @@
 
 namespace vk {
 
-struct CoreState
+struct MemberLists
 {
-    // Mode and session.
-    bool testMode = false;
-    QString baseURL; // the member-site base address in use
-    bool isLoggedIn = false;
-    bool hasAgreed = false;
-    bool hasBeenInBackground = false;
-    bool isReachable = true;
-    QString myToken;
-    QString myDeviceToken; // the installation id sent to the match service
-
-    // Screen.
-    double screenWidth = 0;
-    double screenHeight = 0;
-    QString currSection;
-    QString viewMode; // "match" while the matching section shows candidates
-
-    // The member and the lists.
     MyUser myUser;
     QList<MyUser> myUserArray;
     QList<MyMatch> myMatches;
@@ -34,8 +17,7 @@ struct CoreState
     // The match whose chat is open. Opened from the grid it stands for the record of myMatches with the
     // same match id: the chat writes the counters it learns to both (ChatConversation::raiseCounter).
     MyMatch currMatch;
-    // The member of the latest match screen, and the chat partner.
-    QString currMatchID;
+    // The chat partner.
     QString currMatchName;
     QString currChatUserID;
     QList<ViewedUser> likesArray;
