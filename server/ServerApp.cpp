@@ -10,6 +10,7 @@
 #include "server/match/MatchService.h"
 #include "server/match/MemberNotifier.h"
 #include "server/match/ServiceContext.h"
+#include "server/match/SignInGuard.h"
 #include "server/push/PushBackend.h"
 #include "server/sites/InfoSite.h"
 #include "server/sites/MemberSite.h"
@@ -21,6 +22,7 @@
 #include "server/store/RecruitmentStore.h"
 #include "server/store/SeedRecord.h"
 #include "server/store/SessionStore.h"
+#include "server/store/SignInAttempts.h"
 #include "server/store/UserListCache.h"
 
 #include <httplib.h>
@@ -124,13 +126,15 @@ bool ServerApp::openStore(std::string &error)
     }
     m_recruitment = std::make_unique<RecruitmentStore>(*m_database);
     m_sessions = std::make_unique<SessionStore>(*m_database);
+    m_signInAttempts = std::make_unique<SignInAttempts>(*m_database);
+    m_signInGuard = std::make_unique<SignInGuard>(*m_members, *m_signInAttempts);
     m_push = std::make_unique<PushStore>(*m_database);
     m_notifier = std::make_unique<MemberNotifier>(*m_members, *m_push);
     m_chatPartner
         = std::make_unique<ChatPartner>(*m_members, *m_matches, *m_notifier, m_options.chatReplyDelay);
-    m_context.reset(
-        new ServiceContext { m_config, *m_crypto, *m_members, *m_matches, *m_pictures, *m_recruitment,
-            *m_sessions, *m_push, *m_notifier, *m_chatPartner, *m_userList, m_options.testHooks });
+    m_context.reset(new ServiceContext { m_config, *m_crypto, *m_members, *m_matches, *m_pictures,
+        *m_recruitment, *m_sessions, *m_signInGuard, *m_push, *m_notifier, *m_chatPartner, *m_userList,
+        m_options.testHooks });
     return true;
 }
 
@@ -155,9 +159,10 @@ bool ServerApp::seed(std::string &error)
 bool ServerApp::listen(std::string &error)
 {
     m_matchService = std::make_unique<MatchService>(*m_context);
-    m_liveSite
-        = std::make_unique<MemberSite>(m_config, *m_crypto, *m_members, *m_matches, *m_sessions, false);
-    m_testSite = std::make_unique<MemberSite>(m_config, *m_crypto, *m_members, *m_matches, *m_sessions, true);
+    m_liveSite = std::make_unique<MemberSite>(
+        m_config, *m_crypto, *m_members, *m_matches, *m_sessions, *m_signInGuard, false);
+    m_testSite = std::make_unique<MemberSite>(
+        m_config, *m_crypto, *m_members, *m_matches, *m_sessions, *m_signInGuard, true);
     m_pushBackend = std::make_unique<PushBackend>(m_config, *m_push);
 
     for (const auto site : allSites) {

@@ -30,6 +30,8 @@ class PushBackend;
 class PushStore;
 class RecruitmentStore;
 class SessionStore;
+class SignInAttempts;
+class SignInGuard;
 class SeedRecord;
 class UserListCache;
 struct ServiceContext;
@@ -70,6 +72,8 @@ private:
     std::unique_ptr<PictureStore> m_pictures;
     std::unique_ptr<RecruitmentStore> m_recruitment;
     std::unique_ptr<SessionStore> m_sessions;
+    std::unique_ptr<SignInAttempts> m_signInAttempts;
+    std::unique_ptr<SignInGuard> m_signInGuard;
     std::unique_ptr<PushStore> m_push;
     std::unique_ptr<MemberNotifier> m_notifier;
     std::unique_ptr<ChatPartner> m_chatPartner;

@@ -9,12 +9,19 @@ namespace vk::server {
 
 void Routes::get(httplib::Server &server, const std::string &path, QueryHandler handler)
 {
+    getFromClient(server, path,
+        [handler = std::move(handler)](const RequestParams &query, const std::string &,
+            httplib::Response &response) { handler(query, response); });
+}
+
+void Routes::getFromClient(httplib::Server &server, const std::string &path, ClientQueryHandler handler)
+{
     server.Get(exactly(path),
         [handler = std::move(handler)](const httplib::Request &request, httplib::Response &response) {
             const auto query = RequestParams::fromQuery(request.target);
             if (!query)
                 return HttpReply::refuse(response, "ugyldig prosentkoding i adressen");
-            handler(*query, response);
+            handler(*query, request.remote_addr, response);
         });
 }
 

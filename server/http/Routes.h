@@ -24,6 +24,10 @@ public:
         const RequestParams &query, const RequestParams &form, httplib::Response &response)>;
 
     static void get(httplib::Server &server, const std::string &path, QueryHandler handler);
+    // A GET whose handler is also told the client's address (to count what that client does).
+    using ClientQueryHandler = std::function<void(
+        const RequestParams &query, const std::string &clientAddress, httplib::Response &response)>;
+    static void getFromClient(httplib::Server &server, const std::string &path, ClientQueryHandler handler);
     // A form POST whose body (after any chunked framing) may hold at most maxBodyBytes: reading stops there
     // and the request is refused with 413.
     static void postForm(
@@ -43,6 +47,23 @@ public:
                 [&group, answer = row.answer](const RequestParams &query, httplib::Response &response) {
                     (group.*answer)(query, response);
                 });
+    }
+    // One row of an endpoint group's table: a GET path and the member function that answers it with the
+    // client's address.
+    template<class Group> struct GetFromClient
+    {
+        const char *path;
+        void (Group::*answer)(
+            const RequestParams &query, const std::string &clientAddress, httplib::Response &response);
+    };
+    // Registers every row of the table, each answered by `group`.
+    template<class Group, std::size_t N>
+    static void get(httplib::Server &server, Group &group, const GetFromClient<Group> (&table)[N])
+    {
+        for (const GetFromClient<Group> &row : table)
+            getFromClient(server, row.path,
+                [&group, answer = row.answer](const RequestParams &query, const std::string &clientAddress,
+                    httplib::Response &response) { (group.*answer)(query, clientAddress, response); });
     }
     // One row of an endpoint group's table: a form POST path, the member function of the group that
     // answers it and the largest body it reads.

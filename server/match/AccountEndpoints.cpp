@@ -8,6 +8,7 @@
 #include "server/http/ParamReader.h"
 #include "server/http/Routes.h"
 #include "server/match/ServiceContext.h"
+#include "server/match/SignInGuard.h"
 #include "server/store/MatchStore.h"
 #include "server/store/MemberStore.h"
 #include "server/store/PictureStore.h"
@@ -22,6 +23,7 @@ namespace {
 
 // Short on purpose: the app takes an answer under 100 characters as a refusal.
 constexpr const char *refusedCredentials = "Feil e-postadresse eller passord";
+constexpr const char *tooManyFailures = "For mange mislykkede innlogginger. Prøv igjen om en stund.";
 
 } // namespace
 
@@ -31,25 +33,35 @@ AccountEndpoints::AccountEndpoints(ServiceContext &context)
 {
 }
 
-std::optional<Member> AccountEndpoints::signedInMember(ParamReader &params, httplib::Response &response)
+std::optional<Member> AccountEndpoints::signedInMember(
+    ParamReader &params, const std::string &clientAddress, httplib::Response &response)
 {
     const auto email = params.text("email");
     const auto password = email ? params.text("password") : std::nullopt;
     if (!email || !password)
         return std::nullopt;
-    auto found = m_context.members.findForSignIn(*email);
-    if (!found || !Crypto::verifyPassword(found->second, *password)) {
+    auto result = m_context.signInGuard.signIn(*email, *password, clientAddress);
+    switch (result.outcome) {
+    case SignInGuard::Outcome::SignedIn:
+        return std::move(result.member);
+    case SignInGuard::Outcome::Refused:
         HttpReply::text(response, refusedCredentials, 403);
         return std::nullopt;
+    case SignInGuard::Outcome::Limited:
+        HttpReply::text(response, tooManyFailures, 429);
+        response.set_header("Retry-After", std::to_string(m_context.signInGuard.limits().windowSeconds));
+        return std::nullopt;
     }
-    return std::move(found->first);
+    return std::nullopt;
 }
 
 void AccountEndpoints::registerOn(httplib::Server &server)
 {
-    static constexpr Routes::Get<AccountEndpoints> endpoints[] = {
+    static constexpr Routes::GetFromClient<AccountEndpoints> signInEndpoints[] = {
         { "/php/tarvik_login.php", &AccountEndpoints::signIn },
         { "/php/getToken.php", &AccountEndpoints::siteToken },
+    };
+    static constexpr Routes::Get<AccountEndpoints> endpoints[] = {
         { "/php/encryptUserId.php", &AccountEndpoints::encryptUserId },
         { "/php/decryptUserEmail.php", &AccountEndpoints::decryptUserEmail },
         { "/php/updateUserEmail.php", &AccountEndpoints::updateUserEmail },
@@ -60,13 +72,15 @@ void AccountEndpoints::registerOn(httplib::Server &server)
         { "/php/getSchools.php", &AccountEndpoints::schools },
         { "/php/reportUser.php", &AccountEndpoints::reportUser },
     };
+    Routes::get(server, *this, signInEndpoints);
     Routes::get(server, *this, endpoints);
 }
 
-void AccountEndpoints::signIn(const RequestParams &query, httplib::Response &response)
+void AccountEndpoints::signIn(
+    const RequestParams &query, const std::string &clientAddress, httplib::Response &response)
 {
     ParamReader params(query, response);
-    const auto member = signedInMember(params, response);
+    const auto member = signedInMember(params, clientAddress, response);
     if (!member)
         return;
     const auto token = m_context.sessions.issueSiteToken(member->id);
@@ -75,10 +89,11 @@ void AccountEndpoints::signIn(const RequestParams &query, httplib::Response &res
             m_context.pictures.gallery(member->id), m_context.members.schools()));
 }
 
-void AccountEndpoints::siteToken(const RequestParams &query, httplib::Response &response)
+void AccountEndpoints::siteToken(
+    const RequestParams &query, const std::string &clientAddress, httplib::Response &response)
 {
     ParamReader params(query, response);
-    if (const auto member = signedInMember(params, response))
+    if (const auto member = signedInMember(params, clientAddress, response))
         HttpReply::text(response, m_context.sessions.issueSiteToken(member->id));
 }
 

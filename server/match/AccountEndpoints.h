@@ -4,6 +4,7 @@
 #include "server/match/AnswerJson.h"
 
 #include <optional>
+#include <string>
 
 namespace httplib {
 class Server;
@@ -25,8 +26,8 @@ public:
 
 private:
     // One answer per endpoint, in the order the table registers them.
-    void signIn(const RequestParams &query, httplib::Response &response);
-    void siteToken(const RequestParams &query, httplib::Response &response);
+    void signIn(const RequestParams &query, const std::string &clientAddress, httplib::Response &response);
+    void siteToken(const RequestParams &query, const std::string &clientAddress, httplib::Response &response);
     void encryptUserId(const RequestParams &query, httplib::Response &response);
     void decryptUserEmail(const RequestParams &query, httplib::Response &response);
     void updateUserEmail(const RequestParams &query, httplib::Response &response);
@@ -37,8 +38,10 @@ private:
     void schools(const RequestParams &query, httplib::Response &response);
     void reportUser(const RequestParams &query, httplib::Response &response);
 
-    // The member whose e-mail address and password the request carries; refuses with a short text otherwise.
-    std::optional<Member> signedInMember(ParamReader &params, httplib::Response &response);
+    // The member whose e-mail address and password the request carries; refuses with a short text otherwise
+    // (429 while the account or the client has failed too often).
+    std::optional<Member> signedInMember(
+        ParamReader &params, const std::string &clientAddress, httplib::Response &response);
 
     ServiceContext &m_context;
     AnswerJson m_json;

@@ -13,6 +13,7 @@ class PushStore;
 class RecruitmentStore;
 class ServerConfig;
 class SessionStore;
+class SignInGuard;
 class UserListCache;
 
 struct ServiceContext
@@ -24,6 +25,7 @@ struct ServiceContext
     PictureStore &pictures;
     RecruitmentStore &recruitment;
     SessionStore &sessions;
+    SignInGuard &signInGuard;
     PushStore &push;
     MemberNotifier &notifier;
     ChatPartner &chatPartner;

@@ -8,6 +8,7 @@
 #include "server/http/InputRules.h"
 #include "server/http/RequestAuth.h"
 #include "server/http/RequestParams.h"
+#include "server/match/SignInGuard.h"
 #include "server/store/MemberStore.h"
 #include "server/store/SessionStore.h"
 
@@ -33,11 +34,12 @@ std::string safeReturnPath(const std::optional<std::string> &next)
 } // namespace
 
 MemberSite::MemberSite(const ServerConfig &config, const Crypto &crypto, MemberStore &members,
-    MatchStore &matches, SessionStore &sessions, bool isTestSite)
+    MatchStore &matches, SessionStore &sessions, SignInGuard &signInGuard, bool isTestSite)
     : m_config(config)
     , m_crypto(crypto)
     , m_members(members)
     , m_sessions(sessions)
+    , m_signInGuard(signInGuard)
     , m_pages(members, matches, sessions)
     , m_isTestSite(isTestSite)
 {
@@ -113,13 +115,20 @@ void MemberSite::formLogin(const httplib::Request &request, httplib::Response &r
     const auto next = safeReturnPath(form ? form->value("next") : std::nullopt);
     const auto email = form ? form->value("email") : std::nullopt;
     const auto password = form ? form->value("password") : std::nullopt;
-    const auto found = email && password ? m_members.findForSignIn(*email) : std::nullopt;
-    if (!found || !Crypto::verifyPassword(found->second, *password)) {
+    const auto result = email && password ? m_signInGuard.signIn(*email, *password, request.remote_addr)
+                                          : SignInGuard::Result {};
+    if (result.outcome == SignInGuard::Outcome::Limited) {
+        render(response, signedOutTitle, "Logg inn",
+            MemberPages::signInForm(next, "For mange mislykkede innlogginger. Prøv igjen om en stund."), 429);
+        response.set_header("Retry-After", std::to_string(m_signInGuard.limits().windowSeconds));
+        return;
+    }
+    if (!result.member) {
         render(response, signedOutTitle, "Logg inn",
             MemberPages::signInForm(next, "Feil e-postadresse eller passord."), 403);
         return;
     }
-    startSession(response, found->first.id);
+    startSession(response, result.member->id);
     response.set_redirect(next, 303);
 }
 

@@ -18,6 +18,7 @@ class MatchStore;
 class MemberStore;
 class ServerConfig;
 class SessionStore;
+class SignInGuard;
 
 class MemberSite final
 {
@@ -26,7 +27,7 @@ public:
 
     // The test site is the same site with its pages marked "TEST".
     MemberSite(const ServerConfig &config, const Crypto &crypto, MemberStore &members, MatchStore &matches,
-        SessionStore &sessions, bool isTestSite);
+        SessionStore &sessions, SignInGuard &signInGuard, bool isTestSite);
 
     void registerOn(httplib::Server &server);
 
@@ -45,6 +46,7 @@ private:
     const Crypto &m_crypto;
     MemberStore &m_members;
     SessionStore &m_sessions;
+    SignInGuard &m_signInGuard;
     MemberPages m_pages;
     bool m_isTestSite = false;
 };

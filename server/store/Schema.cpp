@@ -103,6 +103,12 @@ constexpr const char *version1[] = {
         expires_at INTEGER NOT NULL,
         seen_at INTEGER NOT NULL))",
 
+    R"(CREATE TABLE IF NOT EXISTS sign_in_failures (
+        subject TEXT PRIMARY KEY,
+        failures INTEGER NOT NULL,
+        window_start INTEGER NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS sign_in_failures_window ON sign_in_failures(window_start)",
+
     R"(CREATE TABLE IF NOT EXISTS campaign_texts (
         key TEXT PRIMARY KEY,
         value TEXT NOT NULL))",

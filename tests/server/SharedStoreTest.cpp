@@ -1,5 +1,6 @@
 // Two servers side by side on one PostgreSQL database: what one keeps, the other sees at once (sessions, push
-// queues, the user list), and writes through both at the same time are all kept. Runs beside with-postgresql.
+// queues, the user list, failed sign-ins), and writes through both at the same time are all kept. Runs beside
+// with-postgresql.
 #include "AppQuery.h"
 #include "ScratchDatabase.h"
 #include "TestServer.h"
@@ -82,6 +83,22 @@ TEST_F(SharedStore, TokensAndSessionsIssuedByOneServerAreKnownToTheOther)
     EXPECT_NE(page->body.find(member.username), std::string::npos);
     EXPECT_EQ(second().context().sessions.memberOfSession(first().context().sessions.openSession(member.id)),
         member.id);
+}
+
+TEST_F(SharedStore, FailedSignInsCountOnBothServersTogether)
+{
+    const auto member = first().addMember("Tone");
+    const auto signIn = [&](TestServer &server, const char *password) {
+        const auto answer = server.client(Site::MatchService)
+                                ->Get(AppQuery::url("/php/tarvik_login.php",
+                                    { { "email", member.email }, { "password", password } }));
+        return answer ? answer->status : 0;
+    };
+    // Failures alternate between the servers: neither alone has seen the account's five.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(signIn(i % 2 ? second() : first(), "feil passord"), 403) << i;
+    EXPECT_EQ(signIn(first(), TestServer::memberPassword), 429);
+    EXPECT_EQ(signIn(second(), TestServer::memberPassword), 429);
 }
 
 TEST_F(SharedStore, ANotificationQueuedOnOneServerReachesALongPollWaitingOnTheOther)
