@@ -60,14 +60,16 @@ const char *siteName(Site site)
 
 std::size_t workerCount(Site site)
 {
-    // A kept-alive connection holds a worker, and every waiting push long-poll holds one too.
+    // A connection holds a worker while it lasts (kept alive, or sending its request slowly, up to the read
+    // time-out between its packets), and every waiting push long-poll holds one too: enough workers that
+    // dozens of slow connections leave the others room.
     switch (site) {
     case Site::PushBackend:
-        return 48;
+        return 64;
     case Site::MatchService:
-        return 24;
+        return 128;
     default:
-        return 8;
+        return 32;
     }
 }
 
