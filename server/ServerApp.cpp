@@ -5,6 +5,7 @@
 #include "server/demo/ChatPartner.h"
 #include "server/demo/DemoSeed.h"
 #include "server/demo/MemberGenerator.h"
+#include "server/http/ConnectionDeadlines.h"
 #include "server/http/LogText.h"
 #include "server/http/RequestLimits.h"
 #include "server/match/MatchService.h"
@@ -160,82 +161,111 @@ bool ServerApp::seed(std::string &error)
 
 bool ServerApp::listen(std::string &error)
 {
+    makeSites();
+    m_deadlines
+        = std::make_unique<ConnectionDeadlines>(m_options.requestHeadDeadline, m_options.requestBodyDeadline);
+    for (const auto site : allSites) {
+        auto server = makeListener(site, error);
+        if (!server)
+            return false;
+        m_servers.push_back(std::move(server));
+    }
+    m_deadlines->start();
+    return startAcceptLoops(error);
+}
+
+void ServerApp::makeSites()
+{
     m_matchService = std::make_unique<MatchService>(*m_context);
     m_liveSite = std::make_unique<MemberSite>(
         m_config, *m_crypto, *m_members, *m_matches, *m_sessions, *m_signInGuard, false);
     m_testSite = std::make_unique<MemberSite>(
         m_config, *m_crypto, *m_members, *m_matches, *m_sessions, *m_signInGuard, true);
     m_pushBackend = std::make_unique<PushBackend>(m_config, *m_push);
+}
 
-    for (const auto site : allSites) {
-        const int port = m_config.address(site).port();
-        if (port <= 0 || port > 65535) {
-            error = std::string("the port of the ") + siteName(site) + " is out of range after the offset";
-            return false;
-        }
-        auto server = std::make_unique<httplib::Server>();
-        const std::size_t workers = workerCount(site);
-        // The library owns the task queue it gets here.
-        server->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
-        // Every POST of the match service reads its body through a capped reader; elsewhere bodies are small.
-        RequestLimits::installOn(*server,
-            site == Site::MatchService ? RequestLimits::Policy { MatchService::maxRequestBytes, true }
-                                       : RequestLimits::Policy {});
-        server->set_keep_alive_max_count(1000);
-        server->set_tcp_nodelay(true);
-        server->set_exception_handler(
-            [site](const httplib::Request &, httplib::Response &response, std::exception_ptr thrown) {
-                try {
-                    std::rethrow_exception(thrown);
-                } catch (const std::exception &failure) {
-                    std::fprintf(stderr, "%s: request failed: %s\n", siteName(site),
-                        LogText::escape(failure.what()).c_str());
-                } catch (...) {
-                    std::fprintf(stderr, "%s: request failed\n", siteName(site));
-                }
-                response.status = 500;
-                response.set_content("Feil: serverfeil, prøv igjen senere", "text/plain; charset=utf-8");
-            });
-        if (m_options.logRequests) {
-            // The path only: queries carry passwords and tokens.
-            server->set_logger([site](const httplib::Request &request, const httplib::Response &response) {
-                std::fprintf(stderr, "%s %s %s %d\n", siteName(site), LogText::escape(request.method).c_str(),
-                    LogText::escape(request.path).c_str(), response.status);
-            });
-        }
-        switch (site) {
-        case Site::MatchService:
-            m_matchService->registerOn(*server);
-            break;
-        case Site::MemberSiteLive:
-            m_liveSite->registerOn(*server);
-            break;
-        case Site::MemberSiteTest:
-            m_testSite->registerOn(*server);
-            break;
-        case Site::PushBackend:
-            m_pushBackend->registerOn(*server);
-            break;
-        case Site::PublicSite:
-        case Site::TicketSite:
-        case Site::ServiceShop:
-        case Site::DressShop: {
-            const auto kind = site == Site::PublicSite ? InfoSite::Kind::Public
-                : site == Site::TicketSite             ? InfoSite::Kind::Tickets
-                : site == Site::ServiceShop            ? InfoSite::Kind::ServiceShop
-                                                       : InfoSite::Kind::DressShop;
-            m_infoSites.push_back(std::make_unique<InfoSite>(m_config, kind));
-            m_infoSites.back()->registerOn(*server);
-            break;
-        }
-        }
-        if (!server->bind_to_port(m_options.listenAddress, port)) {
-            error = "cannot listen on " + m_options.listenAddress + ":" + std::to_string(port) + " ("
-                + siteName(site) + ")";
-            return false;
-        }
-        m_servers.push_back(std::move(server));
+std::unique_ptr<httplib::Server> ServerApp::makeListener(Site site, std::string &error)
+{
+    const int port = m_config.address(site).port();
+    if (port <= 0 || port > 65535) {
+        error = std::string("the port of the ") + siteName(site) + " is out of range after the offset";
+        return nullptr;
     }
+    auto server = std::make_unique<httplib::Server>();
+    configureListener(*server, site);
+    registerSite(*server, site);
+    if (!server->bind_to_port(m_options.listenAddress, port)) {
+        error = "cannot listen on " + m_options.listenAddress + ":" + std::to_string(port) + " ("
+            + siteName(site) + ")";
+        return nullptr;
+    }
+    m_deadlines->watch(port);
+    return server;
+}
+
+void ServerApp::configureListener(httplib::Server &server, Site site)
+{
+    const std::size_t workers = workerCount(site);
+    // The library owns the task queue it gets here.
+    server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    // Every POST of the match service reads its body through a capped reader; elsewhere bodies are small.
+    RequestLimits::installOn(server,
+        site == Site::MatchService ? RequestLimits::Policy { MatchService::maxRequestBytes, true }
+                                   : RequestLimits::Policy {},
+        [deadlines = m_deadlines.get()](const httplib::Request &request) { deadlines->headRead(request); });
+    server.set_keep_alive_max_count(1000);
+    server.set_tcp_nodelay(true);
+    server.set_exception_handler(
+        [site](const httplib::Request &, httplib::Response &response, std::exception_ptr thrown) {
+            try {
+                std::rethrow_exception(thrown);
+            } catch (const std::exception &failure) {
+                std::fprintf(stderr, "%s: request failed: %s\n", siteName(site),
+                    LogText::escape(failure.what()).c_str());
+            } catch (...) {
+                std::fprintf(stderr, "%s: request failed\n", siteName(site));
+            }
+            response.status = 500;
+            response.set_content("Feil: serverfeil, prøv igjen senere", "text/plain; charset=utf-8");
+        });
+    // Called once an answer is written.
+    server.set_logger([site, log = m_options.logRequests, deadlines = m_deadlines.get()](
+                          const httplib::Request &request, const httplib::Response &response) {
+        deadlines->answered(request);
+        // The path only: queries carry passwords and tokens.
+        if (log)
+            std::fprintf(stderr, "%s %s %s %d\n", siteName(site), LogText::escape(request.method).c_str(),
+                LogText::escape(request.path).c_str(), response.status);
+    });
+}
+
+void ServerApp::registerSite(httplib::Server &server, Site site)
+{
+    switch (site) {
+    case Site::MatchService:
+        return m_matchService->registerOn(server);
+    case Site::MemberSiteLive:
+        return m_liveSite->registerOn(server);
+    case Site::MemberSiteTest:
+        return m_testSite->registerOn(server);
+    case Site::PushBackend:
+        return m_pushBackend->registerOn(server);
+    case Site::PublicSite:
+    case Site::TicketSite:
+    case Site::ServiceShop:
+    case Site::DressShop: {
+        const auto kind = site == Site::PublicSite ? InfoSite::Kind::Public
+            : site == Site::TicketSite             ? InfoSite::Kind::Tickets
+            : site == Site::ServiceShop            ? InfoSite::Kind::ServiceShop
+                                                   : InfoSite::Kind::DressShop;
+        m_infoSites.push_back(std::make_unique<InfoSite>(m_config, kind));
+        return m_infoSites.back()->registerOn(server);
+    }
+    }
+}
+
+bool ServerApp::startAcceptLoops(std::string &error)
+{
     for (const auto &server : m_servers)
         m_threads.emplace_back([raw = server.get()] { raw->listen_after_bind(); });
     // Wait until every accept loop runs: only a running server can be stopped again.
@@ -254,6 +284,8 @@ bool ServerApp::listen(std::string &error)
 
 void ServerApp::stop()
 {
+    if (m_deadlines)
+        m_deadlines->stop();
     if (m_chatPartner)
         m_chatPartner->stop();
     if (m_push)

@@ -17,6 +17,7 @@ class Server;
 namespace vk::server {
 
 class ChatPartner;
+class ConnectionDeadlines;
 class Crypto;
 class Database;
 class MatchService;
@@ -60,6 +61,13 @@ private:
     bool openStore(std::string &error);
     bool seed(std::string &error);
     bool listen(std::string &error);
+    void makeSites();
+    // A listener for the site, bound to its port; none with error.
+    std::unique_ptr<httplib::Server> makeListener(Site site, std::string &error);
+    void configureListener(httplib::Server &server, Site site);
+    void registerSite(httplib::Server &server, Site site);
+    // Runs every listener's accept loop on a thread of its own and waits until all run.
+    bool startAcceptLoops(std::string &error);
 
     ServerConfig m_config;
     ServerOptions m_options;
@@ -83,6 +91,7 @@ private:
     std::unique_ptr<MemberSite> m_testSite;
     std::vector<std::unique_ptr<InfoSite>> m_infoSites;
     std::unique_ptr<PushBackend> m_pushBackend;
+    std::unique_ptr<ConnectionDeadlines> m_deadlines;
     std::vector<std::unique_ptr<httplib::Server>> m_servers;
     std::vector<std::thread> m_threads;
     std::optional<std::int64_t> m_benchmarkMember;

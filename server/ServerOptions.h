@@ -22,6 +22,10 @@ struct ServerOptions
     // Endpoints under /test/ that only end-to-end tests may use (record a recruit, read the SMS outbox).
     bool testHooks = false;
     std::chrono::milliseconds chatReplyDelay { 3000 };
+    // How long a client may take to send a request's head (from connecting, or from the previous answer on
+    // the connection), and its body (from the end of the head until the answer).
+    std::chrono::milliseconds requestHeadDeadline { 10'000 };
+    std::chrono::milliseconds requestBodyDeadline { 30'000 };
 
     // Reads the flags; none with error (or with help set, for --help).
     [[nodiscard]] static std::optional<ServerOptions> parse(

@@ -42,22 +42,25 @@ httplib::Server::HandlerResponse refuse(httplib::Response &response, const std::
 
 } // namespace
 
-void RequestLimits::installOn(httplib::Server &server, Policy policy)
+void RequestLimits::installOn(httplib::Server &server, Policy policy, HeadHook onHead)
 {
     server.set_payload_max_length(policy.maxBodyBytes);
-    server.set_pre_routing_handler([policy](const httplib::Request &request, httplib::Response &response) {
-        if (headersTooLarge(request))
-            return refuse(response, "forespørselen har for mange eller for store hoder", 431);
-        if (request.has_header("Content-Encoding")
-            && lowerTrimmed(request.get_header_value("Content-Encoding")) != "identity")
-            return refuse(response, "komprimerte forespørsler tas ikke imot", 415);
-        if (request.has_header("Transfer-Encoding")) {
-            const bool chunked = lowerTrimmed(request.get_header_value("Transfer-Encoding")) == "chunked";
-            if (!chunked || !policy.capsWhileReading || request.method != "POST")
-                return refuse(response, "forespørselen må oppgi lengden sin (Content-Length)", 411);
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    server.set_pre_routing_handler(
+        [policy, onHead = std::move(onHead)](const httplib::Request &request, httplib::Response &response) {
+            if (onHead)
+                onHead(request);
+            if (headersTooLarge(request))
+                return refuse(response, "forespørselen har for mange eller for store hoder", 431);
+            if (request.has_header("Content-Encoding")
+                && lowerTrimmed(request.get_header_value("Content-Encoding")) != "identity")
+                return refuse(response, "komprimerte forespørsler tas ikke imot", 415);
+            if (request.has_header("Transfer-Encoding")) {
+                const bool chunked = lowerTrimmed(request.get_header_value("Transfer-Encoding")) == "chunked";
+                if (!chunked || !policy.capsWhileReading || request.method != "POST")
+                    return refuse(response, "forespørselen må oppgi lengden sin (Content-Length)", 411);
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
 }
 
 } // namespace vk::server

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 namespace httplib {
 class Server;
-}
+struct Request;
+} // namespace httplib
 
 namespace vk::server {
 
@@ -28,7 +30,9 @@ public:
     // client of ours compresses, and a compressed body could expand far past every limit), a chunked body
     // where it is not capped while read (411). A declared length over the limit gets the library's 413 (it
     // reads the body away unkept, so the client still sees the answer).
-    static void installOn(httplib::Server &server, Policy policy);
+    // onHead, when given, is told of every request whose head has been read, before it is checked.
+    using HeadHook = std::function<void(const httplib::Request &request)>;
+    static void installOn(httplib::Server &server, Policy policy, HeadHook onHead = {});
 };
 
 } // namespace vk::server

@@ -118,6 +118,7 @@ TestServer::TestServer(Setup setup)
         options.demo = setup.demo;
         options.logRequests = false;
         options.chatReplyDelay = setup.chatReplyDelay;
+        options.requestHeadDeadline = setup.requestHeadDeadline;
         auto app = std::make_unique<ServerApp>(*config, options);
         if (app->start(error)) {
             m_app = std::move(app);

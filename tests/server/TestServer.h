@@ -32,6 +32,7 @@ public:
         std::chrono::milliseconds chatReplyDelay { 200 };
         // Another server whose data directory and store this one shares, as servers beside each other do.
         const TestServer *shareStoreOf = nullptr;
+        std::chrono::milliseconds requestHeadDeadline = ServerOptions {}.requestHeadDeadline;
     };
 
     explicit TestServer(Setup setup);

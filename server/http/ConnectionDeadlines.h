@@ -1,0 +1,72 @@
+// Total deadlines for what a client sends: a connection that has not delivered a request's head within the
+// head deadline (from its opening, or from the previous answer on it), or a request with a body that is not
+// done within the body deadline, is shut down. The library only limits each single read, so a client that
+// dribbles a byte every few seconds would otherwise hold a worker for as long as it likes.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+
+#include <sys/types.h>
+
+namespace httplib {
+struct Request;
+}
+
+namespace vk::server {
+
+class ConnectionDeadlines final
+{
+public:
+    // head: from the opening of a connection, or the previous answer on it, to the end of a request's head;
+    // body: from there until the answer (the body and the short work on it).
+    ConnectionDeadlines(std::chrono::milliseconds head, std::chrono::milliseconds body);
+    ~ConnectionDeadlines();
+    ConnectionDeadlines(const ConnectionDeadlines &) = delete;
+    ConnectionDeadlines &operator=(const ConnectionDeadlines &) = delete;
+
+    // Watches the connections accepted on this local port. Before start().
+    void watch(int port);
+    // The listener's hooks: a request's head has been read, and its answer written.
+    void headRead(const httplib::Request &request);
+    void answered(const httplib::Request &request);
+
+    // Looks over the watched connections about every sweepInterval on a thread of its own, until stop().
+    void start();
+    void stop();
+
+    static constexpr std::chrono::milliseconds sweepInterval { 500 };
+
+private:
+    // A connection by its peer's address and port and the local port, as the library reports them.
+    using Key = std::tuple<std::string, int, int>;
+    enum class Phase { Head, Body, Answering };
+    struct Connection
+    {
+        Phase phase = Phase::Head;
+        std::chrono::steady_clock::time_point since;
+    };
+
+    void run();
+    void sweep();
+    // Whether the socket behind fd is a connection of ours past its deadline; shuts it down if so.
+    void check(int fd, ino_t inode, std::chrono::steady_clock::time_point now, std::set<Key> &seen);
+    void mark(const httplib::Request &request, Phase phase);
+
+    std::chrono::milliseconds m_head;
+    std::chrono::milliseconds m_body;
+    std::set<int> m_ports;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    std::map<Key, Connection> m_connections;
+    std::thread m_thread;
+};
+
+} // namespace vk::server
