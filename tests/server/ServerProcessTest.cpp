@@ -167,16 +167,15 @@ TEST_F(ServerProcessTest, ALineBreakInARequestPathCannotForgeALogLine)
         "vakonett-server ready");
     httplib::Client match("127.0.0.1", 18480 + offset);
     match.Get("/php/nothing%0Amatch-service%20GET%20/php/forged.php%20200%0D");
-    match.Get("/php/getSchools.php");
-    const auto lines
-        = server.readLinesUntil("match-service GET /php/getSchools.php 200", std::chrono::seconds(10));
+    // Its one line, escaped. (Read up to it, not up to a later request's line: each request has a connection
+    // of its own, and a later one may be logged first.)
+    const std::string escaped
+        = "match-service GET /php/nothing\\nmatch-service GET /php/forged.php 200\\r 404";
+    const auto lines = server.readLinesUntil(escaped, std::chrono::seconds(10));
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "match-service GET /php/getSchools.php 200");
+    EXPECT_EQ(lines.back(), escaped);
     for (const auto &line : lines)
         EXPECT_NE(line.rfind("match-service GET /php/forged.php", 0), 0u) << line;
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                  "match-service GET /php/nothing\\nmatch-service GET /php/forged.php 200\\r 404"),
-        lines.end());
     server.signal(SIGTERM);
     EXPECT_EQ(server.wait(std::chrono::seconds(15)), 0);
 }
