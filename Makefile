@@ -35,11 +35,12 @@ sanitize: deps
 	@cmake --build build-asan -j $(JOBS)
 	@scripts/sanitizer-env scripts/with-keyring ctest --test-dir build-asan --output-on-failure -j $(JOBS) --timeout 1200
 
-# ThreadSanitizer over the test programs whose code runs on worker threads, in build-tsan/: the user list and
-# picture decoding (scenario matching, scenario profile), the strip and picture downloads (unit platform_net,
-# unit app_profile) and the server's request threads (server tests).
-TSAN_TARGETS ?= unit_platform_net unit_app_profile scenario_matching scenario_profile server_tests
-TSAN_TESTS ?= ^(unit_platform_net|unit_app_profile|scenario_matching|scenario_profile|server_)
+# ThreadSanitizer over the test programs whose code runs on worker threads, in build-tsan/: the user list decoded
+# on several threads (unit app_matching), picture decoding on the run loop's pool (unit app_profile), picture and
+# strip downloads started from worker threads (unit platform_net) and the server's listener, request and chat
+# partner threads (server tests).
+TSAN_TARGETS ?= unit_app_matching unit_app_profile unit_platform_net server_tests
+TSAN_TESTS ?= ^(unit_app_matching|unit_app_profile|unit_platform_net|server_tests)
 tsan: deps
 	@[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja $(SANITIZE_FLAGS) \
 	  -DVAKONETT_SANITIZE=thread
