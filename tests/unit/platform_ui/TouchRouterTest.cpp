@@ -16,7 +16,7 @@
 using namespace vk;
 
 namespace {
-struct TouchTest : ::testing::Test
+struct TouchRouterTest : ::testing::Test
 {
     ManualClock clock;
     Screen screen { clock, { 320, 568 } };
@@ -46,14 +46,14 @@ struct TouchTest : ::testing::Test
 };
 } // namespace
 
-TEST_F(TouchTest, TapRunsTouchDownThenTouchUpInside)
+TEST_F(TouchRouterTest, TapRunsTouchDownThenTouchUpInside)
 {
     addButton(QRectF(10, 10, 100, 44));
     tap({ 50, 30 });
     EXPECT_EQ(log, QStringList({ "down", "upInside" }));
 }
 
-TEST_F(TouchTest, LiftingFarAwayIsTouchUpOutside)
+TEST_F(TouchRouterTest, LiftingFarAwayIsTouchUpOutside)
 {
     addButton(QRectF(10, 10, 100, 44));
     screen.touches().touchBegan({ 50, 30 });
@@ -62,7 +62,7 @@ TEST_F(TouchTest, LiftingFarAwayIsTouchUpOutside)
     EXPECT_EQ(log, QStringList({ "down", "upOutside" }));
 }
 
-TEST_F(TouchTest, LongPressFiresOnlyAfterItsMinimumDurationAndCancelsTheButton)
+TEST_F(TouchRouterTest, LongPressFiresOnlyAfterItsMinimumDurationAndCancelsTheButton)
 {
     auto button = addButton(QRectF(10, 10, 100, 44));
     int fired = 0;
@@ -79,7 +79,7 @@ TEST_F(TouchTest, LongPressFiresOnlyAfterItsMinimumDurationAndCancelsTheButton)
     EXPECT_EQ(log, QStringList({ "down", "cancel" }));
 }
 
-TEST_F(TouchTest, DraggingAScrollViewScrollsItAndCancelsTheButtonUnderTheFinger)
+TEST_F(TouchRouterTest, DraggingAScrollViewScrollsItAndCancelsTheButtonUnderTheFinger)
 {
     auto scroll = ScrollView::create(QRectF(0, 0, 320, 200));
     scroll->setContentSize({ 320, 1000 });
@@ -94,7 +94,7 @@ TEST_F(TouchTest, DraggingAScrollViewScrollsItAndCancelsTheButtonUnderTheFinger)
     EXPECT_GT(scroll->contentOffset().y(), 60);
 }
 
-TEST_F(TouchTest, ScrollViewWithScrollingOffLeavesRawTouchesToItsContent)
+TEST_F(TouchRouterTest, ScrollViewWithScrollingOffLeavesRawTouchesToItsContent)
 {
     auto scroll = ScrollView::create(QRectF(0, 0, 320, 200));
     scroll->setContentSize({ 3200, 200 });
@@ -114,7 +114,7 @@ TEST_F(TouchTest, ScrollViewWithScrollingOffLeavesRawTouchesToItsContent)
     EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
 }
 
-TEST_F(TouchTest, SwipeIsRecognisedInItsDirectionOnly)
+TEST_F(TouchRouterTest, SwipeIsRecognisedInItsDirectionOnly)
 {
     auto area = View::create(QRectF(0, 0, 320, 568));
     screen.window()->addSubview(area);
@@ -130,7 +130,7 @@ TEST_F(TouchTest, SwipeIsRecognisedInItsDirectionOnly)
     EXPECT_EQ(swipes, QStringList({ "right" }));
 }
 
-TEST_F(TouchTest, TappingATextFieldFocusesItAndShowsTheKeyboard)
+TEST_F(TouchRouterTest, TappingATextFieldFocusesItAndShowsTheKeyboard)
 {
     screen.setKeyboardHeight(216);
     auto field = TextField::create(QRectF(10, 100, 200, 40));
@@ -144,7 +144,7 @@ TEST_F(TouchTest, TappingATextFieldFocusesItAndShowsTheKeyboard)
     EXPECT_EQ(screen.firstResponder(), nullptr);
 }
 
-TEST_F(TouchTest, AlertIsModalAndReportsTheIndexOfThePressedButton)
+TEST_F(TouchRouterTest, AlertIsModalAndReportsTheIndexOfThePressedButton)
 {
     AlertCenter alerts(screen);
     addButton(QRectF(0, 0, 320, 568));
