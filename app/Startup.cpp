@@ -5,6 +5,7 @@
 #include "app/ViewController.h"
 #include "app/account/SignIn.h"
 #include "app/account/SignOut.h"
+#include "app/account/SiteToken.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/matching/LocationUpload.h"
 #include "app/matching/Verdicts.h"
@@ -57,6 +58,7 @@ void Startup::signOutWithoutMemberId()
 
 void Startup::viewDidLoad()
 {
+    m_vc.siteToken().moveTokenToKeychain();
     signOutWithoutMemberId();
     restoreAgreementAndCounters();
     watchReachability();
@@ -138,7 +140,7 @@ void Startup::restoreModeAndLists()
     vc.search().getSearchPreferences();
     s.testMode = prefs.boolValue(keys::testMode);
     s.baseURL = s.testMode ? vc.settings().memberSiteTestBase : vc.settings().memberSiteLiveBase;
-    s.myToken = prefs.textValue(keys::myToken).value_or(QString());
+    s.myToken = vc.siteToken().storedToken();
     vc.persistence().restoreSchoolLists();
     vc.view()->setBackgroundColor(Qt::black);
 }

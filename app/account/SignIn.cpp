@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "app/ViewController.h"
 #include "app/account/SignInAnswer.h"
+#include "app/account/SiteToken.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
@@ -363,10 +364,7 @@ void SignIn::fillRecords(const HttpResponse &response)
     SignInAnswer answer = SignInAnswer::read(response.json());
 
     session.myToken = answer.myToken;
-    if (session.myToken.isNull())
-        store.remove(keys::myToken);
-    else
-        store.setText(keys::myToken, session.myToken);
+    m_vc.siteToken().keepToken(session.myToken);
 
     s.myMatches = std::move(answer.matches);
     s.myGalleryArray = std::move(answer.images);

@@ -4,6 +4,7 @@
 #include "app/Lifecycle.h"
 #include "app/ViewController.h"
 #include "app/account/SignIn.h"
+#include "app/account/SiteToken.h"
 #include "app/matching/LocationUpload.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
@@ -84,7 +85,8 @@ void SignOut::wipeStore()
     prefs.remove(keys::updateDate);
     prefs.setBool(keys::isLoggedIn, false);
     prefs.flush();
-    // The password stays in the keychain, which is not part of the store.
+    // The password stays in the keychain, which is not part of the store; the site token goes.
+    m_vc.siteToken().forgetToken();
     prefs.setBool(keys::testMode, testMode);
     if (username)
         prefs.setText(keys::username, *username);

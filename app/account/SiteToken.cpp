@@ -48,12 +48,46 @@ void SiteToken::tokenSuccess(const HttpResponse &response)
         return;
     }
     Preferences &prefs = m_vc.platform().preferences;
+    keepToken(token);
     prefs.setDate(keys::updateDate, m_vc.platform().currentTime());
-    prefs.setText(keys::myToken, token);
     prefs.flush();
     m_vc.persistence().setBool(keys::hasBeenInBackground, false);
     // A token request that brings back no token must not ask again and again.
     appLogin(false);
+}
+
+QString SiteToken::storedToken() const
+{
+    return m_vc.platform().keychain.password(keys::myToken).value_or(QString());
+}
+
+void SiteToken::keepToken(const QString &token)
+{
+    if (token.isNull())
+        return forgetToken();
+    if (!m_vc.platform().keychain.setPassword(keys::myToken, token))
+        qCWarning(lcToken) << "the site token could not be stored in the keychain";
+}
+
+void SiteToken::forgetToken()
+{
+    if (!m_vc.platform().keychain.remove(keys::myToken))
+        qCWarning(lcToken) << "the site token could not be removed from the keychain";
+}
+
+void SiteToken::moveTokenToKeychain()
+{
+    Preferences &prefs = m_vc.platform().preferences;
+    if (!prefs.contains(keys::myToken))
+        return;
+    const QString token = prefs.textValue(keys::myToken).value_or(QString());
+    if (!token.isEmpty() && !m_vc.platform().keychain.setPassword(keys::myToken, token)) {
+        qCWarning(lcToken) << "the site token stays in the preferences: the keychain did not take it";
+        return;
+    }
+    prefs.remove(keys::myToken);
+    prefs.flush();
+    qCInfo(lcToken) << "the site token moved from the preferences to the keychain";
 }
 
 void SiteToken::tokenFailed(const HttpError &error)
@@ -86,7 +120,7 @@ void SiteToken::appLogin(bool mayFetchToken)
         prefs.setDate(keys::updateDate, m_vc.platform().currentTime());
         prefs.flush();
     }
-    s.myToken = prefs.textValue(keys::myToken).value_or(QString());
+    s.myToken = storedToken();
     if (s.myToken.isEmpty()) {
         if (mayFetchToken)
             updateToken();

@@ -26,6 +26,15 @@ public:
     // The app-interface address on the member site with the app's basic-auth credential in it.
     [[nodiscard]] QString appInterfaceAddress(const QString &path) const;
 
+    // The token is kept in the keychain beside the password, never in the preferences file.
+    [[nodiscard]] QString storedToken() const;
+    // Keeps the token; a null one removes it.
+    void keepToken(const QString &token);
+    void forgetToken();
+    // A token that an earlier version kept in the preferences file moves to the keychain and leaves the
+    // file; when the keychain refuses it, it stays in the file until a later start.
+    void moveTokenToKeychain();
+
 private:
     void appLogin(bool mayFetchToken);
 

@@ -1,4 +1,4 @@
-// The keys of the preferences store and the keychain item of the password.
+// The keys of the preferences store and the keychain items of the password and the site token.
 #pragma once
 
 #include <QString>
@@ -11,6 +11,7 @@ inline const QString testMode = QStringLiteral("testMode001");
 inline const QString hasBeenInBackground = QStringLiteral("hasBeenInBackground001");
 inline const QString username = QStringLiteral("username001");
 inline const QString password = QStringLiteral("password001"); // keychain item, never in the preferences
+// Keychain item; in the preferences only in files of earlier versions, moved to the keychain at start-up.
 inline const QString myToken = QStringLiteral("myToken001");
 inline const QString updateDate = QStringLiteral("updateDate002");
 inline const QString myUser = QStringLiteral("myUser001");

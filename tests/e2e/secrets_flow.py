@@ -24,10 +24,6 @@ TOKEN = re.compile(rb"[A-Za-z0-9+/]{34}==")
 # What the member writes to the match: only the two of them and the service may read it.
 MESSAGE = "Hemmelig hilsen 4471: vi møtes ved fontenen kl. 21"
 
-# FIXME: the site token is still kept in the preferences file (as the sign-in has always stored it); it
-# belongs in the keychain beside the password. Until it moves, this leak is expected, and only this one.
-KNOWN_LEAKS = {"the site token in app/preferences.cbor"}
-
 
 def forms(secret):
     """The ways a secret may be written: as it is, percent-encoded (a URL, a form), in JSON, and inside an
@@ -184,10 +180,7 @@ def secrets_flow(world):
                 leaks.append("%s in %s" % (what, place))
         if holds_a_site_token(data, fingerprints):
             leaks.append("the site token in %s" % place)
-    unexpected = sorted(set(leaks) - KNOWN_LEAKS)
-    check(not unexpected, "secrets left in the clear: " + "; ".join(unexpected))
-    for known in sorted(KNOWN_LEAKS & set(leaks)):
-        print("known, still to mend:", known)
+    check(not leaks, "secrets left in the clear: " + "; ".join(sorted(set(leaks))))
 
     open_to_others = {}
     for path in written_files(world):

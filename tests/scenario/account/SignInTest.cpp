@@ -224,7 +224,8 @@ TEST(SignIn, TheAnswerFillsTheMemberMatchesGalleryAndSchools)
     EXPECT_EQ(s.setupSchoolArray, QStringList({ "Velg skole", "Ås vgs", "Ski vgs" }));
     EXPECT_EQ(app.prefs().textValue(keys::schools),
         QStringLiteral("Alle skoler;Alle utenom min skole;Ås vgs;Ski vgs"));
-    EXPECT_EQ(app.prefs().textValue(keys::myToken), QStringLiteral("tok+en/1="));
+    EXPECT_EQ(app.keychain().password(keys::myToken), QStringLiteral("tok+en/1="));
+    EXPECT_FALSE(app.prefs().contains(keys::myToken)) << "a secret has no place in the preferences file";
     EXPECT_TRUE(app.prefs().boolValue(keys::hasProfile));
     EXPECT_EQ(RecordArchive::decodeUsers(*app.prefs().dataValue(keys::myUser)), QList<MyUser> { s.myUser });
     EXPECT_EQ(RecordArchive::decodeMatches(*app.prefs().dataValue(keys::myMatches)), s.myMatches);
@@ -299,6 +300,7 @@ TEST(SignOut, WipesAllButTheKeptKeysDeletesCookiesAndEnds)
     app.cookies().setCookie(
         QNetworkCookie("session", "abc"), QUrl(QStringLiteral("http://www.vakonett.test/")));
     app.prefs().setText(keys::lastSection, QStringLiteral("vakoservice"));
+    ASSERT_TRUE(app.keychain().password(keys::myToken));
     app.vc().signOut().startLogOut(nullptr);
     auto confirm = app.alert(QStringLiteral("Logg ut"));
     ASSERT_TRUE(confirm);
@@ -310,6 +312,7 @@ TEST(SignOut, WipesAllButTheKeptKeysDeletesCookiesAndEnds)
     EXPECT_EQ(kept, QStringList({ keys::isLoggedIn, keys::testMode, keys::username }));
     EXPECT_FALSE(app.prefs().boolValue(keys::isLoggedIn));
     EXPECT_EQ(app.keychain().password(keys::password), QStringLiteral("hemmelig"));
+    EXPECT_FALSE(app.keychain().password(keys::myToken)) << "the site token goes with the session";
     EXPECT_TRUE(app.cookies().cookiesFor(QUrl(QStringLiteral("http://www.vakonett.test/"))).isEmpty());
     EXPECT_TRUE(app.alert(QStringLiteral("Avslutter app...")));
     EXPECT_EQ(app.vc().mainScroll->frame().x(), app.screen().width());

@@ -28,7 +28,8 @@ TEST(SiteToken, DeviceRegistrationFetchesATokenAndSignsInOnTheLiveSite)
     EXPECT_TRUE(tokenRequest[0].synchronous);
     EXPECT_EQ(tokenRequest[0].queryValue(QStringLiteral("email")), QStringLiteral("kari@vako.no"));
     EXPECT_EQ(tokenRequest[0].queryValue(QStringLiteral("password")), QStringLiteral("hemmelig"));
-    EXPECT_EQ(app.prefs().textValue(keys::myToken), QStringLiteral("fresh token/+"));
+    EXPECT_EQ(app.keychain().password(keys::myToken), QStringLiteral("fresh token/+"));
+    EXPECT_FALSE(app.prefs().contains(keys::myToken));
     EXPECT_TRUE(app.prefs().dateValue(keys::updateDate));
 
     const auto logins = appLogins(app);
@@ -43,7 +44,7 @@ TEST(SiteToken, WithoutATokenTheWebSignInFetchesOneAndTriesAgain)
 {
     AppHarness app;
     app.signInAndAgree();
-    app.prefs().remove(keys::myToken);
+    app.keychain().remove(keys::myToken);
     app.http().respondTo(QStringLiteral("/php/getToken.php"), QByteArrayLiteral("new-token"));
     const auto before = appLogins(app).size();
     app.vc().siteToken().gotoAppLogin();
@@ -55,7 +56,7 @@ TEST(SiteToken, AnEmptyTokenAnswerDoesNotAskForeverAndAFailureDoesNothing)
 {
     AppHarness app;
     app.signInAndAgree();
-    app.prefs().remove(keys::myToken);
+    app.keychain().remove(keys::myToken);
     app.http().respondTo(QStringLiteral("/php/getToken.php"), QByteArray());
     const auto before = appLogins(app).size();
     app.vc().siteToken().gotoAppLogin();
@@ -99,7 +100,7 @@ TEST(SiteToken, AnOutsizedOrErrorAnswerIsNotKeptAsTheToken)
         app.signInAndAgree();
         app.http().respondTo(QStringLiteral("/php/getToken.php"), c.body, c.status);
         app.vc().siteToken().updateToken();
-        EXPECT_EQ(app.prefs().textValue(keys::myToken), QStringLiteral("tok+en/1="));
+        EXPECT_EQ(app.keychain().password(keys::myToken), QStringLiteral("tok+en/1="));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vk;
@@ -92,6 +93,42 @@ TEST(Startup, RestoresTheStoredModeListsAndMember)
     EXPECT_EQ(app.member().schoolArray, QStringList({ "Alle skoler" }));
     EXPECT_EQ(app.member().myUser.userID, QStringLiteral("42"));
     EXPECT_EQ(app.session().myToken, QStringLiteral("stored-token"));
+}
+
+// Earlier versions kept the site token in the preferences file; a start moves it into the keychain, and
+// leaves it in the file only while the keychain refuses it.
+TEST(Startup, ASiteTokenInThePreferencesFileMovesToTheKeychain)
+{
+    const QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("preferences.cbor"));
+    for (const bool locked : { false, true }) {
+        SCOPED_TRACE(locked ? "keychain locked" : "keychain open");
+        AppHarness::Options options;
+        options.launch = false;
+        options.preferencesFile = file;
+        AppHarness app(options);
+        storeSignedIn(app.prefs());
+        app.prefs().setBool(keys::hasBeenInBackground, true);
+        app.prefs().flush();
+        app.keychain().setLocked(locked);
+        app.launch();
+
+        EXPECT_TRUE(app.session().isLoggedIn);
+        EXPECT_EQ(app.vc().mainScroll->frame().x(), 0);
+        const Preferences stored(file);
+        if (locked) {
+            EXPECT_EQ(stored.textValue(keys::myToken), QStringLiteral("stored-token"));
+            continue;
+        }
+        EXPECT_FALSE(stored.contains(keys::myToken));
+        EXPECT_EQ(app.keychain().password(keys::myToken), QStringLiteral("stored-token"));
+        // The web sign-in after the trip to the background uses it.
+        const auto &loads = FakeWebEngine::pageOf(*app.vc().loginWebView).loads();
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_TRUE(
+            loads[0].url.toString().endsWith(QStringLiteral("/appapi/app_login/?token=stored-token")));
+        QFile::remove(file);
+    }
 }
 
 TEST(Startup, AStartAfterTheBackgroundSignsInOnTheSiteOnceOnTheFirstCheck)
