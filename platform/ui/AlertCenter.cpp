@@ -14,6 +14,92 @@ constexpr double kBoxWidth = 270;
 constexpr double kButtonHeight = 44;
 const QColor kButtonBlue(0x00, 0x7a, 0xff);
 const QColor kSeparator(0xdb, 0xdb, 0xdf);
+
+// A centred label of any number of lines across the box at `y`; answers its height.
+double addCentredText(View &box, const QString &name, const QString &text, const Font &font, double y)
+{
+    const double textWidth = kBoxWidth - 32;
+    const QSizeF size = FontBook::measure(text, font, textWidth, 0);
+    auto label = Label::create(QRectF(16, y, textWidth, size.height()), text);
+    label->setName(name);
+    label->setFont(font);
+    label->setAlignment(TextAlignment::Center);
+    label->setNumberOfLines(0);
+    box.addSubview(label);
+    return size.height();
+}
+
+Ref<TextField> makeTextField(double y)
+{
+    auto field = TextField::create(QRectF(16, y, kBoxWidth - 32, 28));
+    field->setName(QStringLiteral("alertTextField"));
+    field->setSecureTextEntry(true);
+    field->setBackgroundColor(Qt::white);
+    field->setBorder(0.5, kSeparator);
+    field->setCornerRadius(4);
+    field->setFont(Font::named(QStringLiteral("HelveticaNeue"), 13));
+    field->setReturnKeyType(ReturnKeyType::Done);
+    return field;
+}
+
+// Two buttons side by side keep their order (cancel on the left); more are stacked with cancel at the bottom.
+std::vector<int> buttonOrder(int count, int cancelIndex)
+{
+    if (count == 2)
+        return { 0, 1 };
+    std::vector<int> order;
+    for (int i = 0; i < count; ++i) {
+        if (i != cancelIndex)
+            order.push_back(i);
+    }
+    if (cancelIndex >= 0)
+        order.push_back(cancelIndex);
+    return order;
+}
+
+void addSeparator(View &box, const QRectF &frame)
+{
+    auto line = View::create(frame);
+    line->setBackgroundColor(kSeparator);
+    line->setUserInteractionEnabled(false);
+    box.addSubview(line);
+}
+
+// One button with the separator line over it; pressing it answers the alert with `index`.
+void addButton(View &box, const WeakRef<AlertView> &weakAlert, int index, const QRectF &frame)
+{
+    const Ref<AlertView> alert = weakAlert.lock();
+    const bool isCancel = alert->hasCancelButton() && index == 0;
+    auto button = Button::create(frame);
+    button->setName(QStringLiteral("alertButton"));
+    button->setTitle(alert->buttonTitles()[index]);
+    button->setTitleColor(kButtonBlue);
+    button->setTitleColor(QColor(0x00, 0x7a, 0xff, 120), ControlState::Highlighted);
+    button->setTitleFont(
+        Font::named(isCancel ? QStringLiteral("HelveticaNeue-Bold") : QStringLiteral("HelveticaNeue"), 17));
+    button->addTarget(ControlEvent::TouchUpInside, [weakAlert, index](Control &) {
+        if (auto alert = weakAlert.lock())
+            alert->pressButton(index);
+    });
+    box.addSubview(button);
+    addSeparator(box, QRectF(frame.x(), frame.y(), frame.width(), 0.5));
+}
+
+// The alert's buttons from `y` down; answers the height they take.
+double addButtons(View &box, const Ref<AlertView> &alert, double y)
+{
+    const int count = int(alert->buttonTitles().size());
+    const std::vector<int> order = buttonOrder(count, alert->hasCancelButton() ? 0 : -1);
+    if (count == 2) {
+        addButton(box, alert, order[0], QRectF(0, y, kBoxWidth / 2, kButtonHeight));
+        addButton(box, alert, order[1], QRectF(kBoxWidth / 2, y, kBoxWidth / 2, kButtonHeight));
+        addSeparator(box, QRectF(kBoxWidth / 2, y, 0.5, kButtonHeight));
+        return kButtonHeight;
+    }
+    for (std::size_t i = 0; i < order.size(); ++i)
+        addButton(box, alert, order[i], QRectF(0, y + double(i) * kButtonHeight, kBoxWidth, kButtonHeight));
+    return double(order.size()) * kButtonHeight;
+}
 } // namespace
 
 AlertView::AlertView(AlertCenter &center, AlertContent content)
@@ -144,93 +230,22 @@ Ref<View> AlertCenter::buildBox(const Ref<AlertView> &alertRef)
     box->setCornerRadius(13);
     box->setClipsToBounds(true);
 
-    const double textWidth = kBoxWidth - 32;
     double y = 20;
-    if (!alert.title().isEmpty()) {
-        const Font titleFont = Font::named(QStringLiteral("HelveticaNeue-Bold"), 17);
-        const QSizeF size = FontBook::measure(alert.title(), titleFont, textWidth, 0);
-        auto title = Label::create(QRectF(16, y, textWidth, size.height()), alert.title());
-        title->setName(QStringLiteral("alertTitle"));
-        title->setFont(titleFont);
-        title->setAlignment(TextAlignment::Center);
-        title->setNumberOfLines(0);
-        box->addSubview(title);
-        y += size.height() + 4;
-    }
-    if (!alert.message().isEmpty()) {
-        const Font messageFont = Font::named(QStringLiteral("HelveticaNeue"), 13);
-        const QSizeF size = FontBook::measure(alert.message(), messageFont, textWidth, 0);
-        auto message = Label::create(QRectF(16, y, textWidth, size.height()), alert.message());
-        message->setName(QStringLiteral("alertMessage"));
-        message->setFont(messageFont);
-        message->setAlignment(TextAlignment::Center);
-        message->setNumberOfLines(0);
-        box->addSubview(message);
-        y += size.height();
-    }
+    if (!alert.title().isEmpty())
+        y += addCentredText(*box, QStringLiteral("alertTitle"), alert.title(),
+                 Font::named(QStringLiteral("HelveticaNeue-Bold"), 17), y)
+            + 4;
+    if (!alert.message().isEmpty())
+        y += addCentredText(*box, QStringLiteral("alertMessage"), alert.message(),
+            Font::named(QStringLiteral("HelveticaNeue"), 13), y);
     if (alert.hasTextField()) {
         y += 12;
-        alert.m_textField = TextField::create(QRectF(16, y, textWidth, 28));
-        alert.m_textField->setName(QStringLiteral("alertTextField"));
-        alert.m_textField->setSecureTextEntry(true);
-        alert.m_textField->setBackgroundColor(Qt::white);
-        alert.m_textField->setBorder(0.5, kSeparator);
-        alert.m_textField->setCornerRadius(4);
-        alert.m_textField->setFont(Font::named(QStringLiteral("HelveticaNeue"), 13));
-        alert.m_textField->setReturnKeyType(ReturnKeyType::Done);
+        alert.m_textField = makeTextField(y);
         box->addSubview(alert.m_textField);
         y += 28;
     }
     y += 20;
-
-    // Buttons: two side by side (cancel on the left), otherwise stacked with cancel at the bottom.
-    const QStringList titles = alert.buttonTitles();
-    const int cancelIndex = alert.hasCancelButton() ? 0 : -1;
-    std::vector<int> order;
-    if (titles.size() == 2) {
-        order = { 0, 1 };
-    } else {
-        for (int i = 0; i < titles.size(); ++i) {
-            if (i != cancelIndex)
-                order.push_back(i);
-        }
-        if (cancelIndex >= 0)
-            order.push_back(cancelIndex);
-    }
-    WeakRef<AlertView> weakAlert = alertRef;
-    auto makeButton = [&](int index, const QRectF &frame) {
-        auto button = Button::create(frame);
-        button->setName(QStringLiteral("alertButton"));
-        button->setTitle(titles[index]);
-        button->setTitleColor(kButtonBlue);
-        button->setTitleColor(QColor(0x00, 0x7a, 0xff, 120), ControlState::Highlighted);
-        button->setTitleFont(Font::named(
-            index == cancelIndex ? QStringLiteral("HelveticaNeue-Bold") : QStringLiteral("HelveticaNeue"),
-            17));
-        button->addTarget(ControlEvent::TouchUpInside, [weakAlert, index](Control &) {
-            if (auto alert = weakAlert.lock())
-                alert->pressButton(index);
-        });
-        box->addSubview(button);
-        auto line = View::create(QRectF(frame.x(), frame.y(), frame.width(), 0.5));
-        line->setBackgroundColor(kSeparator);
-        line->setUserInteractionEnabled(false);
-        box->addSubview(line);
-    };
-    if (titles.size() == 2) {
-        makeButton(order[0], QRectF(0, y, kBoxWidth / 2, kButtonHeight));
-        makeButton(order[1], QRectF(kBoxWidth / 2, y, kBoxWidth / 2, kButtonHeight));
-        auto divider = View::create(QRectF(kBoxWidth / 2, y, 0.5, kButtonHeight));
-        divider->setBackgroundColor(kSeparator);
-        divider->setUserInteractionEnabled(false);
-        box->addSubview(divider);
-        y += kButtonHeight;
-    } else {
-        for (int index : order) {
-            makeButton(index, QRectF(0, y, kBoxWidth, kButtonHeight));
-            y += kButtonHeight;
-        }
-    }
+    y += addButtons(*box, alertRef, y);
     box->setFrame(QRectF((m_screen.width() - kBoxWidth) / 2, (m_screen.height() - y) / 2, kBoxWidth, y));
     return box;
 }
