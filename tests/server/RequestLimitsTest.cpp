@@ -13,6 +13,14 @@
 namespace vk::server::test {
 namespace {
 
+// The sanitizer builds' shadow memory and freed-memory quarantine grow the resident size by themselves: there
+// it says nothing about what the server keeps.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kResidentSizeTells = false;
+#else
+constexpr bool kResidentSizeTells = true;
+#endif
+
 std::size_t residentBytes()
 {
     std::ifstream statm("/proc/self/statm");
@@ -70,7 +78,9 @@ TEST_F(RequestLimits, BodiesThatCouldGrowPastTheLimitAreRefusedWithoutBeingKept)
         RawConnection connection(matchPort());
         const auto answer = connection.sendChunked(head(row.headers), form, row.bodyBytes);
         EXPECT_EQ(RawConnection::status(answer), row.status) << row.what << ": " << answer;
-        EXPECT_LT(residentBytes(), before + 4 * 1024 * 1024) << row.what;
+        if (kResidentSizeTells) {
+            EXPECT_LT(residentBytes(), before + 4 * 1024 * 1024) << row.what;
+        }
         EXPECT_EQ(conversationLength(from, to), 0u) << row.what;
     }
     // A chunked message within the limit is read as any other.
