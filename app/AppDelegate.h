@@ -20,8 +20,6 @@ public:
 
     // Launch: push backend and analytics set-up, badge, open tracking, registration for notifications.
     bool didFinishLaunching(bool launchedInBackground, const QJsonObject &launchOptions);
-    void didRegisterForRemoteNotifications(const QByteArray &deviceToken);
-    void didFailToRegisterForRemoteNotifications(const QString &error, int code = 0);
     // A notification arrived; when the app was inactive it was opened from it.
     void didReceiveRemoteNotification(const QJsonObject &payload, bool appWasInactive);
     void applicationDidBecomeActive();
@@ -29,6 +27,10 @@ public:
     void applicationDidEnterBackground();
 
 private:
+    // Completions of its own requests, loads and timers.
+    void didRegisterForRemoteNotifications(const QByteArray &deviceToken);
+    void didFailToRegisterForRemoteNotifications(const QString &error, int code = 0);
+
     Platform &m_platform;
     const Settings &m_settings;
     QString m_myDeviceToken;

@@ -51,8 +51,8 @@ void Lifecycle::compensateForPhoneCall(const QRectF &statusBarFrame)
     const ScreenState &s = m_vc.screenState();
     const bool tall = statusBarFrame.height() > 20;
     const double contentY = tall ? -20 : 0;
-    if (m_vc.mainScroll)
-        m_vc.mainScroll->setY(contentY);
+    if (m_vc.mainScreen().mainScroll())
+        m_vc.mainScreen().mainScroll()->setY(contentY);
     if (const auto &login = m_vc.signIn().loginView())
         login->setY(contentY);
     if (const auto &bar = m_vc.mainScreen().mainMenuView())

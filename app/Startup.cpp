@@ -99,7 +99,7 @@ void Startup::prepareSitesAndDevices()
     ViewController &vc = m_vc;
     MemberLists &s = vc.member();
     vc.campaignTexts().getRecTexts();
-    vc.browser().createLoginWebView();
+    vc.siteToken().createLoginWebView();
     vc.platform().screen.statusBarFrameChanged.connect(
         [&vc](QRectF frame) { vc.lifecycle().compensateForPhoneCall(frame); });
     s.newMatchesArray.clear();
@@ -122,13 +122,7 @@ void Startup::buildContentArea()
     s.screenWidth = vc.platform().screen.width();
     s.screenHeight = vc.platform().screen.height();
     vc.member().myGalleryArray.clear();
-    // The content area waits just off the right edge.
-    vc.mainScroll = ScrollView::create(QRectF(s.screenWidth, 0, s.screenWidth, s.screenHeight - 40));
-    vc.mainScroll->setName(QStringLiteral("mainScroll"));
-    vc.mainScroll->setBackgroundColor(Qt::transparent);
-    vc.mainScroll->setScrollEnabled(false);
-    vc.mainScroll->setContentSize(QSizeF(10 * s.screenWidth, s.screenHeight));
-    vc.view()->addSubview(vc.mainScroll);
+    vc.mainScreen().buildContentArea();
 }
 
 void Startup::restoreModeAndLists()
@@ -174,7 +168,7 @@ void Startup::resumeSignedIn()
         ++s.verveCounter;
         vc.persistence().setInteger(keys::verveCounter, s.verveCounter);
     }
-    vc.mainScroll->setX(0);
+    vc.mainScreen().mainScroll()->setX(0);
 }
 
 } // namespace vk

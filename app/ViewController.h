@@ -37,7 +37,6 @@ class OwnProfile;
 class Persistence;
 class RecruitHistory;
 class SchoolPicker;
-class ScrollView;
 class SideMenu;
 class SignIn;
 class SignOut;
@@ -49,7 +48,6 @@ class Toolkit;
 class Verdicts;
 class VakoMatchEntry;
 class View;
-class WebView;
 
 class ViewController final
 {
@@ -72,10 +70,8 @@ public:
     [[nodiscard]] MatchService &service() const { return *m_service; }
     [[nodiscard]] Toolkit &toolkit() const { return *m_toolkit; }
 
-    // The controller's own view (full screen, in the window), the content area and the hidden web view.
+    // The controller's own view (full screen, in the window).
     [[nodiscard]] const Ref<View> &view() const { return m_view; }
-    Ref<ScrollView> mainScroll;
-    Ref<WebView> loginWebView;
 
     // Features.
     [[nodiscard]] Startup &startup() const { return *m_startup; }

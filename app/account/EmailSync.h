@@ -18,14 +18,16 @@ public:
     }
 
     void getUserEmailAddress();
-    void encryptEmailSuccess(const HttpResponse &response);
     void getEncryptedEmail(const QString &encryptedId);
-    void emailSuccess(const HttpResponse &response);
     void decryptUserEmail(const QString &encryptedEmail);
+
+private:
+    // Completions of its own requests, loads and timers.
+    void encryptEmailSuccess(const HttpResponse &response);
+    void emailSuccess(const HttpResponse &response);
     void decryptSuccess(const HttpResponse &response);
     void updatedEmailSuccess(const HttpResponse &response);
 
-private:
     ViewController &m_vc;
 };
 

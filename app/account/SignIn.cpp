@@ -407,9 +407,9 @@ void SignIn::animateLoginOut()
     animator.animate(
         0.3,
         [&](AnimationChanges &c) {
-            QPointF centre = m_vc.mainScroll->center();
+            QPointF centre = m_vc.mainScreen().mainScroll()->center();
             centre.setX(m_vc.screenState().screenWidth / 2);
-            c.setCenter(m_vc.mainScroll, centre);
+            c.setCenter(m_vc.mainScreen().mainScroll(), centre);
         },
         {}, Curve::EaseInOut);
 }

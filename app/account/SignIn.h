@@ -34,12 +34,9 @@ public:
     void setUpMainScreen();
     void gotoLoginView(Control *sender);
     void closeLoginView(Control *sender);
-    void clearLoginView();
     // Puts the keyboard focus into the e-mail field.
     void unResponder();
     void startLogin(Control *sender);
-    void loginSuccess(const HttpResponse &response);
-    void loginFailed(const HttpError &error);
     void animateLoginOut();
     void startForgotPassword(Control *sender);
     void startRegister(Control *sender);
@@ -50,6 +47,11 @@ public:
     static constexpr int kMinimumAnswerLength = 100;
 
 private:
+    // Completions of its own requests, loads and timers.
+    void clearLoginView();
+    void loginSuccess(const HttpResponse &response);
+    void loginFailed(const HttpError &error);
+
     // True for a successful answer long enough to be the member's data, a JSON object with the member's id.
     [[nodiscard]] static bool isMemberAnswer(const HttpResponse &response);
     // The steps of gotoLoginView, in its order.

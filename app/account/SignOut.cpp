@@ -51,8 +51,8 @@ void SignOut::showWelcomeScreen()
     m_vc.persistence().setBool(keys::isLoggedIn, false);
     m_vc.signIn().setUpMainScreen();
     m_vc.location().stopUpdatingLocation();
-    if (m_vc.mainScroll)
-        m_vc.mainScroll->setX(m_vc.screenState().screenWidth);
+    if (m_vc.mainScreen().mainScroll())
+        m_vc.mainScreen().mainScroll()->setX(m_vc.screenState().screenWidth);
     m_vc.sideMenu().removeSideMenu();
     m_vc.mainScreen().removeTabBar();
 }

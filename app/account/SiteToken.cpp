@@ -8,6 +8,7 @@
 #include "app/service/FieldLimits.h"
 #include "app/service/MatchService.h"
 #include "app/service/PercentEncoding.h"
+#include "app/shell/SiteBrowser.h"
 #include "platform/core/Redact.h"
 #include "platform/net/CookieStore.h"
 #include "platform/storage/Keychain.h"
@@ -19,6 +20,11 @@
 Q_LOGGING_CATEGORY(lcToken, "vk.token")
 
 namespace vk {
+
+void SiteToken::createLoginWebView()
+{
+    m_loginWebView = m_vc.browser().makeWebView(QRectF(0, 70, 320, 480), QStringLiteral("loginWebView"));
+}
 
 void SiteToken::updateToken()
 {
@@ -136,8 +142,8 @@ void SiteToken::appLogin(bool mayFetchToken)
     if (!cookies.isEmpty())
         request.headers.append({ QByteArrayLiteral("Cookie"), cookies });
     qCInfo(lcToken).noquote() << "web sign-in at" << redactUrl(request.url);
-    if (m_vc.loginWebView)
-        m_vc.loginWebView->loadRequest(request);
+    if (m_loginWebView)
+        m_loginWebView->loadRequest(request);
 }
 
 } // namespace vk

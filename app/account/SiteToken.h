@@ -3,10 +3,12 @@
 
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpResponse.h"
+#include "platform/ui/Geometry.h"
 
 namespace vk {
 
 class ViewController;
+class WebView;
 
 class SiteToken final
 {
@@ -16,10 +18,12 @@ public:
     {
     }
 
+    // The hidden web view the member-site sign-in loads in (never in the window).
+    [[nodiscard]] const Ref<WebView> &loginWebView() const { return m_loginWebView; }
+    void createLoginWebView();
+
     // Asks the match service for a fresh token, synchronously.
     void updateToken();
-    void tokenSuccess(const HttpResponse &response);
-    void tokenFailed(const HttpError &error);
     // Signs the member in on the member site in the hidden web view.
     void gotoAppLogin();
 
@@ -36,9 +40,14 @@ public:
     void moveTokenToKeychain();
 
 private:
+    // Completions of its own requests, loads and timers.
+    void tokenSuccess(const HttpResponse &response);
+    void tokenFailed(const HttpError &error);
+
     void appLogin(bool mayFetchToken);
 
     ViewController &m_vc;
+    Ref<WebView> m_loginWebView;
 };
 
 } // namespace vk

@@ -26,10 +26,12 @@ public:
     void startRun();
     // Shows the banner of newMatchesArray[newMatchesCounter].
     void notifyOfNewMatches();
+
+private:
+    // Completions of its own requests, loads and timers.
     // Slides the banner away; then the next banner, or the end of the run.
     void animateNewMatchesViewOut();
 
-private:
     ViewController &m_vc;
     Ref<View> m_newMatchesView;
     int m_newMatchesCounter = 0;

@@ -29,8 +29,6 @@ public:
     // One step of the poll; it schedules the next one 15 s after the answer (or the failure, or a busy
     // refusal).
     void getMyMatches();
-    void getMyMatchesSuccess(const HttpResponse &response);
-    void getMyMatchesFailed(const HttpError &error);
 
     // Opens the "Mine Matcher" screen.
     void gotoMyMatches();
@@ -46,6 +44,10 @@ public:
     void doDeleteMatch(int index);
 
 private:
+    // Completions of its own requests, loads and timers.
+    void getMyMatchesSuccess(const HttpResponse &response);
+    void getMyMatchesFailed(const HttpError &error);
+
     // Flags every match whose message count rose; true when any did.
     bool markNewMessages(QList<MyMatch> &answer);
     void collectNewMatches(const QList<MyMatch> &answer);

@@ -45,9 +45,11 @@ public:
     // Hides a cell's unread badge.
     void hideBadge(const QString &matchID);
     void closeMyMatchesView();
-    void clearMyMatchesView();
 
 private:
+    // Completions of its own requests, loads and timers.
+    void clearMyMatchesView();
+
     struct Cell
     {
         QString matchID;

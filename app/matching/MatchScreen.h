@@ -29,10 +29,12 @@ public:
     void bringMatchViewToFront();
     // Removes the screen at once (the chat opened from it has slid over it).
     void clearIsMatchView();
+
+private:
+    // Completions of its own requests, loads and timers.
     // Reads an add-match answer: one field names an existing match, five or more a new one.
     void addMatchSuccess(const QString &answer);
 
-private:
     ViewController &m_vc;
     Ref<View> m_matchView;
 };

@@ -34,12 +34,9 @@ public:
     void showProfile(const Ref<Button> &sender);
     // Removes the picture strip of an open full profile.
     void removeGalleryStrip();
-    // Removes the blurred copies behind a card's full profile.
-    void clearBGPics();
 
     // Requests the chat partner's profile and shows it in the candidate profile view.
     void showMatchFromChat();
-    void showProfileSuccess(const QString &body);
     void setUpProfileView(const SearchMatch &member);
     void closeMatchProfileView(const Ref<View> &button = {});
 
@@ -49,6 +46,11 @@ public:
     void reportUser();
 
 private:
+    // Completions of its own requests, loads and timers.
+    // Removes the blurred copies behind a card's full profile.
+    void clearBGPics();
+    void showProfileSuccess(const QString &body);
+
     void openCardProfile(Card &card, const Ref<Button> &sender);
     void closeCardProfile(const Ref<Button> &sender);
     void expandMatchProfile(const Ref<Button> &sender);

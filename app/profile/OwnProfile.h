@@ -34,13 +34,15 @@ public:
     void initProfileView();
     // Slides the profile screen away; it is removed 0.31 s later.
     void closeProfileView();
-    void clearProfileView();
     // Shows the member's current profile picture in the match-profile screen's header, when it is shown.
     void refreshProfilePicture();
     // After editing: the name line and info text show the new values, the items below follow.
     void refreshAfterEditing();
 
 private:
+    // Completions of its own requests, loads and timers.
+    void clearProfileView();
+
     void buildProfileView();
 
     ViewController &m_vc;

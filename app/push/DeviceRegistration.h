@@ -18,12 +18,14 @@ public:
 
     // Sends the member's id with the push installation id; its success fetches the site token.
     void doUpdateDeviceToken();
-    void deviceTokenUpdated(const HttpResponse &response);
-    void deviceTokenFailed(const HttpError &error);
     void sendPush(
         const QString &fromUser, const QString &toUser, const QString &title, const QString &message);
 
 private:
+    // Completions of its own requests, loads and timers.
+    void deviceTokenUpdated(const HttpResponse &response);
+    void deviceTokenFailed(const HttpError &error);
+
     ViewController &m_vc;
 };
 

@@ -26,8 +26,6 @@ public:
 
     // Downloads the campaign texts; a failure keeps the previous ones.
     void getRecTexts();
-    // Takes an answer: every variant as delivered, the member's variant chosen, the picture loaded.
-    void takeAnswer(const QJsonObject &answer);
     // The invitation flow opens: the screen and alert texts follow the member's cohort again (the reward
     // line and threshold stay as chosen with the answer).
     void reChooseScreenTexts();
@@ -47,6 +45,10 @@ public:
     [[nodiscard]] const Image &screen1Img() const { return m_screen1Img; }
 
 private:
+    // Completions of its own requests, loads and timers.
+    // Takes an answer: every variant as delivered, the member's variant chosen, the picture loaded.
+    void takeAnswer(const QJsonObject &answer);
+
     [[nodiscard]] Variant memberVariant() const;
     void loadPicture();
 

@@ -28,6 +28,17 @@ namespace {
 constexpr double kTabBarHeight = 57;
 } // namespace
 
+void MainScreen::buildContentArea()
+{
+    const ScreenState &s = m_vc.screenState();
+    m_mainScroll = ScrollView::create(QRectF(s.screenWidth, 0, s.screenWidth, s.screenHeight - 40));
+    m_mainScroll->setName(QStringLiteral("mainScroll"));
+    m_mainScroll->setBackgroundColor(Qt::transparent);
+    m_mainScroll->setScrollEnabled(false);
+    m_mainScroll->setContentSize(QSizeF(10 * s.screenWidth, s.screenHeight));
+    m_vc.view()->addSubview(m_mainScroll);
+}
+
 void MainScreen::setUpMainView()
 {
     checkAgreementAndDevice();
@@ -86,8 +97,8 @@ void MainScreen::slideInTabBarBackground()
 
 void MainScreen::placeInContentArea()
 {
-    m_vc.mainScroll->addSubview(m_mainView);
-    m_vc.view()->bringSubviewToFront(m_vc.mainScroll.get());
+    m_mainScroll->addSubview(m_mainView);
+    m_vc.view()->bringSubviewToFront(m_mainScroll.get());
 }
 
 void MainScreen::resumeSections()
@@ -216,7 +227,7 @@ void MainScreen::gotoHome()
         m_homeButton->setSelected(true);
         m_vc.toolkit().buttonReleaseAnim(m_homeButton);
     }
-    m_vc.mainScroll->setContentOffset(QPointF(0, 0));
+    m_mainScroll->setContentOffset(QPointF(0, 0));
     if (const auto &heart = m_vc.cards().heartView())
         heart->setAlpha(0);
     m_vc.browser().loadVakonett();

@@ -10,6 +10,7 @@ namespace vk {
 class Button;
 class ImageView;
 class Label;
+class ScrollView;
 class View;
 class ViewController;
 
@@ -21,6 +22,9 @@ public:
     {
     }
 
+    // The content area: built at start-up just off the right edge, slid in by signing in and aside by the
+    // side menu.
+    [[nodiscard]] const Ref<ScrollView> &mainScroll() const { return m_mainScroll; }
     [[nodiscard]] const Ref<View> &mainView() const { return m_mainView; }
     [[nodiscard]] const Ref<ImageView> &mainMenuView() const { return m_mainMenuView; }
     [[nodiscard]] const Ref<Button> &homeButton() const { return m_homeButton; }
@@ -34,6 +38,7 @@ public:
     [[nodiscard]] const Ref<Button> &sideMenuButton() const { return m_sideMenuButton; }
     [[nodiscard]] const Ref<Label> &isTestLabel() const { return m_isTestLabel; }
 
+    void buildContentArea();
     void setUpMainView();
     void gotoHome();
     // Selects one tab button and deselects the others (none: all deselected).
@@ -54,6 +59,7 @@ private:
     void reopenLastSection();
 
     ViewController &m_vc;
+    Ref<ScrollView> m_mainScroll;
     Ref<View> m_mainView;
     Ref<ImageView> m_mainMenuView;
     Ref<Button> m_homeButton;

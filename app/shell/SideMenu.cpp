@@ -48,7 +48,7 @@ constexpr PageRow pageRows[] = {
 
 bool SideMenu::isOpen() const
 {
-    return m_vc.mainScroll && m_vc.mainScroll->frame().x() != 0;
+    return m_vc.mainScreen().mainScroll() && m_vc.mainScreen().mainScroll()->frame().x() != 0;
 }
 
 void SideMenu::buildSideMenu()
@@ -133,9 +133,9 @@ void SideMenu::removeSideMenu()
 
 void SideMenu::showHideSideMenu()
 {
-    if (!m_vc.mainScroll)
+    if (!m_vc.mainScreen().mainScroll())
         return;
-    if (m_vc.mainScroll->frame().x() == 0)
+    if (m_vc.mainScreen().mainScroll()->frame().x() == 0)
         openMenu();
     else
         closeMenu();
@@ -155,7 +155,7 @@ void SideMenu::openMenu()
         m_sideMenuView->addSubview(bar);
     }
 
-    m_vc.mainScroll->setClipsToBounds(false);
+    m_vc.mainScreen().mainScroll()->setClipsToBounds(false);
     if (m_bigSideMenuButton)
         m_bigSideMenuButton->removeFromSuperview();
     m_bigSideMenuButton = Button::create(QRectF(W - kStrip, 0, kStrip, s.screenHeight));
@@ -168,7 +168,7 @@ void SideMenu::openMenu()
         [&](AnimationChanges &c) {
             for (const auto &button : m_vc.browser().navButtons())
                 c.setAlpha(button, 0);
-            c.setX(m_vc.mainScroll, W - kStrip);
+            c.setX(m_vc.mainScreen().mainScroll(), W - kStrip);
             if (main.mainView())
                 c.setShadowOpacity(main.mainView(), 0.75);
             if (main.mainMenuView())
@@ -193,7 +193,7 @@ void SideMenu::closeMenu()
                 c.setAlpha(browser.forwardButton(), 1);
                 c.setAlpha(browser.backwardsButton(), 1);
             }
-            c.setX(m_vc.mainScroll, 0);
+            c.setX(m_vc.mainScreen().mainScroll(), 0);
             if (main.mainMenuView())
                 c.setX(main.mainMenuView(), 0);
             if (main.mainView())
@@ -207,8 +207,8 @@ void SideMenu::closeMenu()
 
 void SideMenu::resetMainScroll()
 {
-    if (m_vc.mainScroll)
-        m_vc.mainScroll->setClipsToBounds(true);
+    if (m_vc.mainScreen().mainScroll())
+        m_vc.mainScreen().mainScroll()->setClipsToBounds(true);
     if (const auto &mainView = m_vc.mainScreen().mainView())
         mainView->setShadowOpacity(0);
 }

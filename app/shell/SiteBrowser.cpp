@@ -39,11 +39,6 @@ Ref<WebView> SiteBrowser::makeWebView(const QRectF &frame, const QString &name)
     return view;
 }
 
-void SiteBrowser::createLoginWebView()
-{
-    m_vc.loginWebView = makeWebView(QRectF(0, 70, 320, 480), QStringLiteral("loginWebView"));
-}
-
 void SiteBrowser::createWebViews(const Ref<View> &mainView)
 {
     const ScreenState &s = m_vc.screenState();

@@ -39,8 +39,9 @@ public:
     [[nodiscard]] std::vector<Ref<View>> navButtons() const;
     [[nodiscard]] bool isNavExpanded() const;
 
-    // Building (called by the start-up and the main screen).
-    void createLoginWebView();
+    // A web view on the shared profile whose loads show the browser's loading indicator.
+    [[nodiscard]] Ref<WebView> makeWebView(const QRectF &frame, const QString &name);
+    // Building (called by the main screen).
     void createWebViews(const Ref<View> &mainView);
     void addWebNavControls();
     void setNavButtonsHidden(bool hidden);
@@ -63,7 +64,6 @@ public:
     void loadWebReq2(const QString &address);
     void goBackWebView();
     void closeMobWeb(Button *sender);
-    void clearMobWeb();
     void removeMobWeb();
 
     // Navigation and the loading indicator.
@@ -73,15 +73,17 @@ public:
     void goBck();
     void showLoadingWeb();
     void hideLoadingWeb();
-    void webViewDidStartLoad(WebView &view);
-    void webViewDidFinishLoad(WebView &view);
 
     void getCurrHappening();
+
+private:
+    // Completions of its own requests, loads and timers.
+    void clearMobWeb();
+    void webViewDidStartLoad(WebView &view);
+    void webViewDidFinishLoad(WebView &view);
     void happeningSuccess(const HttpResponse &response);
     void happeningFailed(const HttpError &error);
 
-private:
-    [[nodiscard]] Ref<WebView> makeWebView(const QRectF &frame, const QString &name);
     // Loads `address` into `view` with the cookies the shared store holds for `cookieBase`.
     void loadWithCookies(const Ref<WebView> &view, const QString &address, const QString &cookieBase);
     void showTab(

@@ -76,7 +76,8 @@ TEST(SignIn, AnswersOfNinetyNineCharactersAreRefusalsAndOfAHundredSignIn)
         EXPECT_EQ(app.session().isLoggedIn, length == 100) << length;
         EXPECT_EQ(app.prefs().boolValue(keys::isLoggedIn), length == 100) << length;
         EXPECT_TRUE(app.vc().signIn().loginButton()->isEnabled());
-        EXPECT_EQ(app.vc().mainScroll->frame().x(), length == 100 ? 0 : app.screen().width()) << length;
+        EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), length == 100 ? 0 : app.screen().width())
+            << length;
         EXPECT_EQ(app.member().myUser.userID, length == 100 ? QStringLiteral("42") : QString()) << length;
     }
 }
@@ -117,7 +118,7 @@ TEST(SignIn, AnErrorPageOrAnAnswerWithoutAMemberIdIsAFailedSignIn)
         EXPECT_FALSE(app.session().isLoggedIn) << c.what;
         EXPECT_EQ(app.prefs().keys(), storedBefore) << c.what;
         EXPECT_EQ(app.vc().signIn().loginView()->presentedFrame(), form) << c.what;
-        EXPECT_EQ(app.vc().mainScroll->frame().x(), app.screen().width()) << c.what;
+        EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), app.screen().width()) << c.what;
         EXPECT_TRUE(app.vc().signIn().loginButton()->isEnabled()) << c.what;
         EXPECT_EQ(app.http().requests().size(), requestsBefore)
             << c.what << ": nothing is asked without a member";
@@ -148,7 +149,7 @@ TEST(SignIn, AStoredSignInWithoutAMemberIdIsSignedOutAtStart)
                 keys::searchSchool, keys::testMode, keys::username }));
         EXPECT_FALSE(app.prefs().boolValue(keys::isLoggedIn));
         EXPECT_TRUE(app.cookies().cookiesFor(QUrl(QStringLiteral("http://www.vakonett.test/"))).isEmpty());
-        EXPECT_EQ(app.vc().mainScroll->frame().x(), app.screen().width());
+        EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), app.screen().width());
         for (const RecordedRequest &request : app.http().requests())
             EXPECT_FALSE(request.queryValue(QStringLiteral("userid")))
                 << request.request.url.toString().toStdString();
@@ -264,7 +265,7 @@ TEST(SignIn, TheMainScreenSlidesInOverTheShrunkWelcomeScreen)
 {
     AppHarness app;
     app.signIn();
-    EXPECT_EQ(app.vc().mainScroll->frame().x(), 0);
+    EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), 0);
     EXPECT_DOUBLE_EQ(app.vc().signIn().loginBack()->transform().sx, 0.95);
     EXPECT_FALSE(app.vc().signIn().loginView()->superview());
     EXPECT_EQ(app.vc().mainScreen().mainMenuView()->frame().y(), app.screen().height() - 57);
@@ -315,7 +316,7 @@ TEST(SignOut, WipesAllButTheKeptKeysDeletesCookiesAndEnds)
     EXPECT_FALSE(app.keychain().password(keys::myToken)) << "the site token goes with the session";
     EXPECT_TRUE(app.cookies().cookiesFor(QUrl(QStringLiteral("http://www.vakonett.test/"))).isEmpty());
     EXPECT_TRUE(app.alert(QStringLiteral("Avslutter app...")));
-    EXPECT_EQ(app.vc().mainScroll->frame().x(), app.screen().width());
+    EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), app.screen().width());
     EXPECT_FALSE(app.hasExited());
     app.advance(0.8);
     EXPECT_EQ(app.process().exitStatus(), 0);

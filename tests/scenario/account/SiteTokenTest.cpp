@@ -11,7 +11,7 @@ using namespace vk;
 namespace {
 QList<WebRequest> appLogins(AppHarness &app)
 {
-    const auto &loads = FakeWebEngine::pageOf(*app.vc().loginWebView).loads();
+    const auto &loads = FakeWebEngine::pageOf(*app.vc().siteToken().loginWebView()).loads();
     return QList<WebRequest>(loads.begin(), loads.end());
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The main screen: tab bar and side menu by screen height, sections, the site browser and its indicator.
 #include "app/shell/MainScreen.h"
 #include "AppHarness.h"
+#include "app/account/SiteToken.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
 #include "app/push/DeviceRegistration.h"
@@ -72,18 +73,18 @@ TEST(MainScreen, TheMenuOpensBesideAStripThatClosesIt)
     const double W = app->screen().width();
     ASSERT_TRUE(app->tap(QStringLiteral("sideMenuButton")));
     app->advance(0.4);
-    EXPECT_EQ(app->vc().mainScroll->frame().x(), W - 45);
+    EXPECT_EQ(app->vc().mainScreen().mainScroll()->frame().x(), W - 45);
     EXPECT_EQ(app->vc().browser().webNavButton()->alpha(), 0);
     EXPECT_EQ(app->requestCount(Endpoint::CurrentHappening), 2);
     ASSERT_TRUE(app->find(QStringLiteral("bigSideMenuButton")));
     ASSERT_TRUE(app->tap(QStringLiteral("bigSideMenuButton")));
     app->advance(0.4);
-    EXPECT_EQ(app->vc().mainScroll->frame().x(), 0);
+    EXPECT_EQ(app->vc().mainScreen().mainScroll()->frame().x(), 0);
     EXPECT_FALSE(app->find(QStringLiteral("bigSideMenuButton")));
     EXPECT_EQ(app->vc().browser().webNavButton()->alpha(), 1);
     // The controls were collapsed before, so they stay hidden.
     EXPECT_EQ(app->vc().browser().reloadButton()->alpha(), 0);
-    EXPECT_TRUE(app->vc().mainScroll->clipsToBounds());
+    EXPECT_TRUE(app->vc().mainScreen().mainScroll()->clipsToBounds());
 }
 
 TEST(MainScreen, ExpandedNavigationComesBackAfterTheMenu)
@@ -172,7 +173,7 @@ TEST(SiteBrowser, MemberPagesCarryTheMemberSiteCookies)
     const WebRequest &request = lastLoad(app->vc().browser().mainNewsView());
     EXPECT_EQ(request.url, QUrl(QStringLiteral("http://www.vakonett.test/message/view")));
     EXPECT_EQ(request.headers.value(0), qMakePair(QByteArray("Cookie"), QByteArray("vksession=s3cret")));
-    EXPECT_EQ(app->vc().mainScroll->frame().x(), 0);
+    EXPECT_EQ(app->vc().mainScreen().mainScroll()->frame().x(), 0);
 
     app->tap(QStringLiteral("vakoProfileButton"));
     EXPECT_EQ(lastLoad(app->vc().browser().mainNewsView()).url,
@@ -206,12 +207,12 @@ TEST(SiteBrowser, TheLoadingIndicatorFollowsTheWebViews)
     news.finishLoad(QStringLiteral("Nyheter"));
     app->advance(0.3);
     EXPECT_EQ(indicator->presentedAlpha(), 0);
-    FakeWebEngine::pageOf(*app->vc().loginWebView)
+    FakeWebEngine::pageOf(*app->vc().siteToken().loginWebView())
         .load({ QUrl(QStringLiteral("http://www.vakonett.test/")), {} });
     EXPECT_EQ(indicator->alpha(), 1);
     app->advance(0.15);
     EXPECT_GT(indicator->presentedAlpha(), 0.2);
-    FakeWebEngine::pageOf(*app->vc().loginWebView).finishLoad();
+    FakeWebEngine::pageOf(*app->vc().siteToken().loginWebView()).finishLoad();
     app->advance(0.3);
     EXPECT_EQ(indicator->presentedAlpha(), 0);
 }

@@ -2,6 +2,7 @@
 #include "AppHarness.h"
 #include "app/Lifecycle.h"
 #include "app/account/SignIn.h"
+#include "app/account/SiteToken.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
 #include "app/shell/MainScreen.h"
@@ -34,7 +35,7 @@ TEST(Startup, FirstStartShowsTheWelcomeScreenAndNothingElse)
     AppHarness app;
     EXPECT_FALSE(app.session().isLoggedIn);
     EXPECT_TRUE(app.find(QStringLiteral("loginBack")));
-    EXPECT_EQ(app.vc().mainScroll->frame().x(), app.screen().width());
+    EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), app.screen().width());
     EXPECT_FALSE(app.vc().mainScreen().mainView());
     app.advance(30);
     EXPECT_TRUE(app.alertTitles().isEmpty());
@@ -54,7 +55,7 @@ TEST(Startup, SignedInStartsScheduleTheRecruitmentReminderOnItsCounts)
         const bool reminder = counter != 2 && counter != 7;
         EXPECT_EQ(app.clock().hasPending(QStringLiteral("startVerving")), reminder) << counter;
         EXPECT_EQ(app.prefs().integerValue(keys::verveCounter), counter + 1) << counter;
-        EXPECT_EQ(app.vc().mainScroll->frame().x(), 0) << counter;
+        EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), 0) << counter;
         app.advance(9.9);
         EXPECT_EQ(app.clock().hasPending(QStringLiteral("startVerving")), reminder) << counter;
         app.advance(0.2);
@@ -114,7 +115,7 @@ TEST(Startup, ASiteTokenInThePreferencesFileMovesToTheKeychain)
         app.launch();
 
         EXPECT_TRUE(app.session().isLoggedIn);
-        EXPECT_EQ(app.vc().mainScroll->frame().x(), 0);
+        EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), 0);
         const Preferences stored(file);
         if (locked) {
             EXPECT_EQ(stored.textValue(keys::myToken), QStringLiteral("stored-token"));
@@ -123,7 +124,7 @@ TEST(Startup, ASiteTokenInThePreferencesFileMovesToTheKeychain)
         EXPECT_FALSE(stored.contains(keys::myToken));
         EXPECT_EQ(app.keychain().password(keys::myToken), QStringLiteral("stored-token"));
         // The web sign-in after the trip to the background uses it.
-        const auto &loads = FakeWebEngine::pageOf(*app.vc().loginWebView).loads();
+        const auto &loads = FakeWebEngine::pageOf(*app.vc().siteToken().loginWebView()).loads();
         ASSERT_EQ(loads.size(), 1u);
         EXPECT_TRUE(
             loads[0].url.toString().endsWith(QStringLiteral("/appapi/app_login/?token=stored-token")));
@@ -138,7 +139,7 @@ TEST(Startup, AStartAfterTheBackgroundSignsInOnTheSiteOnceOnTheFirstCheck)
     app.prefs().setBool(keys::hasBeenInBackground, true);
     app.launch();
     // The main screen's set-up runs the first check.
-    auto &page = FakeWebEngine::pageOf(*app.vc().loginWebView);
+    auto &page = FakeWebEngine::pageOf(*app.vc().siteToken().loginWebView());
     ASSERT_EQ(page.loads().size(), 1u);
     EXPECT_TRUE(
         page.loads()[0].url.toString().contains(QStringLiteral("/appapi/app_login/?token=stored-token")));
@@ -163,10 +164,10 @@ TEST(Lifecycle, ADoubleHeightStatusBarMovesTheContentUpAndBack)
     app.advance(1);
     const double H = app.screen().height();
     app.screen().setStatusBarFrame(QRectF(0, 0, 375, 40));
-    EXPECT_EQ(app.vc().mainScroll->frame().y(), -20);
+    EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().y(), -20);
     EXPECT_EQ(app.vc().mainScreen().mainMenuView()->frame().y(), H - 20 - 57);
     app.screen().setStatusBarFrame(QRectF(0, 0, 375, 20));
-    EXPECT_EQ(app.vc().mainScroll->frame().y(), 0);
+    EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().y(), 0);
     EXPECT_EQ(app.vc().mainScreen().mainMenuView()->frame().y(), H - 57);
 }
 
