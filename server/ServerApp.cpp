@@ -9,6 +9,7 @@
 #include "server/http/LogText.h"
 #include "server/http/RequestLimits.h"
 #include "server/match/MatchService.h"
+#include "server/match/MemberAccess.h"
 #include "server/match/MemberNotifier.h"
 #include "server/match/ServiceContext.h"
 #include "server/match/SignInGuard.h"
@@ -135,9 +136,11 @@ bool ServerApp::openStore(std::string &error)
     m_notifier = std::make_unique<MemberNotifier>(*m_members, *m_push);
     m_chatPartner
         = std::make_unique<ChatPartner>(*m_members, *m_matches, *m_notifier, m_options.chatReplyDelay);
+    m_access
+        = std::make_unique<MemberAccess>(*m_sessions, *m_members, *m_pictures, *m_recruitment, *m_crypto);
     m_context.reset(new ServiceContext { m_config, *m_crypto, *m_members, *m_matches, *m_pictures,
         *m_recruitment, *m_sessions, *m_signInGuard, *m_push, *m_notifier, *m_chatPartner, *m_userList,
-        m_options.testHooks });
+        *m_access, m_options.testHooks });
     return true;
 }
 

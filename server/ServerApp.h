@@ -21,6 +21,7 @@ class ConnectionDeadlines;
 class Crypto;
 class Database;
 class MatchService;
+class MemberAccess;
 class MatchStore;
 class MemberNotifier;
 class MemberSite;
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<SessionStore> m_sessions;
     std::unique_ptr<SignInAttempts> m_signInAttempts;
     std::unique_ptr<SignInGuard> m_signInGuard;
+    std::unique_ptr<MemberAccess> m_access;
     std::unique_ptr<PushStore> m_push;
     std::unique_ptr<MemberNotifier> m_notifier;
     std::unique_ptr<ChatPartner> m_chatPartner;

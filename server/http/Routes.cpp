@@ -7,31 +7,34 @@
 
 namespace vk::server {
 
-void Routes::get(httplib::Server &server, const std::string &path, QueryHandler handler)
+void Routes::get(httplib::Server &server, const std::string &path, Gate &gate, QueryHandler handler)
 {
-    getFromClient(server, path,
+    getFromClient(server, path, gate,
         [handler = std::move(handler)](const RequestParams &query, const std::string &,
             httplib::Response &response) { handler(query, response); });
 }
 
-void Routes::getFromClient(httplib::Server &server, const std::string &path, ClientQueryHandler handler)
+void Routes::getFromClient(
+    httplib::Server &server, const std::string &path, Gate &gate, ClientQueryHandler handler)
 {
     server.Get(exactly(path),
-        [handler = std::move(handler)](const httplib::Request &request, httplib::Response &response) {
+        [path, &gate, handler = std::move(handler)](
+            const httplib::Request &request, httplib::Response &response) {
             const auto query = RequestParams::fromQuery(request.target);
             if (!query)
                 return HttpReply::refuse(response, "ugyldig prosentkoding i adressen");
-            handler(*query, request.remote_addr, response);
+            if (gate.admits(path, request, *query, nullptr, response))
+                handler(*query, request.remote_addr, response);
         });
 }
 
-void Routes::postForm(
-    httplib::Server &server, const std::string &path, std::size_t maxBodyBytes, FormHandler handler)
+void Routes::postForm(httplib::Server &server, const std::string &path, std::size_t maxBodyBytes, Gate &gate,
+    FormHandler handler)
 {
     // Read through a content reader: the library's own form parsing stops at 8 kB, too little for a long
     // list of contact numbers, and a chunked body is only limited by the count kept here.
     server.Post(exactly(path),
-        [maxBodyBytes, handler = std::move(handler)](const httplib::Request &request,
+        [path, maxBodyBytes, &gate, handler = std::move(handler)](const httplib::Request &request,
             httplib::Response &response, const httplib::ContentReader &reader) {
             const auto query = RequestParams::fromQuery(request.target);
             if (!query)
@@ -45,7 +48,8 @@ void Routes::postForm(
             const auto form = RequestParams::fromForm(*body);
             if (!form)
                 return HttpReply::refuse(response, "skjemaet er ikke gyldig UTF-8 med prosentkoding");
-            handler(*query, *form, response);
+            if (gate.admits(path, request, *query, &*form, response))
+                handler(*query, *form, response);
         });
 }
 

@@ -7,10 +7,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace httplib {
 class ContentReader;
 class Server;
+struct Request;
 struct Response;
 } // namespace httplib
 
@@ -19,31 +21,43 @@ namespace vk::server {
 class Routes final
 {
 public:
+    // Decides, before an endpoint's handler runs, whether the request may run it; answers a refusal itself.
+    class Gate
+    {
+    public:
+        virtual ~Gate() = default;
+        // query: the request's query; form: its form body, for a form POST.
+        virtual bool admits(std::string_view path, const httplib::Request &request,
+            const RequestParams &query, const RequestParams *form, httplib::Response &response)
+            = 0;
+    };
+
     using QueryHandler = std::function<void(const RequestParams &query, httplib::Response &response)>;
     using FormHandler = std::function<void(
         const RequestParams &query, const RequestParams &form, httplib::Response &response)>;
 
-    static void get(httplib::Server &server, const std::string &path, QueryHandler handler);
+    static void get(httplib::Server &server, const std::string &path, Gate &gate, QueryHandler handler);
     // A GET whose handler is also told the client's address (to count what that client does).
     using ClientQueryHandler = std::function<void(
         const RequestParams &query, const std::string &clientAddress, httplib::Response &response)>;
-    static void getFromClient(httplib::Server &server, const std::string &path, ClientQueryHandler handler);
+    static void getFromClient(
+        httplib::Server &server, const std::string &path, Gate &gate, ClientQueryHandler handler);
     // A form POST whose body (after any chunked framing) may hold at most maxBodyBytes: reading stops there
     // and the request is refused with 413.
-    static void postForm(
-        httplib::Server &server, const std::string &path, std::size_t maxBodyBytes, FormHandler handler);
+    static void postForm(httplib::Server &server, const std::string &path, std::size_t maxBodyBytes,
+        Gate &gate, FormHandler handler);
     // One row of an endpoint group's table: a GET path and the member function of the group that answers it.
     template<class Group> struct Get
     {
         const char *path;
         void (Group::*answer)(const RequestParams &query, httplib::Response &response);
     };
-    // Registers every row of the table, each answered by `group`.
+    // Registers every row of the table, each answered by `group` once `gate` admits the request.
     template<class Group, std::size_t N>
-    static void get(httplib::Server &server, Group &group, const Get<Group> (&table)[N])
+    static void get(httplib::Server &server, Group &group, const Get<Group> (&table)[N], Gate &gate)
     {
         for (const Get<Group> &row : table)
-            get(server, row.path,
+            get(server, row.path, gate,
                 [&group, answer = row.answer](const RequestParams &query, httplib::Response &response) {
                     (group.*answer)(query, response);
                 });
@@ -56,12 +70,12 @@ public:
         void (Group::*answer)(
             const RequestParams &query, const std::string &clientAddress, httplib::Response &response);
     };
-    // Registers every row of the table, each answered by `group`.
+    // Registers every row of the table, each answered by `group` once `gate` admits the request.
     template<class Group, std::size_t N>
-    static void get(httplib::Server &server, Group &group, const GetFromClient<Group> (&table)[N])
+    static void get(httplib::Server &server, Group &group, const GetFromClient<Group> (&table)[N], Gate &gate)
     {
         for (const GetFromClient<Group> &row : table)
-            getFromClient(server, row.path,
+            getFromClient(server, row.path, gate,
                 [&group, answer = row.answer](const RequestParams &query, const std::string &clientAddress,
                     httplib::Response &response) { (group.*answer)(query, clientAddress, response); });
     }
@@ -74,12 +88,12 @@ public:
             const RequestParams &query, const RequestParams &form, httplib::Response &response);
         std::size_t maxBodyBytes;
     };
-    // Registers every row of the table, each answered by `group`.
+    // Registers every row of the table, each answered by `group` once `gate` admits the request.
     template<class Group, std::size_t N>
-    static void postForm(httplib::Server &server, Group &group, const PostForm<Group> (&table)[N])
+    static void postForm(httplib::Server &server, Group &group, const PostForm<Group> (&table)[N], Gate &gate)
     {
         for (const PostForm<Group> &row : table)
-            postForm(server, row.path, row.maxBodyBytes,
+            postForm(server, row.path, row.maxBodyBytes, gate,
                 [&group, answer = row.answer](const RequestParams &query, const RequestParams &form,
                     httplib::Response &response) { (group.*answer)(query, form, response); });
     }

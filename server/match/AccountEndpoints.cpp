@@ -7,6 +7,7 @@
 #include "server/http/InputRules.h"
 #include "server/http/ParamReader.h"
 #include "server/http/Routes.h"
+#include "server/match/MemberAccess.h"
 #include "server/match/ServiceContext.h"
 #include "server/match/SignInGuard.h"
 #include "server/store/MatchStore.h"
@@ -72,8 +73,8 @@ void AccountEndpoints::registerOn(httplib::Server &server)
         { "/php/getSchools.php", &AccountEndpoints::schools },
         { "/php/reportUser.php", &AccountEndpoints::reportUser },
     };
-    Routes::get(server, *this, signInEndpoints);
-    Routes::get(server, *this, endpoints);
+    Routes::get(server, *this, signInEndpoints, m_context.access);
+    Routes::get(server, *this, endpoints, m_context.access);
 }
 
 void AccountEndpoints::signIn(
@@ -84,6 +85,7 @@ void AccountEndpoints::signIn(
     if (!member)
         return;
     const auto token = m_context.sessions.issueSiteToken(member->id);
+    response.set_header("Set-Cookie", m_context.access.openSession(member->id));
     HttpReply::jsonText(response,
         m_json.signIn(*member, token, m_context.matches.matchesOf(member->id),
             m_context.pictures.gallery(member->id), m_context.members.schools()));
@@ -93,8 +95,12 @@ void AccountEndpoints::siteToken(
     const RequestParams &query, const std::string &clientAddress, httplib::Response &response)
 {
     ParamReader params(query, response);
-    if (const auto member = signedInMember(params, clientAddress, response))
-        HttpReply::text(response, m_context.sessions.issueSiteToken(member->id));
+    const auto member = signedInMember(params, clientAddress, response);
+    if (!member)
+        return;
+    // The app fetches a token at every start: this also renews its session with the match service.
+    response.set_header("Set-Cookie", m_context.access.openSession(member->id));
+    HttpReply::text(response, m_context.sessions.issueSiteToken(member->id));
 }
 
 void AccountEndpoints::encryptUserId(const RequestParams &query, httplib::Response &response)

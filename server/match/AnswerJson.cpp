@@ -8,7 +8,20 @@
 #include "server/http/EscapedText.h"
 #include "server/http/JsonText.h"
 
+#include <cmath>
+
 namespace vk::server {
+
+namespace {
+
+// A coordinate to two decimals: about a kilometre, enough for the cards' whole kilometres, and no member's
+// exact position goes to every other member.
+std::optional<double> roughPosition(const std::optional<double> &value)
+{
+    return value ? std::optional<double>(std::round(*value * 100) / 100) : std::nullopt;
+}
+
+} // namespace
 
 AnswerJson::AnswerJson(const ServerConfig &config)
     : m_config(config)
@@ -103,8 +116,8 @@ std::string AnswerJson::listedUser(const Member &member, const std::vector<std::
         .field("deviceToken", "")
         .field("displayName", member.displayName)
         .field("infoText", member.infoText)
-        .field("lat", member.lat)
-        .field("lon", member.lon)
+        .field("lat", roughPosition(member.lat))
+        .field("lon", roughPosition(member.lon))
         .field("pictures", galleryText(galleryIds))
         .field("profilePic", m_config.profilePictureAddress(member.profilePicture))
         .field("randId", member.randId)
@@ -130,8 +143,8 @@ std::string AnswerJson::matchProfile(const Member &member, const std::vector<Pic
         .field("displayName", member.displayName)
         .field("images", galleryText(ids))
         .field("infoText", member.infoText)
-        .field("lat", member.lat)
-        .field("lon", member.lon)
+        .field("lat", roughPosition(member.lat))
+        .field("lon", roughPosition(member.lon))
         .field("profilePic", m_config.profilePictureAddress(member.profilePicture))
         .field("userID", std::to_string(member.id))
         .endObject();

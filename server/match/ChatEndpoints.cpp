@@ -8,6 +8,7 @@
 #include "server/http/InputRules.h"
 #include "server/http/ParamReader.h"
 #include "server/http/Routes.h"
+#include "server/match/MemberAccess.h"
 #include "server/match/MemberNotifier.h"
 #include "server/match/ServiceContext.h"
 #include "server/store/MatchStore.h"
@@ -33,8 +34,8 @@ void ChatEndpoints::registerOn(httplib::Server &server)
     static constexpr Routes::PostForm<ChatEndpoints> forms[] = {
         { "/php/sendMessage.php", &ChatEndpoints::sendMessage, maxFormBytes },
     };
-    Routes::get(server, *this, queries);
-    Routes::postForm(server, *this, forms);
+    Routes::get(server, *this, queries, m_context.access);
+    Routes::postForm(server, *this, forms, m_context.access);
 }
 
 void ChatEndpoints::chatMessages(const RequestParams &query, httplib::Response &response)

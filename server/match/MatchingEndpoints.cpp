@@ -6,6 +6,7 @@
 #include "server/http/InputRules.h"
 #include "server/http/ParamReader.h"
 #include "server/http/Routes.h"
+#include "server/match/MemberAccess.h"
 #include "server/match/ServiceContext.h"
 #include "server/store/MatchStore.h"
 #include "server/store/MemberStore.h"
@@ -88,7 +89,7 @@ void MatchingEndpoints::registerOn(httplib::Server &server)
         { "/php/deleteMatch.php", &MatchingEndpoints::deleteMatch },
         { "/php/getMatchProfile.php", &MatchingEndpoints::matchProfile },
     };
-    Routes::get(server, *this, endpoints);
+    Routes::get(server, *this, endpoints, m_context.access);
 }
 
 void MatchingEndpoints::allUsers(const RequestParams &, httplib::Response &response)

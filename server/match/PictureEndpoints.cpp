@@ -8,6 +8,7 @@
 #include "server/http/InputRules.h"
 #include "server/http/RequestParams.h"
 #include "server/http/Routes.h"
+#include "server/match/MemberAccess.h"
 #include "server/match/ServiceContext.h"
 #include "server/store/PictureStore.h"
 
@@ -114,7 +115,7 @@ void PictureEndpoints::registerOn(httplib::Server &server)
     static constexpr Routes::Get<PictureEndpoints> endpoints[] = {
         { "/php/deleteImage.php", &PictureEndpoints::deleteImage },
     };
-    Routes::get(server, *this, endpoints);
+    Routes::get(server, *this, endpoints, m_context.access);
 }
 
 void PictureEndpoints::deleteImage(const RequestParams &query, httplib::Response &response)
@@ -147,6 +148,8 @@ void PictureEndpoints::upload(
     const auto memberId = InputRules::id(parts.userId.value_or(""));
     if (!memberId)
         return HttpReply::refuse(response, "userid mangler eller er ugyldig");
+    if (!m_context.access.admitsMember(request, *memberId, response))
+        return;
     if (!parts.imageId || !Crypto::isUuid(*parts.imageId))
         return HttpReply::refuse(response, "imageid mangler eller er ikke en gyldig bilde-id");
     if (parts.mode != "profile" && parts.mode != "gallery")

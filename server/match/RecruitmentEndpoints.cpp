@@ -8,6 +8,7 @@
 #include "server/http/InputRules.h"
 #include "server/http/ParamReader.h"
 #include "server/http/Routes.h"
+#include "server/match/MemberAccess.h"
 #include "server/match/ServiceContext.h"
 #include "server/store/MemberStore.h"
 #include "server/store/RecruitmentStore.h"
@@ -98,15 +99,15 @@ void RecruitmentEndpoints::registerOn(httplib::Server &server)
     static constexpr Routes::PostForm<RecruitmentEndpoints> forms[] = {
         { "/php/recruitment1.php", &RecruitmentEndpoints::invitableNumbers, maxNumbersFormBytes },
     };
-    Routes::get(server, *this, queries);
-    Routes::postForm(server, *this, forms);
+    Routes::get(server, *this, queries, m_context.access);
+    Routes::postForm(server, *this, forms, m_context.access);
     if (!m_context.testHooks)
         return;
     static constexpr Routes::Get<RecruitmentEndpoints> hooks[] = {
         { "/test/recordRecruit", &RecruitmentEndpoints::recordRecruit },
         { "/test/outbox", &RecruitmentEndpoints::outbox },
     };
-    Routes::get(server, *this, hooks);
+    Routes::get(server, *this, hooks, m_context.access);
 }
 
 void RecruitmentEndpoints::campaignTexts(const RequestParams &, httplib::Response &response)

@@ -6,6 +6,7 @@ namespace vk::server {
 class ChatPartner;
 class Crypto;
 class MatchStore;
+class MemberAccess;
 class MemberNotifier;
 class MemberStore;
 class PictureStore;
@@ -30,6 +31,7 @@ struct ServiceContext
     MemberNotifier &notifier;
     ChatPartner &chatPartner;
     UserListCache &userList;
+    MemberAccess &access;
     bool testHooks = false; // serve the /test/ endpoints (--test-hooks)
 };
 

@@ -103,6 +103,17 @@ int RecruitmentStore::markShown(const std::vector<std::int64_t> &ids)
     });
 }
 
+std::optional<std::int64_t> RecruitmentStore::recruiterOf(std::int64_t recruitId)
+{
+    return m_database.read([&]() -> std::optional<std::int64_t> {
+        auto row = m_database.prepare("SELECT recruiter_id FROM recruits WHERE id = ?1");
+        row.bind(recruitId);
+        if (!row.step())
+            return std::nullopt;
+        return row.integer(0);
+    });
+}
+
 bool RecruitmentStore::saveShownMessage(
     std::int64_t memberId, const std::string &message, const std::string &date)
 {

@@ -31,6 +31,8 @@ public:
     [[nodiscard]] std::vector<Recruit> recruits(std::int64_t recruiterId);
     // Marks the recruits shown; how many were found.
     int markShown(const std::vector<std::int64_t> &ids);
+    // The member who recruited the recruit, none when there is no such recruit.
+    [[nodiscard]] std::optional<std::int64_t> recruiterOf(std::int64_t recruitId);
     // Keeps the notice the member was shown; false when there is no such member.
     bool saveShownMessage(std::int64_t memberId, const std::string &message, const std::string &date);
 

@@ -109,6 +109,12 @@ constexpr const char *version1[] = {
         window_start INTEGER NOT NULL))",
     "CREATE INDEX IF NOT EXISTS sign_in_failures_window ON sign_in_failures(window_start)",
 
+    R"(CREATE TABLE IF NOT EXISTS match_sessions (
+        fingerprint TEXT PRIMARY KEY,
+        member_id INTEGER NOT NULL REFERENCES members(id),
+        expires_at INTEGER NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS match_sessions_expiry ON match_sessions(expires_at)",
+
     R"(CREATE TABLE IF NOT EXISTS campaign_texts (
         key TEXT PRIMARY KEY,
         value TEXT NOT NULL))",

@@ -1,4 +1,4 @@
-// Site tokens issued by the match service and the member site's session cookies; only fingerprints are kept.
+// Site tokens, the member site's and the match service's session cookies; only fingerprints are kept.
 #include "server/store/SessionStore.h"
 
 #include "server/common/Crypto.h"
@@ -76,6 +76,32 @@ std::optional<std::int64_t> SessionStore::memberOfSession(std::string_view cooki
             .bind(fingerprint, now)
             .run();
         return memberId;
+    });
+}
+
+std::string SessionStore::openMatchSession(std::int64_t memberId, std::int64_t lifetime)
+{
+    const std::string cookie = Encoding::base64Url(Crypto::randomBytes(32));
+    const auto now = Timestamps::now();
+    m_database.write([&] {
+        m_database.prepare("DELETE FROM match_sessions WHERE expires_at < ?1").bind(now).run();
+        m_database
+            .prepare("INSERT INTO match_sessions (fingerprint, member_id, expires_at) VALUES (?1, ?2, ?3)")
+            .bind(Crypto::fingerprint(cookie), memberId, now + lifetime)
+            .run();
+    });
+    return cookie;
+}
+
+std::optional<std::int64_t> SessionStore::memberOfMatchSession(std::string_view cookie)
+{
+    return m_database.read([&]() -> std::optional<std::int64_t> {
+        auto row = m_database.prepare(
+            "SELECT member_id FROM match_sessions WHERE fingerprint = ?1 AND expires_at >= ?2");
+        row.bind(Crypto::fingerprint(cookie), Timestamps::now());
+        if (!row.step())
+            return std::nullopt;
+        return row.integer(0);
     });
 }
 

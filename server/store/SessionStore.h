@@ -1,4 +1,4 @@
-// Site tokens issued by the match service and the member site's session cookies; only fingerprints are kept.
+// Site tokens, the member site's and the match service's session cookies; only fingerprints are kept.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,11 @@ public:
     std::string openSession(std::int64_t memberId);
     // The member signed in by the cookie value, none when it is unknown or expired.
     [[nodiscard]] std::optional<std::int64_t> memberOfSession(std::string_view cookie);
+    // A new session of the match service, valid for lifetime seconds; the cookie value.
+    std::string openMatchSession(std::int64_t memberId, std::int64_t lifetime);
+    // The member a match-service cookie signs in, none when it is unknown or expired.
+    [[nodiscard]] std::optional<std::int64_t> memberOfMatchSession(std::string_view cookie);
+
     // Members whose session was used within the last seconds.
     [[nodiscard]] std::vector<std::int64_t> recentlyActive(std::int64_t seconds);
 

@@ -32,7 +32,8 @@ protected:
         };
         return server()
             .client(Site::MatchService)
-            ->Post("/php/uploadPhoto.php?tag=" + std::to_string(tag), parts);
+            ->Post("/php/uploadPhoto.php?tag=" + std::to_string(tag), headersOf(InputRules::id(memberId)),
+                parts);
     }
 
     static std::string picturePath(const std::string &pictureId)
@@ -136,7 +137,8 @@ TEST_F(PictureEndpoints, UploadsThatAreNoJpegOrTooLargeAreRefused)
         EXPECT_FALSE(server().context().pictures.find(pictureId)) << c.name;
     }
     EXPECT_EQ(upload(id(member), Crypto::newUuid(), "avatar", 1, jpeg)->status, 400);
-    EXPECT_EQ(upload("999999", Crypto::newUuid(), "gallery", 1, jpeg)->status, 404);
+    // No session acts for an id that names no member.
+    EXPECT_EQ(upload("999999", Crypto::newUuid(), "gallery", 1, jpeg)->status, 403);
     EXPECT_TRUE(server().context().pictures.gallery(member.id).empty());
 }
 

@@ -30,21 +30,16 @@ TEST_F(RecruitmentEndpoints, FirstExchangeAnswersTheNumbersThatAreNotMembers)
     const auto me = server().addMember("Astrid");
     const auto friendInside = server().addMember("Silje");
     const std::string numbers = "41234567," + friendInside.phone + ",91234599";
-    const auto answer
-        = server()
-              .client(Site::MatchService)
-              ->Post(AppQuery::url("/php/recruitment1.php", { { "userid", id(me) } }),
-                  AppQuery::form({ { "numbers", numbers } }), "application/x-www-form-urlencoded");
+    const auto answer = postForm(
+        AppQuery::url("/php/recruitment1.php", { { "userid", id(me) } }), { { "numbers", numbers } });
     EXPECT_EQ(json(answer)["data"], "41234567,91234599");
 
     // A long address book still fits.
     std::string many;
     for (int i = 0; i < 3000; ++i)
         many += (many.empty() ? "" : ",") + std::to_string(40000000 + i);
-    const auto big = server()
-                         .client(Site::MatchService)
-                         ->Post(AppQuery::url("/php/recruitment1.php", { { "userid", id(me) } }),
-                             AppQuery::form({ { "numbers", many } }), "application/x-www-form-urlencoded");
+    const auto big
+        = postForm(AppQuery::url("/php/recruitment1.php", { { "userid", id(me) } }), { { "numbers", many } });
     EXPECT_EQ(json(big)["data"].get<std::string>().size(), many.size());
 }
 

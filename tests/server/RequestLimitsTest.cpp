@@ -55,10 +55,10 @@ TEST_F(RequestLimits, BodiesThatCouldGrowPastTheLimitAreRefusedWithoutBeingKept)
 {
     const auto [from, to] = matchedPair();
     const std::string form = "fromid=" + id(from) + "&toid=" + id(to) + "&message=";
-    const auto head = [](const std::string &extra) {
-        return "POST /php/sendMessage.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-               "Content-Type: application/x-www-form-urlencoded\r\n"
-            + extra + "\r\n";
+    const auto session = server().sessionOf(from.id).begin()->second;
+    const auto head = [&session](const std::string &extra) {
+        return "POST /php/sendMessage.php HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + session
+            + "\r\nContent-Type: application/x-www-form-urlencoded\r\n" + extra + "\r\n";
     };
     struct Case
     {

@@ -149,8 +149,11 @@ TEST_F(ServerProcessTest, DemoRunPrintsTheCredentialsAndTheReadyLineAndStopsOnSi
     EXPECT_EQ(record["profilepic"].get<std::string>().rfind(
                   "http://127.0.0.1:" + std::to_string(18480 + offset) + "/php/images/image", 0),
         0u);
-    const auto users
-        = nlohmann::json::parse(match.Get("/php/getAllUsers.php")->body, nullptr, false)["users"];
+    // The user list is for members signed in by the session cookie the sign-in set.
+    const auto setCookie = signIn->get_header_value("Set-Cookie");
+    const auto users = nlohmann::json::parse(
+        match.Get("/php/getAllUsers.php", { { "Cookie", setCookie.substr(0, setCookie.find(';')) } })->body,
+        nullptr, false)["users"];
     EXPECT_GT(users.size(), 50u);
 
     server.signal(SIGTERM);

@@ -4,10 +4,16 @@
 #include "AppQuery.h"
 #include "TestServer.h"
 
+#include "server/http/InputRules.h"
+#include "server/http/RequestParams.h"
+#include "server/match/MemberAccess.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace vk::server::test {
 
@@ -19,17 +25,38 @@ protected:
 
     static TestServer &server() { return *s_server; }
 
-    // GET of an address built as the app builds it.
+    // GET of an address built as the app builds it, sent as the signed-in app sends it: with the session of
+    // the member the endpoint acts for or, where it names none, of the member added last.
     static httplib::Result get(
         const std::string &path, const AppQuery::Values &values = {}, Site site = Site::MatchService)
     {
-        return server().client(site)->Get(AppQuery::url(path, values));
+        const auto member = site == Site::MatchService ? actingMember(path, valueIn(values)) : std::nullopt;
+        return getAs(member, path, values, site);
+    }
+    // The same as one member; with none, without a session.
+    static httplib::Result getAs(const std::optional<std::int64_t> &member, const std::string &path,
+        const AppQuery::Values &values = {}, Site site = Site::MatchService)
+    {
+        return server().client(site)->Get(AppQuery::url(path, values), headersOf(member));
     }
 
+    // A form POST to an address that may carry a query, signed in as get() is.
     static httplib::Result postForm(
         const std::string &url, const AppQuery::Values &values, Site site = Site::MatchService)
     {
-        return server().client(site)->Post(url, AppQuery::form(values), "application/x-www-form-urlencoded");
+        const auto path = url.substr(0, url.find('?'));
+        const auto query = RequestParams::fromQuery(url).value_or(RequestParams {});
+        const auto inQuery = [&query](const char *key) { return query.value(key); };
+        const auto member = site != Site::MatchService ? std::nullopt
+            : MemberAccess::entryFor(path).inForm      ? actingMember(path, valueIn(values))
+                                                       : actingMember(path, inQuery);
+        return postFormAs(member, url, values, site);
+    }
+    static httplib::Result postFormAs(const std::optional<std::int64_t> &member, const std::string &url,
+        const AppQuery::Values &values, Site site = Site::MatchService)
+    {
+        return server().client(site)->Post(
+            url, headersOf(member), AppQuery::form(values), "application/x-www-form-urlencoded");
     }
 
     // The body of an answer that must have arrived.
@@ -45,6 +72,39 @@ protected:
     }
 
     static std::string id(const Member &member) { return std::to_string(member.id); }
+
+    static httplib::Headers headersOf(const std::optional<std::int64_t> &member)
+    {
+        return member ? server().sessionOf(*member) : httplib::Headers {};
+    }
+
+private:
+    using Lookup = std::function<std::optional<std::string>(const char *key)>;
+
+    static Lookup valueIn(const AppQuery::Values &values)
+    {
+        return [&values](const char *key) -> std::optional<std::string> {
+            for (const auto &[name, value] : values) {
+                if (name == key)
+                    return value;
+            }
+            return std::nullopt;
+        };
+    }
+
+    // The member the signed-in app would send a request to path as: the one the endpoint's acting parameter
+    // names, else the member added last; none for public endpoints.
+    static std::optional<std::int64_t> actingMember(const std::string &path, const Lookup &valueOf)
+    {
+        const auto entry = MemberAccess::entryFor(path);
+        if (entry.rule == MemberAccess::Rule::Public)
+            return std::nullopt;
+        if (entry.rule == MemberAccess::Rule::Self) {
+            if (const auto named = InputRules::id(valueOf(entry.parameter).value_or("")))
+                return named;
+        }
+        return server().lastMember();
+    }
 
 private:
     static inline std::unique_ptr<TestServer> s_server;

@@ -4,7 +4,9 @@
 #include "ScratchDatabase.h"
 
 #include "server/common/Crypto.h"
+#include "server/match/MemberAccess.h"
 #include "server/store/MemberStore.h"
+#include "server/store/SessionStore.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -128,11 +130,26 @@ TestServer::TestServer(Setup setup)
     if (!m_app)
         throw std::runtime_error("the test server did not start: " + error);
     m_passwordHash = Crypto::hashPassword(memberPassword).value();
+    if (setup.demo) {
+        if (const auto demo = context().members.findForSignIn(demoEmail))
+            m_lastMember = demo->first.id;
+    }
 }
 
 TestServer::~TestServer()
 {
     m_app.reset();
+}
+
+httplib::Headers TestServer::sessionOf(std::int64_t memberId)
+{
+    auto &cookie = m_sessions[memberId];
+    if (cookie.empty()) {
+        // An id that names no member gets a cookie that signs nobody in.
+        cookie = context().members.find(memberId) ? context().sessions.openMatchSession(memberId, 3600)
+                                                  : std::string("nobody");
+    }
+    return { { "Cookie", std::string(MemberAccess::sessionCookie) + "=" + cookie } };
 }
 
 std::unique_ptr<httplib::Client> TestServer::client(Site site) const
@@ -163,6 +180,7 @@ Member TestServer::addMember(const std::string &displayName, const std::string &
     member.hasProfile = true;
     member.answersChat = answersChat;
     member.id = context().members.add(member, m_passwordHash);
+    m_lastMember = member.id;
     return member;
 }
 

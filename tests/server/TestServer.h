@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vk::server::test {
@@ -48,6 +50,11 @@ public:
     Member addMember(
         const std::string &displayName, const std::string &sex = "jente", bool answersChat = false);
 
+    // The Cookie header that signs the member in on the match service, from a session opened once.
+    [[nodiscard]] httplib::Headers sessionOf(std::int64_t memberId);
+    // The member added last, none before the first.
+    [[nodiscard]] std::optional<std::int64_t> lastMember() const { return m_lastMember; }
+
     // The settings file the tests use, as JSON text.
     [[nodiscard]] static std::string configJson();
     // An offset that leaves every site's port free right now.
@@ -61,6 +68,8 @@ private:
     std::unique_ptr<ServerApp> m_app;
     std::string m_passwordHash;
     int m_portOffset = 0;
+    std::optional<std::int64_t> m_lastMember;
+    std::map<std::int64_t, std::string> m_sessions;
 };
 
 } // namespace vk::server::test
