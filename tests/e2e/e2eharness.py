@@ -1,6 +1,7 @@
 """Starts the reference server and the app on private ports and drives the app through its automation driver."""
 import argparse
 import copy
+import http.cookiejar
 import json
 import os
 import re
@@ -55,6 +56,9 @@ class World:
         self.screen = screen
         self.time_scale = time_scale
         self.dir = tempfile.mkdtemp(prefix="vakonett-e2e-")
+        # The flows' own requests to the match service go as the demo member, with its session cookie.
+        self.cookies = http.cookiejar.CookieJar()
+        self.opener = urllib.request.build_opener(urllib.request.HTTPCookieProcessor(self.cookies))
         self.offset = free_offset()
         self.driver_port = 18480 + self.offset + 8
         with open(args.config) as f:
@@ -112,7 +116,7 @@ class World:
 
         def get(path, **query):
             address = base + path + "?" + urllib.parse.urlencode(query, quote_via=urllib.parse.quote)
-            with urllib.request.urlopen(address, timeout=30) as answer:
+            with self.opener.open(address, timeout=30) as answer:
                 return json.loads(answer.read())
 
         me = get("/php/tarvik_login.php", email=self.config["demoMemberEmail"],
@@ -120,7 +124,7 @@ class World:
         recruits = get("/php/getRecruitments.php", userid=me["userID"])["data"]
         ids = ",".join(entry["data"]["recruitment_ok_id"] for entry in recruits)
         if ids:
-            with urllib.request.urlopen(base + "/php/setShownRecruitments.php?recruitment_ok_ids=" + ids, timeout=30):
+            with self.opener.open(base + "/php/setShownRecruitments.php?recruitment_ok_ids=" + ids, timeout=30):
                 pass
 
     def describe_failure(self):
@@ -247,7 +251,12 @@ class World:
         self.sock = self.file = None
 
     def get_json(self, url):
-        with urllib.request.urlopen(url, timeout=30) as answer:
+        """A JSON answer; match-service requests go signed in as the demo member."""
+        base = self.url("matchServiceBase")
+        if url.startswith(base) and not len(self.cookies) and "/php/tarvik_login.php" not in url:
+            self.get_json(base + "/php/tarvik_login.php?" + urllib.parse.urlencode(
+                {"email": self.config["demoMemberEmail"], "password": self.config["demoMemberPassword"]}))
+        with self.opener.open(url, timeout=30) as answer:
             return json.loads(answer.read())
 
     def write_config(self):
