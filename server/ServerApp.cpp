@@ -155,7 +155,8 @@ bool ServerApp::seed(std::string &error)
     }
     if (m_options.generateMembers > 0) {
         MemberGenerator generator(*m_database, *m_seedRecord, *m_members, *m_matches);
-        m_benchmarkMember = generator.generate(m_options.generateMembers, error);
+        m_benchmarkMember
+            = generator.generate(m_options.generateMembers, m_config.demoMemberPassword(), error);
         if (!m_benchmarkMember)
             return false;
     }

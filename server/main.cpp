@@ -2,6 +2,7 @@
 #include "server/ServerApp.h"
 #include "server/ServerConfig.h"
 #include "server/ServerOptions.h"
+#include "server/demo/MemberGenerator.h"
 
 #include <csignal>
 #include <cstdio>
@@ -47,7 +48,8 @@ int main(int argc, char **argv)
                       << "second demo member password: " << app.config().demoMember2Password() << "\n";
     }
     if (const auto member = app.benchmarkMember())
-        std::cout << "benchmark member: " << *member << "\n";
+        std::cout << "benchmark member: " << *member << "\n"
+                  << "benchmark member e-mail: " << vk::server::MemberGenerator::emailOf(1) << "\n";
     std::cout << "vakonett-server ready" << std::endl;
 
     int received = 0;

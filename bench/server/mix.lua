@@ -1,9 +1,10 @@
 -- wrk script: the app's traffic against one server, optionally paced.
---   [PACE_MS=20] wrk … -s mix.lua <url> -- MEMBER MATCHES EMAIL PASSWORD MODE
+--   [PACE_MS=20] wrk … -s mix.lua <url> -- MEMBER MATCHES EMAIL PASSWORD MODE SESSION
 -- MEMBER: the benchmark member (its matches are the MATCHES members after it); EMAIL/PASSWORD sign in;
--- MODE: mix, signin, matches, chat, send, users, flood (sign-ins with a wrong password).
+-- MODE: mix, signin, matches, chat, send, users, flood (sign-ins with a wrong password);
+-- SESSION: the benchmark member's session cookie ("vakomatch_session=…"), carried by every request.
 -- PACE_MS in the environment: each connection pauses that long after an answer (else as fast as it goes).
-local member, matches, email, password, mode
+local member, matches, email, password, mode, session
 local counter = 0
 
 local function encode(text)
@@ -15,6 +16,7 @@ function init(args)
   matches = tonumber(args[2])
   email, password = args[3], args[4]
   mode = args[5] or "mix"
+  session = args[6]
   math.randomseed(os.time() + (tonumber(tostring({}):match("0x(%x+)"), 16) or 0) % 100000)
 end
 
@@ -28,28 +30,35 @@ local function writer()
   return member + math.floor(matches / 2) + math.random(1, matches - math.floor(matches / 2))
 end
 
+-- A request as the signed-in app sends it: with the session cookie.
+local function format(method, path, headers, body)
+  headers = headers or {}
+  headers["Cookie"] = session
+  return wrk.format(method, path, headers, body)
+end
+
 local requests = {
   signin = function()
-    return wrk.format("GET", "/php/tarvik_login.php?email=" .. encode(email) .. "&password=" .. encode(password))
+    return format("GET", "/php/tarvik_login.php?email=" .. encode(email) .. "&password=" .. encode(password))
   end,
   flood = function()
     counter = counter + 1
-    return wrk.format("GET", "/php/tarvik_login.php?email=" .. encode(email) .. "&password=feil" .. counter)
+    return format("GET", "/php/tarvik_login.php?email=" .. encode(email) .. "&password=feil" .. counter)
   end,
   matches = function()
-    return wrk.format("GET", "/php/getMyMatches.php?userid=" .. member)
+    return format("GET", "/php/getMyMatches.php?userid=" .. member)
   end,
   chat = function()
-    return wrk.format("GET", "/php/getChatMessages.php?fromid=" .. member .. "&toid=" .. reader() .. "&matchid=")
+    return format("GET", "/php/getChatMessages.php?fromid=" .. member .. "&toid=" .. reader() .. "&matchid=")
   end,
   send = function()
     counter = counter + 1
     local body = "fromid=" .. member .. "&toid=" .. writer() .. "&message=" .. encode("Hei " .. counter)
-    return wrk.format("POST", "/php/sendMessage.php",
+    return format("POST", "/php/sendMessage.php",
       { ["Content-Type"] = "application/x-www-form-urlencoded" }, body)
   end,
   users = function()
-    return wrk.format("GET", "/php/getAllUsers.php")
+    return format("GET", "/php/getAllUsers.php")
   end,
 }
 

@@ -28,7 +28,13 @@ MemberGenerator::MemberGenerator(
 {
 }
 
-std::optional<std::int64_t> MemberGenerator::generate(int count, std::string &error)
+std::string MemberGenerator::emailOf(int number)
+{
+    return "bench" + std::to_string(number) + "@generert.vakonett.test";
+}
+
+std::optional<std::int64_t> MemberGenerator::generate(
+    int count, const std::string &firstPassword, std::string &error)
 {
     if (const auto first = m_seedRecord.value(generatedMark))
         return InputRules::id(*first);
@@ -38,7 +44,8 @@ std::optional<std::int64_t> MemberGenerator::generate(int count, std::string &er
     }
     // One hash for everyone, of a password nobody knows: hashing is slow on purpose.
     const auto hash = Crypto::hashPassword(Encoding::base64Url(Crypto::randomBytes(24)));
-    if (!hash) {
+    const auto firstHash = firstPassword.empty() ? hash : Crypto::hashPassword(firstPassword);
+    if (!hash || !firstHash) {
         error = "cannot hash a password (out of memory?)";
         return std::nullopt;
     }
@@ -59,7 +66,7 @@ std::optional<std::int64_t> MemberGenerator::generate(int count, std::string &er
                 Member member;
                 member.displayName = names[CommunityData::nextRandom(state) % names.size()];
                 member.username = CommunityData::userNameFor(member.displayName, i + 1);
-                member.email = "bench" + std::to_string(i + 1) + "@generert.vakonett.test";
+                member.email = emailOf(i + 1);
                 member.randId = Encoding::hex(Crypto::randomBytes(4));
                 member.age = 17 + static_cast<int>(CommunityData::nextRandom(state) % 4);
                 member.sex = girl ? "jente" : "gutt";
@@ -72,7 +79,7 @@ std::optional<std::int64_t> MemberGenerator::generate(int count, std::string &er
                     = CommunityData::cohort(static_cast<int>(CommunityData::nextRandom(state) % 5));
                 member.phone = std::to_string(40000000 + (i * 7919) % 9999999);
                 member.hasProfile = true;
-                const auto id = m_members.add(member, *hash);
+                const auto id = m_members.add(member, i == 0 ? *firstHash : *hash);
                 if (i == 0)
                     firstId = id;
                 if (i > 0 && i <= matchesOfFirstMember)

@@ -19,9 +19,14 @@ public:
 
     MemberGenerator(Database &database, SeedRecord &seedRecord, MemberStore &members, MatchStore &matches);
 
+    // The e-mail address of the number-th generated member, from 1.
+    [[nodiscard]] static std::string emailOf(int number);
+
     // Adds count members once per data directory; the id of the first one (the one with matches), or none
-    // with error when it fails.
-    [[nodiscard]] std::optional<std::int64_t> generate(int count, std::string &error);
+    // with error when it fails. The first one signs in with firstPassword (when not empty), so a benchmark
+    // can act for it with a session; nobody knows the others' password.
+    [[nodiscard]] std::optional<std::int64_t> generate(
+        int count, const std::string &firstPassword, std::string &error);
 
 private:
     Database &m_database;
