@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 #include <thread>
 
 namespace vk::server::test {
@@ -51,9 +52,12 @@ protected:
         return client;
     }
 
-    static nlohmann::json userNamed(TestServer &server, const std::string &displayName)
+    // The member's entry in the user list that the server hands the member.
+    static nlohmann::json userNamed(TestServer &server, const Member &member)
     {
-        const auto answer = server.client(Site::MatchService)->Get("/php/getAllUsers.php");
+        const auto &displayName = member.displayName;
+        const auto answer
+            = server.client(Site::MatchService)->Get("/php/getAllUsers.php", server.sessionOf(member.id));
         const auto users = nlohmann::json::parse(answer ? answer->body : "", nullptr, false)["users"];
         const auto it = std::find_if(
             users.begin(), users.end(), [&](const auto &user) { return user["displayName"] == displayName; });
@@ -83,6 +87,22 @@ TEST_F(SharedStore, TokensAndSessionsIssuedByOneServerAreKnownToTheOther)
     EXPECT_NE(page->body.find(member.username), std::string::npos);
     EXPECT_EQ(second().context().sessions.memberOfSession(first().context().sessions.openSession(member.id)),
         member.id);
+
+    // The match service's session cookie, set by signing in through one server, signs in on the other.
+    const auto signIn = first()
+                            .client(Site::MatchService)
+                            ->Get(AppQuery::url("/php/tarvik_login.php",
+                                { { "email", member.email }, { "password", TestServer::memberPassword } }));
+    ASSERT_TRUE(signIn);
+    const auto setCookie = signIn->get_header_value("Set-Cookie");
+    const auto session = setCookie.substr(0, setCookie.find(';'));
+    const auto matches
+        = second()
+              .client(Site::MatchService)
+              ->Get(AppQuery::url("/php/getMyMatches.php", { { "userid", std::to_string(member.id) } }),
+                  { { "Cookie", session } });
+    ASSERT_TRUE(matches);
+    EXPECT_EQ(matches->status, 200) << matches->body;
 }
 
 TEST_F(SharedStore, FailedSignInsCountOnBothServersTogether)
@@ -127,15 +147,16 @@ TEST_F(SharedStore, ANotificationQueuedOnOneServerReachesALongPollWaitingOnTheOt
 TEST_F(SharedStore, AChangeMadeOnOneServerShowsInTheOthersUserList)
 {
     const auto member = first().addMember("Sigrid");
-    ASSERT_FALSE(userNamed(second(), "Sigrid").is_null());
+    ASSERT_FALSE(userNamed(second(), member).is_null());
 
     const auto moved = first()
                            .client(Site::MatchService)
                            ->Get(AppQuery::url("/php/updateLocation.php",
-                               { { "userid", std::to_string(member.id) }, { "lat", "61.000000" },
-                                   { "lon", "9.000000" } }));
+                                     { { "userid", std::to_string(member.id) }, { "lat", "61.000000" },
+                                         { "lon", "9.000000" } }),
+                               first().sessionOf(member.id));
     ASSERT_TRUE(moved);
-    EXPECT_DOUBLE_EQ(userNamed(second(), "Sigrid")["lat"].get<double>(), 61.0);
+    EXPECT_DOUBLE_EQ(userNamed(second(), member)["lat"].get<double>(), 61.0);
 }
 
 TEST_F(SharedStore, MessagesSentThroughBothServersAtOnceAreAllKeptInOrder)
@@ -148,10 +169,13 @@ TEST_F(SharedStore, MessagesSentThroughBothServersAtOnceAreAllKeptInOrder)
     matches.addMatch(a.id, b.id);
 
     constexpr int perServer = 15;
+    // Opened before the threads start: sessionOf keeps what it opens in a map of its own.
+    const std::map<std::int64_t, httplib::Headers> sessions { { a.id, first().sessionOf(a.id) },
+        { b.id, second().sessionOf(b.id) } };
     const auto sendAll = [&](TestServer &server, const Member &from, const Member &to) {
         auto client = server.client(Site::MatchService);
         for (int i = 0; i < perServer; ++i) {
-            const auto answer = client->Post("/php/sendMessage.php",
+            const auto answer = client->Post("/php/sendMessage.php", sessions.at(from.id),
                 AppQuery::form({ { "fromid", std::to_string(from.id) }, { "toid", std::to_string(to.id) },
                     { "message", EscapedText::encode("melding " + std::to_string(i)) } }),
                 "application/x-www-form-urlencoded");
