@@ -21,6 +21,22 @@ Q_LOGGING_CATEGORY(lcToken, "vk.token")
 
 namespace vk {
 
+SiteToken::SiteToken(ViewController &vc)
+    : m_vc(vc)
+{
+    m_vc.service().setSessionRenewal(
+        [this] { return m_vc.session().isLoggedIn ? credentials() : std::nullopt; });
+}
+
+std::optional<QList<EndpointArg>> SiteToken::credentials() const
+{
+    const QString email = m_vc.platform().preferences.textValue(keys::username).value_or(QString());
+    const QString password = m_vc.platform().keychain.password(keys::password).value_or(QString());
+    if (email.isEmpty() || password.isEmpty())
+        return std::nullopt;
+    return QList<EndpointArg> { email, password };
+}
+
 void SiteToken::createLoginWebView()
 {
     m_loginWebView = m_vc.browser().makeWebView(QRectF(0, 70, 320, 480), QStringLiteral("loginWebView"));
@@ -29,16 +45,14 @@ void SiteToken::createLoginWebView()
 void SiteToken::updateToken()
 {
     m_vc.session().hasBeenInBackground = false;
-    Preferences &prefs = m_vc.platform().preferences;
-    const QString email = prefs.textValue(keys::username).value_or(QString());
-    const QString password = m_vc.platform().keychain.password(keys::password).value_or(QString());
-    if (email.isEmpty() || password.isEmpty()) {
+    const auto signIn = credentials();
+    if (!signIn) {
         qCInfo(lcToken) << "no site token requested: the e-mail or the password is not stored";
         return;
     }
     m_vc.service().send(
-        Endpoint::GetToken, QList<EndpointArg> { email, password },
-        [this](const HttpResponse &r) { tokenSuccess(r); }, [this](const HttpError &e) { tokenFailed(e); });
+        Endpoint::GetToken, *signIn, [this](const HttpResponse &r) { tokenSuccess(r); },
+        [this](const HttpError &e) { tokenFailed(e); });
 }
 
 void SiteToken::tokenSuccess(const HttpResponse &response)

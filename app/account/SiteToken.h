@@ -1,9 +1,12 @@
 // The site token and the hidden web sign-in that leaves the member site's session cookies.
 #pragma once
 
+#include "app/service/Endpoint.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/Geometry.h"
+
+#include <optional>
 
 namespace vk {
 
@@ -13,10 +16,8 @@ class WebView;
 class SiteToken final
 {
 public:
-    explicit SiteToken(ViewController &vc)
-        : m_vc(vc)
-    {
-    }
+    // Also gives the match service the member's credentials for renewing its session.
+    explicit SiteToken(ViewController &vc);
 
     // The hidden web view the member-site sign-in loads in (never in the window).
     [[nodiscard]] const Ref<WebView> &loginWebView() const { return m_loginWebView; }
@@ -45,6 +46,8 @@ private:
     void tokenFailed(const HttpError &error);
 
     void appLogin(bool mayFetchToken);
+    // The stored e-mail address and password of the signed-in member, none while nobody is signed in.
+    [[nodiscard]] std::optional<QList<EndpointArg>> credentials() const;
 
     ViewController &m_vc;
     Ref<WebView> m_loginWebView;

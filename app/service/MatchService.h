@@ -6,7 +6,9 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/PictureCache.h"
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace vk {
 
@@ -40,10 +42,29 @@ public:
     // A picture through the persistent download cache; none when it cannot be had.
     void fetchPicture(const QString &address, PictureCache::PictureHandler done);
 
+    // The e-mail address and password of the signed-in member (the site-token request's two values);
+    // none while nobody is signed in.
+    using Credentials = std::function<std::optional<QList<EndpointArg>>()>;
+    // The match service answers a member's requests only in the session that signing in (or a site-token
+    // request) opens with a cookie, which lives in memory only. A request it refuses (403) opens a new
+    // session with the site-token request once and is sent again; with none to be had, its handler gets the
+    // refusal.
+    void setSessionRenewal(Credentials credentials) { m_credentials = std::move(credentials); }
+
 private:
+    using Renewed = std::function<void(bool renewed)>;
+
+    RequestId sendOnce(Endpoint endpoint, const Call &call, HttpClient::SuccessHandler onSuccess,
+        HttpClient::FailureHandler onFailure, bool synchronous);
+    // Opens a new session, then calls `then` with whether it did; asynchronous renewals that meet share one.
+    void renewSession(bool synchronous, Renewed then);
+
     HttpClient &m_http;
     PictureCache &m_pictures;
     QString m_base;
+    Credentials m_credentials;
+    // Those waiting for the asynchronous renewal under way; empty when none is.
+    std::vector<Renewed> m_waitingForSession;
 };
 
 } // namespace vk

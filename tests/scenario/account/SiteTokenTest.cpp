@@ -1,6 +1,7 @@
 // The site token, the hidden web sign-in and the e-mail check.
 #include "app/account/SiteToken.h"
 #include "AppHarness.h"
+#include "app/matching/CandidateSearch.h"
 #include "app/model/PreferenceKeys.h"
 
 #include <QJsonDocument>
@@ -181,4 +182,39 @@ TEST(EmailSync, ARefusedLookupEndsTheCheck)
     app.vc().siteToken().gotoAppLogin();
     app.answer(Endpoint::EncryptUserId, QByteArrayLiteral("enc-id"));
     EXPECT_EQ(app.requestCount(Endpoint::DecryptUserEmail), 0);
+}
+
+namespace {
+const QByteArray kNoSession = QByteArrayLiteral("Feil: du er ikke logget inn");
+const QString kTokenPath = QStringLiteral("/php/getToken.php");
+} // namespace
+
+TEST(MatchSession, RequestsRefusedAfterARestartOpenOneSessionAndGoAgain)
+{
+    AppHarness app;
+    app.signInAndAgree();
+    // The session cookie lives in memory only: the new process has none until the site-token answer.
+    app.restart();
+    ASSERT_TRUE(app.answer(Endpoint::GetAllUsers, kNoSession, 403));
+    ASSERT_TRUE(app.answer(Endpoint::UpdateDeviceToken, kNoSession, 403));
+    const auto renewals = app.http().requestsTo(kTokenPath);
+    ASSERT_EQ(renewals.size(), 1);
+    EXPECT_FALSE(renewals[0].synchronous);
+    EXPECT_EQ(renewals[0].queryValue(QStringLiteral("email")), QStringLiteral("kari@vako.no"));
+    EXPECT_EQ(renewals[0].queryValue(QStringLiteral("password")), QStringLiteral("hemmelig"));
+    EXPECT_EQ(app.requestCount(Endpoint::GetAllUsers), 1);
+
+    ASSERT_TRUE(app.http().answer(kTokenPath, QByteArrayLiteral("tok")));
+    EXPECT_EQ(app.requestCount(Endpoint::GetAllUsers), 2);
+    EXPECT_EQ(app.requestCount(Endpoint::UpdateDeviceToken), 2);
+    // The features get the answers to the second sending as they would have got the first.
+    const QByteArray users = QByteArrayLiteral(
+        R"({"users":[{"userId":"7","randId":"r7","displayName":"Nora","age":"18","sex":"jente","lat":59.9,"lon":10.7}]})");
+    ASSERT_TRUE(app.answer(Endpoint::GetAllUsers, users));
+    app.advance(1);
+    EXPECT_EQ(app.vc().search().allUsersArray().size(), 1);
+    app.http().respondTo(kTokenPath, QByteArrayLiteral("site token"));
+    ASSERT_TRUE(app.answer(Endpoint::UpdateDeviceToken, QByteArrayLiteral("OK")));
+    EXPECT_EQ(app.prefs().textValue(keys::myToken), QStringLiteral("site token"));
+    EXPECT_TRUE(app.alertTitles().isEmpty());
 }
