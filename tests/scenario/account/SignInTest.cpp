@@ -300,6 +300,13 @@ TEST(SignOut, WipesAllButTheKeptKeysDeletesCookiesAndEnds)
     app.signInAndAgree();
     app.cookies().setCookie(
         QNetworkCookie("session", "abc"), QUrl(QStringLiteral("http://www.vakonett.test/")));
+    // The match service's session, as its sign-in answer sets it.
+    const QUrl matchService(QStringLiteral("http://match.test/php/getMyMatches.php"));
+    QNetworkCookie matchSession("vakomatch_session", "xyz");
+    matchSession.setPath(QStringLiteral("/php/"));
+    matchSession.setHttpOnly(true);
+    app.cookies().setCookie(matchSession, matchService);
+    ASSERT_EQ(app.cookies().cookiesFor(matchService).size(), 1);
     app.prefs().setText(keys::lastSection, QStringLiteral("vakoservice"));
     ASSERT_TRUE(app.keychain().password(keys::myToken));
     app.vc().signOut().startLogOut(nullptr);
@@ -315,6 +322,7 @@ TEST(SignOut, WipesAllButTheKeptKeysDeletesCookiesAndEnds)
     EXPECT_EQ(app.keychain().password(keys::password), QStringLiteral("hemmelig"));
     EXPECT_FALSE(app.keychain().password(keys::myToken)) << "the site token goes with the session";
     EXPECT_TRUE(app.cookies().cookiesFor(QUrl(QStringLiteral("http://www.vakonett.test/"))).isEmpty());
+    EXPECT_TRUE(app.cookies().cookiesFor(matchService).isEmpty());
     EXPECT_TRUE(app.alert(QStringLiteral("Avslutter app...")));
     EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), app.screen().width());
     EXPECT_FALSE(app.hasExited());

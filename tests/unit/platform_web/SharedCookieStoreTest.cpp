@@ -68,6 +68,16 @@ protected:
         ASSERT_TRUE(waitFor([&] { return done; }));
     }
 
+    // A synchronous request (as the site-token and recruits requests go): the handler has run on return.
+    void getSynchronously(const QByteArray &path)
+    {
+        bool done = false;
+        client->startSynchronous(
+            HttpRequest::get(server.url(path)), [&](const HttpResponse &) { done = true; },
+            [&](const HttpError &) { done = true; });
+        ASSERT_TRUE(done);
+    }
+
     void loadInWebView(const QByteArray &path)
     {
         bool loaded = false;
@@ -94,6 +104,8 @@ TEST_F(SharedCookieStoreTest, CookiesFlowBothWaysBetweenRequestsAndWebViewsAndDe
     // A response to the HTTP client sets a cookie: the next request carries it and the web view sees it.
     get("/php/login");
     get("/php/next");
+    EXPECT_EQ(server.requests().last().header("Cookie"), "sid=app123");
+    getSynchronously("/php/next-synchronous");
     EXPECT_EQ(server.requests().last().header("Cookie"), "sid=app123");
     EXPECT_EQ(store->cookieHeaderFor(server.url("/anything")), "sid=app123");
     EXPECT_TRUE(waitFor([&] { return webCookies.contains("sid=app123"); }, 10));
@@ -125,6 +137,8 @@ TEST_F(SharedCookieStoreTest, CookiesFlowBothWaysBetweenRequestsAndWebViewsAndDe
     EXPECT_TRUE(store->cookiesFor(server.url("/")).isEmpty());
     EXPECT_TRUE(waitFor([&] { return webCookies.isEmpty(); }, 10));
     get("/php/after-delete");
+    EXPECT_FALSE(server.requests().last().hasHeader("Cookie"));
+    getSynchronously("/php/after-delete-synchronous");
     EXPECT_FALSE(server.requests().last().hasHeader("Cookie"));
     loadInWebView("/web/after-delete");
     EXPECT_FALSE(server.requests().last().hasHeader("Cookie"));
