@@ -77,7 +77,9 @@ void Startup::restoreAgreementAndCounters()
     MemberLists &member = m_vc.member();
     const Preferences &prefs = m_vc.platform().preferences;
     s.hasAgreed = false;
-    m_vc.search().getAllUsersFromDB();
+    // The user list is for signed-in members; signing in fetches it otherwise.
+    if (prefs.boolValue(keys::isLoggedIn))
+        m_vc.search().getAllUsersFromDB();
     member.galleryImageDialogueCounter = int(prefs.integerValue(keys::galleryImageDialogueCounter));
     s.hasAgreed = prefs.boolValue(keys::hasAgreed);
     member.minimumAccuracy = 1000;

@@ -334,6 +334,8 @@ void SignIn::loginSuccess(const HttpResponse &response)
     if (Startup::isReminderCount(m_vc.member().verveCounter))
         m_vc.performAfter(QStringLiteral("startVerving"), 10.0, [this] { m_vc.invitation().startVerving(); });
     fillRecords(response);
+    // The user list is for signed-in members: a start without a member left it to this moment.
+    m_vc.search().getAllUsersFromDB();
     m_vc.device().doUpdateDeviceToken();
 }
 

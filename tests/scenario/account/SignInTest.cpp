@@ -381,3 +381,16 @@ TEST(SignIn, ForgottenPasswordAndRegistrationOpenThePopUpBrowser)
     EXPECT_EQ(FakeWebEngine::pageOf(*app.find<WebView>(QStringLiteral("genericWebView"))).loads().back().url,
         QUrl(QStringLiteral("http://www.vakonett.test/password/recover")));
 }
+
+TEST(SignIn, TheUserListIsFetchedOnlyForASignedInMember)
+{
+    AppHarness app;
+    // The match service refuses the list to a signed-out app: the start does not ask, signing in does.
+    EXPECT_EQ(app.requestCount(Endpoint::GetAllUsers), 0);
+    app.signIn();
+    ASSERT_EQ(app.requestCount(Endpoint::GetAllUsers), 1);
+    EXPECT_LT(app.http().requestsTo(QStringLiteral("/php/tarvik_login.php"))[0].id,
+        app.pending(Endpoint::GetAllUsers)->id);
+    app.restart();
+    EXPECT_EQ(app.requestCount(Endpoint::GetAllUsers), 1);
+}
