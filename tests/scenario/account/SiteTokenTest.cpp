@@ -215,6 +215,6 @@ TEST(MatchSession, RequestsRefusedAfterARestartOpenOneSessionAndGoAgain)
     EXPECT_EQ(app.vc().search().allUsersArray().size(), 1);
     app.http().respondTo(kTokenPath, QByteArrayLiteral("site token"));
     ASSERT_TRUE(app.answer(Endpoint::UpdateDeviceToken, QByteArrayLiteral("OK")));
-    EXPECT_EQ(app.prefs().textValue(keys::myToken), QStringLiteral("site token"));
+    EXPECT_EQ(app.keychain().password(keys::myToken), QStringLiteral("site token"));
     EXPECT_TRUE(app.alertTitles().isEmpty());
 }
