@@ -24,8 +24,11 @@ namespace vk {
 SiteToken::SiteToken(ViewController &vc)
     : m_vc(vc)
 {
-    m_vc.service().setSessionRenewal(
-        [this] { return m_vc.session().isLoggedIn ? credentials() : std::nullopt; });
+    // The stored sign-in, not the session's copy of it: at start-up an answer can arrive (while the keychain
+    // is read) before the session is restored.
+    m_vc.service().setSessionRenewal([this] {
+        return m_vc.platform().preferences.boolValue(keys::isLoggedIn) ? credentials() : std::nullopt;
+    });
 }
 
 std::optional<QList<EndpointArg>> SiteToken::credentials() const
