@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vk::server {
@@ -33,15 +34,7 @@ public:
     // Nested calls join the outer operation.
     template<class Work> auto write(Work &&work) -> std::invoke_result_t<Work>
     {
-        Operation operation(*this, Connection::Access::Write);
-        if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
-            work();
-            operation.commit();
-        } else {
-            auto result = work();
-            operation.commit();
-            return result;
-        }
+        return committed(std::nullopt, std::forward<Work>(work));
     }
 
     // The same for work that changes only the match and conversation of members a and b: on a shared
@@ -50,15 +43,7 @@ public:
     template<class Work>
     auto writeForPair(std::int64_t a, std::int64_t b, Work &&work) -> std::invoke_result_t<Work>
     {
-        Operation operation(*this, Connection::Access::Write, Pair { a, b });
-        if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
-            work();
-            operation.commit();
-        } else {
-            auto result = work();
-            operation.commit();
-            return result;
-        }
+        return committed(Pair { a, b }, std::forward<Work>(work));
     }
 
     // Runs work with a connection to itself.
@@ -101,6 +86,20 @@ private:
         bool m_outermost = false;
         bool m_committed = false;
     };
+
+    // Runs a write's work in one operation, committed when the work returns.
+    template<class Work> auto committed(std::optional<Pair> pair, Work &&work) -> std::invoke_result_t<Work>
+    {
+        Operation operation(*this, Connection::Access::Write, pair);
+        if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
+            work();
+            operation.commit();
+        } else {
+            auto result = work();
+            operation.commit();
+            return result;
+        }
+    }
 
     explicit Database(std::vector<std::unique_ptr<Connection>> connections, bool shared);
     [[nodiscard]] Connection &current() const;
