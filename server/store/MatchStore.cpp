@@ -75,10 +75,11 @@ std::vector<MatchSummary> MatchStore::matchesOf(std::int64_t memberId)
 {
     std::vector<MatchSummary> matches;
     m_database.read([&] {
+        // A member's read mark moves to the end of the conversation when the member reads it or writes in
+        // it, so every message past the mark came from the partner: the unread count is what lies beyond.
         auto row = m_database.prepare(
             "SELECT m.id, m.user1, m.user2, o.id, o.display_name, o.profile_picture, m.message_count, "
-            "(SELECT count(*) FROM messages x WHERE x.match_id = m.id AND x.to_id = ?1 "
-            "   AND x.seq > (CASE WHEN m.user1 = ?1 THEN m.read1 ELSE m.read2 END)) "
+            "m.message_count - (CASE WHEN m.user1 = ?1 THEN m.read1 ELSE m.read2 END) "
             "FROM matches m JOIN members o ON o.id = (CASE WHEN m.user1 = ?1 THEN m.user2 ELSE m.user1 END) "
             "WHERE (m.user1 = ?1 OR m.user2 = ?1) AND m.deleted = 0 ORDER BY m.id");
         row.bind(memberId);

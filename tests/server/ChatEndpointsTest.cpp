@@ -5,6 +5,7 @@
 #include "server/store/MatchStore.h"
 #include "server/store/PushStore.h"
 
+#include <functional>
 #include <thread>
 
 namespace vk::server::test {
@@ -79,6 +80,46 @@ TEST_F(ChatEndpoints, ConversationComesInOrderForTheMatchOfBothMembers)
                   { { "fromid", id(me) }, { "toid", id(partner) }, { "matchid", otherMatch } })
                   ->status,
         404);
+}
+
+TEST_F(ChatEndpoints, UnreadCountsFollowSendingAndReading)
+{
+    const auto [me, partner] = matchedPair();
+    const auto unread = [](const Member &member) {
+        const auto matches = json(get("/php/getMyMatches.php", { { "userid", id(member) } }));
+        return matches.size() == 1 ? matches[0]["newmessages"].get<int>() : -1;
+    };
+    const auto read = [](const Member &member, const Member &other) {
+        get("/php/getChatMessages.php",
+            { { "fromid", id(member) }, { "toid", id(other) }, { "matchid", "" } });
+    };
+    // Each step, then what me and partner have unread.
+    const struct
+    {
+        const char *step;
+        std::function<void()> act;
+        int mine;
+        int partners;
+    } steps[] = {
+        { "partner writes twice", [&] { send(partner, me, "1"), send(partner, me, "2"); }, 2, 0 },
+        { "partner reads their own", [&] { read(partner, me); }, 2, 0 },
+        { "me answers without reading", [&] { send(me, partner, "3"); }, 0, 1 },
+        { "partner writes again", [&] { send(partner, me, "4"); }, 1, 0 },
+        { "me reads", [&] { read(me, partner); }, 0, 0 },
+        { "me writes twice, partner reads",
+            [&] { send(me, partner, "5"), send(me, partner, "6"), read(partner, me); }, 0, 0 },
+        { "a refused message counts for nothing",
+            [&] {
+                postForm("/php/sendMessage.php",
+                    { { "fromid", id(me) }, { "toid", id(partner) }, { "message", "" } });
+            },
+            0, 0 },
+    };
+    for (const auto &step : steps) {
+        step.act();
+        EXPECT_EQ(unread(me), step.mine) << step.step;
+        EXPECT_EQ(unread(partner), step.partners) << step.step;
+    }
 }
 
 TEST_F(ChatEndpoints, MessagesOutsideAMatchOrWithBrokenEscapesAreRefused)
