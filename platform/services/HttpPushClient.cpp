@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QUuid>
+#include <algorithm>
 
 namespace vk {
 
@@ -224,9 +225,10 @@ void HttpPushClient::poll()
 {
     if (!m_registered || m_pollRequest)
         return;
-    const QString path = QStringLiteral("/push/installations/%1/notifications?wait=%2")
+    const QString path = QStringLiteral("/push/installations/%1/notifications?wait=%2&after=%3")
                              .arg(QString::fromLatin1(QUrl::toPercentEncoding(m_installationId)))
-                             .arg(m_settings.pollWaitSeconds);
+                             .arg(m_settings.pollWaitSeconds)
+                             .arg(m_lastNotification);
     HttpRequest request = jsonRequest("GET", path, {});
     request.timeout = m_settings.pollWaitSeconds + 15;
     const auto alive = std::weak_ptr<bool>(m_alive);
@@ -265,10 +267,19 @@ void HttpPushClient::poll()
 void HttpPushClient::onNotifications(const HttpResponse &response)
 {
     const QJsonArray notifications = response.json()[QStringLiteral("notifications")].toArray();
+    const qint64 lastBefore = m_lastNotification;
     for (const QJsonValue &value : notifications) {
         const QJsonObject notification = value.toObject();
         if (notification.isEmpty())
             continue;
+        // The backend's ids are rising numbers; one this installation already has is not shown again.
+        bool numbered = false;
+        const qint64 id = notification.value(QStringLiteral("id")).toString().toLongLong(&numbered);
+        if (numbered && id > 0) {
+            if (id <= lastBefore)
+                continue;
+            m_lastNotification = std::max(m_lastNotification, id);
+        }
         const QString title = notification.value(QStringLiteral("title")).toString();
         const QString alert = notification.value(QStringLiteral("alert")).toString();
         if (notification.contains(QStringLiteral("badge"))
@@ -280,6 +291,8 @@ void HttpPushClient::onNotifications(const HttpResponse &response)
                                  << title;
         notificationReceived(notification);
     }
+    if (m_lastNotification != lastBefore)
+        storeState();
 }
 
 void HttpPushClient::trackAppOpened(const QJsonObject &payload)
@@ -308,6 +321,7 @@ void HttpPushClient::loadState()
     m_installationId = state.value(QStringLiteral("installationId")).toString();
     m_badge = state.value(QStringLiteral("badge")).toInt();
     m_unsaved = state.value(QStringLiteral("unsaved")).toBool();
+    m_lastNotification = std::max<qint64>(0, state.value(QStringLiteral("lastNotification")).toInteger());
 }
 
 void HttpPushClient::storeState() const
@@ -318,7 +332,8 @@ void HttpPushClient::storeState() const
     QSaveFile file(m_settings.stateFile);
     const QJsonObject state { { QStringLiteral("deviceToken"), m_deviceToken },
         { QStringLiteral("installationId"), m_installationId }, { QStringLiteral("badge"), m_badge },
-        { QStringLiteral("unsaved"), m_unsaved } };
+        { QStringLiteral("unsaved"), m_unsaved },
+        { QStringLiteral("lastNotification"), m_lastNotification } };
     // Readable by the owner alone, whatever the umask or the replaced file's mode.
     if (!file.open(QIODevice::WriteOnly)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)

@@ -69,6 +69,9 @@ private:
     bool m_registered = false; // the backend knows this installation (polling may run)
     quint64 m_eventualGeneration
         = 0; // counts saveEventually calls, so an older success does not clear a newer one
+    // The newest notification this installation has. The next poll confirms it, so the backend hands out
+    // every later one until it surely arrived, also to a later run of the app.
+    qint64 m_lastNotification = 0;
     std::optional<RequestId> m_pollRequest;
     double m_retryDelay = 0;
     double m_pollDelay = 0;

@@ -210,8 +210,15 @@ void PushBackend::pollNotifications(const httplib::Request &request, httplib::Re
     const auto wait = waitText ? InputRules::integer(*waitText) : std::optional<int>(0);
     if (!wait || *wait < 0 || *wait > maxWaitSeconds)
         return refuse(response, "wait must be a whole number of seconds from 0 to 30");
+    // after: the last notification the client has; without it a notification is gone once handed out.
+    const auto afterText = query ? query->value("after") : std::nullopt;
+    const auto after = !afterText ? std::nullopt
+        : *afterText == "0"       ? std::optional<std::int64_t>(0)
+                                  : InputRules::id(*afterText);
+    if (afterText && !after)
+        return refuse(response, "after must be the id of a notification, or 0");
     auto list = nlohmann::json::array();
-    for (const auto &notification : m_push.take(id, std::chrono::seconds(*wait))) {
+    for (const auto &notification : m_push.take(id, std::chrono::seconds(*wait), after)) {
         auto payload = nlohmann::json::parse(notification.payload, nullptr, false);
         list.push_back({ { "id", std::to_string(notification.id) }, { "title", notification.title },
             { "alert", notification.alert }, { "badge", notification.badge },

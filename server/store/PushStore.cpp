@@ -90,15 +90,17 @@ bool PushStore::queue(const std::string &installationId, const std::string &titl
     return queued;
 }
 
-std::vector<PushNotification> PushStore::take(
-    const std::string &installationId, std::chrono::milliseconds wait)
+std::vector<PushNotification> PushStore::take(const std::string &installationId,
+    std::chrono::milliseconds wait, std::optional<std::int64_t> acknowledged)
 {
+    if (acknowledged)
+        forgetAcknowledged(installationId, *acknowledged);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     // A notification queued by another server sharing the store wakes nobody here: look again now and then.
     const auto slice = m_database.isShared() ? sharedStoreLookInterval : wait;
     std::unique_lock lock(m_mutex);
     for (;;) {
-        auto pending = takePending(installationId);
+        auto pending = takePending(installationId, acknowledged);
         const auto now = std::chrono::steady_clock::now();
         if (!pending.empty() || m_stopping || now >= deadline)
             return pending;
@@ -134,24 +136,42 @@ void PushStore::recordAnalyticsEvents(const std::vector<std::pair<std::string, s
     });
 }
 
-std::vector<PushNotification> PushStore::takePending(const std::string &installationId)
+void PushStore::forgetAcknowledged(const std::string &installationId, std::int64_t acknowledged)
 {
-    // Most looks find nothing; they need no write.
+    m_database.write([&] {
+        m_database.prepare("DELETE FROM notifications WHERE installation_id = ?1 AND id <= ?2")
+            .bind(installationId, acknowledged)
+            .run();
+    });
+}
+
+std::vector<PushNotification> PushStore::takePending(
+    const std::string &installationId, std::optional<std::int64_t> acknowledged)
+{
+    const auto after = acknowledged.value_or(0);
+    const auto pending = [&] {
+        std::vector<PushNotification> notifications;
+        auto row = m_database.prepare("SELECT id, title, alert, badge, payload FROM notifications WHERE "
+                                      "installation_id = ?1 AND id > ?2 ORDER BY id");
+        row.bind(installationId, after);
+        while (row.step())
+            notifications.push_back(
+                { row.integer(0), row.text(1), row.text(2), static_cast<int>(row.integer(3)), row.text(4) });
+        return notifications;
+    };
+    // Most looks find nothing; they need no write. Notifications kept until acknowledged need none either.
     const bool any = m_database.read([&] {
-        auto row = m_database.prepare("SELECT 1 FROM notifications WHERE installation_id = ?1 LIMIT 1");
-        row.bind(installationId);
+        auto row = m_database.prepare(
+            "SELECT 1 FROM notifications WHERE installation_id = ?1 AND id > ?2 LIMIT 1");
+        row.bind(installationId, after);
         return row.step();
     });
     if (!any)
         return {};
+    if (acknowledged)
+        return m_database.read(pending);
     return m_database.write([&] {
-        std::vector<PushNotification> notifications;
-        auto row = m_database.prepare("SELECT id, title, alert, badge, payload FROM notifications WHERE "
-                                      "installation_id = ?1 ORDER BY id");
-        row.bind(installationId);
-        while (row.step())
-            notifications.push_back(
-                { row.integer(0), row.text(1), row.text(2), static_cast<int>(row.integer(3)), row.text(4) });
+        auto notifications = pending();
         if (!notifications.empty())
             m_database.prepare("DELETE FROM notifications WHERE installation_id = ?1 AND id <= ?2")
                 .bind(installationId, notifications.back().id)

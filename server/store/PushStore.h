@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,7 +33,11 @@ public:
     bool queue(const std::string &installationId, const std::string &title, const std::string &alert,
         const std::string &payload);
     // Takes the pending notifications, waiting up to wait for the first one; empty when none came.
-    std::vector<PushNotification> take(const std::string &installationId, std::chrono::milliseconds wait);
+    // With acknowledged, the client confirms every notification up to that id: those are deleted, and the
+    // later ones are handed out but kept until a later poll confirms them. An answer that never reached
+    // its client (one gone while its poll waited) is so handed out again.
+    std::vector<PushNotification> take(const std::string &installationId, std::chrono::milliseconds wait,
+        std::optional<std::int64_t> acknowledged = std::nullopt);
     // Ends every wait now, for shutting down.
     void stop();
 
@@ -41,7 +46,9 @@ public:
     void recordAnalyticsEvents(const std::vector<std::pair<std::string, std::string>> &events);
 
 private:
-    std::vector<PushNotification> takePending(const std::string &installationId);
+    std::vector<PushNotification> takePending(
+        const std::string &installationId, std::optional<std::int64_t> acknowledged);
+    void forgetAcknowledged(const std::string &installationId, std::int64_t acknowledged);
 
     Database &m_database;
     std::mutex m_mutex;

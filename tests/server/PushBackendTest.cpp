@@ -129,6 +129,35 @@ TEST_F(PushBackend, LongPollWaitsDeliversOnceAndEmptiesTheQueue)
             << wait;
 }
 
+// A client that says which notifications it has gets each one until it confirms it: an answer lost with a
+// client gone while its poll waited (an app stopped and started again) is handed out to the next poll.
+TEST_F(PushBackend, NotificationsPolledWithAfterStayUntilConfirmed)
+{
+    const auto id = registerDevice("cafe")["installationId"].get<std::string>();
+    const auto poll = [&](const std::string &after) {
+        return json(push()->Get(
+            "/push/installations/" + id + "/notifications?wait=0&after=" + after))["notifications"];
+    };
+    server().context().push.queue(id, "Ny melding fra Kari", "Ny melding fra Kari", "{}");
+    const auto lost = poll("0");
+    ASSERT_EQ(lost.size(), 1u);
+    const auto again = poll("0");
+    ASSERT_EQ(again.size(), 1u) << "the first answer is not confirmed yet";
+    EXPECT_EQ(again[0]["id"], lost[0]["id"]);
+
+    server().context().push.queue(id, "Ny match!", "Du har blitt matchet med Ola! ", "{}");
+    const auto next = poll(again[0]["id"].get<std::string>());
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0]["title"], "Ny match!");
+    EXPECT_TRUE(poll(next[0]["id"].get<std::string>()).empty());
+    EXPECT_TRUE(poll("0").empty()) << "confirmed notifications are gone";
+
+    for (const char *after : { "-1", "soon", "" })
+        EXPECT_EQ(
+            push()->Get("/push/installations/" + id + "/notifications?wait=0&after=" + after)->status, 400)
+            << after;
+}
+
 TEST_F(PushBackend, OpeningsAndAnalyticsAreKept)
 {
     const auto id = registerDevice("f00d")["installationId"].get<std::string>();

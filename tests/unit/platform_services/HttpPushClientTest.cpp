@@ -150,7 +150,38 @@ TEST_F(HttpPushClientTest, DeliveredNotificationsAreShownEmittedAndSetTheBadge)
     EXPECT_EQ(notifier.shown, QStringList { QStringLiteral("Ny match!: Du har blitt matchet med Kari! ") });
     EXPECT_EQ(client->badge(), 3);
     EXPECT_TRUE(waitFor([&] { return server.heldCount(pollPath()) == 1; })) << "polls again at once";
-    EXPECT_EQ(server.requests().last().target, pollPath() + "?wait=2");
+    EXPECT_EQ(server.requests().last().target, pollPath() + "?wait=2&after=0")
+        << "n1 is not one of the backend's ids";
+}
+
+// Each poll confirms the newest notification the installation has, across runs too, so the backend can keep
+// every later one until it surely arrived; one handed out again is not shown twice.
+TEST_F(HttpPushClientTest, PollsConfirmTheNewestNotificationAndRepeatsAreNotShownAgain)
+{
+    registerLikeTheApp();
+    const auto answer = [&](const QByteArray &ids) {
+        QByteArray batch = R"({"notifications":[)";
+        for (const QByteArray &id : ids.split(','))
+            batch += R"({"id":")" + id + R"(","title":"Ny melding fra Kari","alert":"Hei","badge":1},)";
+        batch.chop(1);
+        ASSERT_TRUE(waitFor([&] { return server.heldCount(pollPath()) == 1; }));
+        ASSERT_TRUE(server.answerHeld(pollPath(), LocalHttpResponse::text(batch + "]}", "application/json")));
+    };
+    answer("16,17");
+    ASSERT_TRUE(waitFor([&] { return notifications.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return server.heldCount(pollPath()) == 1; }));
+    EXPECT_EQ(server.requests().last().target, pollPath() + "?wait=2&after=17");
+
+    answer("17,18");
+    ASSERT_TRUE(waitFor([&] { return notifications.size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return server.heldCount(pollPath()) == 1; }));
+    EXPECT_EQ(notifier.shown.size(), 3) << "17 came twice and was shown once";
+    EXPECT_EQ(server.requests().last().target, pollPath() + "?wait=2&after=18");
+
+    restartClient();
+    registerLikeTheApp();
+    ASSERT_TRUE(waitFor([&] { return server.heldCount(pollPath()) >= 1; }));
+    EXPECT_EQ(server.requests().last().target, pollPath() + "?wait=2&after=18") << "kept across runs";
 }
 
 TEST_F(HttpPushClientTest, SaveEventuallyRetriesUntilTheBackendIsBackAndAcrossRuns)
