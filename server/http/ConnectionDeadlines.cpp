@@ -6,14 +6,19 @@
 
 #include <dirent.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 namespace vk::server {
@@ -32,26 +37,8 @@ std::optional<std::pair<std::string, int>> hostAndPort(const sockaddr_storage &a
     return std::pair { std::string(host), std::atoi(port) };
 }
 
-// The descriptors open in this process; the listener's accepted connections are among them.
-std::vector<int> openDescriptors()
-{
-    std::vector<int> fds;
-    DIR *dir = ::opendir("/proc/self/fd");
-    if (!dir)
-        return fds;
-    const int own = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        char *end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
-        if (end != entry->d_name && *end == '\0' && fd != own)
-            fds.push_back(static_cast<int>(fd));
-    }
-    ::closedir(dir);
-    return fds;
-}
-
-// The inode of the socket behind the descriptor, read from its link without touching the descriptor itself:
-// a copy of it, once closed, would drop the process's locks on a file that the number had come to name.
+// The inode of the socket a descriptor names, read from its link in /proc: neither this nor anything else
+// the sweep does touches a worker's descriptor, which the worker may be closing at the same moment.
 std::optional<ino_t> socketInode(int fd)
 {
     char link[64];
@@ -65,14 +52,59 @@ std::optional<ino_t> socketInode(int fd)
     return static_cast<ino_t>(inode);
 }
 
-// Whether a whole request head waits unread in the socket: a client that sent it at once is only queued
-// behind busy workers, not slow.
-bool headWaiting(int fd)
+// The sockets open in this process, by inode; the listener's accepted connections are among them.
+std::map<ino_t, int> openSockets()
 {
-    char buffer[16 * 1024];
-    const auto n = ::recv(fd, buffer, sizeof buffer, MSG_PEEK | MSG_DONTWAIT);
-    return n > 0
-        && std::string_view(buffer, static_cast<std::size_t>(n)).find("\r\n\r\n") != std::string_view::npos;
+    std::map<ino_t, int> sockets;
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return sockets;
+    const int own = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        char *end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == own)
+            continue;
+        if (const auto inode = socketInode(static_cast<int>(fd)))
+            sockets.emplace(*inode, static_cast<int>(fd));
+    }
+    ::closedir(dir);
+    return sockets;
+}
+
+// "0100007F:1F90" in the kernel's table: the address as the kernel keeps it in memory, in 32-bit words.
+std::optional<std::pair<std::string, int>> tableAddress(std::string_view text, bool v6)
+{
+    const auto colon = text.find(':');
+    const std::size_t words = v6 ? 4 : 1;
+    if (colon != words * 8)
+        return std::nullopt;
+    std::uint32_t word[4] {};
+    for (std::size_t i = 0; i < words; ++i) {
+        const auto part = text.substr(i * 8, 8);
+        if (std::from_chars(part.data(), part.data() + part.size(), word[i], 16).ec != std::errc {})
+            return std::nullopt;
+    }
+    int port = 0;
+    const auto portText = text.substr(colon + 1);
+    if (std::from_chars(portText.data(), portText.data() + portText.size(), port, 16).ec != std::errc {})
+        return std::nullopt;
+    sockaddr_storage address {};
+    socklen_t length = 0;
+    if (v6) {
+        auto &in6 = reinterpret_cast<sockaddr_in6 &>(address);
+        in6.sin6_family = AF_INET6;
+        std::memcpy(&in6.sin6_addr, word, sizeof in6.sin6_addr);
+        in6.sin6_port = htons(static_cast<std::uint16_t>(port));
+        length = sizeof in6;
+    } else {
+        auto &in4 = reinterpret_cast<sockaddr_in &>(address);
+        in4.sin_family = AF_INET;
+        in4.sin_addr.s_addr = word[0];
+        in4.sin_port = htons(static_cast<std::uint16_t>(port));
+        length = sizeof in4;
+    }
+    return hostAndPort(address, length);
 }
 
 bool hasBody(const httplib::Request &request)
@@ -143,50 +175,82 @@ void ConnectionDeadlines::run()
     }
 }
 
+// One connection of the kernel's table (/proc/net/tcp or tcp6) that belongs to this process.
+struct ConnectionDeadlines::TableEntry
+{
+    Key key;
+    bool unreadBytes = false; // bytes wait in the socket that no worker has read yet
+    int fd = -1;
+    ino_t inode = 0;
+};
+
+std::vector<ConnectionDeadlines::TableEntry> ConnectionDeadlines::ownConnections() const
+{
+    std::vector<TableEntry> entries;
+    const auto sockets = openSockets();
+    if (sockets.empty())
+        return entries;
+    for (const bool v6 : { false, true }) {
+        std::ifstream table(v6 ? "/proc/net/tcp6" : "/proc/net/tcp");
+        std::string line;
+        std::getline(table, line); // the column names
+        while (std::getline(table, line)) {
+            // sl local remote st tx:rx tr:when retrnsmt uid timeout inode ...
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
+            unsigned long inode = 0;
+            if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid
+                    >> timeout >> inode))
+                continue;
+            const auto socket = sockets.find(static_cast<ino_t>(inode));
+            if (socket == sockets.end() || state == "0A") // not ours, or a listener
+                continue;
+            const auto localAddress = tableAddress(local, v6);
+            const auto peerAddress = tableAddress(remote, v6);
+            if (!localAddress || !peerAddress || !m_ports.contains(localAddress->second))
+                continue;
+            const auto colon = queues.find(':');
+            const bool unread
+                = colon != std::string::npos && queues.find_first_not_of('0', colon + 1) != std::string::npos;
+            entries.push_back({ Key { peerAddress->first, peerAddress->second, localAddress->second }, unread,
+                socket->second, socket->first });
+        }
+    }
+    return entries;
+}
+
 void ConnectionDeadlines::sweep()
 {
     const auto now = std::chrono::steady_clock::now();
     std::set<Key> seen;
-    for (const int fd : openDescriptors()) {
-        if (const auto inode = socketInode(fd))
-            check(fd, *inode, now, seen);
+    for (const auto &entry : ownConnections()) {
+        seen.insert(entry.key);
+        if (overdue(entry, now))
+            shutDown(entry);
     }
     // Connections no longer open are forgotten.
     const std::lock_guard lock(m_mutex);
     std::erase_if(m_connections, [&](const auto &entry) { return !seen.contains(entry.first); });
 }
 
-void ConnectionDeadlines::check(
-    int fd, ino_t inode, std::chrono::steady_clock::time_point now, std::set<Key> &seen)
+bool ConnectionDeadlines::overdue(const TableEntry &entry, std::chrono::steady_clock::time_point now)
 {
-    sockaddr_storage local {};
-    socklen_t localLength = sizeof local;
-    sockaddr_storage peer {};
-    socklen_t peerLength = sizeof peer;
-    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localLength) != 0
-        || ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0)
-        return; // a listener, a closed connection, or no longer a socket
-    const auto localAddress = hostAndPort(local, localLength);
-    const auto peerAddress = hostAndPort(peer, peerLength);
-    if (!localAddress || !peerAddress || !m_ports.contains(localAddress->second))
-        return;
-    const Key key { peerAddress->first, peerAddress->second, localAddress->second };
-    seen.insert(key);
     Connection connection;
     {
         const std::lock_guard lock(m_mutex);
-        connection = m_connections.try_emplace(key, Connection { Phase::Head, now }).first->second;
+        connection = m_connections.try_emplace(entry.key, Connection { Phase::Head, now }).first->second;
     }
-    const bool overdue
-        = (connection.phase == Phase::Head && now - connection.since > m_head && !headWaiting(fd))
+    // Unread bytes in a connection still owing its head mean it waits for a worker, not for its client.
+    return (connection.phase == Phase::Head && now - connection.since > m_head && !entry.unreadBytes)
         || (connection.phase == Phase::Body && now - connection.since > m_body);
-    // Only while the number still names the same socket. The worker reading from it sees the end of the
-    // stream and closes it.
-    struct stat info
-    {
-    };
-    if (overdue && ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode) && info.st_ino == inode)
-        ::shutdown(fd, SHUT_RDWR);
+}
+
+void ConnectionDeadlines::shutDown(const TableEntry &entry)
+{
+    // Only while the number still names the same socket; the worker reading from it sees the end of the
+    // stream and closes it. The shutdown is the one call the sweep makes on a worker's descriptor.
+    if (socketInode(entry.fd) == entry.inode)
+        ::shutdown(entry.fd, SHUT_RDWR);
 }
 
 } // namespace vk::server

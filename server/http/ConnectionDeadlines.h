@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -55,8 +56,12 @@ private:
 
     void run();
     void sweep();
-    // Whether the socket behind fd is a connection of ours past its deadline; shuts it down if so.
-    void check(int fd, ino_t inode, std::chrono::steady_clock::time_point now, std::set<Key> &seen);
+    struct TableEntry;
+    // This process's connections on the watched ports, from the kernel's connection table.
+    [[nodiscard]] std::vector<TableEntry> ownConnections() const;
+    // Whether a connection is past its deadline; starts the clock of one not seen before.
+    bool overdue(const TableEntry &entry, std::chrono::steady_clock::time_point now);
+    static void shutDown(const TableEntry &entry);
     void mark(const httplib::Request &request, Phase phase);
 
     std::chrono::milliseconds m_head;
