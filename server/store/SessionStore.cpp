@@ -95,14 +95,32 @@ std::string SessionStore::openMatchSession(std::int64_t memberId, std::int64_t l
 
 std::optional<std::int64_t> SessionStore::memberOfMatchSession(std::string_view cookie)
 {
-    return m_database.read([&]() -> std::optional<std::int64_t> {
+    const auto fingerprint = Crypto::fingerprint(cookie);
+    const auto now = Timestamps::now();
+    {
+        const std::lock_guard lock(m_knownMutex);
+        const auto known = m_known.find(fingerprint);
+        if (known != m_known.end()) {
+            if (known->second.expiresAt >= now)
+                return known->second.memberId;
+            m_known.erase(known);
+        }
+    }
+    const auto session = m_database.read([&]() -> std::optional<KnownSession> {
         auto row = m_database.prepare(
-            "SELECT member_id FROM match_sessions WHERE fingerprint = ?1 AND expires_at >= ?2");
-        row.bind(Crypto::fingerprint(cookie), Timestamps::now());
+            "SELECT member_id, expires_at FROM match_sessions WHERE fingerprint = ?1 AND expires_at >= ?2");
+        row.bind(fingerprint, now);
         if (!row.step())
             return std::nullopt;
-        return row.integer(0);
+        return KnownSession { row.integer(0), row.integer(1) };
     });
+    if (!session)
+        return std::nullopt;
+    const std::lock_guard lock(m_knownMutex);
+    if (m_known.size() >= rememberedSessions)
+        m_known.clear();
+    m_known.insert_or_assign(fingerprint, *session);
+    return session->memberId;
 }
 
 std::vector<std::int64_t> SessionStore::recentlyActive(std::int64_t seconds)

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vk::server {
@@ -27,14 +29,27 @@ public:
     [[nodiscard]] std::optional<std::int64_t> memberOfSession(std::string_view cookie);
     // A new session of the match service, valid for lifetime seconds; the cookie value.
     std::string openMatchSession(std::int64_t memberId, std::int64_t lifetime);
-    // The member a match-service cookie signs in, none when it is unknown or expired.
+    // The member a match-service cookie signs in, none when it is unknown or expired. Every member request
+    // asks: a session once found is remembered until it expires (nothing ends one sooner).
     [[nodiscard]] std::optional<std::int64_t> memberOfMatchSession(std::string_view cookie);
 
     // Members whose session was used within the last seconds.
     [[nodiscard]] std::vector<std::int64_t> recentlyActive(std::int64_t seconds);
 
+    // The most match sessions remembered at once; past it the memory starts over.
+    static constexpr std::size_t rememberedSessions = 100'000;
+
 private:
+    struct KnownSession
+    {
+        std::int64_t memberId = 0;
+        std::int64_t expiresAt = 0;
+    };
+
     Database &m_database;
+    std::mutex m_knownMutex;
+    // By fingerprint, as the store keeps them.
+    std::unordered_map<std::string, KnownSession> m_known;
 };
 
 } // namespace vk::server

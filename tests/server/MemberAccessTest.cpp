@@ -3,14 +3,17 @@
 
 #include "server/common/Crypto.h"
 #include "server/common/Jpeg.h"
+#include "server/common/Timestamps.h"
 #include "server/store/MatchStore.h"
 #include "server/store/MemberStore.h"
 #include "server/store/PictureStore.h"
 #include "server/store/PushStore.h"
 #include "server/store/RecruitmentStore.h"
+#include "server/store/SessionStore.h"
 
 #include <cmath>
 #include <functional>
+#include <thread>
 
 namespace vk::server::test {
 namespace {
@@ -280,6 +283,23 @@ TEST_F(MemberAccessTest, SignInAndSiteTokenSetAnHttpOnlySessionCookieThatSignsTh
                                     std::string(MemberAccess::sessionCookie)
                                         + "=AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA" } });
     EXPECT_EQ(forged->status, 403);
+}
+
+TEST_F(MemberAccessTest, ASessionEndsAtItsExpiryThoughItWasAskedForBefore)
+{
+    const auto member = server().addMember("Idun");
+    auto &sessions = server().context().sessions;
+    const auto cookie = sessions.openMatchSession(member.id, 1);
+    const auto expiry = Timestamps::now() + 1;
+    ASSERT_EQ(sessions.memberOfMatchSession(cookie), member.id);
+    ASSERT_EQ(sessions.memberOfMatchSession(cookie), member.id);
+    while (Timestamps::now() <= expiry)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(sessions.memberOfMatchSession(cookie), std::nullopt);
+    // Another member's session is not confused with it.
+    const auto other = server().addMember("Jo", "gutt");
+    EXPECT_EQ(sessions.memberOfMatchSession(sessions.openMatchSession(other.id, 3600)), other.id);
+    EXPECT_EQ(sessions.memberOfMatchSession(cookie + "x"), std::nullopt);
 }
 
 TEST_F(MemberAccessTest, TheUserListGivesPositionsToAboutAKilometre)
