@@ -9,10 +9,16 @@
 #include "app/matching/CandidateSearch.h"
 #include "app/matching/SearchingScreen.h"
 #include "app/model/Persistence.h"
+#include "app/model/PreferenceKeys.h"
 #include "app/profile/OwnProfile.h"
 #include "app/service/MatchService.h"
+#include "platform/services/Reachability.h"
+#include "platform/storage/Preferences.h"
 #include "platform/ui/Button.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcMatchList, "vk.matches")
@@ -29,6 +35,11 @@ MatchList::MatchList(ViewController &vc)
     , m_banner(std::make_unique<MatchBanner>(vc))
     , m_screen(std::make_unique<MyMatchesScreen>(vc))
 {
+    loadUnsentDeletions();
+    vc.platform().reachability.changed.connect([this](bool reachable) {
+        if (reachable)
+            sendUnsentDeletions();
+    });
 }
 
 MatchList::~MatchList() = default;
@@ -46,6 +57,7 @@ void MatchList::getMyMatches()
         return;
     }
     m_isGettingMatches = true;
+    sendUnsentDeletions();
     m_vc.service().send(
         Endpoint::GetMyMatches, { m_vc.member().myUser.userID },
         [this](const HttpResponse &r) { getMyMatchesSuccess(r); },
@@ -58,6 +70,7 @@ void MatchList::getMyMatchesSuccess(const HttpResponse &response)
     m_hasNewMessages = false;
     m_isGettingMatches = false;
     QList<MyMatch> answer = ChatCodec::decodeMatches(response.body);
+    dropDeletedMatches(answer);
     m_hasNewMessages = markNewMessages(answer);
     collectNewMatches(answer);
 
@@ -154,22 +167,82 @@ void MatchList::doDeleteMatch(int /*index*/)
         populateMatches();
         return;
     }
-    const QString partner = it->userID;
+    const UnsentDeletion deletion { s.myUser.userID, it->userID };
     s.myMatches.erase(it);
     // Stored at once: a deleted match that came back with the next start would stay, as the service's
     // list no longer names it and a missing match leaves the member's list as it is.
     m_vc.persistence().saveMyMatchesArray();
-    auto rebuild = [this] { populateMatches(); };
+    if (!m_unsentDeletions.contains(deletion)) {
+        m_unsentDeletions.append(deletion);
+        storeUnsentDeletions();
+    }
+    sendDeletion(deletion, true);
+}
+
+void MatchList::sendDeletion(const UnsentDeletion &deletion, bool live)
+{
+    m_deletionsInFlight.append(deletion);
     m_vc.service().send(
-        Endpoint::DeleteMatch, { s.myUser.userID, partner },
-        [rebuild](const HttpResponse &r) {
+        Endpoint::DeleteMatch, { deletion.fromID, deletion.toID },
+        [this, deletion, live](const HttpResponse &r) {
+            m_deletionsInFlight.removeOne(deletion);
+            if (live)
+                populateMatches();
+            // Done, or no match between the two any more: either way there is nothing left to delete.
+            if (r.status / 100 != 2 && r.status != 404) {
+                qCInfo(lcMatchList) << "Delete match failed: the service answered" << r.status;
+                return;
+            }
             qCInfo(lcMatchList).noquote() << "match deleted:" << r.text().left(200);
-            rebuild();
+            if (m_unsentDeletions.removeOne(deletion))
+                storeUnsentDeletions();
         },
-        [rebuild](const HttpError &e) {
-            qCInfo(lcMatchList) << "Delete match failed" << e.message;
-            rebuild();
+        [this, deletion, live](const HttpError &e) {
+            m_deletionsInFlight.removeOne(deletion);
+            if (live)
+                populateMatches();
+            qCInfo(lcMatchList) << "Delete match failed" << e.message << "- kept to delete again";
         });
+}
+
+void MatchList::sendUnsentDeletions()
+{
+    const QString me = m_vc.member().myUser.userID;
+    for (const UnsentDeletion &deletion : QList(m_unsentDeletions)) {
+        if (deletion.fromID == me && !m_deletionsInFlight.contains(deletion))
+            sendDeletion(deletion, false);
+    }
+}
+
+void MatchList::dropDeletedMatches(QList<MyMatch> &answer) const
+{
+    const QString me = m_vc.member().myUser.userID;
+    answer.removeIf([&](const MyMatch &match) {
+        return m_unsentDeletions.contains(UnsentDeletion { me, match.userID });
+    });
+}
+
+void MatchList::loadUnsentDeletions()
+{
+    const QByteArray stored
+        = m_vc.platform().preferences.textValue(keys::unsentMatchDeletions).value_or(QString()).toUtf8();
+    for (const QJsonValue &item : QJsonDocument::fromJson(stored).array()) {
+        const QJsonObject o = item.toObject();
+        const UnsentDeletion deletion { o.value(QLatin1String("from")).toString(),
+            o.value(QLatin1String("to")).toString() };
+        if (!deletion.fromID.isEmpty() && !deletion.toID.isEmpty() && !m_unsentDeletions.contains(deletion))
+            m_unsentDeletions.append(deletion);
+    }
+}
+
+void MatchList::storeUnsentDeletions()
+{
+    QJsonArray list;
+    for (const UnsentDeletion &deletion : m_unsentDeletions)
+        list.append(QJsonObject {
+            { QStringLiteral("from"), deletion.fromID }, { QStringLiteral("to"), deletion.toID } });
+    m_vc.persistence().setText(
+        keys::unsentMatchDeletions, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
 }
 
 } // namespace vk

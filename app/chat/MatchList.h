@@ -43,6 +43,16 @@ public:
     // list may have been replaced while the alert was up, so the match is found by its id.
     void doDeleteMatch(int index);
 
+    // A deletion the match service has not confirmed: sent again with every poll and when the network is
+    // back, and its match is left out of the poll's answers meanwhile, so it does not return as new.
+    struct UnsentDeletion
+    {
+        QString fromID;
+        QString toID;
+        bool operator==(const UnsentDeletion &) const = default;
+    };
+    [[nodiscard]] const QList<UnsentDeletion> &unsentDeletions() const { return m_unsentDeletions; }
+
 private:
     // Completions of its own requests, loads and timers.
     void getMyMatchesSuccess(const HttpResponse &response);
@@ -52,6 +62,12 @@ private:
     bool markNewMessages(QList<MyMatch> &answer);
     void collectNewMatches(const QList<MyMatch> &answer);
     void scheduleNextStep();
+    // live: the member's own deletion, whose answer rebuilds the grid.
+    void sendDeletion(const UnsentDeletion &deletion, bool live);
+    void sendUnsentDeletions();
+    void dropDeletedMatches(QList<MyMatch> &answer) const;
+    void loadUnsentDeletions();
+    void storeUnsentDeletions();
 
     ViewController &m_vc;
     std::unique_ptr<MatchBanner> m_banner;
@@ -59,6 +75,8 @@ private:
     bool m_isGettingMatches = false;
     bool m_hasNewMessages = false;
     QString m_deleteMatchID; // the match of the "Slette match?" alert
+    QList<UnsentDeletion> m_unsentDeletions;
+    QList<UnsentDeletion> m_deletionsInFlight;
 };
 
 } // namespace vk

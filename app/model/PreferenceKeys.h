@@ -21,6 +21,8 @@ inline const QString likes = QStringLiteral("likesArray001");
 inline const QString dislikes = QStringLiteral("dislikesArray001");
 // Likes and dislikes the match service has not confirmed yet, to send again.
 inline const QString unsentVerdicts = QStringLiteral("unsentVerdicts001");
+// Deleted matches the match service has not confirmed yet, to delete again.
+inline const QString unsentMatchDeletions = QStringLiteral("unsentMatchDeletions001");
 inline const QString setupSchools = QStringLiteral("setupSchoolArray001");
 inline const QString schools = QStringLiteral("schoolArray001");
 inline const QString hasProfile = QStringLiteral("hasProfile001");

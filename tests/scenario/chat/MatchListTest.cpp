@@ -1,6 +1,7 @@
 // The match poll and its merge, the new-match banners, the "Mine Matcher" grid and deleting a match.
 #include "ChatApp.h"
 
+#include "app/model/PreferenceKeys.h"
 #include "platform/animation/Animator.h"
 
 #include <gtest/gtest.h>
@@ -238,4 +239,16 @@ TEST(MatchDelete, AShortPressDoesNothingAndTheDeletedMatchIsTheOnePressed)
     EXPECT_EQ(storedMatches(*app), app->member().myMatches) << "a restart must not bring the match back";
     app->fail(Endpoint::DeleteMatch);
     EXPECT_EQ(app->findAll(QStringLiteral("matchCell")).size(), 3u) << "the grid is rebuilt either way";
+
+    // The service still holds the match: the next poll sends the deletion again, and the match it still
+    // lists is neither announced as new nor put back.
+    ASSERT_EQ(app->vc().matchList().unsentDeletions().size(), 1);
+    app->advance(15);
+    ASSERT_TRUE(app->pending(Endpoint::DeleteMatch));
+    app->answer(Endpoint::GetMyMatches, matchesAnswer({ match(4), match(1), match(2), match(3) }));
+    EXPECT_FALSE(app->vc().matchList().banner().isRunning());
+    EXPECT_EQ(app->member().myMatches, (QList<MyMatch> { match(4), match(1), match(3) }));
+    app->answer(Endpoint::DeleteMatch, "SUCCESS");
+    EXPECT_TRUE(app->vc().matchList().unsentDeletions().isEmpty());
+    EXPECT_EQ(app->prefs().textValue(keys::unsentMatchDeletions), QStringLiteral("[]"));
 }
