@@ -25,6 +25,8 @@ namespace {
 // Short on purpose: the app takes an answer under 100 characters as a refusal.
 constexpr const char *refusedCredentials = "Feil e-postadresse eller passord";
 constexpr const char *tooManyFailures = "For mange mislykkede innlogginger. Prøv igjen om en stund.";
+constexpr const char *tooManyAtOnce = "For mange innlogginger akkurat nå. Prøv igjen om litt.";
+constexpr int busyRetrySeconds = 5;
 
 } // namespace
 
@@ -51,6 +53,10 @@ std::optional<Member> AccountEndpoints::signedInMember(
     case SignInGuard::Outcome::Limited:
         HttpReply::text(response, tooManyFailures, 429);
         response.set_header("Retry-After", std::to_string(m_context.signInGuard.limits().windowSeconds));
+        return std::nullopt;
+    case SignInGuard::Outcome::Busy:
+        HttpReply::text(response, tooManyAtOnce, 503);
+        response.set_header("Retry-After", std::to_string(busyRetrySeconds));
         return std::nullopt;
     }
     return std::nullopt;

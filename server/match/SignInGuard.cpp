@@ -42,6 +42,7 @@ SignInGuard::SignInGuard(MemberStore &members, SignInAttempts &attempts, Limits 
     , m_attempts(attempts)
     , m_limits(limits)
     , m_decoyHash(Crypto::hashPassword(Crypto::randomBytes(16)).value_or(""))
+    , m_checks(std::clamp<std::ptrdiff_t>(limits.checkSlots, 0, concurrentChecks))
 {
 }
 
@@ -56,7 +57,10 @@ SignInGuard::Result SignInGuard::signIn(
         || m_attempts.failuresSince(account, since) >= m_limits.failuresPerAccount)
         return { Outcome::Limited, std::nullopt };
     auto found = m_members.findForSignIn(std::string(email));
-    if (verify(found ? std::optional(found->second) : std::nullopt, password)) {
+    const auto verified = verify(found ? std::optional(found->second) : std::nullopt, password);
+    if (!verified)
+        return { Outcome::Busy, std::nullopt };
+    if (*verified) {
         m_attempts.clear(account);
         return { Outcome::SignedIn, std::move(found->first) };
     }
@@ -65,9 +69,10 @@ SignInGuard::Result SignInGuard::signIn(
     return { Outcome::Refused, std::nullopt };
 }
 
-bool SignInGuard::verify(const std::optional<std::string> &hash, std::string_view password)
+std::optional<bool> SignInGuard::verify(const std::optional<std::string> &hash, std::string_view password)
 {
-    m_checks.acquire();
+    if (!m_checks.try_acquire_for(m_limits.checkWait))
+        return std::nullopt;
     // The decoy is checked in full as well: the time taken must not tell whether the account exists.
     const bool matches = Crypto::verifyPassword(hash.value_or(m_decoyHash), password);
     m_checks.release();

@@ -4,6 +4,7 @@
 
 #include "server/store/Member.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <semaphore>
@@ -23,11 +24,16 @@ public:
         int failuresPerAccount = 5;
         int failuresPerAddress = 30;
         std::int64_t windowSeconds = 15 * 60;
+        // How long a check waits for one of the running ones to end before the answer is "busy".
+        std::chrono::milliseconds checkWait { 5'000 };
+        // Checks that may run at once, up to concurrentChecks.
+        std::ptrdiff_t checkSlots = concurrentChecks;
     };
     // Each check holds the hash's working memory (64 MB): only this many run at once, the rest wait.
     static constexpr std::ptrdiff_t concurrentChecks = 2;
 
-    enum class Outcome { SignedIn, Refused, Limited };
+    // Busy: no check could start within the wait (a flood of attempts); nothing was checked or counted.
+    enum class Outcome { SignedIn, Refused, Limited, Busy };
     struct Result
     {
         Outcome outcome = Outcome::Refused;
@@ -45,14 +51,16 @@ public:
     [[nodiscard]] Result signIn(std::string_view email, std::string_view password, std::string_view address);
 
 private:
-    [[nodiscard]] bool verify(const std::optional<std::string> &hash, std::string_view password);
+    // None when no check could start in time.
+    [[nodiscard]] std::optional<bool> verify(
+        const std::optional<std::string> &hash, std::string_view password);
 
     MemberStore &m_members;
     SignInAttempts &m_attempts;
     Limits m_limits;
     // An unknown address is checked against this hash, so that it costs what a known one costs.
     std::string m_decoyHash;
-    std::counting_semaphore<concurrentChecks> m_checks { concurrentChecks };
+    std::counting_semaphore<concurrentChecks> m_checks;
 };
 
 } // namespace vk::server

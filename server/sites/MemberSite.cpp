@@ -123,6 +123,12 @@ void MemberSite::formLogin(const httplib::Request &request, httplib::Response &r
         response.set_header("Retry-After", std::to_string(m_signInGuard.limits().windowSeconds));
         return;
     }
+    if (result.outcome == SignInGuard::Outcome::Busy) {
+        render(response, signedOutTitle, "Logg inn",
+            MemberPages::signInForm(next, "For mange innlogginger akkurat nå. Prøv igjen om litt."), 503);
+        response.set_header("Retry-After", "5");
+        return;
+    }
     if (!result.member) {
         render(response, signedOutTitle, "Logg inn",
             MemberPages::signInForm(next, "Feil e-postadresse eller passord."), 403);

@@ -122,6 +122,19 @@ TEST_F(SignInGuardOnStore, ASuccessClearsTheAccountsCount)
     EXPECT_EQ(limited.signIn(kari, password, "192.0.2.1").outcome, Outcome::Limited);
 }
 
+// A flood that keeps every check busy gets a quick "busy" instead of a queue without end, and counts nothing
+// against the accounts it names.
+TEST_F(SignInGuardOnStore, NoFreeCheckWithinTheWaitIsBusyAndCountsNothing)
+{
+    auto busy
+        = guard({ .failuresPerAccount = 1, .checkWait = std::chrono::milliseconds(50), .checkSlots = 0 });
+    const auto kari = addMember("kari");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(busy.signIn(kari, "feil", "192.0.2.1").outcome, Outcome::Busy);
+    EXPECT_EQ(
+        guard({ .failuresPerAccount = 1 }).signIn(kari, password, "192.0.2.1").outcome, Outcome::SignedIn);
+}
+
 TEST_F(SignInGuardOnStore, ALimitEndsWithItsWindow)
 {
     auto limited = guard({ .failuresPerAccount = 1, .failuresPerAddress = 100, .windowSeconds = 2 });
