@@ -141,7 +141,7 @@ TEST_F(QtHttpClientTest, CancelRunsTheFailureHandlerAsCancelled)
 
 TEST_F(QtHttpClientTest, NoRequestOffersGzipAndACompressedBodyIsNotUnpacked)
 {
-    const QByteArray packed("\x1f\x8b\x08\x00 not really gzip", 24);
+    const QByteArray packed = QByteArrayLiteral("\x1f\x8b\x08\x00 not really gzip");
     server.setHandler([&](const LocalHttpRequest &) {
         LocalHttpResponse answer = LocalHttpResponse::text(packed, "application/octet-stream");
         answer.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
