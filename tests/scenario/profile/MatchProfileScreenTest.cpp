@@ -127,15 +127,17 @@ TEST(MatchProfileScreen, EditingRefreshesTheScreenInPlace)
 
     TextField &name = *app->find<TextField>(QStringLiteral("displayNameText"));
     name.setText(QStringLiteral("Kari N"));
-    TextView &info = *app->find<TextView>(QStringLiteral("setupInfoTextView"));
-    info.setText(QStringLiteral("Glad i ski, fotball og lange sommerkvelder.\nVako neste år!\nHilsen Kari"));
+    // The wizard's views are gone once it completes: the test keeps the text, not the view.
+    const QString infoText
+        = QStringLiteral("Glad i ski, fotball og lange sommerkvelder.\nVako neste år!\nHilsen Kari");
+    app->find<TextView>(QStringLiteral("setupInfoTextView"))->setText(infoText);
     ASSERT_TRUE(app->tap(QStringLiteral("completeButton")));
     EXPECT_EQ(app->screenState().currSection, QStringLiteral("profile"));
     app->advance(0.3);
     EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());
     EXPECT_EQ(labelText(*app, QStringLiteral("profileNameLine")), QStringLiteral("Kari N, 19 år"));
     const auto shown = app->find<TextView>(QStringLiteral("infoTextView"));
-    EXPECT_EQ(shown->text(), info.text());
+    EXPECT_EQ(shown->text(), infoText);
     const double grew = app->find(QStringLiteral("sep"))->frame().y() - sepBefore;
     EXPECT_GT(grew, 0);
     EXPECT_EQ(app->find(QStringLiteral("editImage"))->frame().y(), shown->frame().bottom() + 10);
