@@ -6,6 +6,7 @@
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
 #include "platform/storage/Preferences.h"
+#include "support/WaitFor.h"
 
 #include <QCborValue>
 #include <QDir>
@@ -97,9 +98,10 @@ TEST(StoreKill, EveryKillLeavesALoadableStoreWithTheLastFlushedRound)
         QProcess child;
         child.start(QStringLiteral(VAKONETT_STORE_WRITER), { file });
         ASSERT_TRUE(child.waitForStarted(10000));
-        // The kill falls anywhere in the first few rounds after the child has loaded the store.
+        // The kill falls anywhere in the first few rounds after the child has loaded the store (a slower,
+        // instrumented build writes fewer rounds in the same time).
         ASSERT_TRUE(child.waitForReadyRead(10000)) << child.readAllStandardError().toStdString();
-        QThread::usleep(random.bounded(8000));
+        QThread::usleep(random.bounded(int(8000 * testTimeFactor())));
         ::kill(pid_t(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished(10000));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the writer ended on its own";
