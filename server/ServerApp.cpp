@@ -6,6 +6,7 @@
 #include "server/demo/DemoSeed.h"
 #include "server/demo/MemberGenerator.h"
 #include "server/http/ConnectionDeadlines.h"
+#include "server/http/HttpListener.h"
 #include "server/http/LogText.h"
 #include "server/http/RequestLimits.h"
 #include "server/match/MatchService.h"
@@ -188,14 +189,14 @@ void ServerApp::makeSites()
     m_pushBackend = std::make_unique<PushBackend>(m_config, *m_push);
 }
 
-std::unique_ptr<httplib::Server> ServerApp::makeListener(Site site, std::string &error)
+std::unique_ptr<HttpListener> ServerApp::makeListener(Site site, std::string &error)
 {
     const int port = m_config.address(site).port();
     if (port <= 0 || port > 65535) {
         error = std::string("the port of the ") + siteName(site) + " is out of range after the offset";
         return nullptr;
     }
-    auto server = std::make_unique<httplib::Server>();
+    auto server = std::make_unique<HttpListener>();
     configureListener(*server, site);
     registerSite(*server, site);
     if (!server->bind_to_port(m_options.listenAddress, port)) {

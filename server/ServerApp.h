@@ -20,6 +20,7 @@ class ChatPartner;
 class ConnectionDeadlines;
 class Crypto;
 class Database;
+class HttpListener;
 class MatchService;
 class MemberAccess;
 class MatchStore;
@@ -64,7 +65,7 @@ private:
     bool listen(std::string &error);
     void makeSites();
     // A listener for the site, bound to its port; none with error.
-    std::unique_ptr<httplib::Server> makeListener(Site site, std::string &error);
+    std::unique_ptr<HttpListener> makeListener(Site site, std::string &error);
     void configureListener(httplib::Server &server, Site site);
     void registerSite(httplib::Server &server, Site site);
     // Runs every listener's accept loop on a thread of its own and waits until all run.
@@ -94,7 +95,7 @@ private:
     std::vector<std::unique_ptr<InfoSite>> m_infoSites;
     std::unique_ptr<PushBackend> m_pushBackend;
     std::unique_ptr<ConnectionDeadlines> m_deadlines;
-    std::vector<std::unique_ptr<httplib::Server>> m_servers;
+    std::vector<std::unique_ptr<HttpListener>> m_servers;
     std::vector<std::thread> m_threads;
     std::optional<std::int64_t> m_benchmarkMember;
 };

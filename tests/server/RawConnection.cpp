@@ -65,8 +65,11 @@ std::string RawConnection::readAnswer(std::chrono::milliseconds timeout)
     return answer;
 }
 
-bool RawConnection::isComplete(const std::string &answer)
+bool RawConnection::isComplete(const std::string &whole)
 {
+    // An interim "100 Continue" goes before the answer.
+    const std::string_view interim = "HTTP/1.1 100 Continue\r\n\r\n";
+    const std::string answer = whole.starts_with(interim) ? whole.substr(interim.size()) : whole;
     const auto headEnd = answer.find("\r\n\r\n");
     if (headEnd == std::string::npos)
         return false;

@@ -31,7 +31,7 @@ public:
         std::size_t chunkBytes = 64 * 1024);
 
 private:
-    // True when answer holds a whole answer with a Content-Length.
+    // True when answer holds a whole answer with a Content-Length (after an interim "100 Continue").
     [[nodiscard]] static bool isComplete(const std::string &answer);
 
     int m_socket = -1;
