@@ -116,45 +116,49 @@ std::optional<std::vector<ChatLine>> MatchStore::readConversation(
     std::int64_t memberId, std::int64_t partnerId, std::optional<std::int64_t> matchId)
 {
     return m_database.writeForPair(memberId, partnerId, [&]() -> std::optional<std::vector<ChatLine>> {
-        const auto open = openMatchBetween(memberId, partnerId);
-        if (!open || (matchId && *matchId != *open))
+        // The member has now read the whole conversation of the open match (the given one only).
+        auto marked = m_database.prepare(
+            "UPDATE matches SET read1 = CASE WHEN user1 = ?1 THEN message_count ELSE read1 END, "
+            "read2 = CASE WHEN user2 = ?1 THEN message_count ELSE read2 END "
+            "WHERE deleted = 0 AND min(user1, user2) = min(?1, ?2) AND max(user1, user2) = max(?1, ?2) "
+            "AND id = coalesce(?3, id) RETURNING id");
+        marked.bind(memberId, partnerId, matchId);
+        if (!marked.step())
             return std::nullopt;
+        const auto open = marked.integer(0);
         std::vector<ChatLine> lines;
         auto row = m_database.prepare(
             "SELECT from_id, to_id, seq, body FROM messages WHERE match_id = ?1 ORDER BY seq");
-        row.bind(*open);
+        row.bind(open);
         while (row.step())
             lines.push_back(
                 { row.integer(0), row.integer(1), static_cast<int>(row.integer(2)), row.text(3) });
-        m_database
-            .prepare("UPDATE matches SET read1 = CASE WHEN user1 = ?2 THEN message_count ELSE read1 END, "
-                     "read2 = CASE WHEN user2 = ?2 THEN message_count ELSE read2 END WHERE id = ?1")
-            .bind(*open, memberId)
-            .run();
         return lines;
     });
 }
 
 std::optional<int> MatchStore::addMessage(std::int64_t fromId, std::int64_t toId, const std::string &text)
 {
+    if (fromId == toId)
+        return std::nullopt;
     return m_database.writeForPair(fromId, toId, [&]() -> std::optional<int> {
-        const auto open = openMatchBetween(fromId, toId);
-        if (!open || fromId == toId)
+        // The open match of the two counts the message, and the sender has read up to it; one statement
+        // finds the match and moves both.
+        auto counted = m_database.prepare(
+            "UPDATE matches SET message_count = message_count + 1, "
+            "read1 = CASE WHEN user1 = ?1 THEN message_count + 1 ELSE read1 END, "
+            "read2 = CASE WHEN user2 = ?1 THEN message_count + 1 ELSE read2 END "
+            "WHERE deleted = 0 AND min(user1, user2) = min(?1, ?2) AND max(user1, user2) = max(?1, ?2) "
+            "RETURNING id, message_count");
+        counted.bind(fromId, toId);
+        if (!counted.step())
             return std::nullopt;
-        auto count = m_database.prepare("SELECT message_count FROM matches WHERE id = ?1");
-        count.bind(*open);
-        count.step();
-        const int counter = static_cast<int>(count.integer(0)) + 1;
+        const auto matchId = counted.integer(0);
+        const int counter = static_cast<int>(counted.integer(1));
         m_database
             .prepare("INSERT INTO messages (match_id, seq, from_id, to_id, body, created_at) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-            .bind(*open, counter, fromId, toId, text, Timestamps::now())
-            .run();
-        m_database
-            .prepare("UPDATE matches SET message_count = ?2, "
-                     "read1 = CASE WHEN user1 = ?3 THEN ?2 ELSE read1 END, "
-                     "read2 = CASE WHEN user2 = ?3 THEN ?2 ELSE read2 END WHERE id = ?1")
-            .bind(*open, counter, fromId)
+            .bind(matchId, counter, fromId, toId, text, Timestamps::now())
             .run();
         return counter;
     });
