@@ -1,11 +1,19 @@
 -- wrk script: the app's traffic against one server, optionally paced.
---   [PACE_MS=20] wrk … -s mix.lua <url> -- MEMBER MATCHES EMAIL PASSWORD MODE SESSION
+--   [RATE=1000 THREADS=2] wrk -t2 … -s mix.lua <url> -- MEMBER MATCHES EMAIL PASSWORD MODE SESSION
 -- MEMBER: the benchmark member (its matches are the MATCHES members after it); EMAIL/PASSWORD sign in;
 -- MODE: mix, signin, matches, chat, send, users, flood (sign-ins with a wrong password);
 -- SESSION: the benchmark member's session cookie ("vakomatch_session=…"), carried by every request.
--- PACE_MS in the environment: each connection pauses that long after an answer (else as fast as it goes).
+-- RATE in the environment: requests a second in all, sent on a fixed schedule whatever the answers' latency
+-- (THREADS: wrk's -t, default 2); without it each connection sends its next request as soon as it may.
 local member, matches, email, password, mode, session
 local counter = 0
+-- Sign-ins this thread sent (the mix reports them).
+signins = 0
+
+local threads = {}
+function setup(thread)
+  table.insert(threads, thread)
+end
 
 local function encode(text)
   return (text:gsub("[^%w%-%._~]", function(c) return string.format("%%%02X", string.byte(c)) end))
@@ -39,6 +47,7 @@ end
 
 local requests = {
   signin = function()
+    signins = signins + 1
     return format("GET", "/php/tarvik_login.php?email=" .. encode(email) .. "&password=" .. encode(password))
   end,
   flood = function()
@@ -79,17 +88,42 @@ function request()
   return requests.matches()
 end
 
-local pace = tonumber(os.getenv("PACE_MS") or "")
-if pace then
+local rate = tonumber(os.getenv("RATE") or "")
+if rate then
+  local ffi = require("ffi")
+  ffi.cdef [[
+    typedef struct { long tv_sec; long tv_nsec; } mix_timespec;
+    int clock_gettime(int clock, mix_timespec *time);
+  ]]
+  local now = ffi.new("mix_timespec")
+  local function milliseconds()
+    ffi.C.clock_gettime(1, now) -- CLOCK_MONOTONIC
+    return tonumber(now.tv_sec) * 1000 + tonumber(now.tv_nsec) / 1e6
+  end
+  -- Each thread sends its share on slots spaced evenly; a connection that comes back from an answer waits
+  -- for the next free slot, so the rate holds as long as some connection is free.
+  local interval = 1000 / (rate / (tonumber(os.getenv("THREADS") or "") or 2))
+  local nextSlot = nil
   function delay()
-    return pace
+    local current = milliseconds()
+    nextSlot = math.max(nextSlot or current, current)
+    local wait = nextSlot - current
+    nextSlot = nextSlot + interval
+    return math.floor(wait)
   end
 end
 
 function done(summary, latency, requests)
   local errors = summary.errors
+  local sent = 0
+  for _, thread in ipairs(threads) do
+    sent = sent + (tonumber(thread:get("signins")) or 0)
+  end
   io.write(string.format("   requests %d, %.0f/s; p50 %.2f ms, p99 %.2f ms, max %.2f ms; errors: connect %d, read %d, write %d, timeout %d, status %d\n",
     summary.requests, summary.requests / (summary.duration / 1e6),
     latency:percentile(50) / 1000, latency:percentile(99) / 1000, latency.max / 1000,
     errors.connect, errors.read, errors.write, errors.timeout, errors.status))
+  if sent > 0 then
+    io.write(string.format("   sign-ins in the mix: %d\n", sent))
+  end
 end
