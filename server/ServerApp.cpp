@@ -204,7 +204,7 @@ std::unique_ptr<HttpListener> ServerApp::makeListener(Site site, std::string &er
             + siteName(site) + ")";
         return nullptr;
     }
-    m_deadlines->watch(port);
+    m_deadlines->watch(port, *server);
     return server;
 }
 

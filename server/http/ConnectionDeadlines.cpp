@@ -2,6 +2,8 @@
 // head deadline, or a request's body within the body deadline, is shut down.
 #include "server/http/ConnectionDeadlines.h"
 
+#include "server/http/HttpListener.h"
+
 #include <httplib.h>
 
 #include <dirent.h>
@@ -126,9 +128,9 @@ ConnectionDeadlines::~ConnectionDeadlines()
     stop();
 }
 
-void ConnectionDeadlines::watch(int port)
+void ConnectionDeadlines::watch(int port, HttpListener &listener)
 {
-    m_ports.insert(port);
+    m_listeners[port] = &listener;
 }
 
 void ConnectionDeadlines::headRead(const httplib::Request &request)
@@ -182,6 +184,7 @@ struct ConnectionDeadlines::TableEntry
     bool unreadBytes = false; // bytes wait in the socket that no worker has read yet
     int fd = -1;
     ino_t inode = 0;
+    HttpListener *listener = nullptr;
 };
 
 std::vector<ConnectionDeadlines::TableEntry> ConnectionDeadlines::ownConnections() const
@@ -207,13 +210,14 @@ std::vector<ConnectionDeadlines::TableEntry> ConnectionDeadlines::ownConnections
                 continue;
             const auto localAddress = tableAddress(local, v6);
             const auto peerAddress = tableAddress(remote, v6);
-            if (!localAddress || !peerAddress || !m_ports.contains(localAddress->second))
+            const auto listener = localAddress ? m_listeners.find(localAddress->second) : m_listeners.end();
+            if (!peerAddress || listener == m_listeners.end())
                 continue;
             const auto colon = queues.find(':');
             const bool unread
                 = colon != std::string::npos && queues.find_first_not_of('0', colon + 1) != std::string::npos;
             entries.push_back({ Key { peerAddress->first, peerAddress->second, localAddress->second }, unread,
-                socket->second, socket->first });
+                socket->second, socket->first, listener->second });
         }
     }
     return entries;
@@ -247,10 +251,9 @@ bool ConnectionDeadlines::overdue(const TableEntry &entry, std::chrono::steady_c
 
 void ConnectionDeadlines::shutDown(const TableEntry &entry)
 {
-    // Only while the number still names the same socket; the worker reading from it sees the end of the
-    // stream and closes it. The shutdown is the one call the sweep makes on a worker's descriptor.
-    if (socketInode(entry.fd) == entry.inode)
-        ::shutdown(entry.fd, SHUT_RDWR);
+    // Only while the connection is still open on its listener and its number still names the socket seen
+    // in the table; the worker reading from it sees the end of the stream and closes it.
+    entry.listener->shutDownOpen(entry.fd, [&] { return socketInode(entry.fd) == entry.inode; });
 }
 
 } // namespace vk::server

@@ -22,6 +22,8 @@ struct Request;
 
 namespace vk::server {
 
+class HttpListener;
+
 class ConnectionDeadlines final
 {
 public:
@@ -32,8 +34,9 @@ public:
     ConnectionDeadlines(const ConnectionDeadlines &) = delete;
     ConnectionDeadlines &operator=(const ConnectionDeadlines &) = delete;
 
-    // Watches the connections accepted on this local port. Before start().
-    void watch(int port);
+    // Watches the connections the listener accepts on this local port. Before start(); the listener
+    // must outlive stop().
+    void watch(int port, HttpListener &listener);
     // The listener's hooks: a request's head has been read, and its answer written.
     void headRead(const httplib::Request &request);
     void answered(const httplib::Request &request);
@@ -66,7 +69,7 @@ private:
 
     std::chrono::milliseconds m_head;
     std::chrono::milliseconds m_body;
-    std::set<int> m_ports;
+    std::map<int, HttpListener *> m_listeners; // by local port
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;

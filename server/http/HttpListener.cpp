@@ -186,6 +186,15 @@ void HttpListener::stop()
     httplib::Server::stop();
 }
 
+bool HttpListener::shutDownOpen(socket_t sock, const std::function<bool()> &isIt)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_open.contains(sock) || !isIt())
+        return false;
+    ::shutdown(sock, SHUT_RDWR);
+    return true;
+}
+
 bool HttpListener::enter(socket_t sock)
 {
     const std::lock_guard lock(m_mutex);

@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -17,6 +18,11 @@ public:
     // Stops accepting, and ends the connections that wait for a next request; requests being answered
     // are answered first.
     void stop();
+
+    // Shuts down the connection on sock when it is open on this listener and isIt() still holds. A
+    // connection leaves the open ones under the same lock before it closes, so its number cannot name
+    // another socket while this looks and acts.
+    bool shutDownOpen(socket_t sock, const std::function<bool()> &isIt);
 
     // An answer shorter than this leaves in one write; a longer one is sent on as its pieces come.
     static constexpr std::size_t writeChunk = 64 * 1024;
