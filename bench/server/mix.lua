@@ -7,7 +7,7 @@
 -- (THREADS: wrk's -t, default 2); without it each connection sends its next request as soon as it may.
 local member, matches, email, password, mode, session
 local counter = 0
--- Sign-ins this thread sent (the mix reports them).
+-- Sign-ins this thread sent (reported at the end).
 signins = 0
 
 local threads = {}
@@ -101,13 +101,14 @@ if rate then
     return tonumber(now.tv_sec) * 1000 + tonumber(now.tv_nsec) / 1e6
   end
   -- Each thread sends its share on slots spaced evenly; a connection that comes back from an answer waits
-  -- for the next free slot, so the rate holds as long as some connection is free.
+  -- for the next free slot. Slots missed while the thread was busy (reading a long answer) are sent at once
+  -- after it, so the rate holds as long as some connection is free.
   local interval = 1000 / (rate / (tonumber(os.getenv("THREADS") or "") or 2))
   local nextSlot = nil
   function delay()
     local current = milliseconds()
-    nextSlot = math.max(nextSlot or current, current)
-    local wait = nextSlot - current
+    nextSlot = nextSlot or current
+    local wait = math.max(nextSlot - current, 0)
     nextSlot = nextSlot + interval
     return math.floor(wait)
   end
@@ -124,6 +125,6 @@ function done(summary, latency, requests)
     latency:percentile(50) / 1000, latency:percentile(99) / 1000, latency.max / 1000,
     errors.connect, errors.read, errors.write, errors.timeout, errors.status))
   if sent > 0 then
-    io.write(string.format("   sign-ins in the mix: %d\n", sent))
+    io.write(string.format("   sign-ins sent: %d\n", sent))
   end
 end
