@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <deque>
+#include <memory>
+#include <mutex>
 
 namespace vk {
 
@@ -27,10 +30,18 @@ protected:
     void runInBackground(std::function<std::function<void()>()> work) override;
 
 private:
+    class Context;
+    // Runs the oldest posted call (one per wake-up event, so posts keep their place among Qt's events).
+    void runPosted();
+
     double m_scale = 1.0;
     QElapsedTimer m_elapsed;
-    QObject m_context;
+    std::unique_ptr<Context> m_context;
     QTimer m_timer;
+    // Calls posted from any thread, handed over under a lock of our own rather than inside Qt's event queue,
+    // so the hand-over is one ThreadSanitizer sees.
+    std::mutex m_postedLock;
+    std::deque<std::function<void()>> m_posted;
 };
 
 } // namespace vk
