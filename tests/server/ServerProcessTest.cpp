@@ -139,9 +139,10 @@ TEST_F(ServerProcessTest, DemoRunPrintsTheCredentialsAndTheReadyLineAndStopsOnSi
 
     // The demo member signs in, with matches, pictures and schools, on the shifted port.
     httplib::Client match("127.0.0.1", 18480 + offset);
+    match.set_read_timeout(std::chrono::seconds(40)); // the password check takes long in a sanitizer build
     const auto signIn
         = match.Get("/php/tarvik_login.php?email=demo%40test.vakonett&password=demo-passord-%C6%D8%C5");
-    ASSERT_TRUE(signIn);
+    ASSERT_TRUE(signIn) << httplib::to_string(signIn.error());
     const auto record = nlohmann::json::parse(signIn->body, nullptr, false);
     EXPECT_EQ(record["matches"].size(), 1u);
     EXPECT_EQ(record["images"].size(), 2u);

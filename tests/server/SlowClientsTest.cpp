@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -15,7 +16,9 @@ namespace {
 
 TEST(SlowClients, ThirtyDribblingConnectionsLeaveOthersAnsweredAndAreClosed)
 {
-    TestServer server(TestServer::Setup { .requestHeadDeadline = std::chrono::seconds(4) });
+    // Ten answers must come well inside the deadline, however slow the build.
+    const auto deadline = std::chrono::milliseconds(std::int64_t(4000 * testTimeFactor()));
+    TestServer server(TestServer::Setup { .requestHeadDeadline = deadline });
     const int port = server.config().address(Site::MatchService).port();
     std::vector<std::unique_ptr<RawConnection>> slow;
     for (int i = 0; i < 30; ++i) {
@@ -34,7 +37,8 @@ TEST(SlowClients, ThirtyDribblingConnectionsLeaveOthersAnsweredAndAreClosed)
 
     // They go on sending a line every half second until the server closes them, without an answer.
     std::vector<bool> closed(slow.size(), false);
-    for (int round = 0; round < 120 && std::find(closed.begin(), closed.end(), false) != closed.end();
+    const int rounds = int(120 * testTimeFactor());
+    for (int round = 0; round < rounds && std::find(closed.begin(), closed.end(), false) != closed.end();
          ++round) {
         for (std::size_t i = 0; i < slow.size(); ++i) {
             if (!closed[i] && (!slow[i]->send("X-Langsom: a\r\n") || slow[i]->hasAnswer())) {

@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +16,15 @@
 #include <string>
 
 namespace vk::server::test {
+
+// How many times slower than the ordinary build this run is (VAKONETT_TEST_TIME_FACTOR, set by the sanitizer
+// builds): limits a test sets on the server stretch by it.
+[[nodiscard]] inline double testTimeFactor()
+{
+    const char *factor = std::getenv("VAKONETT_TEST_TIME_FACTOR");
+    const double value = factor ? std::atof(factor) : 1.0;
+    return value > 1 ? value : 1.0;
+}
 
 class TestServer final
 {
