@@ -4,6 +4,7 @@
 #include "server/common/Crypto.h"
 #include "server/common/Timestamps.h"
 #include "server/store/Database.h"
+#include "server/store/DatabaseError.h"
 
 #include <algorithm>
 
@@ -74,12 +75,18 @@ bool PushStore::queue(const std::string &installationId, const std::string &titl
             .run();
         if (m_database.changes() == 0)
             return false;
+        auto counter = m_database.prepare(
+            "UPDATE change_counters SET value = value + 1 WHERE name = 'notification' RETURNING value");
+        if (!counter.step())
+            throw DatabaseError("the notification counter is missing");
+        const std::int64_t id = counter.integer(0);
         m_database
             .prepare(
-                "INSERT INTO notifications (installation_id, title, alert, badge, payload, created_at) "
-                "SELECT id, CAST(?2 AS TEXT), CAST(?3 AS TEXT), badge, CAST(?4 AS TEXT), CAST(?5 AS INTEGER) "
-                "FROM installations WHERE id = ?1")
-            .bind(installationId, title, alert, payload, Timestamps::now())
+                "INSERT INTO notifications (id, installation_id, title, alert, badge, payload, created_at) "
+                "SELECT CAST(?6 AS INTEGER), id, CAST(?2 AS TEXT), CAST(?3 AS TEXT), badge, CAST(?4 AS "
+                "TEXT), "
+                "CAST(?5 AS INTEGER) FROM installations WHERE id = ?1")
+            .bind(installationId, title, alert, payload, Timestamps::now(), id)
             .run();
         return true;
     });

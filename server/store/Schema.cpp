@@ -182,6 +182,14 @@ constexpr const char *version2[] = {
     "INSERT INTO change_counters (name, value) VALUES ('member_list', 1) ON CONFLICT (name) DO NOTHING",
 };
 
+// Version 3: notification ids that never go back, also once the queue is empty (a client confirms the newest
+// id it has, so an id given again would be taken as confirmed).
+constexpr const char *version3[] = {
+    "INSERT INTO change_counters (name, value) SELECT 'notification', coalesce(max(id), 0) FROM "
+    "notifications "
+    "WHERE true ON CONFLICT (name) DO NOTHING",
+};
+
 struct Version
 {
     int number;
@@ -192,6 +200,7 @@ struct Version
 constexpr Version versions[] = {
     { 1, version1 },
     { 2, version2 },
+    { 3, version3 },
 };
 
 } // namespace

@@ -152,6 +152,12 @@ TEST_F(PushBackend, NotificationsPolledWithAfterStayUntilConfirmed)
     EXPECT_TRUE(poll(next[0]["id"].get<std::string>()).empty());
     EXPECT_TRUE(poll("0").empty()) << "confirmed notifications are gone";
 
+    // With the queue empty, a new notification still gets a later id than the one confirmed last.
+    server().context().push.queue(id, "Ny melding fra Ola", "Ny melding fra Ola", "{}");
+    const auto later = poll(next[0]["id"].get<std::string>());
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0]["title"], "Ny melding fra Ola");
+
     for (const char *after : { "-1", "soon", "" })
         EXPECT_EQ(
             push()->Get("/push/installations/" + id + "/notifications?wait=0&after=" + after)->status, 400)
