@@ -166,7 +166,10 @@ std::vector<PushNotification> PushStore::takePending(
                 { row.integer(0), row.text(1), row.text(2), static_cast<int>(row.integer(3)), row.text(4) });
         return notifications;
     };
-    // Most looks find nothing; they need no write. Notifications kept until acknowledged need none either.
+    // Notifications kept until acknowledged are only read.
+    if (acknowledged)
+        return m_database.read(pending);
+    // Most looks find nothing; they need no write.
     const bool any = m_database.read([&] {
         auto row = m_database.prepare(
             "SELECT 1 FROM notifications WHERE installation_id = ?1 AND id > ?2 LIMIT 1");
@@ -175,8 +178,6 @@ std::vector<PushNotification> PushStore::takePending(
     });
     if (!any)
         return {};
-    if (acknowledged)
-        return m_database.read(pending);
     return m_database.write([&] {
         auto notifications = pending();
         if (!notifications.empty())
