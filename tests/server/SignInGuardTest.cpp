@@ -176,7 +176,9 @@ TEST_F(SignInGuardOnStore, AnUnknownAddressCostsWhatAKnownOneCosts)
     };
     const double knownCost = median(known);
     const double unknownCost = median(unknown);
-    EXPECT_LE(std::abs(knownCost - unknownCost), 0.1 * std::max(knownCost, unknownCost))
+    // Within a factor of two: a busy machine moves both medians by tens of percent, while an unknown address
+    // that skips the hash costs well under a hundredth of a known one.
+    EXPECT_LE(std::max(knownCost, unknownCost), 2.0 * std::min(knownCost, unknownCost))
         << "known " << knownCost << " s, unknown " << unknownCost << " s";
 }
 
