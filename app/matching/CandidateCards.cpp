@@ -264,9 +264,12 @@ void CandidateCards::fillCard(Card &card, const VSUser &c, bool refill, std::fun
     const quint64 filling = ++card.filling;
     m_vc.service().fetchPicture(c.profilePic,
         [this, show, missing, refill, filling, number = card.number](std::optional<QImage> image) {
-            if (!image || cardOf(number).filling != filling)
+            if (cardOf(number).filling != filling)
                 return;
-            show(refill && (image->isNull() || image->width() < 10) ? missing : Image::fromImage(*image));
+            // A picture that cannot be fetched shows the placeholder like an empty one, so the searching
+            // screen that waits for the front card's picture is not left over finished cards.
+            const bool unusable = !image || image->isNull() || (refill && image->width() < 10);
+            show(unusable ? missing : Image::fromImage(*image));
         });
 }
 

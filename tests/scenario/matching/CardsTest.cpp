@@ -143,3 +143,23 @@ TEST(Cards, TheBadgeNeedsTwoPictureListParts)
         EXPECT_EQ(!app->vc().cards().card(2).badge->isHidden(), c.badge);
     }
 }
+
+TEST(Cards, APictureThatCannotBeFetchedShowsThePlaceholderAndTheSearchingScreenGoes)
+{
+    auto app = matchingApp();
+    const QList<ListedUser> users = candidates(2);
+    openSearch(*app);
+    // Every download fails: the answer carries no picture.
+    for (const ListedUser &u : users)
+        app->pictures().setPicture(
+            QUrl(QStringLiteral("http://match.test/php/images/p%1.jpg").arg(u.id)), std::nullopt);
+    app->location().deliver(kOsloLat, kOsloLon, 10);
+    ASSERT_TRUE(app->answer(Endpoint::GetAllUsers, usersAnswer(users)));
+    app->advance(3);
+    EXPECT_FALSE(app->vc().search().loadingView());
+    const CandidateCards &cards = app->vc().cards();
+    const Card &front = cards.card(cards.activeView());
+    EXPECT_EQ(front.name->text(), QStringLiteral("Navn100"));
+    EXPECT_EQ(front.picture->image().name(), QStringLiteral("missingimage.png"));
+    EXPECT_EQ(front.picture->alpha(), 1);
+}
