@@ -16,7 +16,7 @@ public:
     {
         double latitude = 0;
         double longitude = 0;
-        QSet<QString> viewed; // liked or disliked user ids
+        QSet<QString> viewed; // user ids left out: liked, disliked, matched, the member's own
         QString ownSchool;
     };
 

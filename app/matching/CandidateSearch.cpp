@@ -10,6 +10,7 @@
 #include "app/matching/SearchingScreen.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
+#include "app/profile/Gallery.h"
 #include "app/profile/OwnProfile.h"
 #include "app/profile/VakoMatchEntry.h"
 #include "app/service/MatchService.h"
@@ -185,6 +186,9 @@ void CandidateSearch::getMatches()
         for (const ViewedUser &v : *list)
             context.viewed.insert(v.userID);
     }
+    // A member already matched (on another phone, or before the likes were restored) is no candidate either.
+    for (const MyMatch &match : s.myMatches)
+        context.viewed.insert(match.userID);
     context.ownSchool = s.myUser.school;
     // The member is in the list too, and is no candidate of their own.
     context.viewed.insert(s.myUser.userID);
@@ -228,7 +232,10 @@ void CandidateSearch::cancelVakoMatch(const Ref<View> &button)
 
 void CandidateSearch::showGalleryReminderIfEmpty()
 {
-    // The add-pictures reminder belongs to the gallery; it is asked for here once the gallery offers it.
+    // The gallery decides whether the reminder is due when it fires (the section may have changed by then).
+    if (m_vc.member().myGalleryArray.isEmpty())
+        m_vc.performAfter(QStringLiteral("showGalleryImageDialogue"), 8.0,
+            [this] { m_vc.gallery().showGalleryImageDialogue(); });
 }
 
 // --- the user list ------------------------------------------------------------------------------------

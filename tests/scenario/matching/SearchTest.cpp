@@ -225,6 +225,46 @@ TEST(Search, LikedAndDislikedMembersNeverComeBackAlsoAfterARestart)
     EXPECT_EQ(resultIds(*app), (QStringList { "102", "103" }));
 }
 
+TEST(Search, AMemberAlreadyMatchedIsNoCandidate)
+{
+    auto app = matchingApp();
+    // A match made on another phone: in the match list, but neither liked nor disliked on this one.
+    MyMatch match;
+    match.matchID = QStringLiteral("m1");
+    match.userID = QStringLiteral("101");
+    match.userID1 = QStringLiteral("42");
+    match.userID2 = QStringLiteral("101");
+    match.displayName = QStringLiteral("Navn101");
+    app->member().myMatches = { match };
+    searchFromOslo(*app, candidates(3));
+    EXPECT_EQ(resultIds(*app), (QStringList { "100", "102" }));
+}
+
+TEST(Search, AnEmptyGalleryIsRemindedEightSecondsAfterTheSearchingScreenCloses)
+{
+    const QString reminder = QStringLiteral("Flere bilder, flere matcher!");
+    for (const bool cancelled : { false, true }) {
+        SCOPED_TRACE(cancelled ? "search cancelled" : "cards shown");
+        auto app = matchingApp();
+        ASSERT_TRUE(app->member().myGalleryArray.isEmpty());
+        if (cancelled) {
+            openSearch(*app);
+            app->advance(0.4);
+            ASSERT_TRUE(app->tap(QStringLiteral("loadingCancelButton")));
+            app->advance(7);
+        } else {
+            // The searching screen goes within the three seconds of the search.
+            searchFromOslo(*app, candidates(3));
+            ASSERT_FALSE(app->vc().search().loadingView());
+            app->advance(4);
+        }
+        EXPECT_FALSE(app->alert(reminder));
+        app->advance(6);
+        EXPECT_TRUE(app->alert(reminder));
+        EXPECT_EQ(app->member().galleryImageDialogueCounter, 1);
+    }
+}
+
 TEST(SearchGate, AMissingPictureLeadsToTheProfileAndNeverSearches)
 {
     auto app = matchingApp();
