@@ -10,6 +10,7 @@
 #include "app/profile/SchoolPicker.h"
 #include "app/profile/VakoMatchEntry.h"
 #include "app/recruitment/CampaignTexts.h"
+#include "app/service/PercentEncoding.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/RunLoop.h"
@@ -39,6 +40,17 @@ Font helveticaLight()
     return Font::named(QStringLiteral("HelveticaNeue-Light"), 14);
 }
 } // namespace
+
+bool InfoStep::fitsTheService(const QString &infoText)
+{
+    // Characters as the service counts them: code points, so an emoji is one.
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < infoText.size(); ++i)
+        if (!infoText.at(i).isLowSurrogate())
+            ++characters;
+    return characters <= maxInfoCharacters
+        && PercentEncoding::encodeLatin1(infoText).size() <= maxInfoEscapedBytes;
+}
 
 int InfoStep::integerValue(const QString &text)
 {
@@ -127,6 +139,8 @@ void InfoStep::buildTexts(double W)
     };
     // A typed line break ends editing; the break itself stays in the text.
     info.shouldChangeText = [this, &info](const QString &proposed) {
+        if (proposed.size() > info.text().size() && !fitsTheService(proposed))
+            return false;
         m_endEditingAfterChange = proposed.count(QLatin1Char('\n')) > info.text().count(QLatin1Char('\n'));
         return true;
     };
@@ -231,12 +245,13 @@ void InfoStep::completeProfile(Control &sender)
 
     MemberLists &s = m_vc.member();
     ScreenState &screen = m_vc.screenState();
+    const MyUser previous = s.myUser;
     s.myUser.displayName = nickname;
     s.myUser.infoText = m_setupInfoTextView->text();
     s.myUser.age = integerValue(age);
     s.myUser.hasProfile = true;
     m_vc.matchList().getMyMatches();
-    m_vc.vakoMatch().updateProfile();
+    m_vc.vakoMatch().updateProfile(previous);
     if (screen.currSection == QLatin1String("editProfile"))
         profile.refreshAfterEditing();
     else

@@ -45,6 +45,11 @@ public:
     // The age the member typed: its leading integer (0 without digits) and its decimal value.
     [[nodiscard]] static int integerValue(const QString &text);
     [[nodiscard]] static double decimalValue(const QString &text);
+    // Whether the match service takes the info text: at most 4,000 characters, and sent in the address of
+    // the profile update, whose escaped form must leave room for the other fields.
+    [[nodiscard]] static bool fitsTheService(const QString &infoText);
+    static constexpr qsizetype maxInfoCharacters = 4000;
+    static constexpr qsizetype maxInfoEscapedBytes = 6000;
 
 private:
     void buildTexts(double W);

@@ -68,7 +68,7 @@ void OwnProfile::buildProfileView()
     const QSizeF closeSize = kit.halfSize(QStringLiteral("closebutton.png"));
     auto close
         = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
-    close->setName(QStringLiteral("closeProfileButton"));
+    close->setName(QStringLiteral("closeProfileViewButton"));
     close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
     close->addTarget(ControlEvent::TouchUpInside, [this](Control &) { closeProfileView(); });
     bar->addSubview(close);

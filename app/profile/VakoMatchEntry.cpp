@@ -134,7 +134,7 @@ void VakoMatchEntry::setHasProfile()
     updateProfile();
 }
 
-void VakoMatchEntry::updateProfile()
+void VakoMatchEntry::updateProfile(const std::optional<MyUser> &previous)
 {
     MemberLists &s = m_vc.member();
     s.myUserArray = { s.myUser };
@@ -142,12 +142,33 @@ void VakoMatchEntry::updateProfile()
     const MyUser &u = s.myUser;
     m_vc.service().send(
         Endpoint::UpdateProfile, { u.userID, u.displayName, u.age, u.sex, u.infoText, u.school, u.vakoKull },
-        [](const HttpResponse &response) {
-            qCInfo(lcProfile).noquote() << "profile update:" << response.text();
+        [this, previous](const HttpResponse &response) {
+            qCInfo(lcProfile).noquote() << "profile update:" << response.status << response.text();
+            // A refusal (a text the service cannot take, say) leaves the service with the old profile: the
+            // member must not be left believing the new one was saved.
+            if (response.status >= 400 && previous)
+                restoreRefusedProfile(*previous);
         },
         [](const HttpError &error) {
             qCInfo(lcProfile).noquote() << "profile update failed:" << error.message;
         });
+}
+
+void VakoMatchEntry::restoreRefusedProfile(const MyUser &previous)
+{
+    MemberLists &s = m_vc.member();
+    if (s.myUser.userID != previous.userID)
+        return;
+    s.myUser.displayName = previous.displayName;
+    s.myUser.age = previous.age;
+    s.myUser.infoText = previous.infoText;
+    s.myUserArray = { s.myUser };
+    m_vc.persistence().saveLoginInfo();
+    m_vc.ownProfile().refreshAfterEditing();
+    m_vc.showAlert(QStringLiteral("Profilen ble ikke lagret"),
+        QStringLiteral(
+            "VakoMatch tok ikke imot endringen. Profilen din er som før; prøv gjerne en kortere tekst."),
+        QStringLiteral("OK"));
 }
 
 void VakoMatchEntry::startEditProfile()

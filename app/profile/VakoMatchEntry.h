@@ -1,10 +1,12 @@
 // Entering VakoMatch, switching the match profile on and off, and sending it to the match service.
 #pragma once
 
+#include "app/model/Records.h"
 #include "platform/ui/Geometry.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace vk {
 
@@ -31,8 +33,10 @@ public:
     void gotoHeart();
     // Switches the profile on with default search preferences and sends it.
     void setHasProfile();
-    // Archives the member record and sends the profile to the match service.
-    void updateProfile();
+    // Archives the member record and sends the profile to the match service. `previous` is the profile the
+    // service had before this change: when the service refuses the change, the member is told and the
+    // previous nickname, age and info text are put back.
+    void updateProfile(const std::optional<MyUser> &previous = std::nullopt);
     // Asks whether to edit the profile.
     void startEditProfile();
     // Opens the profile for editing at the wizard's step 2.
@@ -45,6 +49,7 @@ public:
 
 private:
     void showSectionSelected();
+    void restoreRefusedProfile(const MyUser &previous);
 
     ViewController &m_vc;
     std::unique_ptr<ProfileWizard> m_wizard;

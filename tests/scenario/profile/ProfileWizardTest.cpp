@@ -162,6 +162,71 @@ TEST(ProfileWizard, CompletingSendsTheProfileWithItsDefaultsAndShowsTheMatchProf
     EXPECT_EQ(app->find<Button>(QStringLiteral("mainSearchButton"))->alpha(), 1);
 }
 
+TEST(ProfileWizard, AnUpdateTheServiceRefusesIsToldAndTheOldTextKept)
+{
+    MyUser user = kari();
+    user.infoText = QStringLiteral("Glad i fjellet");
+    auto app = atStep3(user);
+    TextView &info = *step3(*app).setupInfoTextView();
+    ASSERT_TRUE(info.becomeFirstResponder());
+    info.setText(QStringLiteral("Glad i havet"));
+    ASSERT_TRUE(app->tap(QStringLiteral("completeButton")));
+    // An address over the service's limit, say.
+    ASSERT_TRUE(app->answer(Endpoint::UpdateProfile, "URI Too Long", 414));
+    app->advance(0.5);
+
+    const auto alert = app->alert(QStringLiteral("Profilen ble ikke lagret"));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->buttonTitles(), QStringList { QStringLiteral("OK") });
+    EXPECT_EQ(app->member().myUser.infoText, QStringLiteral("Glad i fjellet"));
+    EXPECT_EQ(RecordArchive::decodeUsers(*app->prefs().dataValue(keys::myUser)).value(0).infoText,
+        QStringLiteral("Glad i fjellet"));
+    EXPECT_TRUE(app->findText(QStringLiteral("Glad i fjellet")));
+    EXPECT_FALSE(app->findText(QStringLiteral("Glad i havet")));
+
+    // An accepted update keeps the new text and says nothing.
+    app->pressAlertButton(QStringLiteral("OK"));
+    app->vc().vakoMatch().doEditProfile();
+    app->advance(0.5);
+    ASSERT_TRUE(app->tap(QStringLiteral("setup2NextButton")));
+    app->advance(0.3);
+    ASSERT_TRUE(step3(*app).setupInfoTextView()->becomeFirstResponder());
+    step3(*app).setupInfoTextView()->setText(QStringLiteral("Glad i havet"));
+    ASSERT_TRUE(app->tap(QStringLiteral("completeButton")));
+    ASSERT_TRUE(app->answer(Endpoint::UpdateProfile, "SUCCESS"));
+    app->advance(0.5);
+    EXPECT_TRUE(app->alertTitles().isEmpty());
+    EXPECT_EQ(app->member().myUser.infoText, QStringLiteral("Glad i havet"));
+}
+
+TEST(ProfileWizard, TheInfoTextStopsWhereTheServiceWouldRefuseIt)
+{
+    struct Case
+    {
+        const char *what;
+        QString text;
+        bool fits;
+    };
+    const Case cases[] = {
+        { "4,000 plain letters", QString(4000, QLatin1Char('a')), true },
+        { "4,001 plain letters", QString(4001, QLatin1Char('a')), false },
+        { "2,000 letters escaped three bytes each", QString(2000, QChar(0xf8)), true },
+        { "4,000 letters escaped three bytes each", QString(4000, QChar(0xf8)), false },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(InfoStep::fitsTheService(c.text), c.fits) << c.what;
+
+    auto app = atStep3();
+    TextView &info = *step3(*app).setupInfoTextView();
+    ASSERT_TRUE(info.becomeFirstResponder());
+    const QString longest(InfoStep::maxInfoEscapedBytes / 3, QChar(0xf8));
+    EXPECT_TRUE(info.replaceText(longest));
+    EXPECT_FALSE(info.insertText(QStringLiteral("ø")));
+    EXPECT_EQ(info.text(), longest);
+    // Deleting is always allowed.
+    EXPECT_TRUE(info.replaceText(longest.left(10)));
+}
+
 TEST(ProfileWizard, InfoTextPlaceholderAndALineBreakEndEditing)
 {
     auto app = atStep3();
