@@ -46,7 +46,7 @@ ViewController::ViewController(Platform &platform, Settings settings)
     , m_settings(std::move(settings))
     , m_view(View::create(platform.screen.bounds()))
 {
-    m_view->setName(QStringLiteral("mainView"));
+    m_view->setName(QStringLiteral("controllerView"));
     m_persistence = std::make_unique<Persistence>(platform.preferences, m_member);
     m_service = std::make_unique<MatchService>(platform.http, platform.pictures, m_settings.matchServiceBase);
     m_toolkit = std::make_unique<Toolkit>(platform.screen, platform.images);

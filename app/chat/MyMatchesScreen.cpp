@@ -142,6 +142,7 @@ Ref<Button> MyMatchesScreen::makeCell(int index, const QRectF &frame)
     cell->setTag(index);
 
     auto ring = ImageView::create(kit.image(QStringLiteral("profilepiccircle.png")), QRectF(0, 0, 80, 80));
+    ring->setName(QStringLiteral("matchCellRing"));
     cell->addSubview(ring);
     auto picture = ImageView::create(Image(), QRectF(5, 5, 70, 70));
     picture->setName(QStringLiteral("matchCellPicture"));

@@ -2,7 +2,9 @@
 #include "AppHarness.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/TouchRouter.h"
@@ -109,6 +111,89 @@ std::vector<Ref<View>> AppHarness::findAll(const QString &name) const
     collect(
         screen().window(), [&](const View &v) { return v.name() == name; }, found);
     return found;
+}
+
+namespace {
+// Whether the view paints over everything behind it: fully opaque, with a solid fill, a pattern or a picture.
+bool paintsOpaque(const View &view)
+{
+    for (const View *v = &view; v; v = v->superview()) {
+        if (v->alpha() < 0.99)
+            return false;
+    }
+    if (view.backgroundColor().alpha() == 255 || !view.backgroundPattern().isEmpty())
+        return true;
+    const auto *image = dynamic_cast<const ImageView *>(&view);
+    return image && !image->image().isNull();
+}
+
+// The views in drawing order, each with whether a later opaque view covers its centre.
+void drawingOrder(const Ref<View> &view, std::vector<Ref<View>> &out)
+{
+    out.push_back(view);
+    for (const auto &child : view->subviews())
+        drawingOrder(child, out);
+}
+
+// Rows of one list: siblings, or the like parts of rows that are themselves rows of one list.
+bool areRowsOfOneList(const View &a, const View &b)
+{
+    const View *pa = a.superview();
+    const View *pb = b.superview();
+    if (pa == pb)
+        return true;
+    return pa && pb && !pa->name().isEmpty() && pa->name() == pb->name() && areRowsOfOneList(*pa, *pb);
+}
+
+bool isAncestorOf(const View &ancestor, const View &view)
+{
+    for (const View *v = view.superview(); v; v = v->superview()) {
+        if (v == &ancestor)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QStringList AppHarness::nameClashes() const
+{
+    const QRectF visibleArea(QPointF(), screen().size());
+    std::vector<Ref<View>> order;
+    drawingOrder(screen().window(), order);
+    // A view counts when it is shown, on the screen, and no opaque view drawn after it covers its centre.
+    // The rows of a list share their names and are told apart by index: a table's rows, and siblings.
+    auto counts = [&](size_t index) {
+        const View &view = *order[index];
+        if (view.name().isEmpty() || !view.isVisibleOnScreen() || !view.rectInRoot().intersects(visibleArea))
+            return false;
+        for (const View *v = view.superview(); v; v = v->superview()) {
+            if (dynamic_cast<const TableView *>(v))
+                return false;
+        }
+        const QPointF centre = view.rectInRoot().center();
+        for (size_t later = index + 1; later < order.size(); ++later) {
+            const View &other = *order[later];
+            if (isAncestorOf(view, other) || !other.isVisibleOnScreen() || !paintsOpaque(other))
+                continue;
+            if (other.rectInRoot().contains(centre))
+                return false;
+        }
+        return true;
+    };
+    QMap<QString, std::vector<const View *>> seen;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (counts(i))
+            seen[order[i]->name()].push_back(order[i].get());
+    }
+    QStringList clashes;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+        const auto &views = it.value();
+        const bool rows = std::all_of(
+            views.begin(), views.end(), [&](const View *v) { return areRowsOfOneList(*views.front(), *v); });
+        if (!rows)
+            clashes << it.key();
+    }
+    return clashes;
 }
 
 Ref<View> AppHarness::find(const QString &name, int index) const

@@ -102,6 +102,9 @@ public:
     [[nodiscard]] Ref<View> find(const QString &name, int index = 0) const;
     [[nodiscard]] Ref<View> findText(const QString &text) const;
     [[nodiscard]] std::vector<Ref<View>> findAll(const QString &name) const;
+    // Names carried by two or more views that are visible on the screen at once: shown, on the screen and
+    // not covered by an opaque view. The rows of one list share their names and are told apart by index.
+    [[nodiscard]] QStringList nameClashes() const;
     template<class T> [[nodiscard]] Ref<T> find(const QString &name) const
     {
         return std::dynamic_pointer_cast<T>(find(name));

@@ -150,7 +150,7 @@ TEST(MatchProfileScreen, EditingRefreshesTheScreenInPlace)
 TEST(MatchProfileScreen, ClosingWithoutCandidatesLeadsHomeAndClearsTheScreen)
 {
     auto app = profileOpen(withPicture(kari()));
-    ASSERT_TRUE(app->tap(QStringLiteral("closeProfileButton")));
+    ASSERT_TRUE(app->tap(QStringLiteral("closeProfileViewButton")));
     EXPECT_EQ(app->screenState().currSection, QStringLiteral("home"));
     app->advance(0.3);
     EXPECT_EQ(app->vc().ownProfile().profileView()->frame().y(), app->screen().height());

@@ -58,7 +58,7 @@ TEST(VakoMatchEntry, EditingThatArrivesAfterTheProfileScreenClosedChangesNothing
     auto app = memberApp(user);
     ASSERT_TRUE(app->tap(QStringLiteral("heartButton")));
     ASSERT_TRUE(app->pressAlertButton(QStringLiteral("OK")));
-    ASSERT_TRUE(app->tap(QStringLiteral("closeProfileButton")));
+    ASSERT_TRUE(app->tap(QStringLiteral("closeProfileViewButton")));
     app->advance(1);
     EXPECT_FALSE(app->vc().ownProfile().profileView());
     EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());
