@@ -262,7 +262,11 @@ bool FaultyTransport::adjust(HttpRequest &request) const
     const QString key = requestKey(request.method, request.url.path());
     const bool faulted
         = !m_server.faultPattern().pattern().isEmpty() && m_server.faultPattern().match(key).hasMatch();
-    request.timeout *= m_server.fault() == Fault::Silent ? kSilentTimeoutScale : kTimeoutScale;
+    // Only the request the server keeps silent on waits out the short time-out: the others are answered by a
+    // server on this thread, which a loaded machine (or a sanitizer build) can slow past half a second, and
+    // a user list timed out that way left no card to like and the row's request unsent.
+    const bool silent = faulted && m_server.fault() == Fault::Silent;
+    request.timeout *= silent ? kSilentTimeoutScale : kTimeoutScale;
     if (faulted && m_server.fault() == Fault::Refused)
         request.url.setPort(m_server.refusingPort());
     return faulted;

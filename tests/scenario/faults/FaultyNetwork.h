@@ -84,8 +84,8 @@ private:
 class FaultyTransport final : public HttpClient
 {
 public:
-    // Time-outs shortened: much while the server is silent on purpose (the row waits them out), less
-    // otherwise, where a 10 MB answer from a server on the test's own thread must not count as silence.
+    // Time-outs shortened: much for the request the server is silent on (the row waits it out), less for
+    // every other, where a 10 MB answer from a server on the test's own thread must not count as silence.
     static constexpr double kSilentTimeoutScale = 0.05; // 10 s become 0.5 s
     static constexpr double kTimeoutScale = 0.5;
 
