@@ -29,13 +29,23 @@ void ChatEndpoints::registerOn(httplib::Server &server)
 {
     static constexpr Routes::Get<ChatEndpoints> queries[] = {
         { "/php/getChatMessages.php", &ChatEndpoints::chatMessages },
-        { "/php/sendPush.php", &ChatEndpoints::sendPush },
     };
     static constexpr Routes::PostForm<ChatEndpoints> forms[] = {
         { "/php/sendMessage.php", &ChatEndpoints::sendMessage, maxFormBytes },
     };
     Routes::get(server, *this, queries, m_context.access);
     Routes::postForm(server, *this, forms, m_context.access);
+    // The push needs its sender, who is the session's member whatever the request names.
+    server.Get(
+        Routes::exactly(pushPath), [this](const httplib::Request &request, httplib::Response &response) {
+            const auto query = RequestParams::fromQuery(request.target);
+            if (!query)
+                return HttpReply::refuse(response, "ugyldig prosentkoding i adressen");
+            if (!m_context.access.admits(pushPath, request, *query, nullptr, response))
+                return;
+            if (const auto sender = m_context.access.sessionMember(request))
+                sendPush(*query, *sender, response);
+        });
 }
 
 void ChatEndpoints::chatMessages(const RequestParams &query, httplib::Response &response)
@@ -79,7 +89,7 @@ void ChatEndpoints::sendMessage(const RequestParams &, const RequestParams &form
     HttpReply::text(response, "SUCCESS");
 }
 
-void ChatEndpoints::sendPush(const RequestParams &query, httplib::Response &response)
+void ChatEndpoints::sendPush(const RequestParams &query, std::int64_t senderId, httplib::Response &response)
 {
     ParamReader params(query, response);
     const auto fromUser = params.text("fromuser");
@@ -88,12 +98,29 @@ void ChatEndpoints::sendPush(const RequestParams &query, httplib::Response &resp
     const auto message = title ? params.text("msg") : std::nullopt;
     if (!message)
         return;
-    if (!m_context.members.find(*toId))
+    const auto sender = m_context.members.find(senderId);
+    if (!sender || !m_context.members.find(*toId))
         return HttpReply::refuse(response, "ukjent mottaker", 404);
-    const nlohmann::json payload { { "fromuser", *fromUser }, { "touser", std::to_string(*toId) } };
-    if (!m_context.notifier.notify(*toId, *title, *message, payload.dump()))
+    // Members push each other only about a like that became mutual and about their chat: the recipient must
+    // have liked the sender (the match may not be opened yet) or share a match with them.
+    if (!m_context.matches.mayNotify(senderId, *toId))
+        return HttpReply::refuse(response, "du kan bare varsle dine matcher", 403);
+    // The texts are the app's two pushes, rebuilt around the sender's own nickname, so that nobody can put
+    // another name or a link of their own on a member's screen.
+    const bool match = *title == matchTitle;
+    if (!match && *title != messageTitle(*fromUser))
+        return HttpReply::refuse(response, "ukjent varsel");
+    const std::string pushTitle = match ? std::string(matchTitle) : messageTitle(sender->displayName);
+    const std::string alert = match ? "Du har blitt matchet med " + sender->displayName + "! " : pushTitle;
+    const nlohmann::json payload { { "fromuser", sender->displayName }, { "touser", std::to_string(*toId) } };
+    if (!m_context.notifier.notify(*toId, pushTitle, alert, payload.dump()))
         return HttpReply::refuse(response, "mottakeren har ingen registrert enhet", 404);
     HttpReply::text(response, "SUCCESS");
+}
+
+std::string ChatEndpoints::messageTitle(const std::string &nickname)
+{
+    return "Ny melding fra " + nickname;
 }
 
 } // namespace vk::server

@@ -4,6 +4,9 @@
 #include "server/match/AnswerJson.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace httplib {
 class Server;
@@ -30,7 +33,11 @@ private:
     // One answer per endpoint.
     void chatMessages(const RequestParams &query, httplib::Response &response);
     void sendMessage(const RequestParams &query, const RequestParams &form, httplib::Response &response);
-    void sendPush(const RequestParams &query, httplib::Response &response);
+    void sendPush(const RequestParams &query, std::int64_t senderId, httplib::Response &response);
+    [[nodiscard]] static std::string messageTitle(const std::string &nickname);
+
+    static constexpr const char *pushPath = "/php/sendPush.php";
+    static constexpr std::string_view matchTitle = "Ny match!";
 
     ServiceContext &m_context;
     AnswerJson m_json;

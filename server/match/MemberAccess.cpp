@@ -38,7 +38,7 @@ constexpr MemberAccess::Entry entries[] = {
     { "/php/reportUser.php", Rule::SignedIn },
     { "/php/getAllUsers.php", Rule::SignedIn },
     { "/php/getMatchProfile.php", Rule::SignedIn },
-    // The sender is named by nickname, not id: any member may notify another.
+    // The sender is the session's member; the endpoint checks that the recipient liked them or is a match.
     { "/php/sendPush.php", Rule::SignedIn },
     { "/php/updateLocation.php", Rule::Self, "userid" },
     { "/php/addLike.php", Rule::Self, "fromid" },

@@ -33,6 +33,8 @@ public:
 
     [[nodiscard]] std::vector<MatchSummary> matchesOf(std::int64_t memberId);
     [[nodiscard]] std::optional<std::int64_t> openMatchBetween(std::int64_t a, std::int64_t b);
+    // Whether the sender may push to the recipient: the recipient liked the sender, or the two share a match.
+    [[nodiscard]] bool mayNotify(std::int64_t senderId, std::int64_t recipientId);
 
     // The conversation of the match between member and partner, oldest first; the member has now read it.
     // matchId, when given, must be that match. None when there is no such match.

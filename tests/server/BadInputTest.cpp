@@ -49,13 +49,13 @@ TEST_P(BadInput, SqlMetacharactersInTextParametersAreStoredAndReturnedVerbatim)
 
     const auto installation = server().context().push.create("abc123", "desktop", 0);
     get("/php/updateDeviceToken.php", { { "userid", id(partner) }, { "devicetoken", installation.id } });
-    get("/php/sendPush.php",
-        { { "fromuser", text }, { "touser", id(partner) }, { "title", text }, { "msg", text },
-            { "pushMode", "debug" } });
+    getAs(member.id, "/php/sendPush.php",
+        { { "fromuser", text }, { "touser", id(partner) }, { "title", "Ny melding fra " + text },
+            { "msg", "Ny melding fra " + text }, { "pushMode", "debug" } });
     const auto pushed = server().context().push.take(installation.id, std::chrono::milliseconds(0));
     ASSERT_EQ(pushed.size(), 1u);
-    EXPECT_EQ(pushed[0].title, text);
-    EXPECT_EQ(pushed[0].alert, text);
+    EXPECT_EQ(pushed[0].title, "Ny melding fra " + text);
+    EXPECT_EQ(pushed[0].alert, "Ny melding fra " + text);
 
     if (Encoding::characterCount(text) <= 160) {
         get("/php/recruitment2.php",

@@ -3,6 +3,7 @@
 
 #include "server/http/EscapedText.h"
 #include "server/store/MatchStore.h"
+#include "server/store/MemberStore.h"
 #include "server/store/PushStore.h"
 
 #include <functional>
@@ -154,7 +155,7 @@ TEST_F(ChatEndpoints, PushReachesTheRecipientsDeviceThroughTheLongPoll)
             polled = answer->body;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(body(get("/php/sendPush.php",
+    EXPECT_EQ(body(getAs(me.id, "/php/sendPush.php",
                   { { "fromuser", "Even" }, { "touser", id(partner) }, { "title", "Ny melding fra Even" },
                       { "msg", "Ny melding fra Even" }, { "pushMode", "debug" } })),
         "SUCCESS");
@@ -167,11 +168,78 @@ TEST_F(ChatEndpoints, PushReachesTheRecipientsDeviceThroughTheLongPoll)
     EXPECT_TRUE(notifications[0]["payload"].is_object());
 
     // A member without a device gets nothing queued, and says so.
-    EXPECT_EQ(get("/php/sendPush.php",
-                  { { "fromuser", "Maja" }, { "touser", id(me) }, { "title", "t" }, { "msg", "m" },
-                      { "pushMode", "debug" } })
+    EXPECT_EQ(getAs(partner.id, "/php/sendPush.php",
+                  { { "fromuser", "Maja" }, { "touser", id(me) }, { "title", "Ny match!" },
+                      { "msg", "Du har blitt matchet med Maja! " }, { "pushMode", "debug" } })
                   ->status,
         404);
+}
+
+TEST_F(ChatEndpoints, PushesGoOnlyToMembersWhoLikedTheSenderAndNameTheSessionsMember)
+{
+    auto &matches = server().context().matches;
+    const auto sender = server().addMember("Ingrid");
+    const auto admirer = server().addMember("Sindre", "gutt");
+    const auto stranger = server().addMember("Ola", "gutt");
+    const auto disliker = server().addMember("Jonas", "gutt");
+    matches.judge(admirer.id, sender.id, MatchStore::Verdict::Like);
+    matches.judge(disliker.id, sender.id, MatchStore::Verdict::Dislike);
+    // The sender liked the stranger, but the stranger has not liked back.
+    matches.judge(sender.id, stranger.id, MatchStore::Verdict::Like);
+    for (const auto &member : { admirer, stranger, disliker }) {
+        const auto installation = server().context().push.create("d0" + id(member), "desktop", 0);
+        get("/php/updateDeviceToken.php", { { "userid", id(member) }, { "devicetoken", installation.id } });
+    }
+    const auto pushed = [](const Member &member) {
+        return server().context().push.take(
+            *server().context().members.find(member.id)->installationId, std::chrono::milliseconds(0));
+    };
+
+    struct Row
+    {
+        const char *what;
+        const Member &to;
+        std::string fromUser, title, msg;
+        int status;
+        std::string shownTitle, shownAlert;
+    };
+    const Row rows[] = {
+        { "a new match, named by the session", admirer, "Ingrid", "Ny match!",
+            "Du har blitt matchet med Ingrid! ", 200, "Ny match!", "Du har blitt matchet med Ingrid! " },
+        { "another name in fromuser and the text", admirer, "Kari", "Ny melding fra Kari",
+            "Ny melding fra Kari", 200, "Ny melding fra Ingrid", "Ny melding fra Ingrid" },
+        { "a text of the sender's own", admirer, "Ingrid", "Ingrid", "Se her: http://evil.example", 400, "",
+            "" },
+        { "nobody who liked the sender", stranger, "Ingrid", "Ny match!", "Du har blitt matchet med Ingrid! ",
+            403, "", "" },
+        { "a member who disliked the sender", disliker, "Ingrid", "Ny melding fra Ingrid",
+            "Ny melding fra Ingrid", 403, "", "" },
+    };
+    for (const Row &row : rows) {
+        const auto answer = getAs(sender.id, "/php/sendPush.php",
+            { { "fromuser", row.fromUser }, { "touser", id(row.to) }, { "title", row.title },
+                { "msg", row.msg }, { "pushMode", "debug" } });
+        ASSERT_TRUE(answer) << row.what;
+        EXPECT_EQ(answer->status, row.status) << row.what;
+        const auto queued = pushed(row.to);
+        ASSERT_EQ(queued.size(), row.status == 200 ? 1u : 0u) << row.what;
+        if (queued.empty())
+            continue;
+        EXPECT_EQ(queued[0].title, row.shownTitle) << row.what;
+        EXPECT_EQ(queued[0].alert, row.shownAlert) << row.what;
+        EXPECT_EQ(nlohmann::json::parse(queued[0].payload)["fromuser"], "Ingrid") << row.what;
+    }
+
+    // Once matched, either may push the other, also after the like that made it mutual was taken back.
+    matches.judge(stranger.id, sender.id, MatchStore::Verdict::Like);
+    matches.addMatch(sender.id, stranger.id);
+    matches.judge(stranger.id, sender.id, MatchStore::Verdict::Dislike);
+    EXPECT_EQ(
+        getAs(sender.id, "/php/sendPush.php",
+            { { "fromuser", "Ingrid" }, { "touser", id(stranger) }, { "title", "Ny melding fra Ingrid" },
+                { "msg", "Ny melding fra Ingrid" }, { "pushMode", "debug" } })
+            ->status,
+        200);
 }
 
 TEST_F(ChatEndpoints, ChatPartnerAnswersAfterItsDelayAndPushesTheAnswer)

@@ -162,6 +162,14 @@ TEST_F(MatchingEndpoints, MatchProfileAnswersTheFirstUserInfo)
     EXPECT_EQ(info["age"], 18);
     // The app ignores an answer of ten characters or fewer: that is how an unknown member is answered.
     EXPECT_LE(body(get("/php/getMatchProfile.php", { { "userid", "424242" } })).size(), 10u);
+
+    // A deactivated profile is shown to nobody, the same way.
+    const auto viewer = server().addMember("Sander", "gutt");
+    EXPECT_EQ(body(get("/php/deactivateAccount.php", { { "userid", id(member) } })), "SUCCESS");
+    const auto hidden = getAs(viewer.id, "/php/getMatchProfile.php", { { "userid", id(member) } });
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(hidden->status, 404);
+    EXPECT_EQ(hidden->body.find("Tiril"), std::string::npos);
 }
 
 } // namespace
