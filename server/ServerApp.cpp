@@ -29,6 +29,7 @@
 #include "server/store/UserListCache.h"
 
 #include <httplib.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -91,12 +92,24 @@ ServerApp::~ServerApp()
 
 bool ServerApp::start(std::string &error)
 {
+    returnLargeBlocks();
     if (!openStore(error) || !seed(error) || !listen(error)) {
         stop();
         return false;
     }
     m_chatPartner->start();
     return true;
+}
+
+void ServerApp::returnLargeBlocks()
+{
+#ifdef __GLIBC__
+    // A freed block of a megabyte or more (a decoded picture, an upload) goes back to the system at once.
+    // Left to itself, glibc raises this threshold to the size of each such block freed, up to 32 MB, and
+    // then keeps blocks below it in the arena of the worker thread that freed them: every worker that once
+    // decoded a picture would keep its memory.
+    ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
 }
 
 bool ServerApp::openStore(std::string &error)
