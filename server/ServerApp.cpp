@@ -17,6 +17,7 @@
 #include "server/push/PushBackend.h"
 #include "server/sites/InfoSite.h"
 #include "server/sites/MemberSite.h"
+#include "server/store/DataDirectory.h"
 #include "server/store/Database.h"
 #include "server/store/MatchStore.h"
 #include "server/store/MemberStore.h"
@@ -33,7 +34,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <system_error>
 
 namespace vk::server {
 
@@ -114,16 +114,10 @@ void ServerApp::returnLargeBlocks()
 
 bool ServerApp::openStore(std::string &error)
 {
-    std::error_code failure;
-    const bool created = std::filesystem::create_directories(m_options.dataDir, failure);
-    if (failure) {
-        error = "cannot create " + m_options.dataDir.string() + ": " + failure.message();
+    // The store holds password hashes, addresses and chats: the directory and all in it are the owner's
+    // alone.
+    if (!DataDirectory::makePrivate(m_options.dataDir, error))
         return false;
-    }
-    // The store holds password hashes and addresses: a directory made here is the owner's alone.
-    if (created)
-        std::filesystem::permissions(m_options.dataDir, std::filesystem::perms::owner_all,
-            std::filesystem::perm_options::replace, failure);
     m_crypto = Crypto::open(m_options.dataDir / "secret.key", error);
     if (!m_crypto)
         return false;

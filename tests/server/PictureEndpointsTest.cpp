@@ -5,10 +5,12 @@
 
 #include "server/common/Crypto.h"
 #include "server/common/Jpeg.h"
+#include "server/store/DataDirectory.h"
 #include "server/store/MemberStore.h"
 #include "server/store/PictureStore.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <future>
 #include <thread>
 #include <vector>
@@ -248,6 +250,17 @@ TEST_F(PictureEndpoints, UploadsBeyondTheCoresWaitOrAreAskedToComeBackWithinBoun
         EXPECT_LT(growth, static_cast<std::size_t>(cores) * Jpeg::Limits {}.maxMemoryBytes + 32 * MB)
             << uploads << " uploads on " << cores << " cores: " << growth / MB << " MB";
     }
+}
+
+TEST_F(PictureEndpoints, KeptPicturesAreTheOwnersAlone)
+{
+    const auto member = server().addMember("Oda");
+    const auto pictureId = Crypto::newUuid();
+    ASSERT_EQ(body(upload(id(member), pictureId, "gallery", 1, smallJpeg())), "SUCCESS");
+    const auto directory = server().dataDir() / "images";
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(directory).permissions(), DataDirectory::directoryMode);
+    EXPECT_EQ(fs::status(directory / (pictureId + ".jpg")).permissions(), DataDirectory::fileMode);
 }
 
 TEST_F(PictureEndpoints, RequestBodyOverTheLimitIsRefused)
