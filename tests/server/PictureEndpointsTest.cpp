@@ -161,7 +161,8 @@ TEST_F(PictureEndpoints, UploadsThatAreNoJpegOrTooLargeAreRefused)
 
 TEST_F(PictureEndpoints, DecodingCostsNoMoreThanItsLimitsAllow)
 {
-    ASSERT_TRUE(resetPeakResident()) << "the kernel keeps no high-water mark that can be reset";
+    // Where the kernel keeps no high-water mark that can be reset, only the answers are checked.
+    const bool peakTells = kResidentSizeTells && resetPeakResident();
     const auto member = server().addMember("Ingrid");
     using Coding = TestPictures::Coding;
     struct Case
@@ -204,7 +205,7 @@ TEST_F(PictureEndpoints, DecodingCostsNoMoreThanItsLimitsAllow)
         if (row.status == 200) {
             EXPECT_EQ(kept(pictureId).width, row.keptWidth) << row.what;
         }
-        if (kResidentSizeTells) {
+        if (peakTells) {
             EXPECT_LT(growth, row.peakGrowth) << row.what << ": " << growth / MB << " MB";
         }
     }
@@ -212,7 +213,8 @@ TEST_F(PictureEndpoints, DecodingCostsNoMoreThanItsLimitsAllow)
 
 TEST_F(PictureEndpoints, UploadsBeyondTheCoresWaitOrAreAskedToComeBackWithinBoundedMemory)
 {
-    ASSERT_TRUE(resetPeakResident()) << "the kernel keeps no high-water mark that can be reset";
+    // Where the kernel keeps no high-water mark that can be reset, only the answers are checked.
+    const bool peakTells = kResidentSizeTells && resetPeakResident();
     const auto member = server().addMember("Sigrid");
     (void)server().sessionOf(member.id); // opened before the uploads read it from their threads
     // About 45 MB to decode: its coefficients (37 MB), and its pixels at half its size.
@@ -244,7 +246,7 @@ TEST_F(PictureEndpoints, UploadsBeyondTheCoresWaitOrAreAskedToComeBackWithinBoun
     const auto growth = peakResidentBytes() - std::min(before, peakResidentBytes());
     EXPECT_GE(kept, 1);
     EXPECT_EQ(server().context().pictures.gallery(member.id).size(), static_cast<std::size_t>(kept));
-    if (kResidentSizeTells) {
+    if (peakTells) {
         // As many decodes at once as there are cores, each within its limit; every upload waiting beside
         // them holds only its body.
         EXPECT_LT(growth, static_cast<std::size_t>(cores) * Jpeg::Limits {}.maxMemoryBytes + 32 * MB)
