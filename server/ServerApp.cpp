@@ -17,6 +17,7 @@
 #include "server/push/PushBackend.h"
 #include "server/sites/InfoSite.h"
 #include "server/sites/MemberSite.h"
+#include "server/store/DataDirectory.h"
 #include "server/store/Database.h"
 #include "server/store/MatchStore.h"
 #include "server/store/MemberStore.h"
@@ -29,10 +30,10 @@
 #include "server/store/UserListCache.h"
 
 #include <httplib.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
-#include <system_error>
 
 namespace vk::server {
 
@@ -91,6 +92,7 @@ ServerApp::~ServerApp()
 
 bool ServerApp::start(std::string &error)
 {
+    returnLargeBlocks();
     if (!openStore(error) || !seed(error) || !listen(error)) {
         stop();
         return false;
@@ -99,18 +101,23 @@ bool ServerApp::start(std::string &error)
     return true;
 }
 
+void ServerApp::returnLargeBlocks()
+{
+#ifdef __GLIBC__
+    // A freed block of a megabyte or more (a decoded picture, an upload) goes back to the system at once.
+    // Left to itself, glibc raises this threshold to the size of each such block freed, up to 32 MB, and
+    // then keeps blocks below it in the arena of the worker thread that freed them: every worker that once
+    // decoded a picture would keep its memory.
+    ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
+}
+
 bool ServerApp::openStore(std::string &error)
 {
-    std::error_code failure;
-    const bool created = std::filesystem::create_directories(m_options.dataDir, failure);
-    if (failure) {
-        error = "cannot create " + m_options.dataDir.string() + ": " + failure.message();
+    // The store holds password hashes, addresses and chats: the directory and all in it are the owner's
+    // alone.
+    if (!DataDirectory::makePrivate(m_options.dataDir, error))
         return false;
-    }
-    // The store holds password hashes and addresses: a directory made here is the owner's alone.
-    if (created)
-        std::filesystem::permissions(m_options.dataDir, std::filesystem::perms::owner_all,
-            std::filesystem::perm_options::replace, failure);
     m_crypto = Crypto::open(m_options.dataDir / "secret.key", error);
     if (!m_crypto)
         return false;

@@ -60,6 +60,7 @@ public:
     [[nodiscard]] ServiceContext &context() { return *m_context; }
 
 private:
+    static void returnLargeBlocks();
     bool openStore(std::string &error);
     bool seed(std::string &error);
     bool listen(std::string &error);

@@ -8,10 +8,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    // A small pixel limit keeps each run fast; the limit's own check is part of what runs.
-    const auto image
-        = vk::server::Jpeg::decode(std::string_view(reinterpret_cast<const char *>(data), size), 1 << 20);
-    if (image && image->rgb.size() != std::size_t(image->width) * std::size_t(image->height) * 3)
+    // Small limits keep each run fast; the limits' own checks are part of what runs. Every other input is
+    // decoded at a fraction of its size.
+    vk::server::Jpeg::Limits limits;
+    limits.maxPixels = 1 << 20;
+    limits.maxMemoryBytes = 8 << 20;
+    limits.keptSide = size % 2 == 0 ? 0 : 64;
+    const auto decoded
+        = vk::server::Jpeg::decode(std::string_view(reinterpret_cast<const char *>(data), size), limits);
+    const auto &image = decoded.image;
+    if (decoded && image.rgb.size() != std::size_t(image.width) * std::size_t(image.height) * 3)
         std::abort();
     return 0;
 }

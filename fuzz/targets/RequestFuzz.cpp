@@ -47,6 +47,13 @@ private:
     std::string_view m_input;
 };
 
+vk::server::Jpeg::Limits smallPictures()
+{
+    vk::server::Jpeg::Limits limits;
+    limits.maxPixels = 1 << 16;
+    return limits;
+}
+
 class RequestReader final : public httplib::Server
 {
 public:
@@ -58,7 +65,7 @@ public:
             (void)vk::server::RequestParams::fromForm(request.body);
             for (const auto &[name, part] : request.files) {
                 if (!part.filename.empty())
-                    (void)vk::server::Jpeg::decode(part.content, 1 << 16);
+                    (void)vk::server::Jpeg::decode(part.content, smallPictures());
             }
         });
         Get(".*", [](const httplib::Request &request, httplib::Response &) {

@@ -79,4 +79,18 @@ bool InputRules::isEmailAddress(std::string_view text)
         && text.find_first_of(" \t\r\n") == std::string_view::npos && text.size() <= 254;
 }
 
+bool InputRules::hasControlCharacters(std::string_view utf8)
+{
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7f)
+            return true;
+        // U+0080..U+009F, the C1 controls, are C2 80..C2 9F.
+        if (byte == 0xc2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80
+            && static_cast<unsigned char>(utf8[i + 1]) < 0xa0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace vk::server

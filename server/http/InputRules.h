@@ -24,6 +24,10 @@ public:
     [[nodiscard]] static std::vector<std::string> commaList(std::string_view text);
     // A plausible e-mail address: one @ with text on both sides and no spaces.
     [[nodiscard]] static bool isEmailAddress(std::string_view text);
+    // Whether UTF-8 text holds a control character other than a line break or a tab (U+0000..U+001F,
+    // U+007F..U+009F): nothing a member writes for others needs one, and a NUL or an escape sequence can
+    // cut or colour what another program shows of it.
+    [[nodiscard]] static bool hasControlCharacters(std::string_view utf8);
 };
 
 } // namespace vk::server

@@ -38,6 +38,7 @@ constexpr LengthLimit lengthLimits[] = {
     { "recruitment_ok_ids", 100000, "Listen over id-er er for lang" },
 };
 constexpr std::size_t defaultMaxCharacters = 1000;
+constexpr const char *controlRefusal = " kan ikke ha kontrolltegn (bare linjeskift og tabulator)";
 
 } // namespace
 
@@ -56,6 +57,11 @@ std::optional<std::string> ParamReader::text(const char *key)
     }
     if (const char *refusal = lengthRefusal(key, *value)) {
         HttpReply::refuse(m_response, refusal);
+        return std::nullopt;
+    }
+    // A password is only compared, never shown: it is taken as it was typed.
+    if (std::string_view(key) != "password" && InputRules::hasControlCharacters(*value)) {
+        HttpReply::refuse(m_response, std::string(key) + controlRefusal);
         return std::nullopt;
     }
     return value;

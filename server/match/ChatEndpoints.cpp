@@ -81,6 +81,9 @@ void ChatEndpoints::sendMessage(const RequestParams &, const RequestParams &form
         return HttpReply::refuse(response, "meldingen har en ødelagt escape-sekvens");
     if (text->empty())
         return HttpReply::refuse(response, "meldingen er tom");
+    if (InputRules::hasControlCharacters(*text))
+        return HttpReply::refuse(
+            response, "meldingen kan ikke ha kontrolltegn (bare linjeskift og tabulator)");
     if (Encoding::characterCount(*text) > maxMessageCharacters)
         return HttpReply::refuse(response, ParamReader::tooLong("message"));
     if (!m_context.matches.addMessage(*fromId, *toId, *text))

@@ -14,9 +14,30 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <thread>
+
 namespace vk::server {
 
 namespace {
+
+constexpr int busyRetrySeconds = 5;
+
+// Gives a taken decoding slot back however the work ends.
+class SlotTaken final
+{
+public:
+    explicit SlotTaken(std::counting_semaphore<> &slots)
+        : m_slots(slots)
+    {
+    }
+    ~SlotTaken() { m_slots.release(); }
+    SlotTaken(const SlotTaken &) = delete;
+    SlotTaken &operator=(const SlotTaken &) = delete;
+
+private:
+    std::counting_semaphore<> &m_slots;
+};
 
 struct UploadParts
 {
@@ -97,10 +118,39 @@ bool etagMatches(const std::string &header, const std::string &etag)
     return false;
 }
 
+// The upload decoded and encoded afresh, so that nothing of it but the picture itself is served again;
+// none after a refusal.
+std::optional<std::string> decodedAfresh(const std::string &upload, httplib::Response &response)
+{
+    Jpeg::Limits limits;
+    limits.keptSide = PictureEndpoints::keptSide;
+    const auto decoded = Jpeg::decode(upload, limits);
+    switch (decoded.outcome) {
+    case Jpeg::Outcome::Decoded:
+        return Jpeg::encode(decoded.image);
+    case Jpeg::Outcome::NotJpeg:
+        HttpReply::refuse(response, "filen er ikke et JPEG-bilde", 415);
+        break;
+    case Jpeg::Outcome::TooManyPixels:
+        HttpReply::refuse(response,
+            "bildet har mer enn " + std::to_string(limits.maxPixels / 1'000'000) + " millioner piksler", 413);
+        break;
+    case Jpeg::Outcome::TooMuchMemory:
+        HttpReply::refuse(
+            response, "bildet tar for mye minne å pakke ut; send det mindre eller ikke-progressivt", 413);
+        break;
+    case Jpeg::Outcome::TooManyScans:
+        HttpReply::refuse(response, "bildet har mer enn " + std::to_string(limits.maxScans) + " skann", 422);
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 PictureEndpoints::PictureEndpoints(ServiceContext &context)
     : m_context(context)
+    , m_decodes(std::max<std::ptrdiff_t>(1, std::thread::hardware_concurrency()))
 {
 }
 
@@ -158,12 +208,11 @@ void PictureEndpoints::upload(
         return HttpReply::refuse(response, "bildefilen mangler");
     if (parts.file->content.size() > maxPictureBytes)
         return HttpReply::refuse(response, "bildet er større enn 5 MB", 413);
-    const auto image = Jpeg::decode(parts.file->content);
-    if (!image)
-        return HttpReply::refuse(response, "filen er ikke et JPEG-bilde", 415);
-    // Kept as freshly encoded pixels: nothing of the upload but the picture itself is served again.
+    const auto jpeg = freshJpeg(parts.file->content, response);
+    if (!jpeg)
+        return;
     const auto kind = parts.mode == "profile" ? PictureKind::Profile : PictureKind::Gallery;
-    switch (m_context.pictures.save(*parts.imageId, *memberId, kind, *tag, Jpeg::encode(*image))) {
+    switch (m_context.pictures.save(*parts.imageId, *memberId, kind, *tag, *jpeg)) {
     case PictureStore::SaveResult::Saved:
         return HttpReply::text(response, "SUCCESS");
     case PictureStore::SaveResult::NoSuchMember:
@@ -171,6 +220,17 @@ void PictureEndpoints::upload(
     case PictureStore::SaveResult::TakenId:
         return HttpReply::refuse(response, "bilde-id-en tilhører et annet bilde", 409);
     }
+}
+
+std::optional<std::string> PictureEndpoints::freshJpeg(const std::string &upload, httplib::Response &response)
+{
+    if (!m_decodes.try_acquire_for(decodeWait)) {
+        HttpReply::refuse(response, "for mange bilder lastes opp akkurat nå, prøv igjen om litt", 503);
+        response.set_header("Retry-After", std::to_string(busyRetrySeconds));
+        return std::nullopt;
+    }
+    const SlotTaken slot(m_decodes);
+    return decodedAfresh(upload, response);
 }
 
 void PictureEndpoints::serve(const httplib::Request &request, httplib::Response &response)

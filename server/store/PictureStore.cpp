@@ -3,6 +3,7 @@
 
 #include "server/common/Crypto.h"
 #include "server/common/Timestamps.h"
+#include "server/store/DataDirectory.h"
 #include "server/store/Database.h"
 #include "server/store/DatabaseError.h"
 #include "server/store/MemberStore.h"
@@ -90,7 +91,7 @@ PictureStore::PictureStore(Database &database, UserListCache &userList, std::fil
     , m_userList(userList)
     , m_directory(std::move(directory))
 {
-    std::filesystem::create_directories(m_directory);
+    DataDirectory::createPrivate(m_directory);
 }
 
 PictureStore::SaveResult PictureStore::save(const std::string &givenId, std::optional<std::int64_t> memberId,

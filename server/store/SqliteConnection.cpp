@@ -3,7 +3,9 @@
 
 #include "server/store/DatabaseError.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace vk::server {
 
@@ -94,6 +96,9 @@ SqliteConnection::SqliteConnection(const std::filesystem::path &file, std::share
     : m_writeTurn(std::move(writeTurn))
     , m_writing(*m_writeTurn, std::defer_lock)
 {
+    // A new database file is the owner's alone; SQLite gives its -wal and -shm files the database's mode.
+    if (const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0)
+        ::close(fd);
     const int code = sqlite3_open_v2(file.c_str(), &m_connection,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {

@@ -3,11 +3,14 @@
 
 #include "server/http/Encoding.h"
 #include "server/http/EscapedText.h"
+#include "server/http/LogText.h"
 #include "server/http/RequestParams.h"
 #include "server/store/MatchStore.h"
 #include "server/store/MemberStore.h"
 #include "server/store/PushStore.h"
 #include "server/store/RecruitmentStore.h"
+
+#include <functional>
 
 namespace vk::server::test {
 namespace {
@@ -76,11 +79,79 @@ TEST_P(BadInput, SqlMetacharactersInTextParametersAreStoredAndReturnedVerbatim)
 
 INSTANTIATE_TEST_SUITE_P(Server, BadInput,
     ::testing::Values("'; DROP TABLE members; --", "\" OR \"1\"=\"1", "Robert'); DELETE FROM matches;--",
-        "%' OR 1=1 --", "ø'||(SELECT password_hash FROM members)||'", "\\'; --\n\t"));
+        "%' OR 1=1 --", "ø'||(SELECT password_hash FROM members)||'", "\\'; --\n\t",
+        "linje 1\nlinje 2\n\tinnrykk\tog tabulator"));
 
 class MalformedInput : public ServerSuite<>
 {
 };
+
+TEST_F(MalformedInput, ControlCharactersInMembersTextsAreRefused)
+{
+    const auto member = server().addMember("Vilde");
+    const auto partner = server().addMember("Tuva");
+    auto &matches = server().context().matches;
+    matches.judge(member.id, partner.id, MatchStore::Verdict::Like);
+    matches.judge(partner.id, member.id, MatchStore::Verdict::Like);
+    matches.addMatch(member.id, partner.id);
+    const auto installation = server().context().push.create("abc123", "desktop", 0);
+    get("/php/updateDeviceToken.php", { { "userid", id(partner) }, { "devicetoken", installation.id } });
+
+    const auto profile = [&](const std::string &nickname, const std::string &infoText) {
+        return get("/php/updateProfile.php",
+            { { "userid", id(member) }, { "displayname", nickname }, { "age", "19" }, { "sex", "jente" },
+                { "infotext", infoText }, { "school", "Ås" }, { "vakokull", "Vako 2027" },
+                { "hasprofile", "YES" } });
+    };
+    const auto message = [&](const std::string &escaped) {
+        return postForm("/php/sendMessage.php",
+            { { "fromid", id(member) }, { "toid", id(partner) }, { "message", escaped } });
+    };
+    struct Endpoint
+    {
+        const char *what;
+        std::function<httplib::Result(const std::string &)> send;
+    };
+    const Endpoint endpoints[] = {
+        { "nickname", [&](const std::string &text) { return profile(text, "hei"); } },
+        { "info text", [&](const std::string &text) { return profile("Vilde", text); } },
+        { "message", [&](const std::string &text) { return message(EscapedText::encode(text)); } },
+        { "push",
+            [&](const std::string &text) {
+                return get("/php/sendPush.php",
+                    { { "fromuser", "Vilde" }, { "touser", id(partner) }, { "title", text }, { "msg", "hei" },
+                        { "pushMode", "debug" } });
+            } },
+        { "SMS text",
+            [&](const std::string &text) {
+                return get("/php/recruitment2.php",
+                    { { "userid", id(member) }, { "phone", "91234567" }, { "numbers", "41234567" },
+                        { "sms_message", text } });
+            } },
+    };
+    const std::string refused[]
+        = { std::string("a\0b", 3), "a\x01", "linje\r\n", "\x1b[31mrød", "a\x7f", "a\u0085b", "a\u009fb" };
+    for (const auto &endpoint : endpoints) {
+        for (const auto &text : refused) {
+            const auto answer = endpoint.send(text);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->status, 400) << endpoint.what << ": " << LogText::escape(text);
+            EXPECT_NE(answer->body.find("kontrolltegn"), std::string::npos) << answer->body;
+        }
+        EXPECT_EQ(endpoint.send("linje 1\nlinje 2\tmed tabulator, ¤ og ÿ")->status, 200) << endpoint.what;
+    }
+    // The same characters as escapes of the chat's own form.
+    for (const char *escaped : { "a\\u0000b", "a\\000b", "a\\u001bb", "a\\205b" })
+        EXPECT_EQ(message(escaped)->status, 400) << escaped;
+
+    // Only what was accepted was kept.
+    const auto stored = server().context().members.find(member.id);
+    EXPECT_EQ(stored->displayName, "Vilde");
+    EXPECT_EQ(stored->infoText, "linje 1\nlinje 2\tmed tabulator, ¤ og ÿ");
+    EXPECT_EQ(matches.readConversation(member.id, partner.id, std::nullopt)->size(), 1u);
+    EXPECT_EQ(server().context().push.take(installation.id, std::chrono::milliseconds(0)).size(), 1u);
+    EXPECT_EQ(server().context().recruitment.outbox(member.id).size(), 1u);
+}
 
 TEST_F(MalformedInput, ProfileUpdateWithABadValueChangesNothing)
 {

@@ -1,10 +1,19 @@
 // Pictures as the app sends and fetches them: the multipart upload, revalidation, deletion and refusals.
+#include "ResidentMemory.h"
 #include "ServerSuite.h"
+#include "TestPictures.h"
 
 #include "server/common/Crypto.h"
 #include "server/common/Jpeg.h"
+#include "server/store/DataDirectory.h"
 #include "server/store/MemberStore.h"
 #include "server/store/PictureStore.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <future>
+#include <thread>
+#include <vector>
 
 namespace vk::server::test {
 namespace {
@@ -40,7 +49,15 @@ protected:
     {
         return "/php/images/image" + pictureId + ".jpg";
     }
+
+    // The picture as the server keeps it, decoded.
+    static Jpeg::Image kept(const std::string &pictureId)
+    {
+        return Jpeg::decode(server().context().pictures.content(pictureId).value_or("")).image;
+    }
 };
+
+constexpr std::size_t MB = 1024 * 1024;
 
 TEST_F(PictureEndpoints, UploadedPictureIsServedAndRevalidated)
 {
@@ -140,6 +157,112 @@ TEST_F(PictureEndpoints, UploadsThatAreNoJpegOrTooLargeAreRefused)
     // No session acts for an id that names no member.
     EXPECT_EQ(upload("999999", Crypto::newUuid(), "gallery", 1, jpeg)->status, 403);
     EXPECT_TRUE(server().context().pictures.gallery(member.id).empty());
+}
+
+TEST_F(PictureEndpoints, DecodingCostsNoMoreThanItsLimitsAllow)
+{
+    // Where the kernel keeps no high-water mark that can be reset, only the answers are checked.
+    const bool peakTells = kResidentSizeTells && resetPeakResident();
+    const auto member = server().addMember("Ingrid");
+    using Coding = TestPictures::Coding;
+    struct Case
+    {
+        const char *what;
+        std::string file;
+        int status;
+        int keptWidth; // when kept
+        std::size_t peakGrowth; // the most the server's memory may grow while it answers
+    };
+    const Case cases[] = {
+        // 270 kB of scans, each a pass over 25 million pixels: minutes of work when scans were not counted.
+        // Its coefficients alone (50 MB) and the pixels are over the memory limit already.
+        { "5,000 scans of a grey 5000×5000 picture", TestPictures::repeatedScans(5000, 5000, 5000), 413, 0,
+            16 * MB },
+        { "5,000 scans of a grey 1000×1000 picture", TestPictures::repeatedScans(1000, 1000, 5000), 422, 0,
+            16 * MB },
+        { "33 scans", TestPictures::repeatedScans(400, 300, 33), 422, 0, 16 * MB },
+        { "32 scans", TestPictures::repeatedScans(400, 300, 32), 200, 400, 16 * MB },
+        // Kept whole as coefficients until its last scan (75 MB), with its pixels: over 200 MB before.
+        { "a progressive colour 5000×5000 picture", TestPictures::flat(5000, 5000, true, Coding::Progressive),
+            413, 0, 16 * MB },
+        // Decoded at half its size, the smallest that is still at least 1600 pixels wide.
+        { "a colour 5000×5000 picture", TestPictures::flat(5000, 5000, true, Coding::Baseline), 200, 2500,
+            48 * MB },
+        { "a progressive colour 1000×750 picture", TestPictures::flat(1000, 750, true, Coding::Progressive),
+            200, 1000, 16 * MB },
+        { "a 6000×5000 picture, over 25 million pixels",
+            TestPictures::flat(6000, 5000, false, Coding::Baseline), 413, 0, 16 * MB },
+    };
+    for (const auto &row : cases) {
+        const auto pictureId = Crypto::newUuid();
+        resetPeakResident();
+        const auto before = residentBytes();
+        const auto answer = upload(id(member), pictureId, "gallery", 1, row.file);
+        const auto growth = peakResidentBytes() - std::min(before, peakResidentBytes());
+        ASSERT_TRUE(answer) << row.what;
+        EXPECT_EQ(answer->status, row.status) << row.what << ": " << answer->body;
+        EXPECT_EQ(server().context().pictures.find(pictureId).has_value(), row.status == 200) << row.what;
+        if (row.status == 200) {
+            EXPECT_EQ(kept(pictureId).width, row.keptWidth) << row.what;
+        }
+        if (peakTells) {
+            EXPECT_LT(growth, row.peakGrowth) << row.what << ": " << growth / MB << " MB";
+        }
+    }
+}
+
+TEST_F(PictureEndpoints, UploadsBeyondTheCoresWaitOrAreAskedToComeBackWithinBoundedMemory)
+{
+    // Where the kernel keeps no high-water mark that can be reset, only the answers are checked.
+    const bool peakTells = kResidentSizeTells && resetPeakResident();
+    const auto member = server().addMember("Sigrid");
+    (void)server().sessionOf(member.id); // opened before the uploads read it from their threads
+    // About 45 MB to decode: its coefficients (37 MB), and its pixels at half its size.
+    const auto file = TestPictures::flat(4000, 3000, true, TestPictures::Coding::Progressive);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int uploads = 4 * cores;
+    std::vector<std::string> ids;
+    for (int i = 0; i < uploads; ++i)
+        ids.push_back(Crypto::newUuid());
+
+    resetPeakResident();
+    const auto before = residentBytes();
+    std::vector<std::future<httplib::Result>> answers;
+    for (int i = 0; i < uploads; ++i) {
+        answers.push_back(std::async(std::launch::async,
+            [&, i] { return upload(id(member), ids[static_cast<std::size_t>(i)], "gallery", i, file); }));
+    }
+    int kept = 0;
+    for (auto &pending : answers) {
+        const auto answer = pending.get();
+        ASSERT_TRUE(answer);
+        if (answer->status == 503) {
+            EXPECT_FALSE(answer->get_header_value("Retry-After").empty());
+        } else {
+            EXPECT_EQ(answer->status, 200) << answer->body;
+            ++kept;
+        }
+    }
+    const auto growth = peakResidentBytes() - std::min(before, peakResidentBytes());
+    EXPECT_GE(kept, 1);
+    EXPECT_EQ(server().context().pictures.gallery(member.id).size(), static_cast<std::size_t>(kept));
+    if (peakTells) {
+        // As many decodes at once as there are cores, each within its limit; every upload waiting beside
+        // them holds only its body.
+        EXPECT_LT(growth, static_cast<std::size_t>(cores) * Jpeg::Limits {}.maxMemoryBytes + 32 * MB)
+            << uploads << " uploads on " << cores << " cores: " << growth / MB << " MB";
+    }
+}
+
+TEST_F(PictureEndpoints, KeptPicturesAreTheOwnersAlone)
+{
+    const auto member = server().addMember("Oda");
+    const auto pictureId = Crypto::newUuid();
+    ASSERT_EQ(body(upload(id(member), pictureId, "gallery", 1, smallJpeg())), "SUCCESS");
+    const auto directory = server().dataDir() / "images";
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(directory).permissions(), DataDirectory::directoryMode);
+    EXPECT_EQ(fs::status(directory / (pictureId + ".jpg")).permissions(), DataDirectory::fileMode);
 }
 
 TEST_F(PictureEndpoints, RequestBodyOverTheLimitIsRefused)

@@ -1,33 +1,14 @@
 // Bounded requests: compressed and chunked bodies, header floods and over-long texts are refused early.
 #include "RawConnection.h"
+#include "ResidentMemory.h"
 #include "ServerSuite.h"
 
 #include "server/http/EscapedText.h"
 #include "server/http/LogText.h"
 #include "server/store/MatchStore.h"
 
-#include <unistd.h>
-
-#include <fstream>
-
 namespace vk::server::test {
 namespace {
-
-// The sanitizer builds' shadow memory and freed-memory quarantine grow the resident size by themselves: there
-// it says nothing about what the server keeps.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kResidentSizeTells = false;
-#else
-constexpr bool kResidentSizeTells = true;
-#endif
-
-std::size_t residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
 
 class RequestLimits : public ServerSuite<>
 {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -182,6 +183,60 @@ TEST_F(ServerProcessTest, ALineBreakInARequestPathCannotForgeALogLine)
         EXPECT_NE(line.rfind("match-service GET /php/forged.php", 0), 0u) << line;
     server.signal(SIGTERM);
     EXPECT_EQ(server.wait(std::chrono::seconds(15)), 0);
+}
+
+// Each directory (the data directory too) that is not 0700 and each file that is not 0600, with its mode.
+std::vector<std::string> notPrivate(const std::filesystem::path &directory)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    const auto check = [&found](const fs::path &path, fs::perms wanted) {
+        const auto mode = fs::symlink_status(path).permissions();
+        if (mode != wanted)
+            found.push_back(path.string() + " " + std::to_string(static_cast<int>(mode)));
+    };
+    check(directory, fs::perms::owner_all);
+    for (const auto &entry : fs::recursive_directory_iterator(directory))
+        check(entry.path(),
+            entry.is_directory() ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+    return found;
+}
+
+TEST_F(ServerProcessTest, TheDataDirectoryIsTheOwnersAloneAlsoWhereAnEarlierRunLeftItOpen)
+{
+    namespace fs = std::filesystem;
+    const auto data = m_directory / "data";
+    const auto run = [&](const char *what) {
+        const int offset = TestServer::freePortOffset();
+        ServerProcess server({ "--config", (m_directory / "config.json").string(), "--data-dir",
+            data.string(), "--port-offset", std::to_string(offset) });
+        ASSERT_EQ(server.readLinesUntil("vakonett-server ready", std::chrono::seconds(60)).back(),
+            "vakonett-server ready")
+            << what;
+        // While it runs: SQLite's log and shared-memory files exist only then.
+        for (const char *name :
+            { "vakonett.db", "vakonett.db-wal", "vakonett.db-shm", "secret.key", "images" })
+            EXPECT_TRUE(fs::exists(data / name)) << what << ": " << name;
+        const auto open = notPrivate(data);
+        EXPECT_TRUE(open.empty()) << what << ": " << ::testing::PrintToString(open);
+        server.signal(SIGTERM);
+        EXPECT_EQ(server.wait(std::chrono::seconds(15)), 0) << what;
+    };
+    run("a new data directory");
+
+    // As an earlier version left it: everything readable to all, and a picture of its own.
+    const auto readable
+        = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    const auto listable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+        | fs::perms::others_read | fs::perms::others_exec;
+    const auto picture = data / "images" / "0f0e1d2c-3b4a-4958-8776-655443322110.jpg";
+    std::ofstream(picture) << "JPEG";
+    for (const auto &entry : fs::recursive_directory_iterator(data))
+        fs::permissions(entry.path(), entry.is_directory() ? listable : readable);
+    fs::permissions(data, listable);
+    ASSERT_FALSE(notPrivate(data).empty());
+    run("an earlier run's data directory");
+    EXPECT_TRUE(fs::exists(picture));
 }
 
 TEST_F(ServerProcessTest, FlagsAreChecked)

@@ -141,6 +141,11 @@ TestServer::~TestServer()
     m_app.reset();
 }
 
+const std::filesystem::path &TestServer::dataDir() const
+{
+    return m_storage->dataDir;
+}
+
 httplib::Headers TestServer::sessionOf(std::int64_t memberId)
 {
     auto &cookie = m_sessions[memberId];

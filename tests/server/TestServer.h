@@ -53,6 +53,7 @@ public:
     [[nodiscard]] const ServerConfig &config() const { return m_app->config(); }
     [[nodiscard]] ServiceContext &context() { return m_app->context(); }
     [[nodiscard]] int portOffset() const { return m_portOffset; }
+    [[nodiscard]] const std::filesystem::path &dataDir() const;
     // A fresh client of one of the sites.
     [[nodiscard]] std::unique_ptr<httplib::Client> client(Site site) const;
 
