@@ -97,7 +97,9 @@ SqliteConnection::SqliteConnection(const std::filesystem::path &file, std::share
     , m_writing(*m_writeTurn, std::defer_lock)
 {
     // A new database file is the owner's alone; SQLite gives its -wal and -shm files the database's mode.
-    if (const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0)
+    // Only a file that does not exist yet is made here: closing a descriptor of a file this process has open
+    // through SQLite would drop every POSIX lock the process holds on it, the other connections' included.
+    if (const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0)
         ::close(fd);
     const int code = sqlite3_open_v2(file.c_str(), &m_connection,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -157,6 +158,36 @@ TEST_F(ServerProcessTest, DemoRunPrintsTheCredentialsAndTheReadyLineAndStopsOnSi
         match.Get("/php/getAllUsers.php", { { "Cookie", setCookie.substr(0, setCookie.find(';')) } })->body,
         nullptr, false)["users"];
     EXPECT_GT(users.size(), 50u);
+
+    // Another process reads what the server committed, twice. The server's connections must keep their locks
+    // on the file: had the server closed another descriptor of it, they would be gone, the reader would take
+    // itself for the last user and remove the write-ahead log on closing, and the server's later writes would
+    // go to a log nobody else reads.
+    const std::string me = record["userID"].get<std::string>();
+    const httplib::Headers session { { "Cookie", setCookie.substr(0, setCookie.find(';')) } };
+    const auto dislikesReadOutside = [&] {
+        sqlite3 *reader = nullptr;
+        sqlite3_stmt *count = nullptr;
+        int found = -1;
+        if (sqlite3_open_v2(
+                (m_directory / "data" / "vakonett.db").c_str(), &reader, SQLITE_OPEN_READWRITE, nullptr)
+                == SQLITE_OK
+            && sqlite3_prepare_v2(reader,
+                   ("SELECT count(*) FROM verdicts WHERE verdict = 'dislike' AND from_id = " + me).c_str(),
+                   -1, &count, nullptr)
+                == SQLITE_OK
+            && sqlite3_step(count) == SQLITE_ROW)
+            found = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        sqlite3_close(reader);
+        return found;
+    };
+    for (const char *toId : { "3", "4" })
+        ASSERT_EQ(match.Get("/php/addDislike.php?fromid=" + me + "&toid=" + toId, session)->status, 200);
+    EXPECT_EQ(dislikesReadOutside(), 2);
+    for (const char *toId : { "5", "6" })
+        ASSERT_EQ(match.Get("/php/addDislike.php?fromid=" + me + "&toid=" + toId, session)->status, 200);
+    EXPECT_EQ(dislikesReadOutside(), 4);
 
     server.signal(SIGTERM);
     EXPECT_EQ(server.wait(std::chrono::seconds(15)), 0);
