@@ -1,7 +1,8 @@
 """The demo member searches from Oslo for girls: the cards show girls of the community with their distances,
 a touch opens a card's full profile with its picture strip; dragging one picture right is a like, another
 left a dislike, and the server records both; liking a member who already liked him is a match (the match
-screen, the server's record, her push queue); after a restart neither decided member comes back.
+screen, the server's record, her push queue); the girl he is matched with already never comes as a card; after a
+restart neither decided member comes back.
 
 With --shots DIR the run also leaves screenshots of the searching screen, a card mid-drag, the full profile
 and the match screen there, named by the screen size."""
@@ -138,6 +139,10 @@ def candidate_flow(world, args):
     girls = {u["displayName"] for u in users if u["sex"] == "jente"}
     boys = {u["displayName"] for u in users if u["sex"] == "gutt"}
     girl_names, boy_names = girls - boys, boys - girls
+    # A member he is matched with already is no candidate: the cards start with the first girl after those.
+    matched = {str(m["userID"]) for m in json.loads(demo.get("/php/getMyMatches.php", userid=me)[2])}
+    check(matched, "the demo member starts with a match")
+    candidate_girls = [u for u in users if u["sex"] == "jente" and str(u["userId"]) not in matched]
     here = world.config["location"]
     width = int(world.screen.split("x")[0])
 
@@ -165,8 +170,8 @@ def candidate_flow(world, args):
 
     # The front card is the list's first girl, with her age and distance from here.
     first_name = world.find("nameLabel" + card)["text"]
-    first = next(u for u in users if u["sex"] == "jente")
-    check(first["displayName"] == first_name, "the first card is the list's first girl: " + first_name)
+    first = candidate_girls[0]
+    check(first["displayName"] == first_name, "the first card is the list's first unmatched girl: " + first_name)
     details = world.find("detailsLabel" + card)["text"]
     shown = re.fullmatch(r"(\d+) år, (\d+) Km unna", details)
     check(shown and int(shown.group(1)) == int(first["age"]), "the card shows her age: " + details)
@@ -202,8 +207,8 @@ def candidate_flow(world, args):
     rest = girl_names - {first_name}
     card = world.wait_for("the next card", lambda: front_card(world, rest))
     second_name = world.find("nameLabel" + card)["text"]
-    second = [u for u in users if u["sex"] == "jente"][1]
-    check(second["displayName"] == second_name, "the next card is the list's second girl: " + second_name)
+    second = candidate_girls[1]
+    check(second["displayName"] == second_name, "the next card is the list's next girl: " + second_name)
     drag(world, card, -(width / 4 + 30))
 
     world.wait_for("the server's record of both verdicts", lambda: {
@@ -214,17 +219,17 @@ def candidate_flow(world, args):
     world.wait_for("\"Ny match!\" in her push queue",
                    lambda: [n for n in her_notifications() if n["title"] == "Ny match!"])
 
-    # A new process: the first two girls of the list were decided, so the next search starts with the third
-    # and fourth.
+    # A new process: the first two girls after the match were decided, so the next search starts with the
+    # two after them.
     world.stop_app()
     world.start_app()
     world.wait_for("the main screen", lambda: (world.find("mainScroll") or {}).get("frame", {}).get("x") == 0)
     world.settle_recruits_check()
     world.cmd(cmd="tap", name="heartButton")
     card = world.wait_for("a card after the restart", lambda: front_card(world, girl_names), timeout=90)
-    others = [u["displayName"] for u in users if u["sex"] == "jente"][2:4]
+    others = [u["displayName"] for u in candidate_girls[2:4]]
     on_cards = [world.find("nameLabel" + n)["text"] for n in (card, "1" if card == "2" else "2")]
-    check(on_cards == others, "the search goes on with the third and fourth girl: %r, not %r" % (
+    check(on_cards == others, "the search goes on with the next two girls: %r, not %r" % (
         on_cards, [first_name, second_name]))
 
 
