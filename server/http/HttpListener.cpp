@@ -501,13 +501,23 @@ void HttpListener::serve(const std::shared_ptr<Connection> &connection)
         }
         if (!served || closed || last || !wholeRequestRead || stopping)
             break;
-        if (next(*connection) == Next::Serve)
+        if (next(*connection) == Next::Serve
+            || (awaitBriefly(*connection) && next(*connection) == Next::Serve))
             continue;
         // It owes its next request from now on.
         connection->lastArrival = std::chrono::steady_clock::now();
         return toWaitingRoom(connection);
     }
     close(*connection);
+}
+
+bool HttpListener::awaitBriefly(Connection &connection)
+{
+    pollfd ready { connection.socket(), POLLIN, 0 };
+    if (::poll(&ready, 1, static_cast<int>(nextRequestLinger.count())) <= 0)
+        return false;
+    return connection.readArrived(RequestFraming::maxHeadBytes + awaitedBodyBytes)
+        == Connection::Arrival::Some;
 }
 
 void HttpListener::close(Connection &connection)

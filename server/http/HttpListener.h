@@ -49,6 +49,10 @@ public:
     // How long a refused connection's further bytes are read away before it closes, so that its client,
     // still sending, reads the refusal instead of a reset.
     static constexpr std::chrono::seconds drainTime { 5 };
+    // How long the worker that answered a kept-alive connection waits for its next request before the
+    // connection goes back to the waiting room: a client that sends again at once (a busy app, a benchmark)
+    // saves the round trip through the room.
+    static constexpr std::chrono::milliseconds nextRequestLinger { 2 };
 
 private:
     class Connection;
@@ -65,6 +69,8 @@ private:
     [[nodiscard]] Next next(Connection &connection);
     void refuse(Connection &connection, int status, const char *reason);
     void serve(const std::shared_ptr<Connection> &connection);
+    // Whether more of the connection's next request arrived within nextRequestLinger.
+    bool awaitBriefly(Connection &connection);
     void toWaitingRoom(const std::shared_ptr<Connection> &connection);
     void toWorker(const std::shared_ptr<Connection> &connection);
     void close(Connection &connection);
