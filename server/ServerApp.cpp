@@ -64,9 +64,8 @@ const char *siteName(Site site)
 
 std::size_t workerCount(Site site)
 {
-    // A connection holds a worker while it lasts (kept alive, or sending its request slowly, up to the read
-    // time-out between its packets), and every waiting push long-poll holds one too: enough workers that
-    // dozens of slow connections leave the others room.
+    // A request holds a worker from the end of its head (or its short body) until it is answered, and every
+    // waiting push long-poll holds one too; connections that are slow to send or idle hold none.
     switch (site) {
     case Site::PushBackend:
         return 64;
@@ -203,10 +202,11 @@ std::unique_ptr<HttpListener> ServerApp::makeListener(Site site, std::string &er
         error = std::string("the port of the ") + siteName(site) + " is out of range after the offset";
         return nullptr;
     }
-    auto server = std::make_unique<HttpListener>();
+    auto server = std::make_unique<HttpListener>(
+        workerCount(site), static_cast<std::size_t>(m_options.connectionsPerAddress));
     configureListener(*server, site);
     registerSite(*server, site);
-    if (!server->bind_to_port(m_options.listenAddress, port)) {
+    if (!server->bindTo(m_options.listenAddress, port)) {
         error = "cannot listen on " + m_options.listenAddress + ":" + std::to_string(port) + " ("
             + siteName(site) + ")";
         return nullptr;
@@ -217,9 +217,6 @@ std::unique_ptr<HttpListener> ServerApp::makeListener(Site site, std::string &er
 
 void ServerApp::configureListener(httplib::Server &server, Site site)
 {
-    const std::size_t workers = workerCount(site);
-    // The library owns the task queue it gets here.
-    server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     // Every POST of the match service reads its body through a capped reader; elsewhere bodies are small.
     RequestLimits::installOn(server,
         site == Site::MatchService ? RequestLimits::Policy { MatchService::maxRequestBytes, true }

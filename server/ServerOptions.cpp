@@ -31,7 +31,8 @@ std::optional<ServerOptions> ServerOptions::parse(
         } else if (flag == "--test-hooks") {
             options.testHooks = true;
         } else if (flag == "--config" || flag == "--data-dir" || flag == "--database" || flag == "--listen"
-            || flag == "--port-offset" || flag == "--generate-members") {
+            || flag == "--port-offset" || flag == "--generate-members"
+            || flag == "--connections-per-address") {
             const auto value = next();
             if (!value)
                 return std::nullopt;
@@ -51,11 +52,15 @@ std::optional<ServerOptions> ServerOptions::parse(
             } else {
                 const auto number = InputRules::integer(*value);
                 const int limit = flag == "--port-offset" ? 60000 : 10'000'000;
-                if (!number || *number < 0 || *number > limit) {
-                    error = std::string(flag) + " needs a whole number from 0";
+                const int least = flag == "--connections-per-address" ? 1 : 0;
+                if (!number || *number < least || *number > limit) {
+                    error = std::string(flag) + " needs a whole number from " + std::to_string(least);
                     return std::nullopt;
                 }
-                (flag == "--port-offset" ? options.portOffset : options.generateMembers) = *number;
+                (flag == "--port-offset"               ? options.portOffset
+                        : flag == "--generate-members" ? options.generateMembers
+                                                       : options.connectionsPerAddress)
+                    = *number;
             }
         } else {
             error = "unknown flag " + std::string(flag);
@@ -87,6 +92,8 @@ std::string ServerOptions::usage()
            "  --port-offset N        add N to every port, also in the addresses the server presents\n"
            "  --demo                 seed the demo community into an empty data directory\n"
            "  --generate-members N   add N generated members (for benchmarks) to a fresh data directory\n"
+           "  --connections-per-address N\n"
+           "                         connections one client address may hold open on a site (default 32)\n"
            "  --test-hooks           serve /test/ endpoints for end-to-end tests (never on a real server)\n"
            "  --help                 show this text\n"
            "\n"

@@ -26,6 +26,8 @@ struct ServerOptions
     // the connection), and its body (from the end of the head until the answer).
     std::chrono::milliseconds requestHeadDeadline { 10'000 };
     std::chrono::milliseconds requestBodyDeadline { 30'000 };
+    // How many connections one client address may hold open on each site; a further one is closed at once.
+    int connectionsPerAddress = 32;
 
     // Reads the flags; none with error (or with help set, for --help).
     [[nodiscard]] static std::optional<ServerOptions> parse(

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Slow clients for the load run: COUNT connections that send a request one byte every few seconds.
+"""Slow clients for the load run: COUNT connections from the loopback address SOURCE that send a request one
+byte every few seconds (from an address of their own, as the server lets one address hold only so many).
 
-    slow-clients.py HOST PORT COUNT SECONDS
+    slow-clients.py HOST PORT SOURCE COUNT SECONDS
 
 Each connection that the server closes is opened again; at the end prints how many were opened and closed
 by the server. Loopback only; stops by itself after SECONDS."""
@@ -9,8 +10,9 @@ import socket
 import sys
 import time
 
-host, port, count, seconds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
-if host not in ("127.0.0.1", "localhost", "::1"):
+host, port, source = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+count, seconds = int(sys.argv[4]), float(sys.argv[5])
+if host not in ("127.0.0.1", "localhost", "::1") or not source.startswith("127."):
     sys.exit("slow-clients: loopback only")
 request = b"GET /php/getMyMatches.php?userid=1 HTTP/1.1\r\nHost: " + host.encode() + b"\r\nX-Slow: " + b"a" * 4000
 
@@ -20,7 +22,7 @@ clients = []
 
 def connect():
     global opened
-    s = socket.create_connection((host, port), timeout=5)
+    s = socket.create_connection((host, port), timeout=5, source_address=(source, 0))
     s.setblocking(False)
     opened += 1
     return [s, 0]

@@ -28,8 +28,8 @@ public:
 
     // Refuses, before the body is read: too many or too large headers (431), a Content-Encoding (415: no
     // client of ours compresses, and a compressed body could expand far past every limit), a chunked body
-    // where it is not capped while read (411). A declared length over the limit gets the library's 413 (it
-    // reads the body away unkept, so the client still sees the answer).
+    // where it is not capped while read (411). A declared length over the limit never gets here: the
+    // listener answers 413 and reads the body away unkept, so the client still sees the answer.
     // onHead, when given, is told of every request whose head has been read, before it is checked.
     using HeadHook = std::function<void(const httplib::Request &request)>;
     static void installOn(httplib::Server &server, Policy policy, HeadHook onHead = {});

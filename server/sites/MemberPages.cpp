@@ -121,7 +121,8 @@ std::optional<MemberPages::Page> MemberPages::page(
     return Page { "Rediger profil", editProfile(*member, path.substr(std::string("/profile/edit/").size())) };
 }
 
-std::string MemberPages::signInForm(const std::string &next, const std::string &error)
+std::string MemberPages::signInForm(
+    const std::string &next, const std::string &formToken, const std::string &error)
 {
     std::string html;
     if (!error.empty())
@@ -131,7 +132,8 @@ std::string MemberPages::signInForm(const std::string &next, const std::string &
           "<input type=\"email\" name=\"email\" placeholder=\"e-postadresse\" autocomplete=\"username\">"
           "<input type=\"password\" name=\"password\" placeholder=\"passord\" "
           "autocomplete=\"current-password\">"
-          "<input type=\"hidden\" name=\"next\" value=\""
+          "<input type=\"hidden\" name=\"form_token\" value=\""
+        + HtmlPage::escape(formToken) + "\"><input type=\"hidden\" name=\"next\" value=\""
         + HtmlPage::escape(next) + "\"><button type=\"submit\">Logg inn</button></form>"
         + "<p class=\"muted\"><a href=\"/password/recover\">Glemt passord?</a> · <a "
           "href=\"/account/register\">Bli medlem</a></p>";

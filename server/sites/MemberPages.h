@@ -26,8 +26,9 @@ public:
 
     // The page at path; member is none when no one is signed in. None when the site has no such page.
     [[nodiscard]] std::optional<Page> page(const std::string &path, const std::optional<Member> &member);
-    // The sign-in form, returning to next afterwards.
-    [[nodiscard]] static std::string signInForm(const std::string &next, const std::string &error);
+    // The sign-in form, returning to next afterwards; formToken goes back with it.
+    [[nodiscard]] static std::string signInForm(
+        const std::string &next, const std::string &formToken, const std::string &error);
 
 private:
     [[nodiscard]] std::string profile(const Member &member);

@@ -15,6 +15,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace vk::server {
 
 namespace {
@@ -22,13 +24,30 @@ namespace {
 constexpr const char *realm = "Vakonett app";
 constexpr const char *signedOutTitle = "Logg inn – Vakonett";
 
-// Only a path on this site, so the sign-in form cannot send anyone elsewhere.
+constexpr const char *defaultReturnPath = "/profile/view";
+constexpr const char *formTokenPurpose = "sign-in-form";
+
+// Only a plain path on this site: browsers drop tabs and line breaks from an address, and read "//host",
+// "/\host" or "/<tab>/host" as another site's.
 std::string safeReturnPath(const std::optional<std::string> &next)
 {
-    if (!next || next->empty() || next->front() != '/' || next->rfind("//", 0) == 0
-        || next->find_first_of("\\\r\n") != std::string::npos)
-        return "/profile/view";
-    return *next;
+    const auto plain = [](const std::string &path) {
+        return path.size() >= 1 && path[0] == '/' && (path.size() == 1 || path[1] != '/')
+            && std::none_of(path.begin(), path.end(),
+                [](unsigned char c) { return c <= 0x20 || c == 0x7f || c == '\\'; });
+    };
+    return next && plain(*next) ? *next : defaultReturnPath;
+}
+
+std::string hex(const std::string &bytes)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const unsigned char byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 0x0f];
+    }
+    return text;
 }
 
 } // namespace
@@ -113,29 +132,54 @@ void MemberSite::formLogin(const httplib::Request &request, httplib::Response &r
 {
     const auto form = RequestParams::fromForm(request.body);
     const auto next = safeReturnPath(form ? form->value("next") : std::nullopt);
-    const auto email = form ? form->value("email") : std::nullopt;
-    const auto password = form ? form->value("password") : std::nullopt;
+    // Another site's page cannot post this form for a visitor: it can neither read the token nor set the
+    // cookie the token is sealed for. Nothing is checked or counted without them.
+    if (!hasFormToken(request, form ? form->value(formTokenField) : std::nullopt)) {
+        signInPage(request, response, next, "Skjemaet var utløpt. Prøv å logge inn på nytt.", 403);
+        return;
+    }
+    const auto email = form->value("email");
+    const auto password = form->value("password");
     const auto result = email && password ? m_signInGuard.signIn(*email, *password, request.remote_addr)
                                           : SignInGuard::Result {};
     if (result.outcome == SignInGuard::Outcome::Limited) {
-        render(response, signedOutTitle, "Logg inn",
-            MemberPages::signInForm(next, "For mange mislykkede innlogginger. Prøv igjen om en stund."), 429);
+        signInPage(
+            request, response, next, "For mange mislykkede innlogginger. Prøv igjen om en stund.", 429);
         response.set_header("Retry-After", std::to_string(m_signInGuard.limits().windowSeconds));
         return;
     }
     if (result.outcome == SignInGuard::Outcome::Busy) {
-        render(response, signedOutTitle, "Logg inn",
-            MemberPages::signInForm(next, "For mange innlogginger akkurat nå. Prøv igjen om litt."), 503);
+        signInPage(request, response, next, "For mange innlogginger akkurat nå. Prøv igjen om litt.", 503);
         response.set_header("Retry-After", "5");
         return;
     }
     if (!result.member) {
-        render(response, signedOutTitle, "Logg inn",
-            MemberPages::signInForm(next, "Feil e-postadresse eller passord."), 403);
+        signInPage(request, response, next, "Feil e-postadresse eller passord.", 403);
         return;
     }
     startSession(response, result.member->id);
     response.set_redirect(next, 303);
+}
+
+void MemberSite::signInPage(const httplib::Request &request, httplib::Response &response,
+    const std::string &next, const std::string &error, int status)
+{
+    // The form's cookie stays as it is while it lasts, so that forms open side by side all work.
+    auto cookie = RequestAuth::cookie(request, formCookie);
+    if (!cookie || cookie->size() != 32) {
+        cookie = hex(Crypto::randomBytes(16));
+        response.set_header("Set-Cookie",
+            std::string(formCookie) + "=" + *cookie + "; Path=/account/login; HttpOnly; SameSite=Strict");
+    }
+    render(response, signedOutTitle, "Logg inn",
+        MemberPages::signInForm(next, m_crypto.seal(formTokenPurpose, *cookie), error), status);
+}
+
+bool MemberSite::hasFormToken(const httplib::Request &request, const std::optional<std::string> &token) const
+{
+    const auto cookie = RequestAuth::cookie(request, formCookie);
+    const auto sealedFor = token ? m_crypto.unseal(formTokenPurpose, *token) : std::nullopt;
+    return cookie && sealedFor && Crypto::equalInConstantTime(*cookie, *sealedFor);
 }
 
 void MemberSite::showPage(const httplib::Request &request, httplib::Response &response)
@@ -147,7 +191,7 @@ void MemberSite::showPage(const httplib::Request &request, httplib::Response &re
         return;
     }
     if (page->needsSession && !member) {
-        render(response, signedOutTitle, "Logg inn", MemberPages::signInForm(request.path, {}));
+        signInPage(request, response, request.path, {});
         return;
     }
     if (!member) {

@@ -4,6 +4,7 @@
 #include "server/sites/MemberPages.h"
 
 #include <optional>
+#include <string>
 
 namespace httplib {
 class Server;
@@ -24,6 +25,9 @@ class MemberSite final
 {
 public:
     static constexpr const char *sessionCookie = "vakonett_session";
+    // The sign-in form's token (a hidden field) is sealed for this cookie's value.
+    static constexpr const char *formCookie = "vakonett_form";
+    static constexpr const char *formTokenField = "form_token";
 
     // The test site is the same site with its pages marked "TEST".
     MemberSite(const ServerConfig &config, const Crypto &crypto, MemberStore &members, MatchStore &matches,
@@ -36,6 +40,11 @@ private:
     void evalLogin(const httplib::Request &request, httplib::Response &response);
     void formLogin(const httplib::Request &request, httplib::Response &response);
     void showPage(const httplib::Request &request, httplib::Response &response);
+    // The sign-in form with a token sealed for the visitor's form cookie, which is set when missing.
+    void signInPage(const httplib::Request &request, httplib::Response &response, const std::string &next,
+        const std::string &error, int status = 200);
+    [[nodiscard]] bool hasFormToken(
+        const httplib::Request &request, const std::optional<std::string> &token) const;
     [[nodiscard]] bool hasAppCredentials(const httplib::Request &request) const;
     [[nodiscard]] std::optional<Member> sessionMember(const httplib::Request &request);
     void startSession(httplib::Response &response, std::int64_t memberId);

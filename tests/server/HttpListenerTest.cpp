@@ -1,5 +1,6 @@
 // The listener's own connection loop, at the edges a client library does not reach: requests sent back to
-// back in one packet, an answer that must leave before the request's body arrives, and a long answer.
+// back in one packet, an answer that must leave before the request's body arrives, a long answer, and
+// requests whose end could be read two ways.
 #include "RawConnection.h"
 #include "TestServer.h"
 
@@ -63,6 +64,56 @@ TEST_F(HttpListenerTest, AContinueLeavesBeforeTheBodyIsAwaited)
     EXPECT_EQ(answer.rfind("HTTP/1.1 100 Continue\r\n\r\n", 0), 0u) << answer;
     // Refused for want of a session, which is read only once the body is there.
     EXPECT_NE(answer.find("HTTP/1.1 403"), std::string::npos) << answer;
+}
+
+TEST_F(HttpListenerTest, RequestsWhoseEndCouldBeReadTwoWaysAreRefusedAndTheirConnectionClosed)
+{
+    // Each request is followed by another that a reader who took the first one's end otherwise would answer.
+    const std::string next = "GET /php/getSchools.php HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string post = "POST /php/sendMessage.php HTTP/1.1\r\nHost: x\r\n"
+                             "Content-Type: application/x-www-form-urlencoded\r\n";
+    const std::string chunkedBody = "5\r\nhei=1\r\n0\r\n\r\n";
+    struct Case
+    {
+        const char *what;
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        { "two lengths",
+            post + "Content-Length: 5\r\nContent-Length: " + std::to_string(5 + next.size()) + "\r\n\r\nhei=1"
+                + next,
+            400 },
+        { "a length and a chunked body",
+            post + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n" + chunkedBody + next, 400 },
+        { "two transfer codings",
+            post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n\r\n" + chunkedBody + next,
+            400 },
+        { "an unknown transfer coding",
+            post + "Transfer-Encoding: gzip, chunked\r\n\r\n" + chunkedBody + next, 501 },
+        { "a length list", post + "Content-Length: 5, 5\r\n\r\nhei=1" + next, 400 },
+        { "a space before the colon", post + "Content-Length : 5\r\n\r\nhei=1" + next, 400 },
+        { "a folded field", post + "X-Fylla: a\r\n Content-Length: 5\r\n\r\nhei=1" + next, 400 },
+        { "bare line feeds", "POST /php/sendMessage.php HTTP/1.1\nHost: x\nContent-Length: 5\n\nhei=1" + next,
+            400 },
+        { "a length over the limit, waiting for 100 Continue",
+            post + "Expect: 100-continue\r\nContent-Length: 999999999\r\n\r\n", 413 },
+        // The library reads no body of a GET: the connection ends with the answer instead.
+        { "a body on a GET",
+            "GET /php/getSchools.php HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(next.size())
+                + "\r\n\r\n" + next,
+            200 },
+    };
+    for (const auto &row : cases) {
+        RawConnection connection(port());
+        ASSERT_TRUE(connection.send(row.request)) << row.what;
+        const auto answer = connection.readAnswer(std::chrono::seconds(5));
+        EXPECT_EQ(RawConnection::status(answer), row.status) << row.what << ": " << answer.substr(0, 200);
+        EXPECT_EQ(answer.find("100 Continue"), std::string::npos) << row.what;
+        // Nothing more, not the request that followed: the server has closed.
+        EXPECT_EQ(connection.readAnswer(std::chrono::seconds(5)), "") << row.what;
+        EXPECT_TRUE(connection.isClosed()) << row.what;
+    }
 }
 
 TEST_F(HttpListenerTest, ALongAnswerArrivesWhole)

@@ -149,6 +149,87 @@ TEST_F(MemberSite, EmailLookupNeedsBasicAuthAndAValidEncryptedId)
     }
 }
 
+TEST_F(MemberSite, SignInReturnsOnlyToAPlainPathOnTheSite)
+{
+    const auto member = server().addMember("Ingrid");
+    struct Case
+    {
+        std::string next;
+        const char *location;
+    };
+    const Case cases[] = {
+        { "/members/index", "/members/index" },
+        { "/profile/edit/7?fane=bilder#topp", "/profile/edit/7?fane=bilder#topp" },
+        { "/", "/" },
+        // A browser drops the tab and the line breaks, and reads the rest as another site's address.
+        { "/\t/evil.example/x", "/profile/view" },
+        { "/\r\n/evil.example/x", "/profile/view" },
+        { "//evil.example/x", "/profile/view" },
+        { "/\\evil.example/x", "/profile/view" },
+        { "/x\\..\\evil", "/profile/view" },
+        { "https://evil.example/x", "/profile/view" },
+        { "evil.example/x", "/profile/view" },
+        { " /members/index", "/profile/view" },
+        { "/members index", "/profile/view" },
+        { std::string("/x\0/y", 4), "/profile/view" },
+        { "/x\x7f", "/profile/view" },
+        { "", "/profile/view" },
+    };
+    for (const auto &row : cases) {
+        const auto answer = postSignInForm(
+            { { "email", member.email }, { "password", TestServer::memberPassword }, { "next", row.next } });
+        ASSERT_TRUE(answer) << row.next;
+        EXPECT_EQ(answer->status, 303) << row.next;
+        EXPECT_EQ(answer->get_header_value("Location"), row.location) << row.next;
+    }
+}
+
+TEST_F(MemberSite, SignInFormNeedsItsTokenAndCookie)
+{
+    const auto member = server().addMember("Tuva");
+    const AppQuery::Values values { { "email", member.email }, { "password", TestServer::memberPassword } };
+    const auto form = signInForm();
+    const auto other = signInForm();
+    ASSERT_NE(form.cookie, other.cookie);
+    struct Case
+    {
+        const char *what;
+        std::string cookie;
+        std::optional<std::string> token;
+        int status;
+    };
+    const Case cases[] = {
+        { "no token", form.cookie, std::nullopt, 403 },
+        { "no cookie", "", form.token, 403 },
+        { "another form's token", form.cookie, other.token, 403 },
+        { "the cookie's value as the token", form.cookie, form.cookie.substr(form.cookie.find('=') + 1),
+            403 },
+        { "a token sealed for another purpose", form.cookie,
+            server().context().crypto.seal("uid", form.cookie.substr(form.cookie.find('=') + 1)), 403 },
+        { "its own token", form.cookie, form.token, 303 },
+    };
+    for (const auto &row : cases) {
+        auto fields = values;
+        if (row.token)
+            fields.emplace_back("form_token", *row.token);
+        httplib::Headers headers;
+        if (!row.cookie.empty())
+            headers.emplace("Cookie", row.cookie);
+        const auto answer = server()
+                                .client(Site::MemberSiteLive)
+                                ->Post("/account/login", headers, AppQuery::form(fields),
+                                    "application/x-www-form-urlencoded");
+        ASSERT_TRUE(answer) << row.what;
+        EXPECT_EQ(answer->status, row.status) << row.what;
+        const bool signedIn = sessionCookie(answer).starts_with("vakonett_session=");
+        EXPECT_EQ(signedIn, row.status == 303) << row.what;
+        if (row.status == 403) {
+            // A fresh form to try again with.
+            EXPECT_NE(answer->body.find("name=\"form_token\""), std::string::npos) << row.what;
+        }
+    }
+}
+
 TEST_F(MemberSite, OtherSitesHaveTitlesOfTheirOwn)
 {
     const std::pair<Site, std::string> pages[] = {

@@ -11,9 +11,19 @@
 
 namespace vk::server::test {
 
-RawConnection::RawConnection(int port)
+RawConnection::RawConnection(int port, const char *source)
 {
     m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (source) {
+        sockaddr_in from {};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &from.sin_addr);
+        if (::bind(m_socket, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0) {
+            ::close(m_socket);
+            m_socket = -1;
+            return;
+        }
+    }
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -79,6 +89,20 @@ bool RawConnection::isComplete(const std::string &whole)
         || std::sscanf(answer.c_str() + field, "Content-Length: %zu", &length) != 1)
         return false;
     return answer.size() >= headEnd + 4 + length;
+}
+
+bool RawConnection::isClosed(std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !hasAnswer(left))
+            return false;
+        char buffer[4096];
+        if (::recv(m_socket, buffer, sizeof buffer, 0) <= 0)
+            return true;
+    }
 }
 
 int RawConnection::status(const std::string &answer)

@@ -10,7 +10,8 @@ namespace vk::server::test {
 class RawConnection final
 {
 public:
-    explicit RawConnection(int port);
+    // From source, a loopback address such as "127.0.0.2", when given.
+    explicit RawConnection(int port, const char *source = nullptr);
     ~RawConnection();
     RawConnection(const RawConnection &) = delete;
     RawConnection &operator=(const RawConnection &) = delete;
@@ -22,6 +23,8 @@ public:
     [[nodiscard]] bool hasAnswer(std::chrono::milliseconds wait = std::chrono::milliseconds(0)) const;
     // What the server sends until one whole answer is there, it closes the connection or the time runs out.
     [[nodiscard]] std::string readAnswer(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // True when the server has closed the connection (all it sent read away) within the time.
+    [[nodiscard]] bool isClosed(std::chrono::milliseconds wait = std::chrono::seconds(5));
     // The status code of an answer's first line, 0 when there is none.
     [[nodiscard]] static int status(const std::string &answer);
 

@@ -97,7 +97,7 @@ TEST_F(RequestLimits, HeaderFloodsAndBodiesWhereNoneIsReadAreRefused)
             "POST /account/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", 411 },
         { "a gzip body on the push backend", Site::PushBackend,
             "POST /push/installations HTTP/1.1\r\nHost: x\r\nContent-Encoding: gzip\r\nContent-Length: "
-            "4\r\n\r\n",
+            "4\r\n\r\nabcd",
             415 },
         { "an ordinary request", Site::MatchService, "GET /php/getSchools.php HTTP/1.1\r\nHost: x\r\n\r\n",
             200 },

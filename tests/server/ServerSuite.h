@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <string>
 
 namespace vk::server::test {
 
@@ -57,6 +59,36 @@ protected:
     {
         return server().client(site)->Post(
             url, headersOf(member), AppQuery::form(values), "application/x-www-form-urlencoded");
+    }
+
+    // The member site's sign-in form as a browser sends it: loaded first, then posted back with its cookie
+    // and token and the values.
+    static httplib::Result postSignInForm(const AppQuery::Values &values, Site site = Site::MemberSiteLive)
+    {
+        const auto form = signInForm(site);
+        auto fields = values;
+        fields.emplace_back("form_token", form.token);
+        return server().client(site)->Post("/account/login", { { "Cookie", form.cookie } },
+            AppQuery::form(fields), "application/x-www-form-urlencoded");
+    }
+    struct SignInForm
+    {
+        std::string cookie; // as the Cookie header sends it back
+        std::string token;
+    };
+    // The sign-in form a visitor without a session gets on a member page.
+    static SignInForm signInForm(Site site = Site::MemberSiteLive)
+    {
+        const auto page = server().client(site)->Get("/profile/view");
+        EXPECT_TRUE(page);
+        if (!page)
+            return {};
+        std::smatch token;
+        const bool found
+            = std::regex_search(page->body, token, std::regex("name=\"form_token\" value=\"([^\"]+)\""));
+        EXPECT_TRUE(found) << page->body;
+        const auto cookie = page->get_header_value("Set-Cookie");
+        return { cookie.substr(0, cookie.find(';')), found ? token[1].str() : std::string {} };
     }
 
     // The body of an answer that must have arrived.

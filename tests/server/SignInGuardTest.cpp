@@ -197,7 +197,7 @@ TEST_F(SignInLimits, RepeatedFailuresGetA429OnEveryPasswordEndpoint)
         EXPECT_EQ(get("/php/tarvik_login.php", wrong)->status, 403);
         EXPECT_EQ(get("/php/getToken.php", wrong)->status, 403);
     }
-    EXPECT_EQ(postForm("/account/login", wrong, Site::MemberSiteLive)->status, 403);
+    EXPECT_EQ(postSignInForm(wrong)->status, 403);
 
     for (const char *path : { "/php/tarvik_login.php", "/php/getToken.php" }) {
         const auto answer = get(path, right);
@@ -207,7 +207,7 @@ TEST_F(SignInLimits, RepeatedFailuresGetA429OnEveryPasswordEndpoint)
         EXPECT_LT(answer->body.size(), 100u) << path;
         EXPECT_TRUE(answer->has_header("Retry-After")) << path;
     }
-    const auto form = postForm("/account/login", right, Site::MemberSiteLive);
+    const auto form = postSignInForm(right);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->status, 429);
     EXPECT_FALSE(form->has_header("Set-Cookie"));

@@ -121,6 +121,7 @@ TestServer::TestServer(Setup setup)
         options.logRequests = false;
         options.chatReplyDelay = setup.chatReplyDelay;
         options.requestHeadDeadline = setup.requestHeadDeadline;
+        options.connectionsPerAddress = setup.connectionsPerAddress;
         auto app = std::make_unique<ServerApp>(*config, options);
         if (app->start(error)) {
             m_app = std::move(app);

@@ -45,6 +45,7 @@ public:
         // Another server whose data directory and store this one shares, as servers beside each other do.
         const TestServer *shareStoreOf = nullptr;
         std::chrono::milliseconds requestHeadDeadline = ServerOptions {}.requestHeadDeadline;
+        int connectionsPerAddress = ServerOptions {}.connectionsPerAddress;
     };
 
     explicit TestServer(Setup setup);

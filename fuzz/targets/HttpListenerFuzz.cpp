@@ -1,0 +1,147 @@
+// Fuzz target: the listener's connection loop without its sockets: bytes arrive in pieces of the sizes the
+// input's first bytes choose, the framing is judged on what has arrived after every piece, and each request
+// found ready is taken (head and declared body) as the loop takes it, the next one following in the same
+// buffer. A verdict that is not "incomplete" must hold once more bytes have come, and a head the framing lets
+// through must be read by the HTTP library with the same body length and coding.
+#include "server/http/InputBuffer.h"
+#include "server/http/RequestFraming.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <strings.h>
+
+namespace {
+
+using vk::server::RequestFraming;
+
+// One head as the connection it came on; what the library writes back is dropped.
+class HeadStream final : public httplib::Stream
+{
+public:
+    explicit HeadStream(std::string_view input)
+        : m_input(input)
+    {
+    }
+    bool is_readable() const override { return true; }
+    bool is_writable() const override { return true; }
+    ssize_t read(char *ptr, size_t size) override
+    {
+        const size_t n = std::min(size, m_input.size());
+        std::memcpy(ptr, m_input.data(), n);
+        m_input.remove_prefix(n);
+        return ssize_t(n);
+    }
+    ssize_t write(const char *, size_t size) override { return ssize_t(size); }
+    void get_remote_ip_and_port(std::string &ip, int &port) const override
+    {
+        ip = "127.0.0.1";
+        port = 40000;
+    }
+    void get_local_ip_and_port(std::string &ip, int &port) const override
+    {
+        ip = "127.0.0.1";
+        port = 8080;
+    }
+    socket_t socket() const override { return INVALID_SOCKET; }
+
+private:
+    std::string_view m_input;
+};
+
+// The library's own reading of a head: whether it got as far as routing, and the body framing it saw there.
+class LibraryReading final : public httplib::Server
+{
+public:
+    LibraryReading()
+    {
+        set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
+            m_routed = true;
+            m_hasLength = request.has_header("Content-Length");
+            m_length = request.get_header_value<std::uint64_t>("Content-Length");
+            m_chunked = strcasecmp(request.get_header_value("Transfer-Encoding").c_str(), "chunked") == 0;
+            return HandlerResponse::Handled;
+        });
+    }
+
+    void check(std::string_view head, const RequestFraming::Verdict &verdict)
+    {
+        m_routed = false;
+        HeadStream stream(head);
+        bool closed = false;
+        (void)process_request(stream, true, closed, [](httplib::Request &) {});
+        // A head the library refuses (its own limits) cannot be misread.
+        if (!m_routed)
+            return;
+        if (m_chunked != verdict.chunked
+            || (!verdict.chunked && (m_hasLength ? m_length : 0) != verdict.contentLength))
+            std::abort();
+    }
+
+private:
+    bool m_routed = false;
+    bool m_hasLength = false;
+    std::uint64_t m_length = 0;
+    bool m_chunked = false;
+};
+
+bool sameVerdict(const RequestFraming::Verdict &a, const RequestFraming::Verdict &b)
+{
+    return a.outcome == b.outcome && a.headBytes == b.headBytes && a.contentLength == b.contentLength
+        && a.chunked == b.chunked && a.expectsContinue == b.expectsContinue && a.status == b.status;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static LibraryReading library;
+    if (size < 2)
+        return 0;
+    // The first byte: the body limit; the second: the pieces' size.
+    const std::uint64_t maxBodyBytes = std::uint64_t(data[0]) * 97;
+    const std::size_t piece = 1 + data[1] % 64;
+    const std::string_view input(reinterpret_cast<const char *>(data) + 2, size - 2);
+
+    vk::server::InputBuffer buffer;
+    RequestFraming::Verdict pending; // the verdict on the request at the front, once it is not incomplete
+    std::size_t fed = 0;
+    while (fed < input.size()) {
+        const auto count = std::min(piece, input.size() - fed);
+        std::memcpy(buffer.room(count), input.data() + fed, count);
+        buffer.added(count);
+        fed += count;
+        for (;;) {
+            const auto verdict = RequestFraming::read(buffer.arrived(), maxBodyBytes);
+            if (pending.outcome != RequestFraming::Outcome::Incomplete && !sameVerdict(pending, verdict))
+                std::abort();
+            pending = verdict;
+            if (verdict.outcome == RequestFraming::Outcome::Refused)
+                return 0; // the loop answers and closes
+            if (verdict.outcome == RequestFraming::Outcome::Incomplete)
+                break;
+            if (verdict.headBytes > buffer.arrived().size()
+                || buffer.arrived().substr(0, verdict.headBytes).substr(verdict.headBytes - 4) != "\r\n\r\n"
+                || (verdict.chunked && verdict.contentLength != 0) || verdict.contentLength > maxBodyBytes)
+                std::abort();
+            library.check(buffer.arrived().substr(0, verdict.headBytes), verdict);
+            // A chunked body ends the connection after its answer; a declared one is taken once it is there.
+            if (verdict.chunked)
+                return 0;
+            if (buffer.arrived().size() - verdict.headBytes < verdict.contentLength)
+                break;
+            const auto before = buffer.consumed();
+            buffer.drop(verdict.headBytes + verdict.contentLength);
+            if (buffer.consumed() != before + verdict.headBytes + verdict.contentLength)
+                std::abort();
+            pending = {};
+        }
+    }
+    return 0;
+}
