@@ -74,7 +74,9 @@ void SlidingList::show(int tag, QStringList rows, int current, std::function<voi
         cell->textLabel()->setText(m_rows.value(path.row));
         cell->textLabel()->setFont(
             Font::named(chosen ? QStringLiteral("Ubuntu") : QStringLiteral("Ubuntu-Light"), 14));
-        cell->textLabel()->setTextColor(chosen ? palette::buttonBlue() : palette::darkGrey());
+        // The choice is marked by the tick and a heavier weight; the blue would not read at this size on the
+        // screen's light grey.
+        cell->textLabel()->setTextColor(palette::darkGrey());
         cell->setAccessoryType(chosen ? TableViewCell::Accessory::Checkmark : TableViewCell::Accessory::None);
         // A hairline under every row, so the rows read apart on the light background.
         auto line = View::create(QRectF(15, kRowHeight - 1, table.frame().width() - 15, 1));

@@ -5,7 +5,6 @@
 #include "app/profile/BusyOverlay.h"
 #include "app/profile/CohortPicker.h"
 #include "app/profile/SchoolPicker.h"
-#include "app/shell/Palette.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -136,7 +135,8 @@ TEST_F(Pickers, TheOpenListMarksTheButtonsChoiceAndOnlyIt)
             const Ref<TableViewCell> cell = table->cellForRow(*table, { 0, r });
             EXPECT_EQ(cell->accessoryType() == TableViewCell::Accessory::Checkmark, r == c.marked)
                 << "row " << r;
-            EXPECT_EQ(cell->textLabel()->textColor() == palette::buttonBlue(), r == c.marked) << "row " << r;
+            EXPECT_EQ(cell->textLabel()->font().name == QStringLiteral("Ubuntu"), r == c.marked)
+                << "row " << r;
         }
         app->vc().cohortPicker().closeVakoKull(nullptr);
         app->advance(0.31);
