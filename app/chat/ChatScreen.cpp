@@ -194,7 +194,8 @@ void ChatScreen::buildInputRow()
     m_sendChatMessageButton->setName(QStringLiteral("sendChatMessageButton"));
     m_sendChatMessageButton->setTitle(QStringLiteral("Send"));
     m_sendChatMessageButton->setTitleFont(Font::named(QStringLiteral("Lato-Bold"), 16));
-    m_sendChatMessageButton->setTitleColor(Toolkit::colorWithHexString(QStringLiteral("42C476")));
+    // The darker green: 42C476 on the light grey row was 2.0:1, short of 3:1 even for this bold title.
+    m_sendChatMessageButton->setTitleColor(palette::buttonGreen());
     m_sendChatMessageButton->setTitleColor(
         Toolkit::colorWithHexString(QStringLiteral("7CD09B")), ControlState::Highlighted);
     m_sendChatMessageButton->setAlpha(0);

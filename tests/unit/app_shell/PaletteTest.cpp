@@ -68,6 +68,7 @@ TEST(Palette, TextOnItsFillMeetsTheBoundForItsSize)
         { "a choice not taken", palette::unchosenTitle(), palette::unchosenFill(), false },
         { "list rows on the screens' background", palette::darkGrey(), lightBackground, false },
         { "recruits' names", palette::buttonGreen(), white, false },
+        { "the chat's bold \"Send\" on the input row", palette::buttonGreen(), lightBackground, true },
         { "the recruits' heading on its grey", palette::buttonGreen(), QColor(0xf0, 0xf0, 0xf0), true },
         { "the side menu's captions", palette::captionGrey(), lightBackground, false },
         { "the not-sent line", palette::warningRed(), white, false },
