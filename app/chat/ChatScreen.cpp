@@ -9,6 +9,7 @@
 #include "app/matching/MatchScreen.h"
 #include "app/model/Persistence.h"
 #include "app/profile/CandidateProfile.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/text/FontBook.h"
@@ -193,7 +194,8 @@ void ChatScreen::buildInputRow()
     m_sendChatMessageButton->setName(QStringLiteral("sendChatMessageButton"));
     m_sendChatMessageButton->setTitle(QStringLiteral("Send"));
     m_sendChatMessageButton->setTitleFont(Font::named(QStringLiteral("Lato-Bold"), 16));
-    m_sendChatMessageButton->setTitleColor(Toolkit::colorWithHexString(QStringLiteral("42C476")));
+    // The darker green: 42C476 on the light grey row was 2.0:1, short of 3:1 even for this bold title.
+    m_sendChatMessageButton->setTitleColor(palette::buttonGreen());
     m_sendChatMessageButton->setTitleColor(
         Toolkit::colorWithHexString(QStringLiteral("7CD09B")), ControlState::Highlighted);
     m_sendChatMessageButton->setAlpha(0);
@@ -251,12 +253,26 @@ void ChatScreen::populateMessages()
         y = addBubble(o.message.msg, true, o.failed, y);
         if (o.failed) {
             const quint64 id = o.id;
-            auto resend = Button::create(QRectF(8, y - 4, m_vc.screenState().screenWidth - 16, 20));
+            const double width = m_vc.screenState().screenWidth - 16;
+            auto resend = Button::create(QRectF(8, y - 4, width, 20));
             resend->setName(QStringLiteral("resendMessageButton"));
-            resend->setTitle(QStringLiteral("Ikke sendt. Trykk for å sende på nytt."));
-            resend->setTitleFont(Font::named(QStringLiteral("HelveticaNeue-Light"), 12));
-            resend->setTitleColor(Toolkit::colorWithHexString(QStringLiteral("D0021B")));
+            const QString title = QStringLiteral("Ikke sendt. Trykk for å sende på nytt.");
+            const Font font = Font::named(QStringLiteral("HelveticaNeue-Light"), 12);
+            resend->setTitle(title);
+            resend->setTitleFont(font);
+            resend->setTitleColor(palette::warningRed());
             resend->setContentHorizontalAlignment(HorizontalAlignment::Right);
+            // A red "!" in front of the line, so the mark does not rest on colour alone.
+            const double textWidth = std::ceil(FontBook::measure(title, font, 0, 1).width());
+            auto icon = Label::create(QRectF(width - textWidth - 20, 2, 16, 16), QStringLiteral("!"));
+            icon->setName(QStringLiteral("resendMessageIcon"));
+            icon->setFont(Font::named(QStringLiteral("HelveticaNeue-Bold"), 12));
+            icon->setTextColor(Qt::white);
+            icon->setAlignment(TextAlignment::Center);
+            icon->setBackgroundColor(palette::warningRed());
+            icon->setCornerRadius(8);
+            icon->setUserInteractionEnabled(false);
+            resend->addSubview(icon);
             resend->addTarget(
                 ControlEvent::TouchUpInside, [this, id](Control &) { m_conversation->resend(id); });
             m_chatScrollView->addSubview(resend);
@@ -290,14 +306,16 @@ double ChatScreen::addBubble(const QString &text, bool own, bool failed, double 
     bubble->setFrame(QRectF(8, y + 8, width, height));
     if (own) {
         bubble->setX(W - width - 8);
-        bubble->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("0080FF")));
+        bubble->setBackgroundColor(palette::ownBubble());
         bubble->setTextColor(Qt::white);
     } else {
         bubble->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("E7E7E7")));
         bubble->setTextColor(Qt::black);
     }
-    if (failed)
-        bubble->setAlpha(0.5);
+    if (failed) {
+        // Marked by a red outline and the line under it; faded, white on light blue would not read.
+        bubble->setBorder(2, palette::warningRed());
+    }
     m_chatScrollView->addSubview(bubble);
     return y + height + 10;
 }

@@ -7,6 +7,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 
+#include <algorithm>
+
 namespace vk {
 
 void CohortPicker::showVakoKull(Button &sender)
@@ -17,7 +19,12 @@ void CohortPicker::showVakoKull(Button &sender)
     m_list.build(QStringLiteral("Velg vakokull"), [this](Button *b) { closeVakoKull(b); });
     const MemberLists &s = m_vc.member();
     const int tag = sender.name() == QLatin1String("smallKullButton") ? PickerLists::kSearchKullTag : 0;
-    m_list.show(tag, PickerLists::isSetUp(m_vc.screenState()) ? s.setupKullArray : s.kullArray,
+    const QStringList &rows = PickerLists::isSetUp(m_vc.screenState()) ? s.setupKullArray : s.kullArray;
+    // The button shows the choice now: the entry itself, or as "Vako <year>" in the profile.
+    const QString shown = sender.title();
+    const auto current = std::find_if(rows.begin(), rows.end(),
+        [&shown](const QString &row) { return row == shown || PickerLists::vakoKull(row) == shown; });
+    m_list.show(tag, rows, current == rows.end() ? -1 : int(current - rows.begin()),
         [this](int row) { choose(row); });
 }
 

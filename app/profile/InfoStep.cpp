@@ -11,6 +11,7 @@
 #include "app/profile/VakoMatchEntry.h"
 #include "app/recruitment/CampaignTexts.h"
 #include "app/service/PercentEncoding.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/RunLoop.h"
@@ -86,7 +87,7 @@ const Ref<View> &InfoStep::build()
     buildChoices(W, m_ageText->frame().bottom() + 22);
 
     auto complete = wizard.bottomButton(QStringLiteral("completeButton"), QStringLiteral("Fullfør"));
-    complete->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("42C476")));
+    complete->setBackgroundColor(palette::buttonGreen());
     complete->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { completeProfile(b); });
     m_setUpView3->addSubview(complete);
     return m_setUpView3;

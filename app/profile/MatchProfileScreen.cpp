@@ -10,6 +10,7 @@
 #include "app/profile/ProfileLooks.h"
 #include "app/profile/SchoolPicker.h"
 #include "app/profile/VakoMatchEntry.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/storage/Preferences.h"
 #include "platform/ui/BlurView.h"
@@ -24,6 +25,7 @@ namespace vk {
 namespace {
 constexpr double kHeaderHeight = 200;
 constexpr double kSliderScale = 0.6;
+constexpr double kSliderToValue = 8;
 } // namespace
 
 QString MatchProfileScreen::distanceText(double km)
@@ -214,8 +216,9 @@ void MatchProfileScreen::buildDistanceRow(double W, double top)
     caption(QRectF(10, top, 60, 30), QStringLiteral("Avstand"), 14);
     m_avstandValueLabel = caption(QRectF(W - 60, top, 60, 30), QStringLiteral("Avstand"), 14);
     m_avstandValueLabel->setName(QStringLiteral("avstandValueLabel"));
-    // Drawn at 0.6 of its size, filling the gap between the two labels.
-    const double gap = W - 60 - 70;
+    // Drawn at 0.6 of its size, filling the gap between the two labels; the thumb at the right end stays
+    // clear of the value.
+    const double gap = W - 60 - 70 - kSliderToValue;
     m_avstandSlider
         = Slider::create(QRectF(70 + gap / 2 - gap / kSliderScale / 2, top, gap / kSliderScale, 30));
     m_avstandSlider->setName(QStringLiteral("avstandSlider"));
@@ -284,7 +287,7 @@ void MatchProfileScreen::buildSearchButton(double W)
     m_mainSearchButton->setTitle(QStringLiteral("SØK"));
     m_mainSearchButton->setTitleColor(Qt::white);
     m_mainSearchButton->setTitleFont(looks::ubuntuLight(14));
-    m_mainSearchButton->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("42C476")));
+    m_mainSearchButton->setBackgroundColor(palette::buttonGreen());
     m_mainSearchButton->addTarget(
         ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
     m_mainSearchButton->addTarget(ControlEvent::TouchUpInside,

@@ -82,7 +82,8 @@ void OwnProfile::buildProfileView()
     bar->addSubview(m_profChatButton);
     m_profileView->addSubview(bar);
 
-    m_profileScroll = ScrollView::create(QRectF(0, 70, W, H - 130));
+    // It ends 10 points above the search button, so what scrolls under its edge is not hidden behind it.
+    m_profileScroll = ScrollView::create(QRectF(0, 70, W, H - 140));
     m_profileScroll->setName(QStringLiteral("profileScroll"));
     m_profileScroll->setContentSize(QSizeF(W, MatchProfileScreen::kContentHeight));
     m_profileScroll->setShowsVerticalScrollIndicator(false);

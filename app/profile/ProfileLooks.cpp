@@ -3,6 +3,7 @@
 
 #include "app/ViewController.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -27,12 +28,12 @@ QColor lightGrey()
 
 QColor chosenBlue()
 {
-    return Toolkit::colorWithHexString(QStringLiteral("1797BA"));
+    return palette::buttonBlue();
 }
 
 QColor unchosenGrey()
 {
-    return Toolkit::colorWithHexString(QStringLiteral("CCCCCC"));
+    return palette::unchosenFill();
 }
 
 Ref<Label> centredLabel(const QString &text, double y, double width, const Font &font)
@@ -74,7 +75,7 @@ Ref<Button> choiceButton(
     auto button = Button::create(frame);
     button->setName(name);
     button->setTitle(title);
-    button->setTitleColor(Qt::white);
+    button->setTitleColor(palette::unchosenTitle());
     button->setTitleFont(ubuntuLight(fontSize));
     button->setBackgroundColor(unchosenGrey());
     button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
@@ -113,10 +114,13 @@ void showProfilePicture(ViewController &vc, const std::vector<Ref<ImageView>> &v
 
 void choose(Button &chosen, Button &other)
 {
+    // White on light grey would not read: the choice that is not taken keeps a dark title.
     other.setSelected(false);
     other.setBackgroundColor(unchosenGrey());
+    other.setTitleColor(palette::unchosenTitle());
     chosen.setSelected(true);
     chosen.setBackgroundColor(chosenBlue());
+    chosen.setTitleColor(Qt::white);
 }
 
 } // namespace vk::looks

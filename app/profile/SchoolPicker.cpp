@@ -91,8 +91,10 @@ void SchoolPicker::giveUpWaiting()
 void SchoolPicker::showSchoolArrayList(int tag)
 {
     const MemberLists &s = m_vc.member();
-    m_list.show(tag, PickerLists::isSetUp(m_vc.screenState()) ? s.setupSchoolArray : s.schoolArray,
-        [this](int row) { choose(row); });
+    const QStringList &rows = PickerLists::isSetUp(m_vc.screenState()) ? s.setupSchoolArray : s.schoolArray;
+    const Ref<Button> sender = m_sender.lock();
+    m_list.show(
+        tag, rows, sender ? int(rows.indexOf(sender->title())) : -1, [this](int row) { choose(row); });
 }
 
 void SchoolPicker::choose(int row)

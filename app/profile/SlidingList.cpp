@@ -2,6 +2,7 @@
 #include "app/profile/SlidingList.h"
 
 #include "app/ViewController.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/TableView.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr double kBarHeight = 70;
 constexpr double kRowHeight = 40;
 constexpr double kSlideSeconds = 0.3;
+const QColor kSeparator(0xc8, 0xc7, 0xcc);
 } // namespace
 
 SlidingList::SlidingList(ViewController &vc, QString viewName, QString tableName)
@@ -45,7 +47,7 @@ void SlidingList::build(const QString &title, std::function<void(Button *)> onCl
     m_vc.view()->addSubview(m_view);
 }
 
-void SlidingList::show(int tag, QStringList rows, std::function<void(int row)> onChoose)
+void SlidingList::show(int tag, QStringList rows, int current, std::function<void(int row)> onChoose)
 {
     if (!m_view)
         return;
@@ -63,14 +65,24 @@ void SlidingList::show(int tag, QStringList rows, std::function<void(int row)> o
     m_table->setRowHeight(kRowHeight);
     m_table->numberOfSections = [] { return 1; };
     m_table->numberOfRows = [this](int) { return int(m_rows.size()); };
-    m_table->cellForRow = [this](TableView &table, const IndexPath &path) {
+    m_table->cellForRow = [this, current](TableView &table, const IndexPath &path) {
         Ref<TableViewCell> cell = table.dequeueReusableCell(QStringLiteral("entry"));
         if (!cell)
             cell = TableViewCell::create(QStringLiteral("entry"));
         cell->setBackgroundColor(Qt::transparent);
+        const bool chosen = path.row == current;
         cell->textLabel()->setText(m_rows.value(path.row));
-        cell->textLabel()->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 14));
-        cell->textLabel()->setTextColor(Qt::darkGray);
+        cell->textLabel()->setFont(
+            Font::named(chosen ? QStringLiteral("Ubuntu") : QStringLiteral("Ubuntu-Light"), 14));
+        // The choice is marked by the tick and a heavier weight; the blue would not read at this size on the
+        // screen's light grey.
+        cell->textLabel()->setTextColor(palette::darkGrey());
+        cell->setAccessoryType(chosen ? TableViewCell::Accessory::Checkmark : TableViewCell::Accessory::None);
+        // A hairline under every row, so the rows read apart on the light background.
+        auto line = View::create(QRectF(15, kRowHeight - 1, table.frame().width() - 15, 1));
+        line->setBackgroundColor(kSeparator);
+        line->setUserInteractionEnabled(false);
+        cell->contentView()->addSubview(line);
         return cell;
     };
     m_table->didSelectRow

@@ -26,9 +26,9 @@ public:
 
     // Builds the view just below the screen, on top of the main view; the close button calls onClose.
     void build(const QString &title, std::function<void(Button *)> onClose);
-    // Slides the view up and adds the list of `rows` below the bar, tagged `tag`; a touched row calls
-    // onChoose with its index.
-    void show(int tag, QStringList rows, std::function<void(int row)> onChoose);
+    // Slides the view up and adds the list of `rows` below the bar, tagged `tag`, the row `current` marked
+    // as the choice now (-1: none); a touched row calls onChoose with its index.
+    void show(int tag, QStringList rows, int current, std::function<void(int row)> onChoose);
     // Slides the view below the screen and removes it when the slide ends.
     void close(Button *sender);
     // Removes the view at once.

@@ -9,6 +9,7 @@
 #include "app/recruitment/PhoneNumbers.h"
 #include "app/service/JsonFields.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Palette.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -25,6 +26,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 namespace vk {
 
@@ -208,15 +210,21 @@ void Invitation::showCampaignTexts()
     const Image &picture = campaign.screen1Img();
     const QSizeF size = picture.isNull() ? QSizeF() : picture.size() / 2;
     m_picture->setImage(picture);
-    m_picture->setFrame(QRectF((W - size.width()) / 2, m_picture->frame().y(), size.width(), size.height()));
+    // At half its size, but never wider than the page less 10 points a side: on a narrow screen the picture
+    // otherwise ran from edge to edge while wider screens showed it inset.
+    const double scale = size.width() > W - 20 ? (W - 20) / size.width() : 1.0;
+    m_picture->setFrame(QRectF(
+        (W - size.width() * scale) / 2, m_picture->frame().y(), size.width() * scale, size.height() * scale));
     m_boldLabel->setText(texts.screen1Header);
     m_boldLabel->setY(m_picture->frame().bottom() + 15);
     m_vCardText->setText(texts.screen1Ingress);
     m_vCardText->setY(m_boldLabel->frame().bottom() + 5);
     if (m_analyzeLabel)
         m_analyzeLabel->setText(texts.screen2Ingress);
-    if (m_heartText)
+    if (m_heartText) {
         m_heartText->setText(texts.screen3TopText);
+        fitContactsHeading();
+    }
     if (m_greetingText)
         m_greetingText->setText(texts.smsMessageText);
 }
@@ -320,6 +328,7 @@ void Invitation::gotoVerveStep6()
     m_contactsTable->setRowHeight(80);
     buildContactsTable(70);
     page->addSubview(m_contactsTable);
+    fitContactsHeading();
 
     auto next = fullWidthButton(kit, QStringLiteral("Neste"), H - 60, W, QStringLiteral("Ubuntu-Light"), 15);
     next->setName(QStringLiteral("nesteButton"));
@@ -366,10 +375,12 @@ void Invitation::buildContactsTable(double)
         mobile->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 10));
         mobile->setTextColor(Qt::gray);
         cell->contentView()->addSubview(mobile);
-        cell->contentView()->addSubview(ImageView::create(
-            kit.image(QStringLiteral("matchprofilecircle.png")), QRectF(W - 53, 25, 30, 30)));
-        cell->setAccessoryType(
-            person.checked ? TableViewCell::Accessory::Checkmark : TableViewCell::Accessory::None);
+        // An empty ring for a contact not ticked; a ticked one fills it with a tick. The ring is the only
+        // mark: the platform's check mark beside it fell on the ring and under the section index.
+        const QString ring = person.checked ? QStringLiteral("checkmarkcircle.png")
+                                            : QStringLiteral("matchprofilecircle.png");
+        cell->contentView()->addSubview(ImageView::create(kit.image(ring), QRectF(W - 53, 25, 30, 30)));
+        cell->setAccessoryType(TableViewCell::Accessory::None);
         return cell;
     };
     table.didSelectRow = [this](TableView &view, const IndexPath &path) {
@@ -377,6 +388,19 @@ void Invitation::buildContactsTable(double)
             updateNumberOfSelected();
         view.reloadData();
     };
+}
+
+void Invitation::fitContactsHeading()
+{
+    if (!m_heartText || !m_contactsTable)
+        return;
+    // The text above the contacts takes the height its lines need (at most 70 points), and the list starts
+    // under it: a one-line text left 60 points of empty page above the first contact.
+    const double width = m_heartText->frame().width();
+    const double height = std::min(70.0, std::ceil(m_heartText->sizeThatFits(QSizeF(width, 10000)).height()));
+    m_heartText->setSize(QSizeF(width, height));
+    const double bottom = m_contactsTable->frame().bottom();
+    m_contactsTable->setFrame(QRectF(0, height, m_contactsTable->frame().width(), bottom - height));
 }
 
 void Invitation::updateNumberOfSelected()
@@ -401,7 +425,8 @@ void Invitation::startCompleteVerving()
     m_blurEffectView = BlurView::create(BlurView::Style::Dark, QRectF(0, 0, W, H));
     m_blurEffectView->setName(QStringLiteral("blurEffectView"));
     m_blurEffectView->setAlpha(0);
-    m_confirmView = View::create(QRectF(12, 70, W - 20, 200));
+    // Centred: 10 points from each side.
+    m_confirmView = View::create(QRectF(10, 70, W - 20, 200));
     m_confirmView->setName(QStringLiteral("confirmView"));
     m_confirmView->setBackgroundColor(Qt::white);
     m_confirmView->setAlpha(0);
@@ -428,19 +453,22 @@ void Invitation::startCompleteVerving()
     {
         const char *title;
         const char *name;
-        const char *colour;
+        QColor fill;
+        QColor titleColour; // white on the light grey would not read
         double x;
         void (Invitation::*action)();
     } buttons[] = {
-        { "Tilbake", "tilbakeButton", "cccccc", 10, &Invitation::cancelCompleteVerving },
-        { "Fullfør", "fullforButton", "1797BA", panelW - buttonW - 10, &Invitation::completeVerving },
+        { "Tilbake", "tilbakeButton", palette::unchosenFill(), palette::unchosenTitle(), 10,
+            &Invitation::cancelCompleteVerving },
+        { "Fullfør", "fullforButton", palette::buttonBlue(), Qt::white, panelW - buttonW - 10,
+            &Invitation::completeVerving },
     };
     for (const auto &entry : buttons) {
         auto button = Button::create(QRectF(entry.x, 135, buttonW, 50));
         button->setName(QString::fromLatin1(entry.name));
         button->setTitle(QString::fromUtf8(entry.title));
-        button->setBackgroundColor(Toolkit::colorWithHexString(QString::fromLatin1(entry.colour)));
-        button->setTitleColor(Qt::white);
+        button->setBackgroundColor(entry.fill);
+        button->setTitleColor(entry.titleColour);
         button->setTitleFont(Font::named(QStringLiteral("Ubuntu-Light"), 15));
         button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
         button->addTarget(

@@ -78,6 +78,7 @@ private:
     void gotoVerveStep6();
     void buildContactsTable(double top);
     void updateNumberOfSelected();
+    void fitContactsHeading();
     void updateGreetingCounter();
     void clearCompleteVervingView();
     void sendRecruitmentDone(bool success, const QString &answer);

@@ -6,6 +6,7 @@
 #include "app/recruitment/CampaignTexts.h"
 #include "app/recruitment/RecruitmentsAnswer.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Palette.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -32,8 +33,21 @@ Ref<Label> greenName(const Person &person, const QRectF &frame)
 {
     auto name = Label::create(frame, QStringLiteral("%1 %2").arg(person.firstName, person.lastName));
     name->setFont(Font::named(QStringLiteral("Lato-Regular"), 14));
-    name->setTextColor(Toolkit::colorWithHexString(QStringLiteral("42C476")));
+    name->setTextColor(palette::buttonGreen());
     return name;
+}
+
+// The bar's title kept clear of the buttons at its ends (`side` points each), on two lines if it must: a
+// long title at full width ran under the close button on narrow screens.
+void fitTitleBetween(View &bar, double side)
+{
+    for (const Ref<View> &sub : bar.subviews()) {
+        if (auto *title = dynamic_cast<Label *>(sub.get()); title && title->name() == "topBarTitle") {
+            title->setFrame(
+                QRectF(side, title->frame().y(), bar.frame().width() - 2 * side, title->frame().height()));
+            title->setNumberOfLines(2);
+        }
+    }
 }
 
 } // namespace
@@ -127,11 +141,13 @@ void RecruitHistory::showRecruitView()
     close->addTarget(
         ControlEvent::TouchUpInside, [this](Control &b) { closeRecruitView(static_cast<Button *>(&b)); });
     bar->addSubview(close);
+    fitTitleBetween(*bar, closeSize.width() - 10);
     m_recruitView->addSubview(bar);
 
     const CampaignVariant &campaign = m_vc.campaignTexts().chosen();
     const QString text = newsText(m_recruitments.size(), m_total, campaign.minimumReq, campaign.successMsg);
-    auto news = TextView::create(QRectF(0, kBarHeight + 8, W, 70));
+    // 10 points in from each side, as the list below it.
+    auto news = TextView::create(QRectF(10, kBarHeight + 8, W - 20, 70));
     news->setName(QStringLiteral("recruitNewsText"));
     news->setText(text);
     news->setFont(Font::named(QStringLiteral("Lato-Regular"), 14));
@@ -145,7 +161,7 @@ void RecruitHistory::showRecruitView()
     auto heading
         = Label::create(QRectF(0, news->frame().bottom(), W, 30), QStringLiteral("Vervet siden sist"));
     heading->setFont(Font::named(QStringLiteral("Lato-Regular"), 18));
-    heading->setTextColor(Toolkit::colorWithHexString(QStringLiteral("42C476")));
+    heading->setTextColor(palette::buttonGreen());
     heading->setAlignment(TextAlignment::Center);
     m_recruitView->addSubview(heading);
     saveRecruitmentMessage(text);
@@ -258,8 +274,9 @@ void RecruitHistory::gotoVerveOversikt()
         cell->contentView()->addSubview(strip);
         cell->contentView()->addSubview(
             greenName(m_allRecruitments.value(path.row), QRectF(10, 0, rowW - 20, 60)));
+        // Centred on the strip, level with the name.
         cell->contentView()->addSubview(ImageView::create(
-            kit.image(QStringLiteral("checkmarkcircle.png")), QRectF(rowW - 40, 20, 30, 30)));
+            kit.image(QStringLiteral("checkmarkcircle.png")), QRectF(rowW - 40, 15, 30, 30)));
         return cell;
     };
     m_table->setRefreshAction([this] { updateRecruitmentsHistory(); });

@@ -12,6 +12,7 @@
 #include "app/push/DeviceRegistration.h"
 #include "app/recruitment/Invitation.h"
 #include "app/recruitment/RecruitHistory.h"
+#include "app/shell/Palette.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/SiteBrowser.h"
 #include "app/shell/Toolkit.h"
@@ -87,8 +88,10 @@ void MainScreen::slideInTabBarBackground()
     const double H = m_vc.screenState().screenHeight;
     if (m_mainMenuView)
         m_mainMenuView->removeFromSuperview();
-    m_mainMenuView
-        = ImageView::create(kit.image(QStringLiteral("topbarback.png")), QRectF(0, H, W, kTabBarHeight));
+    // A plain fill a shade darker than the title bars: the tab labels are small, and white on the title
+    // bars' blue would not read at their size.
+    m_mainMenuView = ImageView::create({}, QRectF(0, H, W, kTabBarHeight));
+    m_mainMenuView->setBackgroundColor(palette::buttonBlue());
     m_mainMenuView->setName(QStringLiteral("mainMenuView"));
     m_mainMenuView->setUserInteractionEnabled(true);
     m_vc.view()->addSubview(m_mainMenuView);
@@ -184,9 +187,10 @@ void MainScreen::buildTabBar()
         button->setImage(selected, ControlState::Selected);
         auto label = Label::create(QRectF((size.width() - 70) / 2, 32, 70, 20), QString::fromUtf8(tab.label));
         label->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 10));
+        label->setName(QString::fromUtf8(tab.name) + QStringLiteral("Label"));
         label->setTextColor(Qt::white);
         label->setAlignment(TextAlignment::Center);
-        label->setAlpha(0.55);
+        label->setUserInteractionEnabled(false);
         button->addSubview(label);
         auto action = tab.action;
         button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
@@ -200,8 +204,15 @@ void MainScreen::selectTab(const Ref<Button> &selected)
 {
     for (const auto &button :
         { m_homeButton, m_heartButton, m_profileButton, m_eventButton, m_musicButton, m_mainVerveButton }) {
-        if (button)
-            button->setSelected(button == selected);
+        if (!button)
+            continue;
+        button->setSelected(button == selected);
+        // The chosen section's label is set in a heavier weight, beside its full-white picture and mark.
+        for (const Ref<View> &sub : button->subviews()) {
+            if (auto *label = dynamic_cast<Label *>(sub.get()))
+                label->setFont(Font::named(
+                    button == selected ? QStringLiteral("Ubuntu") : QStringLiteral("Ubuntu-Light"), 10));
+        }
     }
 }
 

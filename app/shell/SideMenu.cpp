@@ -6,6 +6,7 @@
 #include "app/account/SignOut.h"
 #include "app/recruitment/RecruitHistory.h"
 #include "app/shell/MainScreen.h"
+#include "app/shell/Palette.h"
 #include "app/shell/SiteBrowser.h"
 #include "app/shell/SitePages.h"
 #include "app/shell/Toolkit.h"
@@ -21,7 +22,6 @@ namespace vk {
 namespace {
 constexpr double kStrip = 45;
 const QColor kDarkGrey(0x55, 0x55, 0x55);
-const QColor kLightGrey(0xaa, 0xaa, 0xaa);
 
 // The site pages in the menu, in its order, where each sits on a tall screen.
 struct PageRow
@@ -71,9 +71,10 @@ void SideMenu::buildSideMenu()
     m_sideMenuView->addSubview(m_sideMenuScroll);
 
     auto header = [&](double y, const QString &title) {
-        auto label = Label::create(QRectF(0, y, 200, 40), title);
+        // 20 high: the text sits in the gap above the first entry instead of on its top edge.
+        auto label = Label::create(QRectF(0, y, 200, 20), title);
         label->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 12));
-        label->setTextColor(kLightGrey);
+        label->setTextColor(palette::captionGrey());
         m_sideMenuScroll->addSubview(label);
     };
     auto entry = [&](double y, const QString &title, std::function<void(Control &)> action) {
@@ -107,7 +108,6 @@ void SideMenu::buildSideMenu()
     entry(d + 620, QStringLiteral("  Deaktiver VakoMatch-profil"),
         [this](Control &b) { m_vc.signOut().startDeleteAccount(&b); });
     entry(d + 666, QStringLiteral("  Logg ut"), [this](Control &b) { m_vc.signOut().startLogOut(&b); });
-    // The sub-headers overlap the top of the entry under them, so they go on top.
     header(0, QStringLiteral("   Vakonett profil"));
     header(d + 274, QStringLiteral("   Vakonett web"));
     header(d + 548, QStringLiteral("   Vakonett App"));

@@ -7,13 +7,17 @@
 #include <QSGImageNode>
 #include <QSGOpacityNode>
 #include <QSGRectangleNode>
+#include <QSGTransformNode>
 #include <memory>
 #include <vector>
 
 namespace vk {
 
 // The item's node: fill, shadow, background and content, each present only when there is something to draw.
-class ViewItem::Nodes final : public QSGNode
+// It is an identity transform rather than a plain node: the software renderer keeps the position, opacity and
+// clip of transform nodes only, and places a child added later under a plain node at the window's origin
+// (a field's text when the focus leaves it, a placeholder once the field is emptied).
+class ViewItem::Nodes final : public QSGTransformNode
 {
 public:
     QSGOpacityNode *shadowOpacity = nullptr;

@@ -22,6 +22,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vk {
@@ -322,6 +323,72 @@ TEST_F(QuickRendererTest, EditsTheFocusedFieldNativelyThroughTheFieldsRules)
     field->resignFirstResponder();
     renderer->sync();
     EXPECT_EQ(renderer->textEditing().editor(), nullptr);
+}
+
+// Text whose picture appears on a view already on screen (a field losing the focus, a field emptied while
+// edited showing its placeholder, a label getting its first text) is drawn in the view, not at the window's
+// origin, and nothing of it is left in the top-left corner.
+TEST_F(QuickRendererTest, DrawsTextThatAppearsLaterInItsViewNotAtTheWindowsOrigin)
+{
+    renderer->window().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&renderer->window()));
+    const Font font = Font::named(QStringLiteral("Lato-Regular"), 16);
+    auto field = [&](const QString &text) {
+        auto f = TextField::create(QRectF(40, 150, 180, 30));
+        f->setFont(font);
+        f->setPlaceholder(QStringLiteral("melding"));
+        f->setText(text);
+        f->setTextColor(Qt::black);
+        backdrop->addSubview(f);
+        return f;
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<Ref<View>()> build; // shown and drawn once before the change
+        std::function<void(View &)> change;
+        int darkerThan; // placeholders are light grey
+    };
+    const Case cases[] = {
+        { "a field's text once the focus leaves it",
+            [&] {
+                auto f = field(QStringLiteral("demo@vakonett.test"));
+                f->becomeFirstResponder();
+                return Ref<View>(f);
+            },
+            [](View &v) { dynamic_cast<TextField &>(v).resignFirstResponder(); }, 128 },
+        { "the placeholder of a field emptied while edited",
+            [&] {
+                auto f = field(QStringLiteral("hei"));
+                f->becomeFirstResponder();
+                return Ref<View>(f);
+            },
+            [](View &v) { dynamic_cast<TextField &>(v).setText(QString()); }, 235 },
+        { "a label's first text",
+            [&] {
+                auto label = Label::create(QRectF(40, 150, 180, 30));
+                label->setFont(font);
+                backdrop->addSubview(label);
+                return Ref<View>(label);
+            },
+            [](View &v) { dynamic_cast<Label &>(v).setText(QStringLiteral("Vakonett")); }, 128 },
+    };
+    for (const Case &c : cases) {
+        Ref<View> view = c.build();
+        const QImage before = renderer->grab();
+        ASSERT_FALSE(before.isNull()) << c.what;
+        c.change(*view);
+        const QImage shot = renderer->grab().convertToFormat(QImage::Format_RGB32);
+        const double dpr = shot.devicePixelRatio();
+        const QRect inView(int(40 * dpr), int(150 * dpr), int(180 * dpr), int(30 * dpr));
+        const QRect corner(0, 0, int(120 * dpr), int(60 * dpr));
+        EXPECT_FALSE(inkBox(shot, inView, c.darkerThan).isEmpty()) << c.what << ": drawn in its view";
+        EXPECT_TRUE(inkBox(shot, corner, c.darkerThan).isEmpty()) << c.what << ": nothing at the origin";
+        if (auto *input = dynamic_cast<TextField *>(view.get()))
+            input->resignFirstResponder();
+        view->removeFromSuperview();
+        renderer->sync();
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "ChatApp.h"
 
 #include "app/matching/MatchScreen.h"
+#include "app/shell/Palette.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
@@ -152,7 +154,7 @@ TEST(ChatBubbles, TwoMessagesArePlacedColouredAndScrolledToTheEnd)
     EXPECT_EQ(mine->text(), QStringLiteral("Bra! 😀"));
     EXPECT_EQ(mine->frame().right(), 375 - 8);
     EXPECT_EQ(mine->frame().y(), theirs->frame().bottom() + 10);
-    EXPECT_EQ(mine->backgroundColor(), QColor(0x00, 0x80, 0xFF));
+    EXPECT_EQ(mine->backgroundColor(), palette::ownBubble());
     EXPECT_EQ(mine->textColor(), QColor(Qt::white));
     EXPECT_EQ(mine->cornerRadius(), 15);
     const double end
@@ -249,7 +251,16 @@ TEST(ChatSending, ARefusedMessageIsMarkedNotSentAndCanBeSentAgain)
         app->advance(5.1);
         app->answer(Endpoint::GetChatMessages, messagesAnswer({ messageObject("1", "42", 1, "Hei") }));
         ASSERT_EQ(bubbles(*app).size(), 2u);
-        EXPECT_EQ(bubbles(*app).at(1)->text(), QStringLiteral("Hallo"));
+        const Ref<TextView> unsent = bubbles(*app).at(1);
+        EXPECT_EQ(unsent->text(), QStringLiteral("Hallo"));
+        // Marked by a red outline and an icon on its line, but not faded: white on half-clear blue is
+        // unreadable.
+        EXPECT_EQ(unsent->alpha(), 1.0);
+        EXPECT_EQ(unsent->borderWidth(), 2);
+        EXPECT_EQ(unsent->borderColor(), palette::warningRed());
+        const Ref<Label> icon = app->find<Label>(QStringLiteral("resendMessageIcon"));
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->superview(), app->find(QStringLiteral("resendMessageButton")).get());
 
         ASSERT_TRUE(app->tapText(QStringLiteral("Ikke sendt. Trykk for å sende på nytt.")));
         EXPECT_FALSE(app->findText(QStringLiteral("Ikke sendt. Trykk for å sende på nytt.")));

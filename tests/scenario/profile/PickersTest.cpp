@@ -111,6 +111,38 @@ TEST_F(Pickers, CohortPickerShowsTheListOfItsUseAndSetsWhatTheButtonStandsFor)
     EXPECT_EQ(app->requestCount(Endpoint::UpdateProfile), 0);
 }
 
+TEST_F(Pickers, TheOpenListMarksTheButtonsChoiceAndOnlyIt)
+{
+    const struct
+    {
+        const char *section;
+        const char *button;
+        const char *title;
+        int marked; // -1: no row
+    } cases[] = {
+        { "setup3", "bigKullButton", "Vako 2017", 2 }, // the profile's button shows "Vako <year>"
+        { "profile", "smallKullButton", "Alle", 0 },
+        { "profile", "smallKullButton", "1999", -1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.title);
+        app->screenState().currSection = QString::fromLatin1(c.section);
+        buttons[QString::fromLatin1(c.button)]->setTitle(QString::fromUtf8(c.title));
+        app->vc().cohortPicker().showVakoKull(*buttons[QString::fromLatin1(c.button)]);
+        auto table = app->find<TableView>(QStringLiteral("kullTableView"));
+        ASSERT_TRUE(table);
+        for (int r = 0; r < table->rowCount(0); ++r) {
+            const Ref<TableViewCell> cell = table->cellForRow(*table, { 0, r });
+            EXPECT_EQ(cell->accessoryType() == TableViewCell::Accessory::Checkmark, r == c.marked)
+                << "row " << r;
+            EXPECT_EQ(cell->textLabel()->font().name == QStringLiteral("Ubuntu"), r == c.marked)
+                << "row " << r;
+        }
+        app->vc().cohortPicker().closeVakoKull(nullptr);
+        app->advance(0.31);
+    }
+}
+
 TEST_F(Pickers, TheFirstRowStoresThePromptItself)
 {
     app->screenState().currSection = QStringLiteral("setup3");

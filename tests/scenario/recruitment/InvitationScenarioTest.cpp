@@ -4,6 +4,7 @@
 #include "app/model/RecordArchive.h"
 #include "app/profile/BusyOverlay.h"
 #include "app/recruitment/Invitation.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
@@ -100,12 +101,26 @@ TEST_F(InvitationScenario, TheServiceChoosesWhomTheMemberMayInvite)
     EXPECT_EQ(flow().contacts().list().sectionKeys(), QStringList({ "a", "Ø" }));
     EXPECT_EQ(flow().contactsTable()->sectionCount(), 2);
 
+    // The ring at the row's right end is empty until the row is ticked, then it holds a tick.
+    const auto ring = [this](int section) {
+        for (const Ref<View> &view :
+            flow().contactsTable()->visibleCell({ section, 0 })->contentView()->subviews()) {
+            if (auto *picture = dynamic_cast<ImageView *>(view.get());
+                picture && picture->frame().width() == 30)
+                return picture->image().name();
+        }
+        return QString();
+    };
+    EXPECT_EQ(ring(1), "matchprofilecircle.png");
     ASSERT_TRUE(tick(1, 0));
     EXPECT_EQ(flow().verveTitleLabel()->text(), "Verve venner (1)");
-    EXPECT_EQ(
-        flow().contactsTable()->visibleCell({ 1, 0 })->accessoryType(), TableViewCell::Accessory::Checkmark);
+    EXPECT_EQ(ring(1), "checkmarkcircle.png");
+    EXPECT_EQ(flow().contactsTable()->visibleCell({ 1, 0 })->accessoryType(), TableViewCell::Accessory::None)
+        << "no second mark on top of the ring";
+    EXPECT_EQ(ring(0), "matchprofilecircle.png") << "the other row stays unticked";
     ASSERT_TRUE(tick(1, 0));
     EXPECT_EQ(flow().verveTitleLabel()->text(), "Verve venner");
+    EXPECT_EQ(ring(1), "matchprofilecircle.png");
 }
 
 TEST_F(InvitationScenario, AnswersWithoutInvitableContacts)

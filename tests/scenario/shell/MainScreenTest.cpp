@@ -8,6 +8,7 @@
 #include "app/shell/SideMenu.h"
 #include "app/shell/SiteBrowser.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,23 @@ TEST(MainScreen, TheLastSectionReopensHalfASecondLater)
         EXPECT_TRUE(app->vc().browser().vsWebView()->isHidden());
         EXPECT_EQ(
             lastLoad(app->vc().browser().mainNewsView()).url, QUrl(QStringLiteral("http://public.test/")));
+    }
+}
+
+TEST(MainScreen, EveryTabLabelIsOpaqueAndOnlyTheChosenTabsIsSetHeavier)
+{
+    auto app = signedInApp({ 375, 667 }, QStringLiteral("vakoservice"));
+    app->advance(0.6);
+    ASSERT_TRUE(app->vc().mainScreen().profileButton()->isSelected());
+    for (const char *tab :
+        { "homeButton", "heartButton", "profileButton", "eventButton", "musicButton", "mainVerveButton" }) {
+        SCOPED_TRACE(tab);
+        const Ref<Label> label = app->find<Label>(QString::fromLatin1(tab) + QStringLiteral("Label"));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->alpha(), 1) << "white on the bar reads only at full strength";
+        EXPECT_EQ(label->font().name,
+            QLatin1String(tab) == QLatin1String("profileButton") ? QStringLiteral("Ubuntu")
+                                                                 : QStringLiteral("Ubuntu-Light"));
     }
 }
 

@@ -1,0 +1,46 @@
+// The colours that carry text or a chosen state.
+#include "app/shell/Palette.h"
+
+namespace vk::palette {
+
+QColor buttonBlue()
+{
+    return QColor(0x14, 0x80, 0x9e);
+}
+
+QColor buttonGreen()
+{
+    return QColor(0x2d, 0x86, 0x51);
+}
+
+QColor ownBubble()
+{
+    return QColor(0x00, 0x73, 0xe6);
+}
+
+QColor unchosenFill()
+{
+    return QColor(0xcc, 0xcc, 0xcc);
+}
+
+QColor unchosenTitle()
+{
+    return QColor(0x55, 0x55, 0x55);
+}
+
+QColor darkGrey()
+{
+    return QColor(0x55, 0x55, 0x55);
+}
+
+QColor captionGrey()
+{
+    return QColor(0x66, 0x66, 0x66);
+}
+
+QColor warningRed()
+{
+    return QColor(0xd0, 0x02, 0x1b);
+}
+
+} // namespace vk::palette
