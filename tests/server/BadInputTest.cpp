@@ -118,9 +118,9 @@ TEST_F(MalformedInput, ControlCharactersInMembersTextsAreRefused)
         { "message", [&](const std::string &text) { return message(EscapedText::encode(text)); } },
         { "push",
             [&](const std::string &text) {
-                return get("/php/sendPush.php",
-                    { { "fromuser", "Vilde" }, { "touser", id(partner) }, { "title", text }, { "msg", "hei" },
-                        { "pushMode", "debug" } });
+                return getAs(member.id, "/php/sendPush.php",
+                    { { "fromuser", text }, { "touser", id(partner) }, { "title", "Ny melding fra " + text },
+                        { "msg", "Ny melding fra " + text }, { "pushMode", "debug" } });
             } },
         { "SMS text",
             [&](const std::string &text) {
