@@ -149,6 +149,9 @@ void CandidateCards::buildHeartView()
     m_matchChatButton->setName(QStringLiteral("matchChatButton"));
     m_matchChatButton->setImage(kit.image(QStringLiteral("chatbubbles.png")));
     m_matchChatButton->setImage(kit.image(QStringLiteral("chatbubbleSel.png")), ControlState::Selected);
+    // The bubbles are drawn 30 × 30 points like the gear opposite, so they end 10 points inside the bar's
+    // edge (at their natural size they would run past it).
+    m_matchChatButton->setImageEdgeInsets({ 15, 15, 15, 15 });
     m_matchChatButton->addTarget(
         ControlEvent::TouchUpInside, [this](Control &) { m_vc.matchList().gotoMyMatches(); });
     bar->addSubview(m_matchChatButton);
