@@ -20,7 +20,7 @@ struct Artwork
 
 // Screens draw most of these "at half size", so each size here is twice the on-screen size in points.
 constexpr Artwork kArtwork[] = {
-    { "addphotobutton", 160, 160 },
+    { "addphotobutton", 88, 88 },
     { "backbutton", 120, 120 },
     { "badgeback", 40, 40 },
     { "bckButton", 140, 140 },
