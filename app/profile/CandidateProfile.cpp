@@ -25,6 +25,9 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+#include <algorithm>
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcCandidate, "vk.candidate")
 
 namespace vk {
@@ -115,7 +118,12 @@ void CandidateProfile::openCardProfile(Card &card, const Ref<Button> &sender)
     if (info)
         info->removeFromSuperview();
     const double above = H < 500 ? 50 : 60;
-    info = makeInfoText(QRectF(5, card.details->frame().bottom() - above, W - 10, 60), candidate->infoText);
+    // The text ends above the buttons' row of the open profile (on low screens it would run under them).
+    const double pictureHeight = card.picture->frame().height();
+    const double buttonsTop = H - 105 - card.view->frame().y();
+    const double infoHeight = std::clamp(buttonsTop - 5 - (pictureHeight + 25), 0.0, 60.0);
+    info = makeInfoText(
+        QRectF(5, card.details->frame().bottom() - above, W - 10, infoHeight), candidate->infoText);
     info->setName(QStringLiteral("infoText%1").arg(card.number));
     View::Shadow shadow;
     shadow.color = Qt::white;
@@ -138,9 +146,7 @@ void CandidateProfile::openCardProfile(Card &card, const Ref<Button> &sender)
     bg = copy;
     card.view->insertSubviewAbove(bg, card.picture.get());
 
-    const double pictureHeight = card.picture->frame().height();
     const QRectF prof = card.profButton->frame();
-    const double buttonsTop = H - 105 - card.view->frame().y();
     cards.rmTitleLabel()->setText(candidate->displayName);
     const Ref<TextView> infoView = info;
     kit.animator().animate(0.3, [&](AnimationChanges &c) {
@@ -176,31 +182,46 @@ void CandidateProfile::closeCardProfile(const Ref<Button> &sender)
         if (sender && sender == cards.card(n).profButton)
             card = &cards.card(n);
     }
-    const Ref<TextView> info = card && card->number == 2 ? m_infoText2 : m_infoText1;
-    kit.animator().animate(0.3, [&](AnimationChanges &c) {
-        for (const Ref<View> &v : { Ref<View>(m_profGalleryScroll), m_bgPic1, m_bgPic2 }) {
-            if (v)
-                c.setAlpha(v, 0);
-        }
-        for (int n : { 1, 2 })
-            c.setAlpha(cards.card(n).picture, 1);
-        if (card) {
-            c.setFrame(card->profButton, l.profButton);
-            c.setFrame(card->likeButton, l.likeButton);
-            c.setFrame(card->dislikeButton, l.dislikeButton);
-            c.setScale(card->picture, 1);
-            c.setOrigin(card->picture, l.picture.topLeft());
-            c.setFrame(card->name, l.name);
-            c.setAlpha(card->name, 1);
-            c.setFrame(card->details, l.details);
-            if (info)
+    // Every card's info text goes, not only the sender's: none may stay behind a card's buttons.
+    std::vector<Ref<TextView>> infos;
+    for (int n : { 1, 2 }) {
+        const Ref<TextView> &info = n == 2 ? m_infoText2 : m_infoText1;
+        if (info && info->superview() == cards.card(n).view.get())
+            infos.push_back(info);
+    }
+    kit.animator().animate(
+        0.3,
+        [&](AnimationChanges &c) {
+            for (const Ref<View> &v : { Ref<View>(m_profGalleryScroll), m_bgPic1, m_bgPic2 }) {
+                if (v)
+                    c.setAlpha(v, 0);
+            }
+            for (int n : { 1, 2 })
+                c.setAlpha(cards.card(n).picture, 1);
+            if (card) {
+                c.setFrame(card->profButton, l.profButton);
+                c.setFrame(card->likeButton, l.likeButton);
+                c.setFrame(card->dislikeButton, l.dislikeButton);
+                c.setScale(card->picture, 1);
+                c.setOrigin(card->picture, l.picture.topLeft());
+                c.setFrame(card->name, l.name);
+                c.setAlpha(card->name, 1);
+                c.setFrame(card->details, l.details);
+            }
+            for (const Ref<TextView> &info : infos)
                 c.setAlpha(info, 0);
-        }
-        if (m_closeProfileButton)
-            c.setAlpha(m_closeProfileButton, 0);
-        if (cards.matchChatButton())
-            c.setAlpha(cards.matchChatButton(), 1);
-    });
+            if (m_closeProfileButton)
+                c.setAlpha(m_closeProfileButton, 0);
+            if (cards.matchChatButton())
+                c.setAlpha(cards.matchChatButton(), 1);
+        },
+        [this, infos](bool) {
+            // Unless the profile opened again meanwhile, the faded texts are taken off the cards.
+            if (m_vc.screenState().viewMode != kMatch)
+                return;
+            for (const Ref<TextView> &info : infos)
+                info->removeFromSuperview();
+        });
     if (cards.rmTitleLabel())
         cards.rmTitleLabel()->setText(QStringLiteral("VakoMatch"));
 }
