@@ -192,7 +192,8 @@ void CandidateProfile::closeCardProfile(const Ref<Button> &sender)
     kit.animator().animate(
         0.3,
         [&](AnimationChanges &c) {
-            for (const Ref<View> &v : { Ref<View>(m_profGalleryScroll), m_bgPic1, m_bgPic2 }) {
+            for (const Ref<View> &v :
+                { Ref<View>(m_profGalleryScroll), m_profGalleryPages, m_bgPic1, m_bgPic2 }) {
                 if (v)
                     c.setAlpha(v, 0);
             }
@@ -242,7 +243,10 @@ void CandidateProfile::removeGalleryStrip()
     ++m_strip;
     if (m_profGalleryScroll)
         m_profGalleryScroll->removeFromSuperview();
+    if (m_profGalleryPages)
+        m_profGalleryPages->removeFromSuperview();
     m_profGalleryScroll.reset();
+    m_profGalleryPages.reset();
 }
 
 void CandidateProfile::populateProfGallery(
@@ -251,70 +255,115 @@ void CandidateProfile::populateProfGallery(
     removeGalleryStrip();
     Toolkit &kit = m_vc.toolkit();
     const double W = m_vc.screenState().screenWidth;
-    const QRectF p = picture->frame();
-    m_profGalleryScroll = ScrollView::create(QRectF(0, p.y(), W - p.x(), p.height()));
+    // The strip lies over the picture as it is shown (scaled about its centre).
+    const QRectF frame = picture->frame();
+    const QSizeF shown(frame.width() * picture->transform().sx, frame.height() * picture->transform().sy);
+    const QRectF p(frame.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
+    const double height = p.height();
+
+    // The profile picture, then the gallery pictures in list order: one picture per page, each page as wide
+    // as the screen and as high as the picture, the picture fitted inside it.
+    QStringList addresses;
+    for (const QString &item : pictures.split(QLatin1Char(','))) {
+        if (item.size() > kShortestItem)
+            addresses << item;
+    }
+    const int pages = 1 + int(addresses.size());
+    m_profGalleryScroll = ScrollView::create(QRectF(0, p.y(), W, height));
     m_profGalleryScroll->setName(QStringLiteral("profGalleryScroll"));
     m_profGalleryScroll->setBackgroundColor(Qt::white);
-    m_profGalleryScroll->setClipsToBounds(false);
+    m_profGalleryScroll->setPagingEnabled(true);
     m_profGalleryScroll->setShowsHorizontalScrollIndicator(false);
+    m_profGalleryScroll->setContentSize(QSizeF(pages * W, height));
     container->addSubview(m_profGalleryScroll);
 
-    const Image first = picture->image();
-    QRectF firstFrame(0, 0, p.width(), p.height());
-    if (first.size().height() > p.height()) {
-        const double width = first.size().width() * p.height() / first.size().height();
-        firstFrame = QRectF((W - width) / 2, 0, width, p.height());
-        if (width > W - 20)
-            firstFrame = QRectF(10, 0, W - 20, p.height());
-    }
-    auto firstView = ImageView::create(first, firstFrame);
-    firstView->setName(QStringLiteral("stripPicture"));
-    firstView->setContentMode(ContentMode::AspectFit);
-    firstView->setAlpha(0);
-    m_profGalleryScroll->addSubview(firstView);
-    kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(firstView, 1); });
-    m_stripX = firstFrame.right() + 5;
+    auto page = [&](int index, const Image &image) {
+        auto view = ImageView::create(image, QRectF(index * W, 0, W, height));
+        view->setName(QStringLiteral("stripPicture"));
+        view->setContentMode(ContentMode::AspectFit);
+        view->setAlpha(0);
+        m_profGalleryScroll->addSubview(view);
+        return view;
+    };
+    const Ref<ImageView> first = page(0, picture->image());
+    kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(first, 1); });
     picture->setAlpha(0);
 
+    if (pages > 1)
+        addPageDots(*container, pages, m_profGalleryScroll->frame().bottom());
+
     const quint64 strip = m_strip;
-    const double height = p.height();
-    for (const QString &item : pictures.split(QLatin1Char(','))) {
-        if (item.size() <= kShortestItem)
-            continue;
-        auto holder = ImageView::create(Image(), QRectF(m_stripX, 0, 100, 100));
-        holder->setName(QStringLiteral("stripPicture"));
-        holder->setAlpha(0);
-        m_profGalleryScroll->addSubview(holder);
-        const QUrl url = QUrl::fromUserInput(item);
-        RunLoop &loop = m_vc.platform().runLoop;
-        m_vc.platform().pictures.download(
-            url, [this, &loop, holder, height, strip](std::optional<QByteArray> data) {
-                if (!data)
+    RunLoop &loop = m_vc.platform().runLoop;
+    for (int i = 0; i < addresses.size(); ++i) {
+        const Ref<ImageView> holder = page(i + 1, Image());
+        m_vc.platform().pictures.download(QUrl::fromUserInput(addresses.at(i)),
+            [this, &loop, holder, strip](std::optional<QByteArray> data) {
+                if (!data) {
+                    placeStripPicture(holder, QImage(), strip);
                     return;
+                }
                 // Decoding a large picture is work for a background thread; the views change on the main one.
                 loop.background<QImage>([bytes = *data] { return QImage::fromData(bytes); },
-                    [this, holder, height, strip](QImage image) {
-                        if (!image.isNull())
-                            placeStripPicture(holder, image, height, strip);
-                    });
+                    [this, holder, strip](QImage image) { placeStripPicture(holder, image, strip); });
             });
     }
 }
 
-void CandidateProfile::placeStripPicture(
-    const Ref<ImageView> &holder, const QImage &image, double height, quint64 strip)
+void CandidateProfile::addPageDots(View &container, int pages, double stripBottom)
+{
+    // A dark rounded bar over the foot of the strip holds one dot per page; it reads on any picture and on
+    // the white around a narrow one.
+    const double W = m_vc.screenState().screenWidth;
+    constexpr double kDot = 7;
+    constexpr double kStep = 13; // from one dot's left edge to the next one's
+    constexpr double kPadding = 6;
+    const double width = (pages - 1) * kStep + kDot + 2 * kPadding;
+    const double height = kDot + 2 * kPadding;
+    m_profGalleryPages = View::create(QRectF((W - width) / 2, stripBottom - height - 8, width, height));
+    m_profGalleryPages->setName(QStringLiteral("profGalleryPages"));
+    m_profGalleryPages->setBackgroundColor(QColor(0, 0, 0, 90));
+    m_profGalleryPages->setCornerRadius(height / 2);
+    m_profGalleryPages->setUserInteractionEnabled(false);
+    for (int i = 0; i < pages; ++i) {
+        auto dot = View::create(QRectF(kPadding + i * kStep, kPadding, kDot, kDot));
+        dot->setName(QStringLiteral("profGalleryPage%1").arg(i + 1));
+        dot->setCornerRadius(kDot / 2);
+        m_profGalleryPages->addSubview(dot);
+    }
+    container.addSubview(m_profGalleryPages);
+    showCurrentPage();
+    m_profGalleryScroll->onDidScroll = [this](ScrollView &) { showCurrentPage(); };
+}
+
+int CandidateProfile::currentStripPage() const
+{
+    if (!m_profGalleryScroll)
+        return 0;
+    const double width = std::max(1.0, m_profGalleryScroll->frame().width());
+    const int last = int(std::lround(m_profGalleryScroll->contentSize().width() / width)) - 1;
+    return std::clamp(
+        int(std::lround(m_profGalleryScroll->contentOffset().x() / width)), 0, std::max(0, last));
+}
+
+void CandidateProfile::showCurrentPage()
+{
+    if (!m_profGalleryPages)
+        return;
+    const int current = currentStripPage();
+    const auto &dots = m_profGalleryPages->subviews();
+    for (int i = 0; i < int(dots.size()); ++i) {
+        dots.at(size_t(i))->setBackgroundColor(i == current ? QColor(Qt::white) : QColor(255, 255, 255, 110));
+    }
+}
+
+void CandidateProfile::placeStripPicture(const Ref<ImageView> &holder, const QImage &image, quint64 strip)
 {
     if (strip != m_strip || !m_profGalleryScroll)
         return; // the strip was replaced or removed meanwhile
-    holder->setImage(Image::fromImage(image));
-    const double ratio = image.height() > 0 ? double(image.width()) / double(image.height()) : 0;
-    if (ratio > 0) {
-        holder->setFrame(QRectF(m_stripX, 0, ratio * height, height));
-        m_stripX += ratio * height + 5;
-    }
-    holder->setContentMode(ContentMode::AspectFit);
+    // A picture that cannot be fetched or decoded shows the missing-picture image: no page stays blank.
+    holder->setImage(
+        image.isNull() ? m_vc.toolkit().image(QStringLiteral("missingimage.png")) : Image::fromImage(image));
     m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(holder, 1); });
-    m_profGalleryScroll->setContentSize(QSizeF(m_stripX, m_profGalleryScroll->contentSize().height()));
 }
 
 // --- a chat partner's profile ---------------------------------------------------------------------------
