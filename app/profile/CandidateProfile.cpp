@@ -271,7 +271,8 @@ void CandidateProfile::populateProfGallery(
     const int pages = 1 + int(addresses.size());
     m_profGalleryScroll = ScrollView::create(QRectF(0, p.y(), W, height));
     m_profGalleryScroll->setName(QStringLiteral("profGalleryScroll"));
-    m_profGalleryScroll->setBackgroundColor(Qt::white);
+    // Clear, so that around a narrow picture the view behind shows (a card's white, the profile view's grey).
+    m_profGalleryScroll->setBackgroundColor(Qt::transparent);
     m_profGalleryScroll->setPagingEnabled(true);
     m_profGalleryScroll->setShowsHorizontalScrollIndicator(false);
     m_profGalleryScroll->setContentSize(QSizeF(pages * W, height));
@@ -481,6 +482,9 @@ void CandidateProfile::expandMatchProfile(const Ref<Button> &sender)
         c.setScale(m_matchProfilePic, 0.93);
         c.setY(m_matchProfilePic, 80);
         c.setAlpha(m_profNameLabel, 0);
+        // The profile button has opened the profile; the info text moves into its place.
+        if (m_matchProfButton)
+            c.setAlpha(m_matchProfButton, 0);
         c.setY(m_profDetLabel, pictureBottom + 15);
         c.setY(info, pictureBottom + 15 + m_profDetLabel->frame().height());
         c.setAlpha(info, 1);

@@ -154,4 +154,9 @@ TEST(CandidateProfile, AChatPartnersProfileNeedsMoreThanTenCharacters)
     EXPECT_EQ(app->find<Label>(QStringLiteral("profDetLabel"))->text(), QStringLiteral("20 år"))
         << "no fix yet";
     EXPECT_TRUE(app->vc().candidateProfile().profGalleryScroll());
+    // The opened profile's info text takes the place under the distance line; nothing lies over it.
+    const Ref<View> button = app->find(QStringLiteral("matchProfButton"));
+    const Ref<View> info = app->find(QStringLiteral("infoText1"));
+    ASSERT_TRUE(button && info);
+    EXPECT_FALSE(button->isVisibleOnScreen() && button->rectInRoot().intersects(info->rectInRoot()));
 }
