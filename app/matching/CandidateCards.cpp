@@ -19,6 +19,8 @@
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/Touch.h"
 
+#include <algorithm>
+
 namespace vk {
 
 namespace {
@@ -80,15 +82,35 @@ CardLayout CandidateCards::layout() const
     const QSizeF markSize = kit.image(QStringLiteral("bigCheck.png")).size() / 2.3;
     l.mark = QRectF((W - markSize.width()) / 2, (H - 110) / 2 - 90 - markSize.height() / 2, markSize.width(),
         markSize.height());
-    l.picture = QRectF(0, 0, W, H - 240);
-    l.name = QRectF((W - 130) / 2, H - 240 + 50, 130, 30);
-    l.details = QRectF((W - 200) / 2, l.name.bottom() - 5, 200, 20);
+
+    // Top to bottom: the picture, the row of dislike, profile and like buttons, the nickname and the details
+    // line. The picture is never higher than wide (a square picture fills it without a margin inside); what
+    // the card has to spare goes into the gaps, so the footer keeps its proportions on every screen height.
     const QSizeF profSize = kit.halfSize(QStringLiteral("profilebutton.png")) / 1.2;
-    l.profButton = QRectF((W - profSize.width()) / 2, H - 240 + 10, profSize.width(), profSize.height());
     const QSizeF xSize = kit.halfSize(QStringLiteral("dislikebutton.png")) * 1.3;
-    l.dislikeButton = QRectF(l.profButton.x() - 50, H - 240 + 15, xSize.width(), xSize.height());
     const QSizeF checkSize = kit.halfSize(QStringLiteral("likebutton.png")) * 1.3;
-    l.likeButton = QRectF(l.profButton.x() + 50, H - 240 + 15, checkSize.width(), checkSize.height());
+    const double row = std::max({ profSize.height(), xSize.height(), checkSize.height() });
+    constexpr double kNameHeight = 30;
+    constexpr double kDetailsHeight = 20;
+    constexpr double kDetailsRise = 5; // the details line starts this far above the nickname's bottom
+    const double pictureHeight = std::min(H - 240, W);
+    const double footer = row + kNameHeight - kDetailsRise + kDetailsHeight;
+    const double spare = std::max(0.0, l.card.height() - pictureHeight - footer);
+    const double above = 0.2 * spare;
+    const double underPicture = 0.3 * spare;
+    const double underButtons = 0.15 * spare;
+
+    l.picture = QRectF(0, above, W, pictureHeight);
+    const double rowTop = l.picture.bottom() + underPicture;
+    l.profButton = QRectF((W - profSize.width()) / 2, rowTop + (row - profSize.height()) / 2,
+        profSize.width(), profSize.height());
+    // The outer buttons lie 10 points beside the profile button.
+    l.dislikeButton = QRectF(l.profButton.x() - 10 - xSize.width(), rowTop + (row - xSize.height()) / 2,
+        xSize.width(), xSize.height());
+    l.likeButton = QRectF(l.profButton.right() + 10, rowTop + (row - checkSize.height()) / 2,
+        checkSize.width(), checkSize.height());
+    l.name = QRectF((W - 130) / 2, rowTop + row + underButtons, 130, kNameHeight);
+    l.details = QRectF((W - 200) / 2, l.name.bottom() - kDetailsRise, 200, kDetailsHeight);
     return l;
 }
 
@@ -149,6 +171,9 @@ void CandidateCards::buildHeartView()
     m_matchChatButton->setName(QStringLiteral("matchChatButton"));
     m_matchChatButton->setImage(kit.image(QStringLiteral("chatbubbles.png")));
     m_matchChatButton->setImage(kit.image(QStringLiteral("chatbubbleSel.png")), ControlState::Selected);
+    // The bubbles are drawn 30 × 30 points like the gear opposite, so they end 10 points inside the bar's
+    // edge (at their natural size they would run past it).
+    m_matchChatButton->setImageEdgeInsets({ 15, 15, 15, 15 });
     m_matchChatButton->addTarget(
         ControlEvent::TouchUpInside, [this](Control &) { m_vc.matchList().gotoMyMatches(); });
     bar->addSubview(m_matchChatButton);
@@ -398,7 +423,8 @@ void CandidateCards::touchesMoved(Card &card, const Touch &touch)
         m_vc.toolkit().image(left ? QStringLiteral("bigX.png") : QStringLiteral("bigCheck.png")));
     const QPointF cardCentre = card.view->center();
     m_vc.toolkit().animator().removeAnimations(*card.picture, AnimProperty::Frame);
-    card.picture->setCenter(QPointF(cardCentre.x() + p.x() - m_startLocation.x(), cardCentre.y() - 131));
+    card.picture->setCenter(
+        QPointF(cardCentre.x() + p.x() - m_startLocation.x(), layout().picture.center().y()));
 }
 
 void CandidateCards::touchesEnded(Card &card, const Touch &)
@@ -444,11 +470,11 @@ void CandidateCards::profilePicPressAnimation(const Ref<View> &picture)
 void CandidateCards::profilePicReleaseAnimation(const Ref<View> &picture)
 {
     const ScreenState &s = m_vc.screenState();
+    const QRectF rest = layout().picture;
     Animator &animator = m_vc.toolkit().animator();
     animator.spring(picture, AnimProperty::Scale, { 1.0, 1.0, 0, 0 }, 15, 60, kPicScaleKey);
-    animator.animate(0.25, [&](AnimationChanges &c) {
-        c.setCenter(picture, QPointF(s.screenWidth / 2, (s.screenHeight - 240) / 2));
-    });
+    animator.animate(0.25,
+        [&](AnimationChanges &c) { c.setCenter(picture, QPointF(s.screenWidth / 2, rest.center().y())); });
 }
 
 } // namespace vk

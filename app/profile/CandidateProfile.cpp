@@ -25,6 +25,9 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+#include <algorithm>
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcCandidate, "vk.candidate")
 
 namespace vk {
@@ -115,7 +118,12 @@ void CandidateProfile::openCardProfile(Card &card, const Ref<Button> &sender)
     if (info)
         info->removeFromSuperview();
     const double above = H < 500 ? 50 : 60;
-    info = makeInfoText(QRectF(5, card.details->frame().bottom() - above, W - 10, 60), candidate->infoText);
+    // The text ends above the buttons' row of the open profile (on low screens it would run under them).
+    const double pictureHeight = card.picture->frame().height();
+    const double buttonsTop = H - 105 - card.view->frame().y();
+    const double infoHeight = std::clamp(buttonsTop - 5 - (pictureHeight + 25), 0.0, 60.0);
+    info = makeInfoText(
+        QRectF(5, card.details->frame().bottom() - above, W - 10, infoHeight), candidate->infoText);
     info->setName(QStringLiteral("infoText%1").arg(card.number));
     View::Shadow shadow;
     shadow.color = Qt::white;
@@ -138,9 +146,7 @@ void CandidateProfile::openCardProfile(Card &card, const Ref<Button> &sender)
     bg = copy;
     card.view->insertSubviewAbove(bg, card.picture.get());
 
-    const double pictureHeight = card.picture->frame().height();
     const QRectF prof = card.profButton->frame();
-    const double buttonsTop = H - 105 - card.view->frame().y();
     cards.rmTitleLabel()->setText(candidate->displayName);
     const Ref<TextView> infoView = info;
     kit.animator().animate(0.3, [&](AnimationChanges &c) {
@@ -176,31 +182,47 @@ void CandidateProfile::closeCardProfile(const Ref<Button> &sender)
         if (sender && sender == cards.card(n).profButton)
             card = &cards.card(n);
     }
-    const Ref<TextView> info = card && card->number == 2 ? m_infoText2 : m_infoText1;
-    kit.animator().animate(0.3, [&](AnimationChanges &c) {
-        for (const Ref<View> &v : { Ref<View>(m_profGalleryScroll), m_bgPic1, m_bgPic2 }) {
-            if (v)
-                c.setAlpha(v, 0);
-        }
-        for (int n : { 1, 2 })
-            c.setAlpha(cards.card(n).picture, 1);
-        if (card) {
-            c.setFrame(card->profButton, l.profButton);
-            c.setFrame(card->likeButton, l.likeButton);
-            c.setFrame(card->dislikeButton, l.dislikeButton);
-            c.setScale(card->picture, 1);
-            c.setOrigin(card->picture, l.picture.topLeft());
-            c.setFrame(card->name, l.name);
-            c.setAlpha(card->name, 1);
-            c.setFrame(card->details, l.details);
-            if (info)
+    // Every card's info text goes, not only the sender's: none may stay behind a card's buttons.
+    std::vector<Ref<TextView>> infos;
+    for (int n : { 1, 2 }) {
+        const Ref<TextView> &info = n == 2 ? m_infoText2 : m_infoText1;
+        if (info && info->superview() == cards.card(n).view.get())
+            infos.push_back(info);
+    }
+    kit.animator().animate(
+        0.3,
+        [&](AnimationChanges &c) {
+            for (const Ref<View> &v :
+                { Ref<View>(m_profGalleryScroll), m_profGalleryPages, m_bgPic1, m_bgPic2 }) {
+                if (v)
+                    c.setAlpha(v, 0);
+            }
+            for (int n : { 1, 2 })
+                c.setAlpha(cards.card(n).picture, 1);
+            if (card) {
+                c.setFrame(card->profButton, l.profButton);
+                c.setFrame(card->likeButton, l.likeButton);
+                c.setFrame(card->dislikeButton, l.dislikeButton);
+                c.setScale(card->picture, 1);
+                c.setOrigin(card->picture, l.picture.topLeft());
+                c.setFrame(card->name, l.name);
+                c.setAlpha(card->name, 1);
+                c.setFrame(card->details, l.details);
+            }
+            for (const Ref<TextView> &info : infos)
                 c.setAlpha(info, 0);
-        }
-        if (m_closeProfileButton)
-            c.setAlpha(m_closeProfileButton, 0);
-        if (cards.matchChatButton())
-            c.setAlpha(cards.matchChatButton(), 1);
-    });
+            if (m_closeProfileButton)
+                c.setAlpha(m_closeProfileButton, 0);
+            if (cards.matchChatButton())
+                c.setAlpha(cards.matchChatButton(), 1);
+        },
+        [this, infos](bool) {
+            // Unless the profile opened again meanwhile, the faded texts are taken off the cards.
+            if (m_vc.screenState().viewMode != kMatch)
+                return;
+            for (const Ref<TextView> &info : infos)
+                info->removeFromSuperview();
+        });
     if (cards.rmTitleLabel())
         cards.rmTitleLabel()->setText(QStringLiteral("VakoMatch"));
 }
@@ -221,7 +243,10 @@ void CandidateProfile::removeGalleryStrip()
     ++m_strip;
     if (m_profGalleryScroll)
         m_profGalleryScroll->removeFromSuperview();
+    if (m_profGalleryPages)
+        m_profGalleryPages->removeFromSuperview();
     m_profGalleryScroll.reset();
+    m_profGalleryPages.reset();
 }
 
 void CandidateProfile::populateProfGallery(
@@ -230,70 +255,116 @@ void CandidateProfile::populateProfGallery(
     removeGalleryStrip();
     Toolkit &kit = m_vc.toolkit();
     const double W = m_vc.screenState().screenWidth;
-    const QRectF p = picture->frame();
-    m_profGalleryScroll = ScrollView::create(QRectF(0, p.y(), W - p.x(), p.height()));
+    // The strip lies over the picture as it is shown (scaled about its centre).
+    const QRectF frame = picture->frame();
+    const QSizeF shown(frame.width() * picture->transform().sx, frame.height() * picture->transform().sy);
+    const QRectF p(frame.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
+    const double height = p.height();
+
+    // The profile picture, then the gallery pictures in list order: one picture per page, each page as wide
+    // as the screen and as high as the picture, the picture fitted inside it.
+    QStringList addresses;
+    for (const QString &item : pictures.split(QLatin1Char(','))) {
+        if (item.size() > kShortestItem)
+            addresses << item;
+    }
+    const int pages = 1 + int(addresses.size());
+    m_profGalleryScroll = ScrollView::create(QRectF(0, p.y(), W, height));
     m_profGalleryScroll->setName(QStringLiteral("profGalleryScroll"));
-    m_profGalleryScroll->setBackgroundColor(Qt::white);
-    m_profGalleryScroll->setClipsToBounds(false);
+    // Clear, so that around a narrow picture the view behind shows (a card's white, the profile view's grey).
+    m_profGalleryScroll->setBackgroundColor(Qt::transparent);
+    m_profGalleryScroll->setPagingEnabled(true);
     m_profGalleryScroll->setShowsHorizontalScrollIndicator(false);
+    m_profGalleryScroll->setContentSize(QSizeF(pages * W, height));
     container->addSubview(m_profGalleryScroll);
 
-    const Image first = picture->image();
-    QRectF firstFrame(0, 0, p.width(), p.height());
-    if (first.size().height() > p.height()) {
-        const double width = first.size().width() * p.height() / first.size().height();
-        firstFrame = QRectF((W - width) / 2, 0, width, p.height());
-        if (width > W - 20)
-            firstFrame = QRectF(10, 0, W - 20, p.height());
-    }
-    auto firstView = ImageView::create(first, firstFrame);
-    firstView->setName(QStringLiteral("stripPicture"));
-    firstView->setContentMode(ContentMode::AspectFit);
-    firstView->setAlpha(0);
-    m_profGalleryScroll->addSubview(firstView);
-    kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(firstView, 1); });
-    m_stripX = firstFrame.right() + 5;
+    auto page = [&](int index, const Image &image) {
+        auto view = ImageView::create(image, QRectF(index * W, 0, W, height));
+        view->setName(QStringLiteral("stripPicture"));
+        view->setContentMode(ContentMode::AspectFit);
+        view->setAlpha(0);
+        m_profGalleryScroll->addSubview(view);
+        return view;
+    };
+    const Ref<ImageView> first = page(0, picture->image());
+    kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(first, 1); });
     picture->setAlpha(0);
 
+    if (pages > 1)
+        addPageDots(*container, pages, m_profGalleryScroll->frame().bottom());
+
     const quint64 strip = m_strip;
-    const double height = p.height();
-    for (const QString &item : pictures.split(QLatin1Char(','))) {
-        if (item.size() <= kShortestItem)
-            continue;
-        auto holder = ImageView::create(Image(), QRectF(m_stripX, 0, 100, 100));
-        holder->setName(QStringLiteral("stripPicture"));
-        holder->setAlpha(0);
-        m_profGalleryScroll->addSubview(holder);
-        const QUrl url = QUrl::fromUserInput(item);
-        RunLoop &loop = m_vc.platform().runLoop;
-        m_vc.platform().pictures.download(
-            url, [this, &loop, holder, height, strip](std::optional<QByteArray> data) {
-                if (!data)
+    RunLoop &loop = m_vc.platform().runLoop;
+    for (int i = 0; i < addresses.size(); ++i) {
+        const Ref<ImageView> holder = page(i + 1, Image());
+        m_vc.platform().pictures.download(QUrl::fromUserInput(addresses.at(i)),
+            [this, &loop, holder, strip](std::optional<QByteArray> data) {
+                if (!data) {
+                    placeStripPicture(holder, QImage(), strip);
                     return;
+                }
                 // Decoding a large picture is work for a background thread; the views change on the main one.
                 loop.background<QImage>([bytes = *data] { return QImage::fromData(bytes); },
-                    [this, holder, height, strip](QImage image) {
-                        if (!image.isNull())
-                            placeStripPicture(holder, image, height, strip);
-                    });
+                    [this, holder, strip](QImage image) { placeStripPicture(holder, image, strip); });
             });
     }
 }
 
-void CandidateProfile::placeStripPicture(
-    const Ref<ImageView> &holder, const QImage &image, double height, quint64 strip)
+void CandidateProfile::addPageDots(View &container, int pages, double stripBottom)
+{
+    // A dark rounded bar over the foot of the strip holds one dot per page; it reads on any picture and on
+    // the white around a narrow one.
+    const double W = m_vc.screenState().screenWidth;
+    constexpr double kDot = 7;
+    constexpr double kStep = 13; // from one dot's left edge to the next one's
+    constexpr double kPadding = 6;
+    const double width = (pages - 1) * kStep + kDot + 2 * kPadding;
+    const double height = kDot + 2 * kPadding;
+    m_profGalleryPages = View::create(QRectF((W - width) / 2, stripBottom - height - 8, width, height));
+    m_profGalleryPages->setName(QStringLiteral("profGalleryPages"));
+    m_profGalleryPages->setBackgroundColor(QColor(0, 0, 0, 90));
+    m_profGalleryPages->setCornerRadius(height / 2);
+    m_profGalleryPages->setUserInteractionEnabled(false);
+    for (int i = 0; i < pages; ++i) {
+        auto dot = View::create(QRectF(kPadding + i * kStep, kPadding, kDot, kDot));
+        dot->setName(QStringLiteral("profGalleryPage%1").arg(i + 1));
+        dot->setCornerRadius(kDot / 2);
+        m_profGalleryPages->addSubview(dot);
+    }
+    container.addSubview(m_profGalleryPages);
+    showCurrentPage();
+    m_profGalleryScroll->onDidScroll = [this](ScrollView &) { showCurrentPage(); };
+}
+
+int CandidateProfile::currentStripPage() const
+{
+    if (!m_profGalleryScroll)
+        return 0;
+    const double width = std::max(1.0, m_profGalleryScroll->frame().width());
+    const int last = int(std::lround(m_profGalleryScroll->contentSize().width() / width)) - 1;
+    return std::clamp(
+        int(std::lround(m_profGalleryScroll->contentOffset().x() / width)), 0, std::max(0, last));
+}
+
+void CandidateProfile::showCurrentPage()
+{
+    if (!m_profGalleryPages)
+        return;
+    const int current = currentStripPage();
+    const auto &dots = m_profGalleryPages->subviews();
+    for (int i = 0; i < int(dots.size()); ++i) {
+        dots.at(size_t(i))->setBackgroundColor(i == current ? QColor(Qt::white) : QColor(255, 255, 255, 110));
+    }
+}
+
+void CandidateProfile::placeStripPicture(const Ref<ImageView> &holder, const QImage &image, quint64 strip)
 {
     if (strip != m_strip || !m_profGalleryScroll)
         return; // the strip was replaced or removed meanwhile
-    holder->setImage(Image::fromImage(image));
-    const double ratio = image.height() > 0 ? double(image.width()) / double(image.height()) : 0;
-    if (ratio > 0) {
-        holder->setFrame(QRectF(m_stripX, 0, ratio * height, height));
-        m_stripX += ratio * height + 5;
-    }
-    holder->setContentMode(ContentMode::AspectFit);
+    // A picture that cannot be fetched or decoded shows the missing-picture image: no page stays blank.
+    holder->setImage(
+        image.isNull() ? m_vc.toolkit().image(QStringLiteral("missingimage.png")) : Image::fromImage(image));
     m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(holder, 1); });
-    m_profGalleryScroll->setContentSize(QSizeF(m_stripX, m_profGalleryScroll->contentSize().height()));
 }
 
 // --- a chat partner's profile ---------------------------------------------------------------------------
@@ -411,6 +482,9 @@ void CandidateProfile::expandMatchProfile(const Ref<Button> &sender)
         c.setScale(m_matchProfilePic, 0.93);
         c.setY(m_matchProfilePic, 80);
         c.setAlpha(m_profNameLabel, 0);
+        // The profile button has opened the profile; the info text moves into its place.
+        if (m_matchProfButton)
+            c.setAlpha(m_matchProfButton, 0);
         c.setY(m_profDetLabel, pictureBottom + 15);
         c.setY(info, pictureBottom + 15 + m_profDetLabel->frame().height());
         c.setAlpha(info, 1);

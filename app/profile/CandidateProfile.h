@@ -29,6 +29,8 @@ public:
     [[nodiscard]] const Ref<View> &matchProfileView() const { return m_matchProfileView; }
     [[nodiscard]] const SearchMatch &currProfMatch() const { return m_currProfMatch; }
     [[nodiscard]] const Ref<ScrollView> &profGalleryScroll() const { return m_profGalleryScroll; }
+    // The page of the picture strip in view, from 0.
+    [[nodiscard]] int currentStripPage() const;
 
     // Opens or closes a full profile, depending on the view mode; `sender` names the card.
     void showProfile(const Ref<Button> &sender);
@@ -56,7 +58,11 @@ private:
     void expandMatchProfile(const Ref<Button> &sender);
     void populateProfGallery(
         const Ref<View> &container, const Ref<ImageView> &picture, const QString &pictures);
-    void placeStripPicture(const Ref<ImageView> &holder, const QImage &image, double height, quint64 strip);
+    // Shows a downloaded picture on its page; a null picture shows the missing-picture image.
+    void placeStripPicture(const Ref<ImageView> &holder, const QImage &image, quint64 strip);
+    // The page dots over the foot of the strip, one per picture, the current page's white.
+    void addPageDots(View &container, int pages, double stripBottom);
+    void showCurrentPage();
     [[nodiscard]] Ref<TextView> makeInfoText(const QRectF &frame, const QString &text) const;
 
     ViewController &m_vc;
@@ -71,8 +77,8 @@ private:
     Ref<View> m_bgPic1;
     Ref<View> m_bgPic2;
     Ref<ScrollView> m_profGalleryScroll;
+    Ref<View> m_profGalleryPages;
     Ref<Button> m_closeProfileButton;
-    double m_stripX = 0;
     quint64 m_strip = 0; // which strip a picture download belongs to
 };
 

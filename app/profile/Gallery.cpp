@@ -36,6 +36,8 @@ bool isReminderCount(int counter)
 void Gallery::buildSlots(View &step2, float top)
 {
     m_slots.build(step2, top, [this](Button &b) { startUploadGalleryPic(b); });
+    if (!m_vc.member().myGalleryArray.isEmpty())
+        m_slots.hideAddPhotoButton(false);
 }
 
 void Gallery::forgetSlots()
@@ -305,8 +307,10 @@ void Gallery::deleteImageSuccess(const HttpResponse &response)
     m_slots.endDeleteSpinner();
     if (!m_vc.member().myGalleryArray.isEmpty())
         populateGallery();
-    else
+    else {
         m_slots.clear();
+        m_slots.resetAddPhotoButton();
+    }
 }
 
 void Gallery::deleteImageFailed(const HttpError &error)

@@ -18,6 +18,7 @@ const QString kEmptyCaption = QStringLiteral("Legg til bilde");
 const QString kFilledCaption = QStringLiteral("Slett");
 constexpr double kBasicDuration = 0.4; // the animation engine's plain animations
 constexpr int kSpinnerTag = 100;
+constexpr double kCaptionHeight = 25;
 } // namespace
 
 double GallerySlots::slotSide() const
@@ -51,19 +52,8 @@ void GallerySlots::build(View &step2, double top, std::function<void(Button &)> 
     const double W = m_vc.screenState().screenWidth;
     const double H = m_vc.screenState().screenHeight;
     const double S = slotSide();
-    // The add button and the gallery area start just under the label, the slots 10 points lower.
+    // The gallery area starts just under the label, the slots 10 points lower.
     const double areaTop = top - 10;
-
-    const QSizeF addSize = kit.halfSize(QStringLiteral("addphotobutton.png"));
-    m_addPhotoButton = kit.halfSizeImageButton(
-        QStringLiteral("addphotobutton.png"), QPointF((W - addSize.width()) / 2, areaTop));
-    m_addPhotoButton->setName(QStringLiteral("addPhotoButton"));
-    m_addPhotoButton->setTag(0);
-    m_addPhotoButton->addTarget(
-        ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
-    m_addPhotoButton->addTarget(
-        ControlEvent::TouchUpInside, [onTouch](Control &b) { onTouch(static_cast<Button &>(b)); });
-    step2.addSubview(m_addPhotoButton);
 
     auto area = ScrollView::create(QRectF(5, areaTop, W - 10, (H < 600 ? H - 100 : H - 130) - areaTop));
     area->setName(QStringLiteral("pictureScrollView"));
@@ -84,8 +74,8 @@ void GallerySlots::build(View &step2, double top, std::function<void(Button &)> 
         area->addSubview(slot);
         m_gallButtons[i] = slot;
 
-        auto caption = makeButton(
-            QRectF(x, 10 + S + 3, S, 25), QStringLiteral("gallSubButton%1").arg(i + 1), i, onTouch);
+        auto caption = makeButton(QRectF(x, 10 + S + 3, S, kCaptionHeight),
+            QStringLiteral("gallSubButton%1").arg(i + 1), i, onTouch);
         caption->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("E4E4E4")));
         caption->setTitle(kEmptyCaption);
         caption->setTitleColor(Qt::darkGray);
@@ -93,6 +83,23 @@ void GallerySlots::build(View &step2, double top, std::function<void(Button &)> 
         area->addSubview(caption);
         m_gallSubButtons[i] = caption;
     }
+
+    // The add button lies on the area, centred under the captions (in the middle of the room left there, at
+    // most 12 points down), where nothing covers it. It stands for the first slot, so it is shown only while
+    // the gallery is empty; the area clips it away once it has moved down.
+    const QSizeF addSize = kit.halfSize(QStringLiteral("addphotobutton.png"));
+    const double captionsBottom = 10 + S + 3 + kCaptionHeight;
+    const double room = area->frame().height() - captionsBottom - addSize.height();
+    m_addPhotoButton = kit.halfSizeImageButton(QStringLiteral("addphotobutton.png"),
+        QPointF(
+            (area->frame().width() - addSize.width()) / 2, captionsBottom + std::clamp(room / 2, 0.0, 12.0)));
+    m_addPhotoButton->setName(QStringLiteral("addPhotoButton"));
+    m_addPhotoButton->setTag(0);
+    m_addPhotoButton->addTarget(
+        ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
+    m_addPhotoButton->addTarget(
+        ControlEvent::TouchUpInside, [onTouch](Control &b) { onTouch(static_cast<Button &>(b)); });
+    area->addSubview(m_addPhotoButton);
 }
 
 void GallerySlots::forget()
@@ -100,8 +107,6 @@ void GallerySlots::forget()
     ++m_generation;
     if (m_pictureScrollView)
         m_pictureScrollView->removeFromSuperview();
-    if (m_addPhotoButton)
-        m_addPhotoButton->removeFromSuperview();
     m_pictureScrollView.reset();
     m_addPhotoButton.reset();
     m_deleteSpinner.reset();
@@ -158,6 +163,11 @@ void GallerySlots::populate(const QList<GalleryImage> &gallery)
         m_pictureScrollView->bringSubviewToFront(m_gallButtons[i].get());
         m_pictureScrollView->bringSubviewToFront(m_gallSubButtons[i].get());
     }
+    // A gallery with pictures has no add button (the empty slots add); one emptied again shows it.
+    if (gallery.isEmpty())
+        resetAddPhotoButton();
+    else
+        hideAddPhotoButton(false);
 }
 
 void GallerySlots::placePicture(int index, int generation, std::optional<QImage> picture)
@@ -189,15 +199,30 @@ void GallerySlots::moveAddPhotoButton()
     if (!step2 || !exists())
         return;
     step2->bringSubviewToFront(m_pictureScrollView.get());
-    m_vc.toolkit().animator().basic(m_addPhotoButton, AnimProperty::Translation,
-        { 0, m_pictureScrollView->frame().height(), 0, 0 }, kBasicDuration, Curve::EaseInOut,
-        QStringLiteral("pos"));
+    hideAddPhotoButton(true);
+}
+
+void GallerySlots::hideAddPhotoButton(bool animated)
+{
+    if (!exists())
+        return;
+    // Down by the area's height it lies outside the area, which clips it; it takes no touches there.
+    const double down = m_pictureScrollView->frame().height();
+    m_addPhotoButton->setUserInteractionEnabled(false);
+    if (animated) {
+        m_vc.toolkit().animator().basic(m_addPhotoButton, AnimProperty::Translation, { 0, down, 0, 0 },
+            kBasicDuration, Curve::EaseInOut, QStringLiteral("pos"));
+    } else {
+        m_vc.toolkit().animator().removeAnimations(*m_addPhotoButton, AnimProperty::Translation);
+        m_addPhotoButton->setTransform(Transform::translation(0, down));
+    }
 }
 
 void GallerySlots::resetAddPhotoButton()
 {
     if (!exists())
         return;
+    m_addPhotoButton->setUserInteractionEnabled(true);
     m_vc.toolkit().animator().basic(m_addPhotoButton, AnimProperty::Translation, { 0, 0, 0, 0 },
         kBasicDuration, Curve::EaseInOut, QStringLiteral("pos"));
 }

@@ -1,5 +1,5 @@
 // The four gallery slots of the wizard's picture step: the gallery area, the slot buttons, their caption
-// buttons and the add-picture button, and how they are filled from the member's gallery.
+// buttons and the add-picture button under them, and how they are filled from the member's gallery.
 #pragma once
 
 #include "app/model/Records.h"
@@ -43,10 +43,12 @@ public:
     void showPlaceholders();
     // Fills the slots from `gallery`: each shown record's picture is fetched and fades in when it arrives.
     void populate(const QList<GalleryImage> &gallery);
-    // Brings the area to the front and moves the add button down by the area's height.
+    // Brings the area to the front and moves the add button down by the area's height, out of sight.
     void moveAddPhotoButton();
     // Moves the add button back under the slot row (the gallery became empty again).
     void resetAddPhotoButton();
+    // Moves the add button down out of the area, which clips it, and out of touch's way.
+    void hideAddPhotoButton(bool animated);
 
     // A small grey spinner in the middle of the area while a deletion is under way.
     void startDeleteSpinner();

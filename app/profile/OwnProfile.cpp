@@ -77,6 +77,9 @@ void OwnProfile::buildProfileView()
     m_profChatButton->setImage(kit.image(QStringLiteral("chatbubbles.png")));
     m_profChatButton->setImage(kit.image(QStringLiteral("chatbubbleSel.png")), ControlState::Selected);
     m_profChatButton->setImageMirrored(true);
+    // Drawn 30 × 30 points, 10 points inside the bar's left edge (at their natural size the bubbles would
+    // run past it).
+    m_profChatButton->setImageEdgeInsets({ 15, 15, 15, 15 });
     m_profChatButton->addTarget(
         ControlEvent::TouchUpInside, [this](Control &) { m_vc.matchList().gotoMyMatches(); });
     bar->addSubview(m_profChatButton);

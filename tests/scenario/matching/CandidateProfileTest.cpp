@@ -24,11 +24,25 @@ QByteArray png(int width, int height)
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+// A finger across the strip from its centre by `dx`, in four moves, then lifted; the snap then runs out.
+void dragStrip(AppHarness &app, const Ref<View> &strip, double dx)
+{
+    const QPointF start = strip->rectInRoot().center();
+    TouchRouter &touches = app.screen().touches();
+    touches.touchBegan(start);
+    for (int i = 1; i <= 4; ++i)
+        touches.touchMoved(start + QPointF(dx * i / 4, 0));
+    touches.touchEnded(start + QPointF(dx, 0));
+    app.clock().runPending();
+    app.advance(0.5);
+}
 } // namespace
 
-TEST(CandidateProfile, TheStripShowsTheProfilePictureThenTheGalleryInArrivalOrder)
+TEST(CandidateProfile, TheStripPagesThroughTheProfilePictureAndTheGalleryOnePictureAPage)
 {
     auto app = matchingApp();
+    const double W = app->screen().width();
     const QString a = QStringLiteral("http://match.test/php/images/g1.jpg");
     const QString b = QStringLiteral("http://match.test/php/images/g2.jpg");
     ListedUser u { QStringLiteral("x") };
@@ -38,20 +52,51 @@ TEST(CandidateProfile, TheStripShowsTheProfilePictureThenTheGalleryInArrivalOrde
     searchFromOslo(*app, { u });
     ASSERT_TRUE(app->tap(app->vc().cards().card(2).profButton));
     app->advance(0.4);
-    const Ref<ScrollView> strip = app->vc().candidateProfile().profGalleryScroll();
+    CandidateProfile &profile = app->vc().candidateProfile();
+    const Ref<ScrollView> strip = profile.profGalleryScroll();
     ASSERT_TRUE(strip);
     ASSERT_EQ(strip->subviews().size(), 3u) << "the profile picture and two gallery pictures";
-    const double h = strip->frame().height();
-    const double firstRight = strip->subviews().at(0)->frame().right();
+    EXPECT_TRUE(strip->isPagingEnabled());
+    EXPECT_EQ(strip->frame().width(), W);
+    EXPECT_EQ(strip->contentSize().width(), 3 * W);
 
-    // The second address answers first, and is placed first; a picture that cannot be decoded stays empty.
+    // Pages in list order whatever order the downloads end in, each one page wide and the strip's height; a
+    // picture that cannot be decoded shows the missing-picture image rather than an empty page.
     app->pictures().answerDownload(QUrl(b), png(200, 100));
     app->pictures().answerDownload(QUrl(a), QByteArray("no picture"));
     app->advance(0.4);
-    const auto &items = strip->subviews();
-    EXPECT_EQ(items.at(2)->frame(), QRectF(firstRight + 5, 0, 2 * h, h));
-    EXPECT_EQ(items.at(1)->frame().size(), QSizeF(100, 100));
-    EXPECT_EQ(strip->contentSize().width(), firstRight + 5 + 2 * h + 5);
+    const double h = strip->frame().height();
+    const auto &pages = strip->subviews();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pages.at(size_t(i))->frame(), QRectF(i * W, 0, W, h));
+        EXPECT_FALSE(std::static_pointer_cast<ImageView>(pages.at(size_t(i)))->image().isNull());
+    }
+    EXPECT_EQ(std::static_pointer_cast<ImageView>(pages.at(2))->image().size(), QSizeF(200, 100));
+
+    // A drag past half a page turns one page and snaps; a short one springs back; the dots follow.
+    const auto currentDot = [&] {
+        const auto &dots = app->find(QStringLiteral("profGalleryPages"))->subviews();
+        int white = -1;
+        for (int i = 0; i < int(dots.size()); ++i) {
+            if (dots.at(size_t(i))->backgroundColor() == QColor(Qt::white))
+                white = white < 0 ? i : -2; // two white dots would be a fault
+        }
+        return white;
+    };
+    EXPECT_EQ(currentDot(), 0);
+    const struct
+    {
+        double dx;
+        int page;
+    } drags[] = { { -0.6 * W, 1 }, { -0.2 * W, 1 }, { -0.6 * W, 2 }, { -0.6 * W, 2 }, { 0.6 * W, 1 } };
+    for (const auto &drag : drags) {
+        SCOPED_TRACE(drag.dx);
+        dragStrip(*app, strip, drag.dx);
+        EXPECT_EQ(strip->contentOffset().x(), drag.page * W);
+        EXPECT_EQ(profile.currentStripPage(), drag.page);
+        EXPECT_EQ(currentDot(), drag.page);
+    }
 
     // Closing the profile puts the card back.
     ASSERT_TRUE(app->tap(QStringLiteral("closeProfileButton")));
@@ -109,4 +154,9 @@ TEST(CandidateProfile, AChatPartnersProfileNeedsMoreThanTenCharacters)
     EXPECT_EQ(app->find<Label>(QStringLiteral("profDetLabel"))->text(), QStringLiteral("20 år"))
         << "no fix yet";
     EXPECT_TRUE(app->vc().candidateProfile().profGalleryScroll());
+    // The opened profile's info text takes the place under the distance line; nothing lies over it.
+    const Ref<View> button = app->find(QStringLiteral("matchProfButton"));
+    const Ref<View> info = app->find(QStringLiteral("infoText1"));
+    ASSERT_TRUE(button && info);
+    EXPECT_FALSE(button->isVisibleOnScreen() && button->rectInRoot().intersects(info->rectInRoot()));
 }

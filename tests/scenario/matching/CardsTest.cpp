@@ -163,3 +163,52 @@ TEST(Cards, APictureThatCannotBeFetchedShowsThePlaceholderAndTheSearchingScreenG
     EXPECT_EQ(front.picture->image().name(), QStringLiteral("missingimage.png"));
     EXPECT_EQ(front.picture->alpha(), 1);
 }
+
+// On every screen the card's parts keep apart: the picture under the top bar and above the row of buttons,
+// the three buttons beside each other and above the nickname and details line, all of it above the tab bar.
+// The open full profile keeps its info text above its buttons, and closing it leaves no text on the card.
+TEST(Cards, TheFooterKeepsPictureButtonsNameAndDetailsApartOnEveryScreen)
+{
+    for (const QSizeF size : { QSizeF(320, 568), QSizeF(375, 667), QSizeF(414, 736) }) {
+        SCOPED_TRACE(size.width());
+        auto app = matchingApp(size);
+        searchFromOslo(*app, candidates(2));
+        CandidateCards &cards = app->vc().cards();
+        const Card &card = cards.card(cards.activeView());
+        const QRectF picture = card.picture->rectInRoot();
+        const QRectF name = card.name->rectInRoot();
+        const QRectF details = card.details->rectInRoot();
+        const std::pair<const char *, QRectF> buttons[] = { { "dislike", card.dislikeButton->rectInRoot() },
+            { "profile", card.profButton->rectInRoot() }, { "like", card.likeButton->rectInRoot() } };
+
+        // A square picture fills its place, which starts a little below the 70-point top bar.
+        EXPECT_LE(picture.height(), picture.width());
+        EXPECT_GE(picture.top(), 70 + 8);
+        for (size_t i = 0; i < std::size(buttons); ++i) {
+            const auto &[what, b] = buttons[i];
+            SCOPED_TRACE(what);
+            EXPECT_GE(b.top(), picture.bottom() + 8);
+            EXPECT_LE(b.bottom(), name.top());
+            EXPECT_FALSE(b.intersects(details));
+            for (size_t j = i + 1; j < std::size(buttons); ++j)
+                EXPECT_GE(buttons[j].second.left(), b.right() + 8) << buttons[j].first;
+        }
+        EXPECT_LE(details.bottom(), size.height() - 40);
+
+        // A long info text in the open profile stops above the buttons.
+        const int entry = cards.activeView() == 2 ? cards.matchCounter() - 1 : cards.matchCounter();
+        app->member().searchMatchesArray[entry].infoText
+            = QStringLiteral("Liker fjellturer, hytteliv og bålkaffe. ").repeated(8);
+        ASSERT_TRUE(app->tap(card.profButton));
+        app->advance(0.5);
+        const QString infoName = QStringLiteral("infoText%1").arg(card.number);
+        const Ref<View> info = app->find(infoName);
+        ASSERT_TRUE(info);
+        for (const auto &b : { card.dislikeButton, card.profButton, card.likeButton })
+            EXPECT_LE(info->rectInRoot().bottom(), b->rectInRoot().top());
+        ASSERT_TRUE(app->tap(QStringLiteral("closeProfileButton")));
+        app->advance(0.6);
+        const Ref<View> left = app->find(infoName);
+        EXPECT_FALSE(left && left->isVisibleOnScreen());
+    }
+}

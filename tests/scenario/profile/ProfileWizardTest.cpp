@@ -1,6 +1,7 @@
 // The set-up wizard: its slides, the checks of step 3, what is sent, and the text-editing rules.
 #include "app/profile/ProfileWizard.h"
 #include "ProfileFixture.h"
+#include "app/profile/Gallery.h"
 #include "app/profile/InfoStep.h"
 #include "app/profile/OwnProfile.h"
 #include "app/profile/VakoMatchEntry.h"
@@ -272,5 +273,43 @@ TEST(ProfileWizard, TheLukkKeyComesWithTheAgeFieldWhereItCanBePressed)
         ASSERT_TRUE(step.displayNameText()->becomeFirstResponder());
         EXPECT_FALSE(step.keyboardDoneButton());
         EXPECT_FALSE(app->find(QStringLiteral("keyboardDoneButton")));
+    }
+}
+
+// The round add button of the pictures' step lies in sight under the slots' captions and above "Neste" on
+// every screen, and a touch on it reaches it, not a slot. It stands for the first slot: it goes once the
+// gallery has a picture and comes back when the gallery is empty again.
+TEST(ProfileWizard, TheAddPictureButtonIsInSightAndTakesItsOwnTouchOnEveryScreen)
+{
+    for (const QSizeF size : { QSizeF(320, 568), QSizeF(375, 667), QSizeF(414, 736) }) {
+        SCOPED_TRACE(size.width());
+        auto app = memberApp(kari(), size);
+        app->vc().ownProfile().gotoProfile();
+        app->advance(0.3);
+        ASSERT_TRUE(app->tap(QStringLiteral("setupNextButton")));
+        app->advance(0.5);
+        const Ref<View> add = app->find(QStringLiteral("addPhotoButton"));
+        ASSERT_TRUE(add);
+        const QRectF at = add->rectInRoot();
+        EXPECT_TRUE(app->find(QStringLiteral("pictureScrollView"))->rectInRoot().contains(at));
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_GE(at.top(), app->find(QStringLiteral("gallSubButton%1").arg(i))->rectInRoot().bottom());
+        EXPECT_LE(at.bottom(), app->find(QStringLiteral("setup2NextButton"))->rectInRoot().top());
+        ASSERT_TRUE(app->tap(add));
+        ASSERT_TRUE(app->alert(QStringLiteral("Bildegalleri")));
+        ASSERT_TRUE(app->pressAlertButton(QStringLiteral("Avbryt")));
+
+        GalleryImage picture;
+        picture.imageID = QStringLiteral("g1");
+        picture.imageURL = QStringLiteral("http://match.test/php/images/imageg1.jpg");
+        picture.myTag = 1;
+        app->member().myGalleryArray = { picture };
+        app->vc().gallery().populateGallery();
+        app->advance(0.5);
+        EXPECT_FALSE(app->tap(add));
+        app->member().myGalleryArray.clear();
+        app->vc().gallery().populateGallery();
+        app->advance(0.5);
+        EXPECT_TRUE(app->tap(add));
     }
 }

@@ -20,7 +20,7 @@ struct Artwork
 
 // Screens draw most of these "at half size", so each size here is twice the on-screen size in points.
 constexpr Artwork kArtwork[] = {
-    { "addphotobutton", 160, 160 },
+    { "addphotobutton", 88, 88 },
     { "backbutton", 120, 120 },
     { "badgeback", 40, 40 },
     { "bckButton", 140, 140 },
@@ -35,7 +35,7 @@ constexpr Artwork kArtwork[] = {
     { "checkmarkcircle", 60, 60 },
     { "closebutton", 120, 120 },
     { "discloseArrow", 40, 40 },
-    { "dislikebutton", 76, 76 },
+    { "dislikebutton", 62, 62 },
     { "doneButtonNormal", 212, 106 },
     { "doneButtonPressed", 212, 106 },
     { "editprofilebutotn", 48, 48 },
@@ -50,7 +50,7 @@ constexpr Artwork kArtwork[] = {
     { "homeImageSel", 100, 100 },
     { "images", 50, 50 },
     { "keyicon", 50, 50 },
-    { "likebutton", 76, 76 },
+    { "likebutton", 62, 62 },
     { "mainback", 750, 1334 },
     { "matchprofilecircle", 60, 60 },
     { "missingimage", 400, 400 },
