@@ -6,6 +6,8 @@
 #include "server/http/InputBuffer.h"
 #include "server/http/RequestFraming.h"
 
+#include "InputStream.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -20,40 +22,6 @@
 namespace {
 
 using vk::server::RequestFraming;
-
-// One head as the connection it came on; what the library writes back is dropped.
-class HeadStream final : public httplib::Stream
-{
-public:
-    explicit HeadStream(std::string_view input)
-        : m_input(input)
-    {
-    }
-    bool is_readable() const override { return true; }
-    bool is_writable() const override { return true; }
-    ssize_t read(char *ptr, size_t size) override
-    {
-        const size_t n = std::min(size, m_input.size());
-        std::memcpy(ptr, m_input.data(), n);
-        m_input.remove_prefix(n);
-        return ssize_t(n);
-    }
-    ssize_t write(const char *, size_t size) override { return ssize_t(size); }
-    void get_remote_ip_and_port(std::string &ip, int &port) const override
-    {
-        ip = "127.0.0.1";
-        port = 40000;
-    }
-    void get_local_ip_and_port(std::string &ip, int &port) const override
-    {
-        ip = "127.0.0.1";
-        port = 8080;
-    }
-    socket_t socket() const override { return INVALID_SOCKET; }
-
-private:
-    std::string_view m_input;
-};
 
 // The library's own reading of a head: whether it got as far as routing, and the body framing it saw there.
 class LibraryReading final : public httplib::Server
@@ -73,7 +41,7 @@ public:
     void check(std::string_view head, const RequestFraming::Verdict &verdict)
     {
         m_routed = false;
-        HeadStream stream(head);
+        vk::fuzz::InputStream stream(head);
         bool closed = false;
         (void)process_request(stream, true, closed, [](httplib::Request &) {});
         // A head the library refuses (its own limits) cannot be misread.

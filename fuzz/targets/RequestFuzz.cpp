@@ -4,6 +4,8 @@
 #include "server/common/Jpeg.h"
 #include "server/http/RequestParams.h"
 
+#include "InputStream.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -12,40 +14,6 @@
 #include <cstring>
 
 namespace {
-
-// One request's bytes as the connection it came on; what the server writes back is dropped.
-class InputStream final : public httplib::Stream
-{
-public:
-    explicit InputStream(std::string_view input)
-        : m_input(input)
-    {
-    }
-    bool is_readable() const override { return true; }
-    bool is_writable() const override { return true; }
-    ssize_t read(char *ptr, size_t size) override
-    {
-        const size_t n = std::min(size, m_input.size());
-        std::memcpy(ptr, m_input.data(), n);
-        m_input.remove_prefix(n);
-        return ssize_t(n);
-    }
-    ssize_t write(const char *, size_t size) override { return ssize_t(size); }
-    void get_remote_ip_and_port(std::string &ip, int &port) const override
-    {
-        ip = "127.0.0.1";
-        port = 40000;
-    }
-    void get_local_ip_and_port(std::string &ip, int &port) const override
-    {
-        ip = "127.0.0.1";
-        port = 8080;
-    }
-    socket_t socket() const override { return INVALID_SOCKET; }
-
-private:
-    std::string_view m_input;
-};
 
 vk::server::Jpeg::Limits smallPictures()
 {
@@ -74,7 +42,7 @@ public:
     }
     void read(std::string_view input)
     {
-        InputStream stream(input);
+        vk::fuzz::InputStream stream(input);
         bool closed = false;
         (void)process_request(stream, true, closed, [](httplib::Request &) {});
     }
