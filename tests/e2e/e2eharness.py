@@ -27,8 +27,10 @@ def free_offset():
     """A port offset under which the demo ports (18480-18487 shifted) and the two driver ports are free."""
     for _ in range(50):
         # Offsets are whole tens, so two runs never share part of their nine ports: the servers bind with
-        # SO_REUSEPORT, and a partly shared range would mix up two runs' services without an error.
-        offset = 1000 + 10 * ((os.getpid() * 7 + int(time.time() * 1000)) % 2000)
+        # SO_REUSEPORT, and a partly shared range would mix up two runs' services without an error. The ports
+        # stay below the kernel's ephemeral range (32768 on), where any outgoing connection on the machine
+        # may take a port between this probe and the server's start.
+        offset = 1000 + 10 * ((os.getpid() * 7 + int(time.time() * 1000)) % 1300)
         ports = [18480 + offset + i for i in range(10)]
         try:
             socks = []

@@ -73,7 +73,8 @@ int TestServer::freePortOffset()
 {
     std::random_device seed;
     std::mt19937 random(seed());
-    std::uniform_int_distribution<int> pick(100, 4000);
+    // Below the kernel's ephemeral ports (32768 on), which outgoing connections take at any moment.
+    std::uniform_int_distribution<int> pick(100, 1300);
     for (int attempt = 0; attempt < 200; ++attempt) {
         const int offset = pick(random) * 10;
         bool free = true;
