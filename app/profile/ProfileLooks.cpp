@@ -18,7 +18,7 @@ Font ubuntuLight(double size)
 
 QColor darkGrey()
 {
-    return QColor(0x55, 0x55, 0x55);
+    return palette::darkGrey();
 }
 
 QColor lightGrey()

@@ -25,7 +25,7 @@ QColor unchosenFill()
 
 QColor unchosenTitle()
 {
-    return QColor(0x55, 0x55, 0x55);
+    return darkGrey();
 }
 
 QColor darkGrey()

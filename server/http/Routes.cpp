@@ -17,6 +17,14 @@ void Routes::get(httplib::Server &server, const std::string &path, Gate &gate, Q
 void Routes::getFromClient(
     httplib::Server &server, const std::string &path, Gate &gate, ClientQueryHandler handler)
 {
+    getWithRequest(server, path, gate,
+        [handler = std::move(handler)](const RequestParams &query, const httplib::Request &request,
+            httplib::Response &response) { handler(query, request.remote_addr, response); });
+}
+
+void Routes::getWithRequest(
+    httplib::Server &server, const std::string &path, Gate &gate, RequestQueryHandler handler)
+{
     server.Get(exactly(path),
         [path, &gate, handler = std::move(handler)](
             const httplib::Request &request, httplib::Response &response) {
@@ -24,7 +32,7 @@ void Routes::getFromClient(
             if (!query)
                 return HttpReply::refuse(response, "ugyldig prosentkoding i adressen");
             if (gate.admits(path, request, *query, nullptr, response))
-                handler(*query, request.remote_addr, response);
+                handler(*query, request, response);
         });
 }
 

@@ -42,6 +42,11 @@ public:
         const RequestParams &query, const std::string &clientAddress, httplib::Response &response)>;
     static void getFromClient(
         httplib::Server &server, const std::string &path, Gate &gate, ClientQueryHandler handler);
+    // A GET whose handler is also handed the request itself (its cookies, say).
+    using RequestQueryHandler = std::function<void(
+        const RequestParams &query, const httplib::Request &request, httplib::Response &response)>;
+    static void getWithRequest(
+        httplib::Server &server, const std::string &path, Gate &gate, RequestQueryHandler handler);
     // A form POST whose body (after any chunked framing) may hold at most maxBodyBytes: reading stops there
     // and the request is refused with 413.
     static void postForm(httplib::Server &server, const std::string &path, std::size_t maxBodyBytes,

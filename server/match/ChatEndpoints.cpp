@@ -36,15 +36,10 @@ void ChatEndpoints::registerOn(httplib::Server &server)
     Routes::get(server, *this, queries, m_context.access);
     Routes::postForm(server, *this, forms, m_context.access);
     // The push needs its sender, who is the session's member whatever the request names.
-    server.Get(
-        Routes::exactly(pushPath), [this](const httplib::Request &request, httplib::Response &response) {
-            const auto query = RequestParams::fromQuery(request.target);
-            if (!query)
-                return HttpReply::refuse(response, "ugyldig prosentkoding i adressen");
-            if (!m_context.access.admits(pushPath, request, *query, nullptr, response))
-                return;
+    Routes::getWithRequest(server, pushPath, m_context.access,
+        [this](const RequestParams &query, const httplib::Request &request, httplib::Response &response) {
             if (const auto sender = m_context.access.sessionMember(request))
-                sendPush(*query, *sender, response);
+                sendPush(query, *sender, response);
         });
 }
 

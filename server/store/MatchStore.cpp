@@ -114,15 +114,8 @@ std::optional<std::int64_t> MatchStore::openMatchBetween(std::int64_t a, std::in
 
 bool MatchStore::mayNotify(std::int64_t senderId, std::int64_t recipientId)
 {
-    return m_database.read([&] {
-        if (likes(m_database, recipientId, senderId))
-            return true;
-        auto row = m_database.prepare(
-            "SELECT 1 FROM matches WHERE deleted = 0 AND min(user1, user2) = min(?1, ?2) "
-            "AND max(user1, user2) = max(?1, ?2)");
-        row.bind(senderId, recipientId);
-        return row.step();
-    });
+    const bool liked = m_database.read([&] { return likes(m_database, recipientId, senderId); });
+    return liked || openMatchBetween(senderId, recipientId).has_value();
 }
 
 std::optional<std::vector<ChatLine>> MatchStore::readConversation(

@@ -127,7 +127,7 @@ bool paintsOpaque(const View &view)
     return image && !image->image().isNull();
 }
 
-// The views in drawing order, each with whether a later opaque view covers its centre.
+// The views in drawing order: a view is drawn before its subviews, and a subview before its later siblings.
 void drawingOrder(const Ref<View> &view, std::vector<Ref<View>> &out)
 {
     out.push_back(view);
