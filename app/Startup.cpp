@@ -37,12 +37,6 @@ QStringList Startup::kullChoices(int year, const QString &first)
     return list;
 }
 
-bool Startup::isReminderCount(int counter)
-{
-    static const int counts[] = { 0, 1, 5, 10, 20, 50, 100 };
-    return std::find(std::begin(counts), std::end(counts), counter) != std::end(counts);
-}
-
 void Startup::signOutWithoutMemberId()
 {
     Preferences &prefs = m_vc.platform().preferences;
@@ -77,9 +71,6 @@ void Startup::restoreAgreementAndCounters()
     MemberLists &member = m_vc.member();
     const Preferences &prefs = m_vc.platform().preferences;
     s.hasAgreed = false;
-    // The user list is for signed-in members; signing in fetches it otherwise.
-    if (prefs.boolValue(keys::isLoggedIn))
-        m_vc.search().getAllUsersFromDB();
     member.galleryImageDialogueCounter = int(prefs.integerValue(keys::galleryImageDialogueCounter));
     s.hasAgreed = prefs.boolValue(keys::hasAgreed);
     member.minimumAccuracy = 1000;
@@ -161,16 +152,10 @@ void Startup::restoreStoredState()
 void Startup::resumeSignedIn()
 {
     ViewController &vc = m_vc;
-    MemberLists &s = vc.member();
     // The main screen covers the welcome screen.
     vc.mainScreen().setUpMainView();
-    if (isReminderCount(s.verveCounter))
-        vc.performAfter(QStringLiteral("startVerving"), 10.0, [&vc] { vc.invitation().startVerving(); });
-    if (!s.hasVervet) {
-        ++s.verveCounter;
-        vc.persistence().setInteger(keys::verveCounter, s.verveCounter);
-    }
     vc.mainScreen().mainScroll()->setX(0);
+    vc.sessionEvents().signedIn(SignedInBy::StoredSignIn);
 }
 
 } // namespace vk

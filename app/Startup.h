@@ -20,8 +20,6 @@ public:
 
     // The cohort choices for a calendar year: "Alle" / "Velg kull" followed by the year and the next four.
     [[nodiscard]] static QStringList kullChoices(int year, const QString &first);
-    // The launch counts on which the recruitment reminder is shown.
-    [[nodiscard]] static bool isReminderCount(int counter);
 
 private:
     // A signed-in state without the member's id could not make one request on the member's behalf: it is

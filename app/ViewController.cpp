@@ -9,6 +9,7 @@
 #include "app/account/SignOut.h"
 #include "app/account/SiteToken.h"
 #include "app/account/Terms.h"
+#include "app/chat/ChatConversation.h"
 #include "app/chat/ChatScreen.h"
 #include "app/chat/MatchList.h"
 #include "app/matching/CandidateCards.h"
@@ -28,6 +29,7 @@
 #include "app/recruitment/CampaignTexts.h"
 #include "app/recruitment/Invitation.h"
 #include "app/recruitment/RecruitHistory.h"
+#include "app/recruitment/RecruitReminder.h"
 #include "app/service/MatchService.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/SideMenu.h"
@@ -79,7 +81,32 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_campaignTexts = std::make_unique<CampaignTexts>(*this);
     m_invitation = std::make_unique<Invitation>(*this);
     m_recruitHistory = std::make_unique<RecruitHistory>(*this);
+    m_recruitReminder = std::make_unique<RecruitReminder>(*this);
+    wireSession();
     platform.screen.window()->addSubview(m_view);
+}
+
+void ViewController::wireSession()
+{
+    SessionEvents &events = m_sessionEvents;
+    // Listeners run in the order they connect: the search's gender default needs the member's sex before
+    // anything searches; the device registration carries the member's id and brings the site token and the
+    // e-mail check after it.
+    events.signedIn.connect([this](SignedInBy) {
+        m_search->fillSearchGenderDefault();
+        m_search->getAllUsersFromDB();
+    });
+    events.signedIn.connect([this](SignedInBy) { m_device->doUpdateDeviceToken(); });
+    events.signedIn.connect([this](SignedInBy) { m_matchList->startPolling(); });
+    events.signedIn.connect([this](SignedInBy) { m_recruitHistory->startChecking(); });
+    events.signedIn.connect([this](SignedInBy by) { m_recruitReminder->signedIn(by); });
+
+    events.signedOut.connect([this] { m_search->stop(); });
+    events.signedOut.connect([this] { m_matchList->stopPolling(); });
+    events.signedOut.connect([this] { m_chat->conversation().stopRefresh(); });
+    events.signedOut.connect([this] { m_recruitHistory->stopChecking(); });
+    events.signedOut.connect([this] { m_recruitReminder->signedOut(); });
+    events.signedOut.connect([this] { m_location->stopUpdatingLocation(); });
 }
 
 ViewController::~ViewController()

@@ -5,6 +5,7 @@
 #include "app/model/MemberLists.h"
 #include "app/model/ScreenState.h"
 #include "app/model/Session.h"
+#include "app/model/SessionEvents.h"
 #include "app/service/Settings.h"
 #include "platform/Platform.h"
 #include "platform/ui/AlertView.h"
@@ -36,6 +37,7 @@ class MatchService;
 class OwnProfile;
 class Persistence;
 class RecruitHistory;
+class RecruitReminder;
 class SchoolPicker;
 class SideMenu;
 class SignIn;
@@ -64,6 +66,8 @@ public:
     [[nodiscard]] const Settings &settings() const { return m_settings; }
     // State many features read: the session, the member and their lists, the screen.
     [[nodiscard]] Session &session() { return m_session; }
+    // Signed in and signed out: the features that start or stop work with the session listen here.
+    [[nodiscard]] SessionEvents &sessionEvents() { return m_sessionEvents; }
     [[nodiscard]] MemberLists &member() { return m_member; }
     [[nodiscard]] ScreenState &screenState() { return m_screenState; }
     [[nodiscard]] Persistence &persistence() const { return *m_persistence; }
@@ -103,6 +107,7 @@ public:
     [[nodiscard]] CampaignTexts &campaignTexts() const { return *m_campaignTexts; }
     [[nodiscard]] Invitation &invitation() const { return *m_invitation; }
     [[nodiscard]] RecruitHistory &recruitHistory() const { return *m_recruitHistory; }
+    [[nodiscard]] RecruitReminder &recruitReminder() const { return *m_recruitReminder; }
 
     // A modal alert. With `answered` the alert dispatch acts on the pressed button's title.
     Ref<AlertView> showAlert(const QString &title, const QString &message, const QString &cancelButton,
@@ -116,9 +121,13 @@ public:
     void cancelPerform(const QString &name);
 
 private:
+    // What each feature starts when the member is signed in and stops when they sign out.
+    void wireSession();
+
     Platform &m_platform;
     Settings m_settings;
     Session m_session;
+    SessionEvents m_sessionEvents;
     MemberLists m_member;
     ScreenState m_screenState;
     Ref<View> m_view;
@@ -154,6 +163,7 @@ private:
     std::unique_ptr<CampaignTexts> m_campaignTexts;
     std::unique_ptr<Invitation> m_invitation;
     std::unique_ptr<RecruitHistory> m_recruitHistory;
+    std::unique_ptr<RecruitReminder> m_recruitReminder;
 };
 
 } // namespace vk

@@ -1,7 +1,6 @@
 // Sign-in: the welcome screen, the form, the request and reading the member's data from its answer.
 #include "app/account/SignIn.h"
 
-#include "app/Startup.h"
 #include "app/ViewController.h"
 #include "app/account/SignInAnswer.h"
 #include "app/account/SiteToken.h"
@@ -9,8 +8,6 @@
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/profile/PickerLists.h"
-#include "app/push/DeviceRegistration.h"
-#include "app/recruitment/Invitation.h"
 #include "app/service/FieldLimits.h"
 #include "app/service/JsonFields.h"
 #include "app/service/MatchService.h"
@@ -328,15 +325,14 @@ void SignIn::loginSuccess(const HttpResponse &response)
         m_vc.toolkit().shake(m_loginView);
         return;
     }
+    // The member's records are stored before the sign-in itself: a stored sign-in always has its member,
+    // even when the process ends at the next moment (the terms refused, the app sent to the background).
+    fillRecords(response);
     s.isLoggedIn = true;
     m_vc.persistence().setBool(keys::isLoggedIn, true);
+    m_vc.platform().preferences.flush();
     animateLoginOut();
-    if (Startup::isReminderCount(m_vc.member().verveCounter))
-        m_vc.performAfter(QStringLiteral("startVerving"), 10.0, [this] { m_vc.invitation().startVerving(); });
-    fillRecords(response);
-    // The user list is for signed-in members: a start without a member left it to this moment.
-    m_vc.search().getAllUsersFromDB();
-    m_vc.device().doUpdateDeviceToken();
+    m_vc.sessionEvents().signedIn(SignedInBy::SignInAnswer);
 }
 
 bool SignIn::isMemberAnswer(const HttpResponse &response)
@@ -394,12 +390,6 @@ void SignIn::loginFailed(const HttpError &error)
 
 void SignIn::animateLoginOut()
 {
-    MemberLists &s = m_vc.member();
-    if (!s.hasVervet) {
-        m_vc.performAfter(QStringLiteral("askToVerve"), 10.0, [this] { m_vc.invitation().askToVerve(); });
-        ++s.verveCounter;
-        m_vc.persistence().setInteger(keys::verveCounter, s.verveCounter);
-    }
     m_vc.mainScreen().setUpMainView();
     closeLoginView(m_loginButton.get());
     m_vc.browser().removeMobWeb();

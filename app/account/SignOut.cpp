@@ -31,16 +31,10 @@ void SignOut::startLogOut(Control *sender)
 void SignOut::doLogOut()
 {
     wipeStore();
-    stopPolling();
+    m_vc.sessionEvents().signedOut();
     showWelcomeScreen();
     forgetSessionAndWebPages();
     exitShortly();
-}
-
-void SignOut::stopPolling()
-{
-    m_vc.cancelPerform(QStringLiteral("getMyMatches"));
-    m_vc.cancelPerform(QStringLiteral("getChatMessages"));
 }
 
 void SignOut::showWelcomeScreen()
@@ -50,7 +44,6 @@ void SignOut::showWelcomeScreen()
     s.isLoggedIn = false;
     m_vc.persistence().setBool(keys::isLoggedIn, false);
     m_vc.signIn().setUpMainScreen();
-    m_vc.location().stopUpdatingLocation();
     if (m_vc.mainScreen().mainScroll())
         m_vc.mainScreen().mainScroll()->setX(m_vc.screenState().screenWidth);
     m_vc.sideMenu().removeSideMenu();

@@ -22,7 +22,6 @@ public:
 
 private:
     // The steps of doLogOut after the store is wiped, in its order.
-    void stopPolling();
     void showWelcomeScreen();
     void forgetSessionAndWebPages();
     void exitShortly();

@@ -49,6 +49,17 @@ void MatchList::scheduleNextStep()
     m_vc.performAfter(kPollName, kPollInterval, [this] { getMyMatches(); });
 }
 
+void MatchList::startPolling()
+{
+    if (m_vc.member().myUser.hasProfile)
+        getMyMatches();
+}
+
+void MatchList::stopPolling()
+{
+    m_vc.cancelPerform(kPollName);
+}
+
 void MatchList::getMyMatches()
 {
     // A banner run or an outstanding request: try again later. Every such call keeps its own chain.

@@ -29,6 +29,9 @@ public:
     // One step of the poll; it schedules the next one 15 s after the answer (or the failure, or a busy
     // refusal).
     void getMyMatches();
+    // The poll runs for a member with a match profile from the start of the session; signing out ends it.
+    void startPolling();
+    void stopPolling();
 
     // Opens the "Mine Matcher" screen.
     void gotoMyMatches();

@@ -31,6 +31,7 @@ namespace vk {
 
 namespace {
 const QString kGetMatches = QStringLiteral("getMatches");
+const QString kNextUserList = QStringLiteral("getAllUsersFromDB");
 constexpr double kRetrySeconds = 1.0;
 constexpr double kUserListPeriod = 3600.0;
 } // namespace
@@ -63,17 +64,31 @@ void CandidateSearch::getSearchPreferences()
         s.searchSchool = *v;
     if (const float d = float(prefs.floatValue(keys::searchDistance)); d > 0)
         s.searchDistance = d;
-    if (s.searchGender.isNull())
-        s.searchGender
-            = s.myUser.sex == QLatin1String("gutt") ? QStringLiteral("jente") : QStringLiteral("gutt");
     if (s.searchDistance < 2)
         s.searchDistance = 200;
     if (s.searchKull.isNull())
         s.searchKull = QStringLiteral("Alle");
     if (s.searchSchool.isNull())
         s.searchSchool = QStringLiteral("Alle skoler");
-    prefs.setText(keys::searchGender, s.searchGender);
     storeSearchPreferences();
+    fillSearchGenderDefault();
+}
+
+void CandidateSearch::fillSearchGenderDefault()
+{
+    MemberLists &s = m_vc.member();
+    if (!s.searchGender.isNull() || (s.myUser.userID.isEmpty() && s.myUser.sex.isEmpty()))
+        return;
+    s.searchGender = s.myUser.sex == QLatin1String("gutt") ? QStringLiteral("jente") : QStringLiteral("gutt");
+    Preferences &prefs = m_vc.platform().preferences;
+    prefs.setText(keys::searchGender, s.searchGender);
+    prefs.flush();
+}
+
+void CandidateSearch::stop()
+{
+    m_vc.cancelPerform(kGetMatches);
+    m_vc.cancelPerform(kNextUserList);
 }
 
 void CandidateSearch::storeSearchPreferences()
@@ -158,6 +173,9 @@ void CandidateSearch::scheduleGetMatches(double seconds)
 
 void CandidateSearch::getMatches()
 {
+    // The member has left the matching section (home, a web page, the recruitment screen): no search.
+    if (m_vc.screenState().currSection != QLatin1String("viewMatches"))
+        return;
     MemberLists &s = m_vc.member();
     s.searchMatchesArray.clear();
     if (s.myUser.userID.isNull()) {
@@ -222,6 +240,9 @@ void CandidateSearch::hideLoadingView()
 
 void CandidateSearch::cancelVakoMatch(const Ref<View> &button)
 {
+    // The search waits no longer: its retries would bring the heart tab back over the section the member
+    // goes to next.
+    m_vc.cancelPerform(kGetMatches);
     m_vc.location().setShouldUpdateLocation(false);
     m_vc.ownProfile().gotoProfile();
     if (button)
@@ -257,7 +278,7 @@ void CandidateSearch::getAllUsersFromDB()
 void CandidateSearch::getAllSuccess(const QByteArray &body)
 {
     m_isGettingDB = false;
-    m_vc.platform().runLoop.after(kUserListPeriod, [this] { getAllUsersFromDB(); });
+    m_vc.performAfter(kNextUserList, kUserListPeriod, [this] { getAllUsersFromDB(); });
     // A list of many thousand members takes a while to decode: off the main thread, handed back whole.
     RunLoop &loop = m_vc.platform().runLoop;
     loop.background<QList<VSUser>>(

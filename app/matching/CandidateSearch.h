@@ -34,8 +34,13 @@ public:
 
     // The preferences (kept in the shared state, where the profile screen and the pickers set them).
     [[nodiscard]] SearchPreferences preferences() const;
-    // Loads the four preferences, fills in the defaults and writes all four back.
+    // Loads the four preferences, fills in the defaults and writes all four back. The gender's default
+    // depends on the member's own sex: while the member is not known it stays open.
     void getSearchPreferences();
+    // Once the member is known: the opposite of the member's own sex when nothing was chosen.
+    void fillSearchGenderDefault();
+    // Signing out: no more retries and no more hourly downloads.
+    void stop();
 
     [[nodiscard]] const QList<VSUser> &allUsersArray() const { return m_allUsers; }
 

@@ -73,6 +73,16 @@ void RecruitHistory::scheduleCheck(double seconds)
     m_vc.performAfter(QStringLiteral("getRecruitments"), seconds, [this] { getRecruitments(); });
 }
 
+void RecruitHistory::startChecking()
+{
+    scheduleCheck(kFirstCheckDelay);
+}
+
+void RecruitHistory::stopChecking()
+{
+    m_vc.cancelPerform(QStringLiteral("getRecruitments"));
+}
+
 void RecruitHistory::getRecruitments()
 {
     if (m_isGetting)

@@ -20,6 +20,7 @@ class RecruitHistory final
 {
 public:
     static constexpr double kCheckInterval = 3600;
+    static constexpr double kFirstCheckDelay = 30;
     static constexpr double kAfterNewsInterval = 36500;
 
     explicit RecruitHistory(ViewController &vc)
@@ -29,6 +30,9 @@ public:
 
     // Checks for new recruits (one check at a time); the next check follows an hour after the answer.
     void getRecruitments();
+    // The first check of a session comes half a minute after it starts; signing out ends the checks.
+    void startChecking();
+    void stopChecking();
     // Opens the recruitment history.
     void gotoVerveOversikt();
     // Fetches the history (also the list's pull to refresh).

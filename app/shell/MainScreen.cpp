@@ -58,7 +58,6 @@ void MainScreen::checkAgreementAndDevice()
     if (!m_vc.session().hasAgreed)
         m_vc.terms().showEULA();
     m_vc.lifecycle().checkHasBeenInBackground();
-    m_vc.device().doUpdateDeviceToken();
     m_vc.browser().getCurrHappening();
 }
 
@@ -77,8 +76,6 @@ void MainScreen::startLoadingSites()
 {
     m_vc.browser().createWebViews(m_mainView);
     m_vc.performAfter(QStringLiteral("loadVakonett"), 0.4, [this] { m_vc.browser().loadVakonett(); });
-    m_vc.performAfter(
-        QStringLiteral("getRecruitments"), 30.0, [this] { m_vc.recruitHistory().getRecruitments(); });
 }
 
 void MainScreen::slideInTabBarBackground()
@@ -106,8 +103,6 @@ void MainScreen::placeInContentArea()
 
 void MainScreen::resumeSections()
 {
-    if (m_vc.member().myUser.hasProfile)
-        m_vc.matchList().getMyMatches();
     m_vc.browser().addWebNavControls();
     m_vc.browser().removeMobWeb();
     reopenLastSection();

@@ -143,10 +143,11 @@ TEST(SignIn, AStoredSignInWithoutAMemberIdIsSignedOutAtStart)
         EXPECT_FALSE(app.session().isLoggedIn);
         QStringList kept = app.prefs().keys();
         kept.sort();
-        // The sign-in screen that follows loads the search preferences and writes them back.
+        // The sign-in screen that follows loads the search preferences and writes them back; the gender
+        // waits for the member.
         EXPECT_EQ(kept,
-            QStringList({ keys::isLoggedIn, keys::searchDistance, keys::searchGender, keys::searchKull,
-                keys::searchSchool, keys::testMode, keys::username }));
+            QStringList({ keys::isLoggedIn, keys::searchDistance, keys::searchKull, keys::searchSchool,
+                keys::testMode, keys::username }));
         EXPECT_FALSE(app.prefs().boolValue(keys::isLoggedIn));
         EXPECT_TRUE(app.cookies().cookiesFor(QUrl(QStringLiteral("http://www.vakonett.test/"))).isEmpty());
         EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), app.screen().width());

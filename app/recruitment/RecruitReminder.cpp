@@ -1,0 +1,61 @@
+// The recruitment reminder's policy.
+#include "app/recruitment/RecruitReminder.h"
+
+#include "app/ViewController.h"
+#include "app/model/Persistence.h"
+#include "app/model/PreferenceKeys.h"
+#include "app/recruitment/Invitation.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace vk {
+
+namespace {
+const QString kOpenName = QStringLiteral("startVerving");
+const QString kPromptName = QStringLiteral("askToVerve");
+constexpr double kDelay = 10.0;
+} // namespace
+
+bool RecruitReminder::isReminderCount(int counter)
+{
+    static const int counts[] = { 0, 1, 5, 10, 20, 50, 100 };
+    return std::find(std::begin(counts), std::end(counts), counter) != std::end(counts);
+}
+
+void RecruitReminder::countSignIn()
+{
+    MemberLists &s = m_vc.member();
+    if (s.hasVervet)
+        return;
+    ++s.verveCounter;
+    m_vc.persistence().setInteger(keys::verveCounter, s.verveCounter);
+}
+
+void RecruitReminder::signedIn(SignedInBy by)
+{
+    MemberLists &s = m_vc.member();
+    const auto open = [this] { m_vc.invitation().startVerving(); };
+    if (by == SignedInBy::SignInAnswer) {
+        // After the form: the prompt for a member who has not recruited, counted first; the screen opens
+        // on the count as it then stands.
+        if (!s.hasVervet)
+            m_vc.performAfter(kPromptName, kDelay, [this] { m_vc.invitation().askToVerve(); });
+        countSignIn();
+        if (isReminderCount(s.verveCounter))
+            m_vc.performAfter(kOpenName, kDelay, open);
+        return;
+    }
+    // At a signed-in start the count as stored decides; then this start is counted.
+    if (isReminderCount(s.verveCounter))
+        m_vc.performAfter(kOpenName, kDelay, open);
+    countSignIn();
+}
+
+void RecruitReminder::signedOut()
+{
+    m_vc.cancelPerform(kPromptName);
+    m_vc.cancelPerform(kOpenName);
+}
+
+} // namespace vk

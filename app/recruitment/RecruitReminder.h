@@ -1,0 +1,32 @@
+// When the member is reminded to recruit friends: on a signed-in start and after a sign-in, on a few
+// counts of a counter that runs until the member has recruited someone.
+#pragma once
+
+#include "app/model/SessionEvents.h"
+
+namespace vk {
+
+class ViewController;
+
+class RecruitReminder final
+{
+public:
+    explicit RecruitReminder(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
+
+    // The counts of the counter on which the recruitment screen opens by itself.
+    [[nodiscard]] static bool isReminderCount(int counter);
+
+    // Schedules the prompt and the recruitment screen for this sign-in and counts it.
+    void signedIn(SignedInBy by);
+    void signedOut();
+
+private:
+    void countSignIn();
+
+    ViewController &m_vc;
+};
+
+} // namespace vk
