@@ -40,6 +40,21 @@ def check_private(world):
         check(kept in names, "the app keeps %s (it has %s)" % (kept, sorted(names)))
 
 
+def statuses(world, path):
+    """The statuses the server has logged so far for `path`."""
+    with open(os.path.join(world.dir, "server.log")) as log:
+        return [line.split()[-1] for line in log if (" " + path + " ") in line]
+
+
+def check_session_started(world):
+    """A fresh sign-in starts what a signed-in start starts, each request carrying the member's id."""
+    world.wait_for("the match poll", lambda: "200" in statuses(world, "/php/getMyMatches.php"))
+    world.wait_for("the device registration", lambda: statuses(world, "/php/updateDeviceToken.php"))
+    for path in ("/php/getMyMatches.php", "/php/updateDeviceToken.php", "/php/encryptUserId.php"):
+        answered = statuses(world, path)
+        check(all(s == "200" for s in answered), "%s is answered 200 every time, not %s" % (path, answered))
+
+
 def sign_in_flow(world):
     email = world.config["demoMemberEmail"]
     password = world.config["demoMemberPassword"]
@@ -71,6 +86,7 @@ def sign_in_flow(world):
         world.web_view("loginWebView")))
     world.decline_recruiting()
     world.settle_recruits_check()
+    check_session_started(world)
 
     world.cmd(cmd="tap", name="sideMenuButton")
     world.cmd(cmd="wait", seconds=0.5)
