@@ -11,6 +11,7 @@
 #include "platform/devices/ProcessControl.h"
 #include "platform/services/Reachability.h"
 #include "platform/storage/Preferences.h"
+#include "platform/ui/AlertCenter.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 
@@ -62,9 +63,18 @@ void Lifecycle::compensateForPhoneCall(const QRectF &statusBarFrame)
 void Lifecycle::startSetTestMode()
 {
     const QString mode = m_vc.session().testMode ? QStringLiteral("Testmodus") : QStringLiteral("Livemodus");
-    m_vc.showAlert(QStringLiteral("Test/Live"),
-        QStringLiteral("Skriv inn passord for å skifte mellom test og live. Du er nå i %1").arg(mode),
-        QStringLiteral("Avbryt"), { QStringLiteral("Switch now!") }, true, 0, true);
+    AlertContent content;
+    content.title = QStringLiteral("Test/Live");
+    content.message
+        = QStringLiteral("Skriv inn passord for å skifte mellom test og live. Du er nå i %1").arg(mode);
+    content.cancelButton = QStringLiteral("Avbryt");
+    content.otherButtons = { QStringLiteral("Switch now!") };
+    content.secureTextEntry = true;
+    content.onButton = [this](AlertView &alert, int index) {
+        if (index == 1)
+            checkTestModeCode(alert.textFieldText());
+    };
+    m_vc.platform().alerts.show(std::move(content));
 }
 
 void Lifecycle::checkTestModeCode(const QString &typed)

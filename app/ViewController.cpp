@@ -1,7 +1,6 @@
 // The composition root of the app's features.
 #include "app/ViewController.h"
 
-#include "app/AlertDispatch.h"
 #include "app/Lifecycle.h"
 #include "app/Startup.h"
 #include "app/account/EmailSync.h"
@@ -54,7 +53,6 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_toolkit = std::make_unique<Toolkit>(platform.screen, platform.images);
     m_startup = std::make_unique<Startup>(*this);
     m_lifecycle = std::make_unique<Lifecycle>(*this);
-    m_dispatch = std::make_unique<AlertDispatch>(*this);
     m_signIn = std::make_unique<SignIn>(*this);
     m_terms = std::make_unique<Terms>(*this);
     m_signOut = std::make_unique<SignOut>(*this);
@@ -119,19 +117,25 @@ void ViewController::viewDidLoad()
     m_startup->viewDidLoad();
 }
 
-Ref<AlertView> ViewController::showAlert(const QString &title, const QString &message,
-    const QString &cancelButton, const QStringList &otherButtons, bool answered, int tag,
-    bool secureTextEntry)
+Ref<AlertView> ViewController::showAlert(
+    const QString &title, const QString &message, AlertButton cancelButton, QList<AlertButton> otherButtons)
 {
     AlertContent content;
     content.title = title;
     content.message = message;
-    content.cancelButton = cancelButton;
-    content.otherButtons = otherButtons;
-    content.tag = tag;
-    content.secureTextEntry = secureTextEntry;
-    if (answered)
-        content.onButton = [this](AlertView &alert, int index) { m_dispatch->clickedButton(alert, index); };
+    content.cancelButton = cancelButton.title;
+    // The buttons in the alert's order: the cancel button first when there is one.
+    QList<std::function<void()>> actions;
+    if (!cancelButton.title.isEmpty())
+        actions.append(std::move(cancelButton.pressed));
+    for (AlertButton &button : otherButtons) {
+        content.otherButtons.append(button.title);
+        actions.append(std::move(button.pressed));
+    }
+    content.onButton = [actions = std::move(actions)](AlertView &, int index) {
+        if (index >= 0 && index < actions.size() && actions[index])
+            actions[index]();
+    };
     return m_platform.alerts.show(std::move(content));
 }
 

@@ -12,11 +12,27 @@
 #include "platform/ui/Geometry.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace vk {
 
-class AlertDispatch;
+// A button of an alert and what pressing it does.
+struct AlertButton
+{
+    AlertButton(QString title, std::function<void()> pressed = {})
+        : title(std::move(title))
+        , pressed(std::move(pressed))
+    {
+    }
+    AlertButton(const char16_t *title)
+        : title(QString::fromUtf16(title))
+    {
+    }
+    QString title;
+    std::function<void()> pressed;
+};
+
 class BusyOverlay;
 class CampaignTexts;
 class CandidateCards;
@@ -80,7 +96,6 @@ public:
     // Features.
     [[nodiscard]] Startup &startup() const { return *m_startup; }
     [[nodiscard]] Lifecycle &lifecycle() const { return *m_lifecycle; }
-    [[nodiscard]] AlertDispatch &dispatch() const { return *m_dispatch; }
     [[nodiscard]] SignIn &signIn() const { return *m_signIn; }
     [[nodiscard]] Terms &terms() const { return *m_terms; }
     [[nodiscard]] SignOut &signOut() const { return *m_signOut; }
@@ -109,10 +124,10 @@ public:
     [[nodiscard]] RecruitHistory &recruitHistory() const { return *m_recruitHistory; }
     [[nodiscard]] RecruitReminder &recruitReminder() const { return *m_recruitReminder; }
 
-    // A modal alert. With `answered` the alert dispatch acts on the pressed button's title.
-    Ref<AlertView> showAlert(const QString &title, const QString &message, const QString &cancelButton,
-        const QStringList &otherButtons = {}, bool answered = false, int tag = 0,
-        bool secureTextEntry = false);
+    // A modal alert: the cancel button (none when its title is empty) and the others, each with what
+    // pressing it does; a button without an action only closes the alert.
+    Ref<AlertView> showAlert(const QString &title, const QString &message, AlertButton cancelButton,
+        QList<AlertButton> otherButtons = {});
     // The offline alert (its title has a variant with three t that the site browser uses).
     void showOfflineAlert(const QString &title = QStringLiteral("Ingen internettilkobling"));
 
@@ -136,7 +151,6 @@ private:
     std::unique_ptr<Toolkit> m_toolkit;
     std::unique_ptr<Startup> m_startup;
     std::unique_ptr<Lifecycle> m_lifecycle;
-    std::unique_ptr<AlertDispatch> m_dispatch;
     std::unique_ptr<SignIn> m_signIn;
     std::unique_ptr<Terms> m_terms;
     std::unique_ptr<SignOut> m_signOut;

@@ -8,6 +8,7 @@
 #include "app/matching/LocationUpload.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
+#include "app/profile/VakoMatchEntry.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/SiteBrowser.h"
@@ -25,7 +26,7 @@ void SignOut::startLogOut(Control *sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
     m_vc.showAlert(QStringLiteral("Logg ut"),
         QStringLiteral("Er du sikker på at du vil logge ut? Appen vil også lukke seg."),
-        QStringLiteral("Avbryt"), { QStringLiteral("Logg ut") }, true);
+        QStringLiteral("Avbryt"), { { QStringLiteral("Logg ut"), [this] { doLogOut(); } } });
 }
 
 void SignOut::doLogOut()
@@ -92,7 +93,8 @@ void SignOut::startDeleteAccount(Control *sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
     m_vc.showAlert(QStringLiteral("Deaktivere VakoMatch-konto"),
         QStringLiteral("Er du sikker på at du vil deaktivere VakoMatch-kontoen din? "),
-        QStringLiteral("Avbryt"), { QStringLiteral("Deaktiver konto") }, true);
+        QStringLiteral("Avbryt"),
+        { { QStringLiteral("Deaktiver konto"), [this] { m_vc.vakoMatch().doDeactivateAccount(); } } });
 }
 
 } // namespace vk

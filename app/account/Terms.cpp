@@ -17,8 +17,23 @@ namespace vk {
 void Terms::showEULA()
 {
     m_vc.showAlert(QStringLiteral("Bruksvilkår"),
-        QStringLiteral("Du må godta Vakonett's bruksvilkår for å fortsette."), QStringLiteral("Godtar"),
-        { QStringLiteral("Godtar ikke"), QStringLiteral("Les på nett") }, true);
+        QStringLiteral("Du må godta Vakonett's bruksvilkår for å fortsette."), accept(),
+        { reject(), read() });
+}
+
+AlertButton Terms::accept()
+{
+    return { QStringLiteral("Godtar"), [this] { acceptEULA(); } };
+}
+
+AlertButton Terms::reject()
+{
+    return { QStringLiteral("Godtar ikke"), [this] { rejectEULA(); } };
+}
+
+AlertButton Terms::read()
+{
+    return { QStringLiteral("Les på nett"), [this] { readEULA(); } };
 }
 
 void Terms::acceptEULA()
@@ -38,8 +53,8 @@ void Terms::readEULA()
     if (!m_vc.platform().browser.open(rules))
         qCWarning(lcTerms) << "the external browser did not open the rules";
     m_vc.showAlert(QStringLiteral("EULA"),
-        QStringLiteral("Du må godta bruksbetingelsene til Vakonett for å fortsette"),
-        QStringLiteral("Godtar ikke"), { QStringLiteral("Godtar"), QStringLiteral("Les på nett") }, true);
+        QStringLiteral("Du må godta bruksbetingelsene til Vakonett for å fortsette"), reject(),
+        { accept(), read() });
 }
 
 } // namespace vk

@@ -4,6 +4,7 @@
 namespace vk {
 
 class ViewController;
+struct AlertButton;
 
 class Terms final
 {
@@ -21,6 +22,11 @@ public:
     void readEULA();
 
 private:
+    // The three answers, as the two alerts offer them.
+    [[nodiscard]] AlertButton accept();
+    [[nodiscard]] AlertButton reject();
+    [[nodiscard]] AlertButton read();
+
     ViewController &m_vc;
 };
 

@@ -164,7 +164,8 @@ void MatchList::startDeleteMatch(const QString &matchID, int index)
     m_deleteMatchID = matchID;
     m_vc.showAlert(QStringLiteral("Slette match?"),
         QStringLiteral("Er du sikker på at du vil slette denne matchen? Dette kan ikke angres."),
-        QStringLiteral("Avbryt"), { QStringLiteral("Slett match") }, true, index);
+        QStringLiteral("Avbryt"),
+        { { QStringLiteral("Slett match"), [this, index] { doDeleteMatch(index); } } });
 }
 
 void MatchList::doDeleteMatch(int /*index*/)

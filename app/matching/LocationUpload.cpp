@@ -101,12 +101,12 @@ void LocationUpload::permissionGate()
 
 void LocationUpload::showPrePermissionAlert(bool allowFirst)
 {
-    const QString allow = QStringLiteral(" Tillat ");
-    const QString cancel = QStringLiteral("Avbryt");
+    const AlertButton allow(QStringLiteral(" Tillat "), [this] { accessLocation(); });
+    const AlertButton cancel(QStringLiteral("Avbryt"));
     m_vc.showAlert(QStringLiteral("Posisjonering"),
         QStringLiteral("For at VakoMatch skal fungere trenger appen tilgang på din GPS-posisjon. Trykk "
                        "\"Tillat\" og godta deretter neste dialogboks ang. bruk av din posisjon"),
-        allowFirst ? allow : cancel, { allowFirst ? cancel : allow }, true);
+        allowFirst ? allow : cancel, { allowFirst ? cancel : allow });
 }
 
 void LocationUpload::stopUpdatingLocation()

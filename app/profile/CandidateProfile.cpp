@@ -523,7 +523,7 @@ void CandidateProfile::startReportUser()
     m_vc.showAlert(QStringLiteral("Rapporter bruker"),
         QStringLiteral("Er du sikker på at du vil rapportere denne brukeren? Vi vil få et anonymt tips og "
                        "vil ikke vite hvem som rapporterer. Rapportere bruker nå?"),
-        QStringLiteral("Avbryt"), { QStringLiteral("Ja, rapporter") }, true);
+        QStringLiteral("Avbryt"), { { QStringLiteral("Ja, rapporter"), [this] { reportUser(); } } });
 }
 
 void CandidateProfile::reportUser()

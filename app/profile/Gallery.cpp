@@ -53,11 +53,11 @@ void Gallery::populateGallery()
 void Gallery::showSourceAlert(const QString &title, const QString &message)
 {
     // The camera is offered only where there is one.
-    QStringList sources;
+    QList<AlertButton> sources;
     if (m_vc.platform().picker.isCameraAvailable())
-        sources << QStringLiteral("Fra kamera");
-    sources << QStringLiteral("Fra bibliotek");
-    m_vc.showAlert(title, message, QStringLiteral("Avbryt"), sources, true);
+        sources.append({ QStringLiteral("Fra kamera"), [this] { openCamera(); } });
+    sources.append({ QStringLiteral("Fra bibliotek"), [this] { openLibrary(); } });
+    m_vc.showAlert(title, message, QStringLiteral("Avbryt"), sources);
 }
 
 void Gallery::startUploadProfilePic(Button &sender)
@@ -75,7 +75,7 @@ void Gallery::startUploadGalleryPic(Button &sender)
     if (!gallery.isEmpty() && k <= gallery.size() - 1) {
         m_currGalleryIndex = k;
         m_vc.showAlert(QStringLiteral("Bildevalg"), QStringLiteral("Slette bilde?"), QStringLiteral("Avbryt"),
-            { QStringLiteral("Slett") }, true);
+            { { QStringLiteral("Slett"), [this] { confirmDeleteGalleryPicture(); } } });
     } else {
         showSourceAlert(QStringLiteral("Bildegalleri"), QStringLiteral("Last opp galleribilder"));
     }
@@ -272,11 +272,22 @@ void Gallery::refreshProfileScreen()
     m_vc.ownProfile().refreshProfilePicture();
 }
 
+void Gallery::uploadMorePictures()
+{
+    if (m_vc.screenState().currSection == QLatin1String("profile")) {
+        m_vc.vakoMatch().doEditProfile();
+        return;
+    }
+    m_vc.ownProfile().gotoProfile();
+    m_vc.performAfter(QStringLiteral("doEditProfile"), 0.2, [this] { m_vc.vakoMatch().doEditProfile(); });
+}
+
 void Gallery::confirmDeleteGalleryPicture()
 {
     m_vc.showAlert(QStringLiteral("Slette bilde?"),
         QStringLiteral("Er du sikker på at du vil slette bildet? Dette kan ikke angres."),
-        QStringLiteral("Avbryt"), { QStringLiteral("Slett bilde") }, true);
+        QStringLiteral("Avbryt"),
+        { { QStringLiteral("Slett bilde"), [this] { doDeleteGalleryPicture(); } } });
 }
 
 void Gallery::doDeleteGalleryPicture()
@@ -331,7 +342,8 @@ void Gallery::showGalleryImageDialogue()
         m_vc.showAlert(QStringLiteral("Flere bilder, flere matcher!"),
             QStringLiteral("Visste du at ved å laste opp flere bilder til galleriet ditt øker sjansene "
                            "for å bli matchet med andre? Last opp nå for å bli matchet med flere!"),
-            QStringLiteral("Avbryt"), { QStringLiteral("Last opp bilder") }, true);
+            QStringLiteral("Avbryt"),
+            { { QStringLiteral("Last opp bilder"), [this] { uploadMorePictures(); } } });
     }
     if (!m_hasIncrementedGIDCounter) {
         m_hasIncrementedGIDCounter = true;

@@ -60,6 +60,8 @@ public:
         const PreparedPicture &picture, const QString &userID, const QString &mode, int tag);
 
 private:
+    // "Last opp bilder" on the reminder: the profile's editing, opened from wherever the member is.
+    void uploadMorePictures();
     // What an upload under way changed, so that a failed one can be undone.
     struct Upload
     {

@@ -68,7 +68,12 @@ void VakoMatchEntry::gotoHeart()
             QStringLiteral("Ved å bruke VakoMatch vil vi hente bilder og info fra din vakonett profil. "
                            "VakoMatch-profilen din kan du endre ved å gå inn på VakoMatch og deretter på "
                            "innstillinger-ikonet."),
-            QStringLiteral("Gå til VakoMatch"), { QStringLiteral("Senere") }, true);
+            { QStringLiteral("Gå til VakoMatch"),
+                [this] {
+                    setHasProfile();
+                    gotoHeart();
+                } },
+            { QStringLiteral("Senere") });
         return;
     }
     if (s.hasUpdatedSearchPrefs) {
@@ -174,7 +179,7 @@ void VakoMatchEntry::restoreRefusedProfile(const MyUser &previous)
 void VakoMatchEntry::startEditProfile()
 {
     m_vc.showAlert(QStringLiteral("Redigere profil?"), QStringLiteral("Redigere profilen din?"),
-        QStringLiteral("Avbryt"), { QStringLiteral("Rediger profil") }, true);
+        QStringLiteral("Avbryt"), { { QStringLiteral("Rediger profil"), [this] { doEditProfile(); } } });
 }
 
 void VakoMatchEntry::doEditProfile()

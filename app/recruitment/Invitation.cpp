@@ -645,15 +645,15 @@ void Invitation::askToVerve()
     m_vc.showAlert(QStringLiteral("Verve venner"),
         QStringLiteral("Det ser ikke ut til at du har vervet noen venner ennå. Bruk 1 minutt og vinn fete "
                        "premier for hver venn som du får vervet."),
-        offerLater ? QStringLiteral("Ikke nå") : QStringLiteral(" Ikke nå "),
-        { QStringLiteral("Start verving") }, true);
+        offerLater ? AlertButton(QStringLiteral("Ikke nå"), [this] { verveLater(); })
+                   : AlertButton(QStringLiteral(" Ikke nå ")),
+        { { QStringLiteral("Start verving"), [this] { startVerving(); } } });
 }
 
 void Invitation::verveLater()
 {
     m_vc.showAlert(QStringLiteral("Verve venner"),
-        QStringLiteral("Du kan når som helst verve venner fra sidemenyen."), QStringLiteral(" OK "), {},
-        true);
+        QStringLiteral("Du kan når som helst verve venner fra sidemenyen."), QStringLiteral(" OK "));
 }
 
 void Invitation::doStartVerving()

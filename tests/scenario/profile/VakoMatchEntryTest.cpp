@@ -1,6 +1,7 @@
 // Entering VakoMatch: activation, the own-picture check, and switching the profile off again.
 #include "app/profile/VakoMatchEntry.h"
 #include "ProfileFixture.h"
+#include "app/account/SignOut.h"
 #include "app/profile/OwnProfile.h"
 #include "app/profile/ProfileWizard.h"
 #include "app/shell/MainScreen.h"
@@ -115,8 +116,7 @@ TEST(VakoMatchEntry, DeactivatingThenPressingTheHeartOffersActivationAgain)
     for (const bool fails : { false, true }) {
         SCOPED_TRACE(fails ? "request fails" : "request answered");
         auto app = memberApp(withPicture(kari()));
-        app->vc().showAlert(QStringLiteral("Deaktivere VakoMatch-konto"), QString(), QStringLiteral("Avbryt"),
-            { QStringLiteral("Deaktiver konto") }, true);
+        app->vc().signOut().startDeleteAccount(nullptr);
         ASSERT_TRUE(app->pressAlertButton(QStringLiteral("Deaktiver konto")));
         EXPECT_FALSE(app->prefs().boolValue(keys::hasProfile));
         ASSERT_EQ(app->pending(Endpoint::DeactivateAccount)->queryValue(QStringLiteral("userid")),

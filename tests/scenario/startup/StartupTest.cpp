@@ -5,6 +5,7 @@
 #include "app/account/SiteToken.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
+#include "app/recruitment/Invitation.h"
 #include "app/shell/MainScreen.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
@@ -216,32 +217,36 @@ TEST(Lifecycle, TestLiveSwitchNeedsTheAccessCode)
     EXPECT_EQ(app.process().exitStatus(), 0);
 }
 
-TEST(AlertDispatch, ActsOnExactTitlesOnly)
+TEST(Alerts, AnAnswerActsOnlyWhereItWasAsked)
 {
-    AppHarness app;
-    app.signInAndAgree();
+    // The prompt's two cancel titles differ by their spaces: only "Ikke nå" leads to the follow-up.
     struct Case
     {
-        QString button;
-        std::function<bool()> acted;
+        int counter;
+        QString cancel;
+        bool followUp;
     };
-    const Case cases[] = {
-        { QStringLiteral(" Ikke nå "),
-            [&] { return app.alertTitles().contains(QStringLiteral("Verve venner")); } },
-        { QStringLiteral("Ikke nå"),
-            [&] { return app.alertTitles().contains(QStringLiteral("Verve venner")); } },
-        { QStringLiteral("Les på nett"), [&] { return !app.browser().opened().isEmpty(); } },
-        { QStringLiteral("Avbryt"), [&] { return app.hasExited(); } },
-        { QStringLiteral("Godtar ikke"), [&] { return app.hasExited(); } },
-    };
-    const bool expected[] = { false, true, true, false, true };
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        for (const auto &alert : std::vector(app.alerts().alerts()))
-            alert->dismiss();
-        app.vc().showAlert(
-            QStringLiteral("Prøve"), QString(), QStringLiteral("Avbryt"), { cases[i].button }, true);
-        app.pressAlertButton(cases[i].button);
-        EXPECT_EQ(cases[i].acted(), expected[i]) << cases[i].button.toStdString();
+    const Case cases[]
+        = { { 1, QStringLiteral("Ikke nå"), true }, { 5, QStringLiteral(" Ikke nå "), false } };
+    for (const Case &c : cases) {
+        AppHarness app;
+        app.signInAndAgree();
+        app.member().verveCounter = c.counter;
+        app.vc().invitation().askToVerve();
+        ASSERT_TRUE(app.pressAlertButton(c.cancel));
+        EXPECT_EQ(app.alertTitles().contains(QStringLiteral("Verve venner")), c.followUp);
     }
-    EXPECT_EQ(app.browser().opened().value(0), QUrl(QStringLiteral("http://www.vakonett.test/info/rules")));
+
+    // Buttons that answer the terms or sign out elsewhere do nothing on an alert that did not ask for it.
+    AppHarness app;
+    app.signInAndAgree();
+    for (const QString &button :
+        { QStringLiteral("Logg ut"), QStringLiteral("Godtar ikke"), QStringLiteral("Les på nett") }) {
+        app.vc().showAlert(QStringLiteral("Prøve"), QString(), QStringLiteral("Avbryt"), { button });
+        ASSERT_TRUE(app.pressAlertButton(button));
+        app.advance(1);
+    }
+    EXPECT_FALSE(app.hasExited());
+    EXPECT_TRUE(app.browser().opened().isEmpty());
+    EXPECT_TRUE(app.session().isLoggedIn);
 }
