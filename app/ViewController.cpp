@@ -45,6 +45,7 @@ namespace vk {
 ViewController::ViewController(Platform &platform, Settings settings)
     : m_platform(platform)
     , m_settings(std::move(settings))
+    , m_navigator(platform.preferences)
     , m_view(View::create(platform.screen.bounds()))
 {
     m_view->setName(QStringLiteral("controllerView"));
@@ -80,6 +81,7 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_invitation = std::make_unique<Invitation>(*this);
     m_recruitHistory = std::make_unique<RecruitHistory>(*this);
     m_recruitReminder = std::make_unique<RecruitReminder>(*this);
+    m_navigator.drawSelectedTab = [this](Tab tab) { m_mainScreen->selectTab(tab); };
     wireSession();
     platform.screen.window()->addSubview(m_view);
 }

@@ -7,6 +7,7 @@
 #include "app/model/Session.h"
 #include "app/model/SessionEvents.h"
 #include "app/service/Settings.h"
+#include "app/shell/Navigator.h"
 #include "platform/Platform.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Geometry.h"
@@ -86,6 +87,8 @@ public:
     [[nodiscard]] SessionEvents &sessionEvents() { return m_sessionEvents; }
     [[nodiscard]] MemberLists &member() { return m_member; }
     [[nodiscard]] ScreenState &screenState() { return m_screenState; }
+    // The section shown, the selected tab and the section the next start reopens.
+    [[nodiscard]] Navigator &navigator() { return m_navigator; }
     [[nodiscard]] Persistence &persistence() const { return *m_persistence; }
     [[nodiscard]] MatchService &service() const { return *m_service; }
     [[nodiscard]] Toolkit &toolkit() const { return *m_toolkit; }
@@ -145,6 +148,7 @@ private:
     SessionEvents m_sessionEvents;
     MemberLists m_member;
     ScreenState m_screenState;
+    Navigator m_navigator;
     Ref<View> m_view;
     std::unique_ptr<Persistence> m_persistence;
     std::unique_ptr<MatchService> m_service;

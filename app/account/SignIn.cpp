@@ -54,7 +54,7 @@ void SignIn::setUpMainScreen()
     Toolkit &kit = m_vc.toolkit();
     const double W = s.screenWidth;
     const double H = s.screenHeight;
-    s.currSection = QStringLiteral("home");
+    m_vc.navigator().setSection(Section::Home);
 
     m_loginBack = ImageView::create(kit.image(QStringLiteral("welcomeback.png")), QRectF(0, 0, W, H));
     m_loginBack->setName(QStringLiteral("loginBack"));

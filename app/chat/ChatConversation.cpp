@@ -49,9 +49,8 @@ void ChatConversation::stopRefresh()
 
 bool ChatConversation::chatIsCurrent() const
 {
-    const QString &section = m_vc.screenState().currSection;
-    return m_refreshing
-        && (section == QLatin1String("chatFromMatch") || section == QLatin1String("chatFromMatches"));
+    const Navigator &nav = m_vc.navigator();
+    return m_refreshing && (nav.isIn(Section::ChatFromMatch) || nav.isIn(Section::ChatFromMatches));
 }
 
 void ChatConversation::scheduleFetch()

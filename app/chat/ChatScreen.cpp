@@ -66,7 +66,7 @@ void ChatScreen::showChatFromMatch()
     ScreenState &s = m_vc.screenState();
     observeKeyboard("keyboardHeight:");
     m_vc.matchList().setChatButtonsSelected(false);
-    s.currSection = QStringLiteral("chatFromMatch");
+    m_vc.navigator().setSection(Section::ChatFromMatch);
     m_conversation->open();
     buildScreen(Entry::FromMatch, QPointF(0, s.screenHeight));
     m_vc.toolkit().animator().animate(
@@ -83,7 +83,7 @@ void ChatScreen::gotoChatFromMatches(const QString &matchID)
         return;
     observeKeyboard("keyboardHeight2:");
     m_vc.matchList().screen().hideBadge(matchID);
-    m_vc.screenState().currSection = QStringLiteral("chatFromMatches");
+    m_vc.navigator().setSection(Section::ChatFromMatches);
     s.currChatUserID = it->userID2 == s.myUser.userID ? it->userID1 : it->userID2;
     s.currMatchName = it->displayName;
     it->newMessages = 0;
@@ -97,7 +97,7 @@ void ChatScreen::showChatFromMatches()
 {
     ScreenState &s = m_vc.screenState();
     m_vc.matchList().setChatButtonsSelected(false);
-    s.currSection = QStringLiteral("chatFromMatches");
+    m_vc.navigator().setSection(Section::ChatFromMatches);
     buildScreen(Entry::FromGrid, QPointF(s.screenWidth, 0));
     const Ref<View> grid = m_vc.matchList().screen().myMatchesView();
     m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) {
@@ -352,8 +352,8 @@ void ChatScreen::goBackFromChatView()
 void ChatScreen::closeChatView(const Ref<View> &button)
 {
     ScreenState &s = m_vc.screenState();
-    s.viewMode = QStringLiteral("match");
-    s.currSection = QStringLiteral("matches");
+    m_vc.navigator().setViewMode(ViewMode::Match);
+    m_vc.navigator().setSection(Section::Matches);
     m_conversation->stopRefresh();
     if (button)
         m_vc.toolkit().buttonReleaseAnim(button);

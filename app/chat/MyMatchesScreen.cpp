@@ -206,10 +206,10 @@ void MyMatchesScreen::closeMyMatchesView()
 {
     ScreenState &s = m_vc.screenState();
     if (m_vc.ownProfile().profileView()) {
-        s.currSection = QStringLiteral("profile");
+        m_vc.navigator().setSection(Section::Profile);
     } else {
-        s.currSection = QStringLiteral("matches");
-        s.viewMode = QStringLiteral("match");
+        m_vc.navigator().setSection(Section::Matches);
+        m_vc.navigator().setViewMode(ViewMode::Match);
     }
     if (m_myMatchesView)
         m_vc.toolkit().animator().animate(

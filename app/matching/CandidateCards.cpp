@@ -400,7 +400,7 @@ void CandidateCards::showSearchResults()
 
 void CandidateCards::touchesBegan(Card &card, const Touch &touch)
 {
-    if (m_vc.screenState().viewMode != QLatin1String("match"))
+    if (!(m_vc.navigator().viewMode() == ViewMode::Match))
         return;
     m_hasDragged = false;
     m_startLocation = touch.location(*card.picture);
@@ -408,7 +408,7 @@ void CandidateCards::touchesBegan(Card &card, const Touch &touch)
 
 void CandidateCards::touchesMoved(Card &card, const Touch &touch)
 {
-    if (m_vc.screenState().viewMode != QLatin1String("match"))
+    if (!(m_vc.navigator().viewMode() == ViewMode::Match))
         return;
     if (touch.locationInRoot() == touch.previousLocationInRoot())
         return; // the finger is where it was (a lift reports its place as a move first)
@@ -429,7 +429,7 @@ void CandidateCards::touchesMoved(Card &card, const Touch &touch)
 
 void CandidateCards::touchesEnded(Card &card, const Touch &)
 {
-    if (m_vc.screenState().viewMode != QLatin1String("match")) {
+    if (!(m_vc.navigator().viewMode() == ViewMode::Match)) {
         m_vc.candidateProfile().showProfile(card.profButton);
         return;
     }

@@ -152,7 +152,7 @@ void CandidateSearch::showLoadingScreen()
     storeSearchPreferences();
     m_screen->show();
     m_vc.location().permissionGate();
-    if (m_vc.screenState().currSection == QLatin1String("viewMatches")) {
+    if (m_vc.navigator().isIn(Section::VakoMatch)) {
         if (!m_vc.member().searchMatchesArray.isEmpty())
             hideLoadingView();
         else
@@ -174,7 +174,7 @@ void CandidateSearch::scheduleGetMatches(double seconds)
 void CandidateSearch::getMatches()
 {
     // The member has left the matching section (home, a web page, the recruitment screen): no search.
-    if (m_vc.screenState().currSection != QLatin1String("viewMatches"))
+    if (!m_vc.navigator().isIn(Section::VakoMatch))
         return;
     MemberLists &s = m_vc.member();
     s.searchMatchesArray.clear();
@@ -184,10 +184,7 @@ void CandidateSearch::getMatches()
         return;
     }
     m_vc.platform().analytics.track(QStringLiteral("Search for matches"));
-    if (const auto &heart = m_vc.mainScreen().heartButton())
-        heart->setSelected(true);
-    if (const auto &home = m_vc.mainScreen().homeButton())
-        home->setSelected(false);
+    m_vc.navigator().selectTab(Tab::Heart);
     s.searchKull = CandidateFilter::withCohortPrefix(s.searchKull);
 
     const auto &here = m_vc.location().currLocation();
@@ -263,7 +260,7 @@ void CandidateSearch::showGalleryReminderIfEmpty()
 
 void CandidateSearch::getAllUsersFromDB()
 {
-    if (m_isGettingDB && m_vc.screenState().currSection == QLatin1String("viewMatches"))
+    if (m_isGettingDB && m_vc.navigator().isIn(Section::VakoMatch))
         return;
     m_isGettingDB = true;
     m_vc.service().send(

@@ -1,4 +1,4 @@
-// The screen's size and what it shows: the current section and the matching section's view mode.
+// The screen's size (the section it shows is the navigator's).
 #pragma once
 
 #include <QString>
@@ -9,8 +9,6 @@ struct ScreenState
 {
     double screenWidth = 0;
     double screenHeight = 0;
-    QString currSection;
-    QString viewMode; // "match" while the matching section shows candidates
 };
 
 } // namespace vk

@@ -59,12 +59,12 @@ Ref<Label> shadowedLabel(const QRectF &frame, const QString &text, double size, 
 void CandidateProfile::showProfile(const Ref<Button> &sender)
 {
     CandidateCards &cards = m_vc.cards();
-    const QString mode = m_vc.screenState().viewMode;
-    if (mode == kMatchProfile) {
+    const ViewMode mode = m_vc.navigator().viewMode();
+    if (mode == ViewMode::MatchProfile) {
         expandMatchProfile(sender);
         return;
     }
-    if (mode == kMatch) {
+    if (mode == ViewMode::Match) {
         for (int n : { 1, 2 }) {
             if (sender && sender == cards.card(n).profButton)
                 openCardProfile(cards.card(n), sender);
@@ -96,7 +96,7 @@ void CandidateProfile::openCardProfile(Card &card, const Ref<Button> &sender)
     Toolkit &kit = m_vc.toolkit();
     const double W = m_vc.screenState().screenWidth;
     const double H = m_vc.screenState().screenHeight;
-    m_vc.screenState().viewMode = kProfile;
+    m_vc.navigator().setViewMode(ViewMode::Profile);
     kit.buttonReleaseAnim(sender);
 
     if (m_closeProfileButton)
@@ -175,7 +175,7 @@ void CandidateProfile::closeCardProfile(const Ref<Button> &sender)
     CandidateCards &cards = m_vc.cards();
     Toolkit &kit = m_vc.toolkit();
     m_vc.performAfter(QStringLiteral("clearBGPics"), 0.5, [this] { clearBGPics(); });
-    m_vc.screenState().viewMode = kMatch;
+    m_vc.navigator().setViewMode(ViewMode::Match);
     const CardLayout l = cards.layout();
     const Card *card = nullptr;
     for (int n : { 1, 2 }) {
@@ -218,7 +218,7 @@ void CandidateProfile::closeCardProfile(const Ref<Button> &sender)
         },
         [this, infos](bool) {
             // Unless the profile opened again meanwhile, the faded texts are taken off the cards.
-            if (m_vc.screenState().viewMode != kMatch)
+            if (m_vc.navigator().viewMode() != ViewMode::Match)
                 return;
             for (const Ref<TextView> &info : infos)
                 info->removeFromSuperview();
@@ -390,8 +390,8 @@ void CandidateProfile::setUpProfileView(const SearchMatch &m)
     const double W = s.screenWidth;
     const double H = s.screenHeight;
     m_currProfMatch = m;
-    m_vc.screenState().viewMode = kMatchProfile;
-    s.currSection = kMatchProfile;
+    m_vc.navigator().setViewMode(ViewMode::MatchProfile);
+    m_vc.navigator().setSection(Section::MatchProfile);
     m_vc.view()->endEditing();
     if (m_matchProfileView)
         m_matchProfileView->removeFromSuperview();
@@ -500,7 +500,7 @@ void CandidateProfile::closeMatchProfileView(const Ref<View> &button)
 {
     if (const Ref<TextField> &field = m_vc.chat().chatMessageText())
         field->becomeFirstResponder();
-    m_vc.screenState().currSection = QStringLiteral("matches");
+    m_vc.navigator().setSection(Section::Matches);
     if (button)
         m_vc.toolkit().buttonReleaseAnim(button);
     if (!m_matchProfileView)

@@ -19,7 +19,7 @@ void CohortPicker::showVakoKull(Button &sender)
     m_list.build(QStringLiteral("Velg vakokull"), [this](Button *b) { closeVakoKull(b); });
     const MemberLists &s = m_vc.member();
     const int tag = sender.name() == QLatin1String("smallKullButton") ? PickerLists::kSearchKullTag : 0;
-    const QStringList &rows = PickerLists::isSetUp(m_vc.screenState()) ? s.setupKullArray : s.kullArray;
+    const QStringList &rows = PickerLists::isSetUp(m_vc.navigator()) ? s.setupKullArray : s.kullArray;
     // The button shows the choice now: the entry itself, or as "Vako <year>" in the profile.
     const QString shown = sender.title();
     const auto current = std::find_if(rows.begin(), rows.end(),

@@ -274,7 +274,7 @@ void Gallery::refreshProfileScreen()
 
 void Gallery::uploadMorePictures()
 {
-    if (m_vc.screenState().currSection == QLatin1String("profile")) {
+    if (m_vc.navigator().isIn(Section::Profile)) {
         m_vc.vakoMatch().doEditProfile();
         return;
     }
@@ -333,9 +333,8 @@ void Gallery::deleteImageFailed(const HttpError &error)
 void Gallery::showGalleryImageDialogue()
 {
     MemberLists &s = m_vc.member();
-    ScreenState &screen = m_vc.screenState();
-    const bool inVakoMatch
-        = screen.currSection == QLatin1String("viewMatches") || screen.currSection == kProfile;
+    const Navigator &nav = m_vc.navigator();
+    const bool inVakoMatch = nav.isIn(Section::VakoMatch) || nav.isIn(Section::Profile);
     if (!inVakoMatch || !s.myGalleryArray.isEmpty() || !s.myUser.hasProfile)
         return;
     if (isReminderCount(s.galleryImageDialogueCounter)) {

@@ -245,7 +245,6 @@ void InfoStep::completeProfile(Control &sender)
         return;
 
     MemberLists &s = m_vc.member();
-    ScreenState &screen = m_vc.screenState();
     const MyUser previous = s.myUser;
     s.myUser.displayName = nickname;
     s.myUser.infoText = m_setupInfoTextView->text();
@@ -253,11 +252,11 @@ void InfoStep::completeProfile(Control &sender)
     s.myUser.hasProfile = true;
     m_vc.matchList().getMyMatches();
     m_vc.vakoMatch().updateProfile(previous);
-    if (screen.currSection == QLatin1String("editProfile"))
+    if (m_vc.navigator().isIn(Section::EditProfile))
         profile.refreshAfterEditing();
     else
         profile.initProfileView();
-    screen.currSection = QStringLiteral("profile");
+    m_vc.navigator().setSection(Section::Profile);
     finishCompletion();
 }
 

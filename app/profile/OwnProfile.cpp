@@ -35,7 +35,7 @@ const Ref<Button> &OwnProfile::mainSearchButton() const
 void OwnProfile::gotoProfile()
 {
     ScreenState &s = m_vc.screenState();
-    s.currSection = QStringLiteral("profile");
+    m_vc.navigator().setSection(Section::Profile);
     // A screen still sliding away is taken back rather than removed under the member's finger.
     m_vc.cancelPerform(kClearName);
     if (m_profileView)
@@ -45,7 +45,7 @@ void OwnProfile::gotoProfile()
     if (m_vc.member().myUser.hasProfile) {
         initProfileView();
     } else {
-        s.currSection = QStringLiteral("setup1");
+        m_vc.navigator().setSection(Section::ProfileSetup1);
         m_vc.vakoMatch().wizard().buildStep1(m_profileView);
     }
     const QRectF target(0, 0, s.screenWidth, s.screenHeight);

@@ -3,15 +3,15 @@
 
 #include "app/service/FieldLimits.h"
 #include "app/service/JsonFields.h"
+#include "app/shell/Navigator.h"
 
 #include <QJsonArray>
 
 namespace vk {
 
-bool PickerLists::isSetUp(const ScreenState &screen)
+bool PickerLists::isSetUp(const Navigator &nav)
 {
-    return screen.currSection == QLatin1String("editProfile")
-        || screen.currSection == QLatin1String("setup3");
+    return nav.isIn(Section::EditProfile) || nav.isIn(Section::ProfileSetup3);
 }
 
 QString PickerLists::vakoKull(const QString &entry)

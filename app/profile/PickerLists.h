@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/model/MemberLists.h"
-#include "app/model/ScreenState.h"
+#include "app/shell/Navigator.h"
 
 #include <QJsonValue>
 
@@ -18,7 +18,7 @@ public:
     static constexpr int kEnoughSchoolEntries = 6;
 
     // True while the wizard's info step (or editing) is on screen: the pickers show the set-up lists.
-    [[nodiscard]] static bool isSetUp(const ScreenState &screen);
+    [[nodiscard]] static bool isSetUp(const Navigator &nav);
     // "Vako 2017" for the year "2017".
     [[nodiscard]] static QString vakoKull(const QString &entry);
     // Both school lists rebuilt from the names in the service's order (neither sorted nor de-duplicated).

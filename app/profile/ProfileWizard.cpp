@@ -153,8 +153,8 @@ void ProfileWizard::gotoStep2(Control *sender)
     const Ref<View> &profileView = m_vc.ownProfile().profileView();
     if (!profileView)
         return; // the steps live in the profile screen; a late call after it closed has nothing to show
-    if (s.currSection != QLatin1String("editProfile"))
-        s.currSection = QStringLiteral("setup2");
+    if (!m_vc.navigator().isIn(Section::EditProfile))
+        m_vc.navigator().setSection(Section::ProfileSetup2);
     if (sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
     if (!m_setUpView2) {
@@ -174,8 +174,8 @@ void ProfileWizard::gotoStep3(Control *sender)
     const Ref<View> &profileView = m_vc.ownProfile().profileView();
     if (!profileView)
         return;
-    if (s.currSection != QLatin1String("editProfile"))
-        s.currSection = QStringLiteral("setup3");
+    if (!m_vc.navigator().isIn(Section::EditProfile))
+        m_vc.navigator().setSection(Section::ProfileSetup3);
     if (sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
     if (!m_infoStep->setUpView3())
@@ -207,7 +207,7 @@ void ProfileWizard::startEditing()
     OwnProfile &profile = m_vc.ownProfile();
     if (!profile.profileView())
         return; // a late call after the member closed the profile screen: there is nothing to edit in
-    m_vc.screenState().currSection = QStringLiteral("editProfile");
+    m_vc.navigator().setSection(Section::EditProfile);
     if (const Ref<Button> &search = profile.mainSearchButton())
         m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(search, 0); });
     gotoStep2(m_vc.mainScreen().profileButton().get());

@@ -91,7 +91,7 @@ void SchoolPicker::giveUpWaiting()
 void SchoolPicker::showSchoolArrayList(int tag)
 {
     const MemberLists &s = m_vc.member();
-    const QStringList &rows = PickerLists::isSetUp(m_vc.screenState()) ? s.setupSchoolArray : s.schoolArray;
+    const QStringList &rows = PickerLists::isSetUp(m_vc.navigator()) ? s.setupSchoolArray : s.schoolArray;
     const Ref<Button> sender = m_sender.lock();
     m_list.show(
         tag, rows, sender ? int(rows.indexOf(sender->title())) : -1, [this](int row) { choose(row); });

@@ -55,7 +55,7 @@ void VakoMatchEntry::gotoHeart()
     MainScreen &main = m_vc.mainScreen();
     if (main.vakoProfileButton())
         main.vakoProfileButton()->setAlpha(0.5);
-    m_vc.persistence().setText(keys::lastSection, QStringLiteral("vakomatch"));
+    m_vc.navigator().storeLastSection(StoredSection::VakoMatch);
     for (const auto &web : { m_vc.browser().vsWebView(), m_vc.browser().vdWebView() }) {
         if (web)
             web->setHidden(true);
@@ -103,21 +103,14 @@ void VakoMatchEntry::gotoHeart()
 
 void VakoMatchEntry::showSectionSelected()
 {
-    ScreenState &s = m_vc.screenState();
-    MainScreen &main = m_vc.mainScreen();
-    s.currSection = QStringLiteral("viewMatches");
-    s.viewMode = QStringLiteral("match");
+    Navigator &nav = m_vc.navigator();
+    nav.setSection(Section::VakoMatch);
+    nav.setViewMode(ViewMode::Match);
     if (const auto &heart = m_vc.cards().heartView())
         heart->setAlpha(1);
-    for (const auto &tab :
-        { main.musicButton(), main.homeButton(), main.profileButton(), main.eventButton() }) {
-        if (tab)
-            tab->setSelected(false);
-    }
-    if (const auto &heart = main.heartButton()) {
-        heart->setSelected(true);
+    nav.selectTab(Tab::Heart);
+    if (const auto &heart = m_vc.mainScreen().heartButton())
         m_vc.toolkit().buttonReleaseAnim(heart);
-    }
 }
 
 void VakoMatchEntry::setHasProfile()

@@ -87,11 +87,11 @@ void Invitation::startVerving()
         m_vc.showOfflineAlert();
         return;
     }
-    if (m_verveView || !s.isLoggedIn || m_vc.screenState().currSection != QLatin1String("home"))
+    if (m_verveView || !s.isLoggedIn || !m_vc.navigator().isIn(Section::Home))
         return;
     if (m_vc.sideMenu().isOpen())
         m_vc.sideMenu().showHideSideMenu();
-    m_vc.persistence().setText(keys::lastSection, QStringLiteral("verving"));
+    m_vc.navigator().storeLastSection(StoredSection::Recruiting);
     m_vc.campaignTexts().reChooseScreenTexts();
     buildScreen();
     m_vc.toolkit().animator().animate(kSlideSeconds, [&](AnimationChanges &c) { c.setY(m_verveView, 0); });
@@ -600,7 +600,7 @@ void Invitation::sendRecruitmentDone(bool success, const QString &answer)
 void Invitation::closeVerveView(Button *sender)
 {
     m_vc.campaignTexts().getRecTexts();
-    m_vc.persistence().setText(keys::lastSection, m_vc.screenState().currSection);
+    m_vc.navigator().storeLastSection(m_vc.navigator().section());
     if (sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
     if (!m_verveView)
@@ -658,11 +658,12 @@ void Invitation::verveLater()
 
 void Invitation::doStartVerving()
 {
-    ScreenState &s = m_vc.screenState();
-    const QString section = s.currSection;
-    s.currSection = QStringLiteral("home");
+    // The button opens the screen from any section, and the section stays what it was.
+    Navigator &nav = m_vc.navigator();
+    const Section section = nav.section();
+    nav.setSection(Section::Home);
     startVerving();
-    s.currSection = section;
+    nav.setSection(section);
 }
 
 } // namespace vk

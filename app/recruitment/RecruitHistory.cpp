@@ -245,7 +245,7 @@ void RecruitHistory::clearRecruitView()
 
 void RecruitHistory::gotoVerveOversikt()
 {
-    m_vc.screenState().currSection = QStringLiteral("verveOversikt");
+    m_vc.navigator().setSection(Section::RecruitHistory);
     if (m_oversiktView)
         m_oversiktView->removeFromSuperview();
     Toolkit &kit = m_vc.toolkit();
@@ -342,7 +342,7 @@ void RecruitHistory::clearVerveOversikt()
         m_oversiktView.reset();
         m_table.reset();
     }
-    m_vc.screenState().currSection = QStringLiteral("home");
+    m_vc.navigator().setSection(Section::Home);
 }
 
 } // namespace vk

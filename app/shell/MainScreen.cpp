@@ -49,7 +49,7 @@ void MainScreen::setUpMainView()
     slideInTabBarBackground();
     placeInContentArea();
     buildTabBar();
-    selectTab(m_homeButton);
+    m_vc.navigator().selectTab(Tab::Home);
     resumeSections();
 }
 
@@ -195,8 +195,25 @@ void MainScreen::buildTabBar()
     }
 }
 
-void MainScreen::selectTab(const Ref<Button> &selected)
+void MainScreen::selectTab(Tab tab)
 {
+    const Ref<Button> selected = [&] {
+        switch (tab) {
+        case Tab::Home:
+            return m_homeButton;
+        case Tab::Heart:
+            return m_heartButton;
+        case Tab::VakoService:
+            return m_profileButton;
+        case Tab::VakoDress:
+            return m_eventButton;
+        case Tab::Music:
+            return m_musicButton;
+        case Tab::Recruit:
+            return m_mainVerveButton;
+        }
+        return Ref<Button>();
+    }();
     for (const auto &button :
         { m_homeButton, m_heartButton, m_profileButton, m_eventButton, m_musicButton, m_mainVerveButton }) {
         if (!button)
@@ -219,20 +236,15 @@ void MainScreen::removeTabBar()
 
 void MainScreen::gotoHome()
 {
-    ScreenState &s = m_vc.screenState();
-    m_vc.persistence().setText(keys::lastSection, QStringLiteral("home"));
+    Navigator &nav = m_vc.navigator();
+    nav.storeLastSection(StoredSection::Home);
     m_vc.browser().setNavButtonsHidden(false);
     if (m_vakoProfileButton)
         m_vakoProfileButton->setAlpha(0.5);
-    s.currSection = QStringLiteral("home");
-    for (const auto &button : { m_heartButton, m_profileButton, m_musicButton, m_eventButton }) {
-        if (button)
-            button->setSelected(false);
-    }
-    if (m_homeButton) {
-        m_homeButton->setSelected(true);
+    nav.setSection(Section::Home);
+    nav.selectTab(Tab::Home);
+    if (m_homeButton)
         m_vc.toolkit().buttonReleaseAnim(m_homeButton);
-    }
     m_mainScroll->setContentOffset(QPointF(0, 0));
     if (const auto &heart = m_vc.cards().heartView())
         heart->setAlpha(0);
@@ -241,19 +253,30 @@ void MainScreen::gotoHome()
 
 void MainScreen::reopenLastSection()
 {
-    const QString last = m_vc.platform().preferences.textValue(keys::lastSection).value_or(QString());
+    const std::optional<StoredSection> last = m_vc.navigator().lastSection();
+    if (!last)
+        return;
     SiteBrowser &browser = m_vc.browser();
-    if (last == QLatin1String("vakomatch"))
+    switch (*last) {
+    case StoredSection::Home:
+        return;
+    case StoredSection::VakoMatch:
         m_vc.vakoMatch().gotoHeart();
-    else if (last == QLatin1String("vakoservice"))
+        return;
+    case StoredSection::VakoService:
         m_vc.performAfter(QStringLiteral("showVSWebView"), 0.5, [&browser] { browser.showVSWebView(); });
-    else if (last == QLatin1String("vakodress"))
+        return;
+    case StoredSection::VakoDress:
         m_vc.performAfter(QStringLiteral("showVDWebView"), 0.5, [&browser] { browser.showVDWebView(); });
-    else if (last == QLatin1String("verving"))
+        return;
+    case StoredSection::Recruiting:
         m_vc.performAfter(QStringLiteral("startVerving"), 0.5, [this] { m_vc.invitation().startVerving(); });
-    else if (last == QLatin1String("musikk"))
+        return;
+    case StoredSection::Music:
         m_vc.performAfter(
             QStringLiteral("showMusicWebView"), 0.5, [&browser] { browser.showMusicWebView(); });
+        return;
+    }
 }
 
 } // namespace vk

@@ -1,6 +1,7 @@
 // The main screen: the content area with its top bar, the tab bar, the home tab and the last section.
 #pragma once
 
+#include "app/shell/Navigator.h"
 #include "platform/ui/Geometry.h"
 
 #include <QString>
@@ -42,7 +43,7 @@ public:
     void setUpMainView();
     void gotoHome();
     // Selects one tab button and deselects the others (none: all deselected).
-    void selectTab(const Ref<Button> &selected);
+    void selectTab(Tab tab);
     void removeTabBar();
 
 private:

@@ -141,14 +141,14 @@ void SiteBrowser::loadWithCookies(const Ref<WebView> &view, const QString &addre
 }
 
 void SiteBrowser::showTab(
-    const QString &section, const Ref<WebView> &shown, const Ref<Button> &tab, const QString &address)
+    Section section, StoredSection stored, const Ref<WebView> &shown, Tab tab, const QString &address)
 {
     if (!m_vc.session().isReachable) {
         m_vc.showOfflineAlert();
         return;
     }
-    m_vc.screenState().currSection = section;
-    m_vc.persistence().setText(keys::lastSection, section);
+    m_vc.navigator().setSection(section);
+    m_vc.navigator().storeLastSection(stored);
     setNavButtonsHidden(false);
     MainScreen &main = m_vc.mainScreen();
     if (main.vakoProfileButton())
@@ -156,26 +156,26 @@ void SiteBrowser::showTab(
     showOnly(shown);
     if (const auto &heart = m_vc.cards().heartView())
         heart->setHidden(true);
-    main.selectTab(tab);
+    m_vc.navigator().selectTab(tab);
     if (shown)
         shown->loadRequest({ QUrl(address), {} });
 }
 
 void SiteBrowser::showVSWebView()
 {
-    showTab(QStringLiteral("vakoservice"), m_vsWebView, m_vc.mainScreen().profileButton(),
+    showTab(Section::VakoService, StoredSection::VakoService, m_vsWebView, Tab::VakoService,
         m_vc.settings().serviceShopHome);
 }
 
 void SiteBrowser::showVDWebView()
 {
-    showTab(QStringLiteral("vakodress"), m_vdWebView, m_vc.mainScreen().eventButton(),
+    showTab(Section::VakoDress, StoredSection::VakoDress, m_vdWebView, Tab::VakoDress,
         m_vc.settings().dressShopHome);
 }
 
 void SiteBrowser::showMusicWebView()
 {
-    showTab(QStringLiteral("musikk"), m_vdWebView, m_vc.mainScreen().musicButton(),
+    showTab(Section::Music, StoredSection::Music, m_vdWebView, Tab::Music,
         m_vc.settings().memberSiteLiveBase + QStringLiteral("/tunes/index"));
 }
 
@@ -200,7 +200,7 @@ void SiteBrowser::gotoVakoProfile()
     if (main.vakoProfileButton())
         main.vakoProfileButton()->setAlpha(1);
     showOnly(m_mainNewsView);
-    main.selectTab(main.musicButton());
+    m_vc.navigator().selectTab(Tab::Music);
     loadWithCookies(
         m_mainNewsView, m_vc.session().baseURL + QStringLiteral("/members/index"), m_vc.session().baseURL);
 }
@@ -217,13 +217,7 @@ void SiteBrowser::gotoMobWeb(const QString &, const QString &address)
         MainScreen &main = m_vc.mainScreen();
         if (main.vakoProfileButton())
             main.vakoProfileButton()->setAlpha(0.5);
-        for (const auto &button :
-            { main.heartButton(), main.profileButton(), main.eventButton(), main.mainVerveButton() }) {
-            if (button)
-                button->setSelected(false);
-        }
-        if (main.homeButton())
-            main.homeButton()->setSelected(true);
+        m_vc.navigator().selectTab(Tab::Home);
         showOnly(m_mainNewsView);
         m_vc.performAfter(QStringLiteral("loadWebReq"), 0.5, [this, address] { loadWebReq(address); });
     } else {

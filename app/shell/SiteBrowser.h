@@ -2,6 +2,7 @@
 // cookies, the pop-up browser, the navigation controls, the loading indicator and the happening.
 #pragma once
 
+#include "app/shell/Navigator.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/Geometry.h"
@@ -87,7 +88,7 @@ private:
     // Loads `address` into `view` with the cookies the shared store holds for `cookieBase`.
     void loadWithCookies(const Ref<WebView> &view, const QString &address, const QString &cookieBase);
     void showTab(
-        const QString &section, const Ref<WebView> &shown, const Ref<Button> &tab, const QString &address);
+        Section section, StoredSection stored, const Ref<WebView> &shown, Tab tab, const QString &address);
     [[nodiscard]] Ref<WebView> firstVisibleWebView() const;
 
     ViewController &m_vc;

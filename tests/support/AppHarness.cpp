@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <gtest/gtest.h>
 
 namespace vk {
 
@@ -369,6 +370,71 @@ void AppHarness::signInAndAgree()
 {
     signIn();
     pressAlertButton(QStringLiteral("Godtar"));
+}
+
+namespace {
+const std::pair<Section, const char *> kSectionNames[] = {
+    { Section::Home, "home" },
+    { Section::VakoService, "vakoservice" },
+    { Section::VakoDress, "vakodress" },
+    { Section::Music, "musikk" },
+    { Section::VakoMatch, "viewMatches" },
+    { Section::Profile, "profile" },
+    { Section::ProfileSetup1, "setup1" },
+    { Section::ProfileSetup2, "setup2" },
+    { Section::ProfileSetup3, "setup3" },
+    { Section::EditProfile, "editProfile" },
+    { Section::Matches, "matches" },
+    { Section::ChatFromMatch, "chatFromMatch" },
+    { Section::ChatFromMatches, "chatFromMatches" },
+    { Section::MatchProfile, "matchProfile" },
+    { Section::RecruitHistory, "verveOversikt" },
+};
+const std::pair<ViewMode, const char *> kViewModeNames[] = {
+    { ViewMode::None, "" },
+    { ViewMode::Match, "match" },
+    { ViewMode::Profile, "profile" },
+    { ViewMode::MatchProfile, "matchProfile" },
+};
+
+template<class E, size_t N> QString nameOf(const std::pair<E, const char *> (&names)[N], E value)
+{
+    for (const auto &[e, name] : names) {
+        if (e == value)
+            return QString::fromLatin1(name);
+    }
+    return {};
+}
+
+template<class E, size_t N> E valueOf(const std::pair<E, const char *> (&names)[N], const QString &name)
+{
+    for (const auto &[e, n] : names) {
+        if (name == QLatin1String(n))
+            return e;
+    }
+    ADD_FAILURE() << "no such name: " << name.toStdString();
+    return names[0].first;
+}
+} // namespace
+
+QString AppHarness::section() const
+{
+    return nameOf(kSectionNames, vc().navigator().section());
+}
+
+void AppHarness::setSection(const QString &name)
+{
+    vc().navigator().setSection(valueOf(kSectionNames, name));
+}
+
+QString AppHarness::viewMode() const
+{
+    return nameOf(kViewModeNames, vc().navigator().viewMode());
+}
+
+void AppHarness::setViewMode(const QString &name)
+{
+    vc().navigator().setViewMode(valueOf(kViewModeNames, name));
 }
 
 } // namespace vk

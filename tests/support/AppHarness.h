@@ -76,6 +76,12 @@ public:
     [[nodiscard]] Session &session() const { return m_run->controller->session(); }
     [[nodiscard]] MemberLists &member() const { return m_run->controller->member(); }
     [[nodiscard]] ScreenState &screenState() const { return m_run->controller->screenState(); }
+    // The section and view mode by the names the app's screens were specified with ("viewMatches",
+    // "chatFromMatches", "match" …), so tests read as the screens' descriptions do.
+    [[nodiscard]] QString section() const;
+    void setSection(const QString &name);
+    [[nodiscard]] QString viewMode() const;
+    void setViewMode(const QString &name);
     [[nodiscard]] AppDelegate &delegate() const { return *m_run->delegate; }
     [[nodiscard]] ManualClock &clock() const { return m_run->clock; }
     [[nodiscard]] Screen &screen() const { return m_run->screen; }

@@ -4,6 +4,7 @@
 #include "AppHarness.h"
 #include "app/account/SignOut.h"
 #include "app/model/PreferenceKeys.h"
+#include "app/recruitment/Invitation.h"
 #include "platform/ui/Button.h"
 
 #include <gtest/gtest.h>
@@ -171,4 +172,30 @@ TEST(SessionLifecycle, SigningOutStopsWhatTheSessionStarted)
     EXPECT_EQ(app.requestCount(Endpoint::GetMyMatches), polls);
     EXPECT_EQ(app.requestCount(Endpoint::GetRecruitments), 0);
     EXPECT_FALSE(app.clock().hasPending(QStringLiteral("askToVerve")));
+}
+
+TEST(Navigation, RecruitingFromTheMatchingSectionReopensItAtTheNextStart)
+{
+    AppHarness app;
+    app.signIn(AppHarness::signInAnswer(
+        { { QStringLiteral("profilepic"), QStringLiteral("http://match.test/php/images/me.jpg") } }));
+    app.pressAlertButton(QStringLiteral("Godtar"));
+    app.prefs().setBool(keys::canAccessLocation, true);
+    app.location().setAuthorizationStatus(AuthorizationStatus::AuthorizedAlways);
+    ASSERT_TRUE(app.tap(QStringLiteral("heartButton")));
+    app.advance(0.5);
+    ASSERT_EQ(app.section(), QStringLiteral("viewMatches")) << app.alertTitles().join(u',').toStdString();
+    // The tab bar's "verv venner" (the searching screen lies over the bar until the first cards come).
+    app.vc().invitation().doStartVerving();
+    app.advance(0.5);
+    ASSERT_TRUE(app.tap(QStringLiteral("verveCloseButton")));
+    app.advance(0.5);
+    // Stored by the name the start reopens.
+    EXPECT_EQ(app.prefs().textValue(keys::lastSection), QStringLiteral("vakomatch"));
+    // The next process reopens the matching section, whose search first checks the platform's permission
+    // (a new fake process has none).
+    app.restart();
+    app.advance(1);
+    EXPECT_TRUE(app.alert(QStringLiteral("Stedstjenester avslått")))
+        << app.alertTitles().join(u',').toStdString();
 }

@@ -52,7 +52,7 @@ TEST(ChatOpening, FromTheGridTheChatIsTheListsMatchAboveTheKeyboard)
     app->screen().setKeyboardHeight(216);
     openChatFromGrid(*app, 0);
     MemberLists &s = app->member();
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("chatFromMatches"));
+    EXPECT_EQ(app->section(), QStringLiteral("chatFromMatches"));
     EXPECT_EQ(s.currChatUserID, QStringLiteral("1"));
     EXPECT_EQ(s.currMatch.matchID, QStringLiteral("m1"));
     EXPECT_EQ(s.myMatches.at(0).newMessages, 0);
@@ -82,7 +82,6 @@ TEST(ChatOpening, FromTheGridTheChatIsTheListsMatchAboveTheKeyboard)
 TEST(ChatOpening, FromTheMatchScreenTheMatchScreenGoesOnceTheChatCovers)
 {
     auto app = chatApp({});
-    ScreenState &s = app->screenState();
     VSUser candidate;
     candidate.userID = QStringLiteral("7");
     candidate.displayName = QStringLiteral("Ola");
@@ -90,7 +89,7 @@ TEST(ChatOpening, FromTheMatchScreenTheMatchScreenGoesOnceTheChatCovers)
     app->vc().matchScreen().showMatchScreen(candidate);
     app->advance(0.4);
     ASSERT_TRUE(app->tap(QStringLiteral("sendMessageNowButton")));
-    EXPECT_EQ(s.currSection, QStringLiteral("chatFromMatch"));
+    EXPECT_EQ(app->section(), QStringLiteral("chatFromMatch"));
     app->advance(0.4);
     EXPECT_FALSE(app->vc().matchScreen().matchView());
     EXPECT_EQ(
@@ -98,7 +97,7 @@ TEST(ChatOpening, FromTheMatchScreenTheMatchScreenGoesOnceTheChatCovers)
     EXPECT_TRUE(app->findText(QStringLiteral("Ola")));
 
     ASSERT_TRUE(app->tap(QStringLiteral("closeChatButton")));
-    EXPECT_EQ(s.currSection, QStringLiteral("matches"));
+    EXPECT_EQ(app->section(), QStringLiteral("matches"));
     app->answer(Endpoint::GetChatMessages, "[]");
     app->advance(20);
     EXPECT_EQ(fetches(*app), 1) << "the answer after closing ends the refresh";

@@ -199,7 +199,7 @@ TEST(MatchGrid, AnEmptyListShowsItsTextAndTheBannerOpensTheScreenOnce)
     ASSERT_TRUE(app->tap(QStringLiteral("closeMyMatchesButton")));
     app->advance(0.4);
     EXPECT_FALSE(app->vc().matchList().screen().myMatchesView());
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("matches"));
+    EXPECT_EQ(app->section(), QStringLiteral("matches"));
 
     app->answer(Endpoint::GetMyMatches, matchesAnswer({ match(1) }));
     app->advance(0.4);

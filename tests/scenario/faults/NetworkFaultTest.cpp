@@ -350,8 +350,8 @@ void signInByHand(Rig &rig)
 void searchFromOslo(Rig &rig)
 {
     AppHarness &app = rig.app();
-    app.screenState().currSection = QStringLiteral("viewMatches");
-    app.screenState().viewMode = QStringLiteral("match");
+    app.setSection(QStringLiteral("viewMatches"));
+    app.setViewMode(QStringLiteral("match"));
     app.vc().search().showLoadingScreen();
     app.location().deliver(kOsloLat, kOsloLon, 10);
     rig.settle(3);
@@ -443,7 +443,7 @@ void deactivate(Rig &rig)
 void openSchoolPicker(Rig &rig)
 {
     AppHarness &app = rig.app();
-    app.screenState().currSection = QStringLiteral("profile");
+    app.setSection(QStringLiteral("profile"));
     const Ref<Button> sender = Button::create(QRectF(0, 0, 100, 30));
     sender->setName(QStringLiteral("smallSchoolButton"));
     app.vc().view()->addSubview(sender);

@@ -101,7 +101,7 @@ TEST(CandidateProfile, TheStripPagesThroughTheProfilePictureAndTheGalleryOnePict
     // Closing the profile puts the card back.
     ASSERT_TRUE(app->tap(QStringLiteral("closeProfileButton")));
     app->advance(0.6);
-    EXPECT_EQ(app->screenState().viewMode, QStringLiteral("match"));
+    EXPECT_EQ(app->viewMode(), QStringLiteral("match"));
     EXPECT_EQ(app->vc().cards().rmTitleLabel()->text(), QStringLiteral("VakoMatch"));
 }
 
@@ -150,7 +150,7 @@ TEST(CandidateProfile, AChatPartnersProfileNeedsMoreThanTenCharacters)
     app->advance(1.5);
     ASSERT_TRUE(app->vc().candidateProfile().matchProfileView());
     EXPECT_EQ(app->vc().candidateProfile().matchProfileView()->frame().y(), 0);
-    EXPECT_EQ(app->screenState().viewMode, QStringLiteral("matchProfile"));
+    EXPECT_EQ(app->viewMode(), QStringLiteral("matchProfile"));
     EXPECT_EQ(app->find<Label>(QStringLiteral("profDetLabel"))->text(), QStringLiteral("20 år"))
         << "no fix yet";
     EXPECT_TRUE(app->vc().candidateProfile().profGalleryScroll());

@@ -92,10 +92,10 @@ TEST(Cards, ATapOpensTheProfileButMovingAndReturningSnapsBack)
     auto app = matchingApp({ 320, 568 });
     searchFromOslo(*app, candidates(3));
     dragPicture(*app, 2, 40, 2, true);
-    EXPECT_EQ(app->screenState().viewMode, QStringLiteral("match"));
+    EXPECT_EQ(app->viewMode(), QStringLiteral("match"));
     app->advance(0.5);
     ASSERT_TRUE(app->tap(app->vc().cards().card(2).picture));
-    EXPECT_EQ(app->screenState().viewMode, QStringLiteral("profile"));
+    EXPECT_EQ(app->viewMode(), QStringLiteral("profile"));
 }
 
 TEST(Cards, TheDetailsLineShowsNoMoreThanALimitedRadius)

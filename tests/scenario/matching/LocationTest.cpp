@@ -104,7 +104,7 @@ TEST(Location, TillatOnceMeansStedstjenesterAvslaattEverAfter)
         openSearch(*app);
         EXPECT_FALSE(app->alert(QStringLiteral("Posisjonering")));
         ASSERT_TRUE(app->alert(QStringLiteral("Stedstjenester avslått")));
-        EXPECT_EQ(app->screenState().currSection, QStringLiteral("home"));
+        EXPECT_EQ(app->section(), QStringLiteral("home"));
         EXPECT_EQ(app->location().requestCount(), 1) << "the platform is asked again";
         EXPECT_TRUE(app->location().isUpdating());
     }

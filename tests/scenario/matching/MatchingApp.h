@@ -120,8 +120,8 @@ inline void restartApp(AppHarness &app)
 // Opens the searching screen in the matching section, as the section's entry does.
 inline void openSearch(AppHarness &app)
 {
-    app.screenState().currSection = QStringLiteral("viewMatches");
-    app.screenState().viewMode = QStringLiteral("match");
+    app.setSection(QStringLiteral("viewMatches"));
+    app.setViewMode(QStringLiteral("match"));
     app.vc().search().showLoadingScreen();
 }
 

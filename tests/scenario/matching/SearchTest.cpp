@@ -207,7 +207,7 @@ TEST(Search, NoCandidateShowsTheAlertAndEachEmptyResultStartsADownload)
     EXPECT_EQ(app->requestCount(Endpoint::GetAllUsers), 3);
     // Each successful download keeps its own hourly follow-up; outside the matching section they all run.
     app->answer(Endpoint::GetAllUsers, usersAnswer({ boy }));
-    app->screenState().currSection = QStringLiteral("home");
+    app->setSection(QStringLiteral("home"));
     app->advance(3600);
     EXPECT_EQ(app->requestCount(Endpoint::GetAllUsers), 6);
 }

@@ -171,9 +171,9 @@ TEST(Verdicts, ADislikeWithTheFullProfileOpenDisablesTheCardsButtonsUntilTheRefi
     const Card &card = app->vc().cards().card(2);
     ASSERT_TRUE(app->tap(card.profButton));
     app->advance(0.5);
-    ASSERT_EQ(app->screenState().viewMode, QStringLiteral("profile"));
+    ASSERT_EQ(app->viewMode(), QStringLiteral("profile"));
     ASSERT_TRUE(app->tap(card.dislikeButton));
-    EXPECT_EQ(app->screenState().viewMode, QStringLiteral("match"));
+    EXPECT_EQ(app->viewMode(), QStringLiteral("match"));
     for (const Ref<Button> &b : { card.likeButton, card.dislikeButton, card.profButton })
         EXPECT_FALSE(b->isUserInteractionEnabled());
     app->advance(1);

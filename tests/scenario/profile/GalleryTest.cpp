@@ -322,7 +322,7 @@ TEST(GallerySlots, PictureSizeInASlot)
 TEST_F(GalleryScenario, TheReminderShowsInTheFirstFourthSixteenthAndThirtyFirstRun)
 {
     start({}, 2);
-    app->screenState().currSection = QStringLiteral("viewMatches");
+    app->setSection(QStringLiteral("viewMatches"));
     app->vc().gallery().showGalleryImageDialogue();
     EXPECT_TRUE(app->alertTitles().isEmpty());
     EXPECT_EQ(app->prefs().integerValue(keys::galleryImageDialogueCounter), 3);
@@ -332,7 +332,7 @@ TEST_F(GalleryScenario, TheReminderShowsInTheFirstFourthSixteenthAndThirtyFirstR
 
     app->restart();
     app->advance(1);
-    app->screenState().currSection = QStringLiteral("profile");
+    app->setSection(QStringLiteral("profile"));
     app->vc().gallery().showGalleryImageDialogue();
     EXPECT_EQ(app->alertTitles(), QStringList { QStringLiteral("Flere bilder, flere matcher!") });
     EXPECT_EQ(app->alert(QStringLiteral("Flere bilder, flere matcher!"))->buttonTitles(),
@@ -353,7 +353,7 @@ TEST_F(GalleryScenario, TheReminderStaysAwayWithPicturesOutsideVakoMatchOrWithou
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         start(c.picture ? QList<GalleryImage> { record("a", 1) } : QList<GalleryImage> {});
-        app->screenState().currSection = QString::fromLatin1(c.section);
+        app->setSection(QString::fromLatin1(c.section));
         app->member().myUser.hasProfile = c.hasProfile;
         app->vc().gallery().showGalleryImageDialogue();
         EXPECT_TRUE(app->alertTitles().isEmpty());

@@ -106,7 +106,7 @@ TEST(MatchProfileScreen, ShowsTheMemberAndItsControlsWork)
     app->screen().touches().touchBegan(picture);
     app->screen().touches().touchEnded(picture);
     app->advance(0.3);
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("editProfile"));
+    EXPECT_EQ(app->section(), QStringLiteral("editProfile"));
     EXPECT_TRUE(app->alertTitles().isEmpty());
 }
 
@@ -118,12 +118,12 @@ TEST(MatchProfileScreen, EditingRefreshesTheScreenInPlace)
     ASSERT_TRUE(app->tap(QStringLiteral("editProfileButton")));
     ASSERT_TRUE(app->alert(QStringLiteral("Redigere profil?")));
     ASSERT_TRUE(app->pressAlertButton(QStringLiteral("Rediger profil")));
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("editProfile"));
+    EXPECT_EQ(app->section(), QStringLiteral("editProfile"));
     app->advance(0.3);
     EXPECT_EQ(app->find(QStringLiteral("mainSearchButton"))->alpha(), 0);
     ASSERT_TRUE(app->tap(QStringLiteral("setup2NextButton")));
     app->advance(0.3);
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("editProfile"));
+    EXPECT_EQ(app->section(), QStringLiteral("editProfile"));
 
     TextField &name = *app->find<TextField>(QStringLiteral("displayNameText"));
     name.setText(QStringLiteral("Kari N"));
@@ -132,7 +132,7 @@ TEST(MatchProfileScreen, EditingRefreshesTheScreenInPlace)
         = QStringLiteral("Glad i ski, fotball og lange sommerkvelder.\nVako neste år!\nHilsen Kari");
     app->find<TextView>(QStringLiteral("setupInfoTextView"))->setText(infoText);
     ASSERT_TRUE(app->tap(QStringLiteral("completeButton")));
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("profile"));
+    EXPECT_EQ(app->section(), QStringLiteral("profile"));
     app->advance(0.3);
     EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());
     EXPECT_EQ(labelText(*app, QStringLiteral("profileNameLine")), QStringLiteral("Kari N, 19 år"));
@@ -151,7 +151,7 @@ TEST(MatchProfileScreen, ClosingWithoutCandidatesLeadsHomeAndClearsTheScreen)
 {
     auto app = profileOpen(withPicture(kari()));
     ASSERT_TRUE(app->tap(QStringLiteral("closeProfileViewButton")));
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("home"));
+    EXPECT_EQ(app->section(), QStringLiteral("home"));
     app->advance(0.3);
     EXPECT_EQ(app->vc().ownProfile().profileView()->frame().y(), app->screen().height());
     app->advance(0.02);

@@ -89,7 +89,7 @@ TEST_F(Pickers, CohortPickerShowsTheListOfItsUseAndSetsWhatTheButtonStandsFor)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button);
-        app->screenState().currSection = QString::fromLatin1(c.section);
+        app->setSection(QString::fromLatin1(c.section));
         app->member().hasUpdatedSearchPrefs = false;
         app->vc().cohortPicker().showVakoKull(*buttons[QString::fromLatin1(c.button)]);
         app->advance(0.3);
@@ -126,7 +126,7 @@ TEST_F(Pickers, TheOpenListMarksTheButtonsChoiceAndOnlyIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.button) + " " + c.title);
-        app->screenState().currSection = QString::fromLatin1(c.section);
+        app->setSection(QString::fromLatin1(c.section));
         buttons[QString::fromLatin1(c.button)]->setTitle(QString::fromUtf8(c.title));
         app->vc().cohortPicker().showVakoKull(*buttons[QString::fromLatin1(c.button)]);
         auto table = app->find<TableView>(QStringLiteral("kullTableView"));
@@ -145,7 +145,7 @@ TEST_F(Pickers, TheOpenListMarksTheButtonsChoiceAndOnlyIt)
 
 TEST_F(Pickers, TheFirstRowStoresThePromptItself)
 {
-    app->screenState().currSection = QStringLiteral("setup3");
+    app->setSection(QStringLiteral("setup3"));
     app->vc().cohortPicker().showVakoKull(*buttons[QStringLiteral("bigKullButton")]);
     choose(QStringLiteral("kullTableView"), 0);
     EXPECT_EQ(app->member().myUser.vakoKull, QStringLiteral("Vako Velg kull"));
@@ -179,7 +179,7 @@ TEST_F(Pickers, SchoolAnswersFillBothListsOrLeaveTheMemberFreeToGoOn)
         app->member().schoolArray = { QStringLiteral("Alle skoler"), QStringLiteral("Alle utenom min skole"),
             QStringLiteral("Ås vgs") };
         app->prefs().setText(keys::setupSchools, stored);
-        app->screenState().currSection = QStringLiteral("setup3");
+        app->setSection(QStringLiteral("setup3"));
         app->vc().schoolPicker().showSchoolView(*buttons[QStringLiteral("bigSchoolButton")]);
         app->advance(0.3);
         EXPECT_TRUE(app->findText(QStringLiteral("Henter skoleliste")));
@@ -215,7 +215,7 @@ TEST_F(Pickers, SchoolAnswersFillBothListsOrLeaveTheMemberFreeToGoOn)
 TEST_F(Pickers, EnoughStoredSchoolsOpenThePickerAtOnceAndTheSearchChoiceIsTagged)
 {
     app->member().schoolArray = { "Alle skoler", "Alle utenom min skole", "A", "B", "C", "D" };
-    app->screenState().currSection = QStringLiteral("profile");
+    app->setSection(QStringLiteral("profile"));
     app->vc().schoolPicker().showSchoolView(*buttons[QStringLiteral("smallSchoolButton")]);
     app->advance(0.3);
     EXPECT_EQ(app->requestCount(Endpoint::GetSchools), 0);
@@ -230,7 +230,7 @@ TEST_F(Pickers, EnoughStoredSchoolsOpenThePickerAtOnceAndTheSearchChoiceIsTagged
 TEST_F(Pickers, ThreeKnownSchoolsStillDownloadAndTheAnswerIsApplied)
 {
     app->member().schoolArray = { "Alle skoler", "Alle utenom min skole", "A", "B", "C" };
-    app->screenState().currSection = QStringLiteral("profile");
+    app->setSection(QStringLiteral("profile"));
     app->vc().schoolPicker().showSchoolView(*buttons[QStringLiteral("smallSchoolButton")]);
     ASSERT_TRUE(app->answer(Endpoint::GetSchools,
         R"({"schools": [{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}]})"));
@@ -242,7 +242,7 @@ TEST_F(Pickers, ThreeKnownSchoolsStillDownloadAndTheAnswerIsApplied)
 
 TEST_F(Pickers, SchoolNamesWithSemicolonsSurviveARestartAndOldStoredListsStillRead)
 {
-    app->screenState().currSection = QStringLiteral("setup3");
+    app->setSection(QStringLiteral("setup3"));
     app->vc().schoolPicker().showSchoolView(*buttons[QStringLiteral("bigSchoolButton")]);
     ASSERT_TRUE(app->answer(Endpoint::GetSchools,
         R"({"schools": [{"name": "Vang; Hamar"}, {"name": "C:\\skole\\"}, {"name": "Ås & Ski"}]})"));

@@ -22,12 +22,12 @@ std::unique_ptr<AppHarness> atStep3(const MyUser &user = kari(), double keyboard
     app->screen().setKeyboardHeight(keyboardHeight);
     app->vc().ownProfile().gotoProfile();
     app->advance(0.3);
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("setup1"));
+    EXPECT_EQ(app->section(), QStringLiteral("setup1"));
     EXPECT_TRUE(app->tap(QStringLiteral("setupNextButton")));
     app->advance(0.3);
     EXPECT_TRUE(app->tap(QStringLiteral("setup2NextButton")));
     app->advance(0.3);
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("setup3"));
+    EXPECT_EQ(app->section(), QStringLiteral("setup3"));
     return app;
 }
 
@@ -45,14 +45,14 @@ TEST(ProfileWizard, StepsSlideUnderTheirKeysAndANewSlideReplacesARunningOne)
     app->advance(0.3);
     ProfileWizard &wizard = app->vc().vakoMatch().wizard();
     ASSERT_TRUE(app->tap(QStringLiteral("setupNextButton")));
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("setup2"));
+    EXPECT_EQ(app->section(), QStringLiteral("setup2"));
     app->advance(0.1);
     // Back before the slide ends: the new slides start from where the screens are drawn and win.
     ASSERT_TRUE(app->tap(wizard.setUpView2()->viewNamed(QStringLiteral("backButton"))));
     app->advance(0.3);
     EXPECT_EQ(wizard.setUpView()->frame().x(), 0);
     EXPECT_EQ(wizard.setUpView2()->frame().x(), W);
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("setup2")); // going back keeps the section
+    EXPECT_EQ(app->section(), QStringLiteral("setup2")); // going back keeps the section
 
     ASSERT_TRUE(app->tap(QStringLiteral("setupNextButton")));
     app->advance(0.3);
@@ -114,7 +114,7 @@ TEST(ProfileWizard, AgeAndNicknameAreCheckedInOrder)
             ASSERT_TRUE(update);
             EXPECT_EQ(update->queryValue(QStringLiteral("age")), QString::number(c.storedAge));
             EXPECT_EQ(app->member().myUser.age, c.storedAge);
-            EXPECT_EQ(app->screenState().currSection, QStringLiteral("profile"));
+            EXPECT_EQ(app->section(), QStringLiteral("profile"));
             continue;
         }
         EXPECT_EQ(app->alertTitles(), QStringList { c.alert });
@@ -122,7 +122,7 @@ TEST(ProfileWizard, AgeAndNicknameAreCheckedInOrder)
         EXPECT_EQ(app->screen().firstResponder(), app->find(c.focus).get());
         EXPECT_EQ(app->requestCount(Endpoint::UpdateProfile), 0);
         EXPECT_FALSE(app->member().myUser.hasProfile);
-        EXPECT_EQ(app->screenState().currSection, QStringLiteral("setup3"));
+        EXPECT_EQ(app->section(), QStringLiteral("setup3"));
     }
 }
 
@@ -154,7 +154,7 @@ TEST(ProfileWizard, CompletingSendsTheProfileWithItsDefaultsAndShowsTheMatchProf
     EXPECT_EQ(
         RecordArchive::decodeUsers(*app->prefs().dataValue(keys::myUser)).value(0), app->member().myUser);
     EXPECT_TRUE(app->prefs().boolValue(keys::hasProfile));
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("profile"));
+    EXPECT_EQ(app->section(), QStringLiteral("profile"));
     app->advance(0.3);
     EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView3());
     EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());

@@ -46,7 +46,7 @@ TEST(VakoMatchEntry, ActivationSetsDefaultsSendsTheProfileAndLeadsAMemberWithout
     app->advance(0.39);
     EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());
     app->advance(0.5);
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("editProfile"));
+    EXPECT_EQ(app->section(), QStringLiteral("editProfile"));
     ASSERT_TRUE(app->vc().vakoMatch().wizard().setUpView2());
     EXPECT_EQ(app->vc().vakoMatch().wizard().setUpView2()->rectInRoot().x(), 0);
     EXPECT_TRUE(app->vc().vakoMatch().setUpProfilePicHolder());
@@ -63,7 +63,7 @@ TEST(VakoMatchEntry, EditingThatArrivesAfterTheProfileScreenClosedChangesNothing
     app->advance(1);
     EXPECT_FALSE(app->vc().ownProfile().profileView());
     EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("home"));
+    EXPECT_EQ(app->section(), QStringLiteral("home"));
 }
 
 TEST(VakoMatchEntry, OwnPictureCheck)
@@ -95,8 +95,7 @@ TEST(VakoMatchEntry, OwnPictureCheck)
         ASSERT_TRUE(app->tap(QStringLiteral("heartButton")));
         EXPECT_EQ(bool(app->alert(kPictureMissing)), !c.hasPicture);
         EXPECT_EQ(bool(app->vc().ownProfile().profileView()), !c.hasPicture);
-        EXPECT_EQ(app->screenState().currSection,
-            c.hasPicture ? QStringLiteral("viewMatches") : QStringLiteral("profile"));
+        EXPECT_EQ(app->section(), c.hasPicture ? QStringLiteral("viewMatches") : QStringLiteral("profile"));
         EXPECT_TRUE(app->vc().mainScreen().heartButton()->isSelected());
     }
 }

@@ -245,10 +245,10 @@ TEST_F(InvitationScenario, AnOwnNumberThatIsNoMobileNumberClosesTheFlow)
 TEST_F(InvitationScenario, OpeningRules)
 {
     // The button opens the flow from another section and puts the section back.
-    app->screenState().currSection = QStringLiteral("musikk");
+    app->setSection(QStringLiteral("musikk"));
     flow().doStartVerving();
     EXPECT_TRUE(flow().verveView());
-    EXPECT_EQ(app->screenState().currSection, "musikk");
+    EXPECT_EQ(app->section(), "musikk");
     EXPECT_EQ(app->prefs().textValue(keys::lastSection), "verving");
     flow().closeVerveView(nullptr);
     app->advance(0.4);
@@ -258,7 +258,7 @@ TEST_F(InvitationScenario, OpeningRules)
     // An automatic opening away from "home" opens nothing; offline tells why.
     flow().startVerving();
     EXPECT_FALSE(flow().verveView());
-    app->screenState().currSection = QStringLiteral("home");
+    app->setSection(QStringLiteral("home"));
     app->session().isReachable = false;
     flow().startVerving();
     EXPECT_FALSE(flow().verveView());

@@ -149,7 +149,7 @@ TEST_F(RecruitScenario, TheHistoryListsEveryRecruitOrSaysThereAreNone)
     app->http().respondTo(kCheckPath, answer({}, 2, { "Siri", "Jonas" }));
     history().gotoVerveOversikt();
     app->advance(0.5);
-    EXPECT_EQ(app->screenState().currSection, "verveOversikt");
+    EXPECT_EQ(app->section(), "verveOversikt");
     ASSERT_TRUE(history().vervingerTable());
     EXPECT_EQ(history().vervingerTable()->rowCount(0), 2);
     EXPECT_TRUE(app->alertTitles().isEmpty());
@@ -166,7 +166,7 @@ TEST_F(RecruitScenario, TheHistoryListsEveryRecruitOrSaysThereAreNone)
     history().goBackFromVerveOversikt();
     app->advance(0.5);
     EXPECT_FALSE(history().verveOversiktView());
-    EXPECT_EQ(app->screenState().currSection, "home");
+    EXPECT_EQ(app->section(), "home");
 }
 
 } // namespace

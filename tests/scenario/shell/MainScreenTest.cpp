@@ -119,7 +119,7 @@ TEST(MainScreen, TheLastSectionReopensHalfASecondLater)
         EXPECT_TRUE(app->vc().browser().vsWebView()->isHidden());
         app->advance(0.02);
         EXPECT_FALSE(app->vc().browser().vsWebView()->isHidden());
-        EXPECT_EQ(app->screenState().currSection, QStringLiteral("vakoservice"));
+        EXPECT_EQ(app->section(), QStringLiteral("vakoservice"));
         EXPECT_EQ(
             lastLoad(app->vc().browser().vsWebView()).url, QUrl(QStringLiteral("http://service.shop.test/")));
         EXPECT_TRUE(app->vc().mainScreen().profileButton()->isSelected());
@@ -169,7 +169,7 @@ TEST(SiteBrowser, TabsLoadTheirHomePageEveryTimeAndNavigationActsOnTheShownView)
     app->tap(QStringLiteral("musicButton"));
     EXPECT_EQ(
         lastLoad(browser.vdWebView()).url, QUrl(QStringLiteral("http://www.vakonett.test/tunes/index")));
-    EXPECT_EQ(app->screenState().currSection, QStringLiteral("musikk"));
+    EXPECT_EQ(app->section(), QStringLiteral("musikk"));
 
     app->tap(QStringLiteral("homeButton"));
     app->tap(QStringLiteral("webNavButton"));

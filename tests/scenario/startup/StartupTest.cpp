@@ -44,7 +44,7 @@ TEST(Startup, FirstStartShowsTheWelcomeScreenAndNothingElse)
     EXPECT_TRUE(app.member().myMatches.isEmpty());
     EXPECT_TRUE(app.member().myUserArray.isEmpty());
     EXPECT_EQ(app.member().myUser, MyUser());
-    EXPECT_EQ(app.screenState().currSection, QStringLiteral("home"));
+    EXPECT_EQ(app.section(), QStringLiteral("home"));
 }
 
 TEST(Startup, SignedInStartsScheduleTheRecruitmentReminderOnItsCounts)
