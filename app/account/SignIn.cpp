@@ -168,6 +168,8 @@ void SignIn::buildLoginPanel()
     auto close
         = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
     close->setName(QStringLiteral("closeLoginButton"));
+    close->setAccessibilityLabel(QStringLiteral("Lukk"));
+    close->setCancel(true);
     close->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { closeLoginView(&b); });
     bar->addSubview(close);
 }
@@ -227,6 +229,7 @@ void SignIn::buildLoginButtons()
     closeButton->setName(QStringLiteral("closeButton"));
     closeButton->setBackgroundColor(kLightGrey);
     closeButton->setTitle(QStringLiteral("Lukk"));
+    closeButton->setCancel(true);
     closeButton->setTitleColor(Qt::white);
     closeButton->setTitleFont(latoBold(13));
     closeButton->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });

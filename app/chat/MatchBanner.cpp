@@ -40,6 +40,10 @@ void MatchBanner::notifyOfNewMatches()
         m_newMatchesView->removeFromSuperview();
     m_newMatchesView = View::create(QRectF(0, kHiddenTop, W, kHeight));
     m_newMatchesView->setName(QStringLiteral("newMatchesView"));
+    // Said aloud as it slides in.
+    m_newMatchesView->setAccessibilityRole(AccessibleRole::Alert);
+    m_newMatchesView->setAccessibilityLabel(QStringLiteral("Ny match"));
+    m_newMatchesView->setAccessibilityHint(QStringLiteral("Du og %1 er en match!").arg(match.displayName));
     m_newMatchesView->setBackgroundColor(Qt::white);
     m_newMatchesView->setShadow({ .color = Qt::darkGray, .opacity = 0.5, .offset = { 0, 15 } });
     m_vc.view()->addSubview(m_newMatchesView);
@@ -63,6 +67,7 @@ void MatchBanner::notifyOfNewMatches()
 
     auto button = Button::create(QRectF(0, 0, W, kHeight));
     button->setName(QStringLiteral("newMatchesButton"));
+    button->setAccessibilityLabel(QStringLiteral("Vis Mine Matcher"));
     button->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.matchList().gotoMyMatches(); });
     m_newMatchesView->addSubview(button);
 

@@ -89,6 +89,8 @@ void MyMatchesScreen::buildScreen()
     auto close
         = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
     close->setName(QStringLiteral("closeMyMatchesButton"));
+    close->setAccessibilityLabel(QStringLiteral("Lukk"));
+    close->setCancel(true);
     close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
     close->addTarget(ControlEvent::TouchUpInside, [this](Control &) { closeMyMatchesView(); });
     bar->addSubview(close);
@@ -156,6 +158,9 @@ Ref<Button> MyMatchesScreen::makeCell(int index, const QRectF &frame)
 
     auto badge = ImageView::create(kit.image(QStringLiteral("badgeback.png")), QRectF(60, -3, 20, 20));
     badge->setName(QStringLiteral("matchBadge"));
+    badge->setAccessibilityLabel(match.newMessages == 1 ? QStringLiteral("1 ulest melding")
+            : match.newMessages > 1 ? QStringLiteral("%1 uleste meldinger").arg(match.newMessages)
+                                    : QStringLiteral("Uleste meldinger"));
     badge->setTag(kBadgeTag);
     badge->setHidden(match.newMessages <= 0);
     ring->addSubview(badge);

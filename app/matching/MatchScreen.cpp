@@ -45,6 +45,10 @@ void MatchScreen::showMatchScreen(const VSUser &c)
         m_matchView->removeFromSuperview();
     m_matchView = ImageView::create(kit.image(QStringLiteral("mainback.png")), QRectF(0, H, W, H));
     m_matchView->setName(QStringLiteral("matchView"));
+    // Said aloud as it slides in.
+    m_matchView->setAccessibilityRole(AccessibleRole::Alert);
+    m_matchView->setAccessibilityLabel(QStringLiteral("Match!"));
+    m_matchView->setAccessibilityHint(QStringLiteral("Du og %1 er en match!").arg(c.displayName));
     m_matchView->setUserInteractionEnabled(true);
     m_vc.view()->addSubview(m_matchView);
 
@@ -63,6 +67,7 @@ void MatchScreen::showMatchScreen(const VSUser &c)
     const QRectF inner = frame->frame().adjusted(5, 5, -5, -5);
     auto picture = ImageView::create(Image(), inner);
     picture->setName(QStringLiteral("matchPicture"));
+    picture->setAccessibilityLabel(QStringLiteral("Profilbilde av %1").arg(c.displayName));
     picture->setBackgroundColor(Qt::white);
     picture->setContentMode(ContentMode::AspectFill);
     picture->setClipsToBounds(true);
@@ -108,6 +113,7 @@ void MatchScreen::showMatchScreen(const VSUser &c)
     auto close = wideButton(kit, QRectF(10, H - 60, W - 20, 50), QStringLiteral("Lukk"),
         QStringLiteral("fullengthbuttonback.png"));
     close->setName(QStringLiteral("closeMatchButton"));
+    close->setCancel(true);
     close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
     close->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { closeMatchView(b.ref()); });
     m_matchView->addSubview(close);

@@ -104,6 +104,8 @@ void CandidateProfile::openCardProfile(Card &card, const Ref<Button> &sender)
     m_closeProfileButton = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF());
     m_closeProfileButton->setOrigin(QPointF(W - m_closeProfileButton->frame().width() + 10, 5));
     m_closeProfileButton->setName(QStringLiteral("closeProfileButton"));
+    m_closeProfileButton->setAccessibilityLabel(QStringLiteral("Lukk"));
+    m_closeProfileButton->setCancel(true);
     m_closeProfileButton->setAlpha(0);
     m_closeProfileButton->addTarget(
         ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });

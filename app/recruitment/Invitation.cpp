@@ -119,6 +119,8 @@ void Invitation::buildScreen()
     auto close
         = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
     close->setName(QStringLiteral("verveCloseButton"));
+    close->setAccessibilityLabel(QStringLiteral("Lukk"));
+    close->setCancel(true);
     close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
     close->addTarget(
         ControlEvent::TouchUpInside, [this](Control &b) { closeVerveView(static_cast<Button *>(&b)); });
@@ -323,6 +325,7 @@ void Invitation::gotoVerveStep6()
 
     m_contactsTable = TableView::create(QRectF(0, 70, W, H - 200));
     m_contactsTable->setName(QStringLiteral("contactsTable"));
+    m_contactsTable->setAccessibilityLabel(QStringLiteral("Kontakter"));
     m_contactsTable->setBackgroundColor(Qt::transparent);
     m_contactsTable->setSectionIndexBackgroundColor(Qt::transparent);
     m_contactsTable->setRowHeight(80);

@@ -1,0 +1,38 @@
+// The renderer's window as Qt's accessibility sees it: the top of the screen's accessible tree.
+#pragma once
+
+#include <QAccessibleInterface>
+#include <QPointer>
+
+class QQuickWindow;
+
+namespace vk {
+
+class AccessibilityBridge;
+
+class AccessibleWindow final : public QAccessibleInterface
+{
+public:
+    AccessibleWindow(AccessibilityBridge &bridge, QQuickWindow &window);
+
+    [[nodiscard]] bool isValid() const override;
+    [[nodiscard]] QObject *object() const override;
+    [[nodiscard]] QWindow *window() const override;
+    [[nodiscard]] QAccessibleInterface *parent() const override;
+    [[nodiscard]] QAccessibleInterface *child(int index) const override;
+    [[nodiscard]] int childCount() const override;
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface *child) const override;
+    [[nodiscard]] QAccessibleInterface *childAt(int x, int y) const override;
+    [[nodiscard]] QAccessibleInterface *focusChild() const override;
+    [[nodiscard]] QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString &) override { }
+    [[nodiscard]] QRect rect() const override;
+    [[nodiscard]] QAccessible::Role role() const override { return QAccessible::Window; }
+    [[nodiscard]] QAccessible::State state() const override;
+
+private:
+    QPointer<AccessibilityBridge> m_bridge;
+    QPointer<QQuickWindow> m_window;
+};
+
+} // namespace vk
