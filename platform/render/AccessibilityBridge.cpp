@@ -96,7 +96,8 @@ View *AccessibilityBridge::focused() const
 void AccessibilityBridge::treeChanged()
 {
     m_tree.reset();
-    if (QAccessible::isActive())
+    // Reading the tree every frame costs; it is done only while someone listens.
+    if (QAccessible::isActive() || !announced.isEmpty())
         announceChanges();
 }
 
@@ -108,19 +109,22 @@ void AccessibilityBridge::announceChanges()
         present.insert(view->id());
         if (m_announced.count(view->id()))
             continue;
+        // An alert, a match banner: said aloud as it appears, with its label and hint.
+        const bool alert = AccessibleTree::role(*view) == AccessibleRole::Alert;
+        if (alert)
+            announced(*view);
         QAccessibleInterface *iface = interfaceFor(*view);
-        if (!iface)
+        if (!iface || !QAccessible::isActive())
             continue;
         QAccessibleEvent created(iface, QAccessible::ObjectCreated);
         QAccessible::updateAccessibility(&created);
-        // An alert, a match banner: said aloud as it appears, with its label and hint.
-        if (AccessibleTree::role(*view) == AccessibleRole::Alert) {
-            QAccessibleEvent alert(iface, QAccessible::Alert);
-            QAccessible::updateAccessibility(&alert);
+        if (alert) {
+            QAccessibleEvent event(iface, QAccessible::Alert);
+            QAccessible::updateAccessibility(&event);
         }
     }
     for (quint64 id : m_announced) {
-        if (!present.count(id)) {
+        if (!present.count(id) && QAccessible::isActive()) {
             QAccessibleEvent reorder(windowInterface(), QAccessible::ObjectReorder);
             QAccessible::updateAccessibility(&reorder);
             break;

@@ -3,6 +3,7 @@
 // appearing and going, alerts announced.
 #pragma once
 
+#include "platform/core/Signal.h"
 #include "platform/ui/AccessibleTree.h"
 
 #include <QObject>
@@ -37,6 +38,9 @@ public:
 
     // The views changed: the tree is read anew, and listeners hear what appeared and went.
     void treeChanged();
+
+    // An alert-like element appeared (an alert, the match banner): told to listeners as an alert event too.
+    Signal<View &> announced;
 
 private:
     static QAccessibleInterface *factory(const QString &className, QObject *object);

@@ -6,6 +6,7 @@
 #include "app/matching/CandidateCards.h"
 #include "app/matching/MatchScreen.h"
 #include "app/profile/OwnProfile.h"
+#include "platform/render/AccessibilityBridge.h"
 #include "platform/render/QuickRenderer.h"
 #include "platform/render/ViewItem.h"
 #include "platform/ui/AccessibleTree.h"
@@ -291,4 +292,261 @@ TEST(ScreenAccessibility, EveryScreenNamesItsElementsAndLeavesDecorationOut)
         for (const Element &e : elements)
             EXPECT_FALSE(screen.absent.contains(e.view->name())) << e.view->name().toStdString();
     }
+}
+
+namespace {
+
+std::unique_ptr<AppHarness> signInFormFilled()
+{
+    auto app = signInForm();
+    app->type(QStringLiteral("usernameText"), QStringLiteral("kari@vako.no"));
+    app->type(QStringLiteral("passwordText"), QStringLiteral("hemmelig"));
+    return app;
+}
+
+std::unique_ptr<AppHarness> chatWithText()
+{
+    auto app = chatApp({ match(7), match(8) });
+    openChatFromGrid(*app, 0);
+    app->type(QStringLiteral("chatMessageText"), QStringLiteral("Hei på deg"));
+    return app;
+}
+
+// What a press left behind: the requests sent and the alerts up.
+QString outcome(AppHarness &app)
+{
+    QStringList seen;
+    for (const RecordedRequest &request : app.http().requests())
+        seen << request.request.url.toString();
+    return seen.join(QLatin1Char('\n')) + QStringLiteral("\nalerts: ")
+        + app.alertTitles().join(QStringLiteral(", "));
+}
+
+} // namespace
+
+TEST(ScreenAccessibility, AScreenReadersPressDoesWhatATapDoes)
+{
+    const struct
+    {
+        const char *what;
+        std::function<std::unique_ptr<AppHarness>()> open;
+        QString role;
+        QString name;
+        QString viewName; // what the tap touches
+        std::optional<Endpoint> sent; // a request the press must send
+    } cases[] = {
+        { "sign in", signInFormFilled, "button", "Logg inn", "loginButton", Endpoint::Login },
+        { "like", cardsUp, "button", "Lik", "likeButton2", Endpoint::AddLike },
+        { "dislike", cardsUp, "button", "Ikke lik", "dislikeButton2", Endpoint::AddDislike },
+        { "send a chat message", chatWithText, "button", "Send", "sendChatMessageButton",
+            Endpoint::SendMessage },
+        { "an alert's button",
+            [] {
+                auto app = signInForm();
+                app->tap(QStringLiteral("loginButton"));
+                return app;
+            },
+            "button", "OK", "alertButton", std::nullopt },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto tapped = c.open();
+        ASSERT_TRUE(tapped->tap(tapped->find(c.viewName)));
+        tapped->advance(0.5);
+
+        const auto pressed = c.open();
+        Reader reader(*pressed);
+        QAccessibleInterface *iface = reader.find(c.role, c.name);
+        ASSERT_TRUE(iface) << reader.dump().toStdString();
+        ASSERT_TRUE(iface->actionInterface());
+        ASSERT_TRUE(
+            iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        pressed->clock().runPending();
+        pressed->advance(0.5);
+
+        EXPECT_EQ(outcome(*pressed).toStdString(), outcome(*tapped).toStdString());
+        if (c.sent)
+            EXPECT_TRUE(pressed->pending(*c.sent));
+        else
+            EXPECT_TRUE(pressed->alertTitles().isEmpty());
+    }
+}
+
+TEST(ScreenAccessibility, AlertsAndMatchesAreAnnouncedAsTheyAppear)
+{
+    // What a listener hears: the element's name and description, as the alert event carries them.
+    QStringList announced;
+    auto listen = [&](Reader &reader) {
+        reader.renderer().accessibility().announced.connect([&](View &view) {
+            QAccessibleInterface *iface = reader.renderer().accessibility().interfaceFor(view);
+            ASSERT_TRUE(iface);
+            EXPECT_EQ(iface->role(), QAccessible::AlertMessage);
+            announced << iface->text(QAccessible::Name) + QStringLiteral(": ")
+                    + iface->text(QAccessible::Description);
+        });
+    };
+    {
+        const auto app = signInForm();
+        Reader reader(*app);
+        listen(reader);
+        reader.renderer().sync();
+        EXPECT_TRUE(announced.isEmpty());
+        app->tap(QStringLiteral("loginButton"));
+        reader.renderer().sync();
+        EXPECT_EQ(announced, QStringList { "Manglende opplysninger: Du må oppgi brukernavnet ditt" });
+        reader.renderer().sync();
+        EXPECT_EQ(announced.size(), 1) << "said once";
+    }
+    announced.clear();
+    {
+        const auto app = cardsUp();
+        Reader reader(*app);
+        listen(reader);
+        reader.renderer().sync();
+        app->tap(app->find(QStringLiteral("likeButton2")));
+        app->answer(Endpoint::AddLike, "ismatch");
+        app->advance(1);
+        reader.renderer().sync();
+        EXPECT_EQ(announced, QStringList { "Match!: Du og Navn100 er en match!" });
+    }
+}
+
+namespace {
+
+void key(QuickRenderer &renderer, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, code, modifiers);
+    QCoreApplication::sendEvent(&renderer.window(), &press);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers);
+    QCoreApplication::sendEvent(&renderer.window(), &release);
+}
+
+QString focusedName(QuickRenderer &renderer)
+{
+    View *view = renderer.keyboardFocus().focused();
+    return view ? view->name() : QString();
+}
+
+// How much of the window's picture around the focused control is the focus ring's blue.
+int ringPixels(QuickRenderer &renderer)
+{
+    const QImage image = renderer.grab();
+    const QRectF area = AccessibleTree::visibleArea(*renderer.keyboardFocus().focused());
+    const double ratio = image.devicePixelRatio();
+    int count = 0;
+    const QRect ring
+        = QRectF(area.adjusted(-3, -3, 3, 3).topLeft() * ratio, area.adjusted(-3, -3, 3, 3).size() * ratio)
+              .toRect()
+              .intersected(image.rect());
+    for (int y = ring.top(); y <= ring.bottom(); ++y) {
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - 0x0b) < 12 && std::abs(c.green() - 0x57) < 12
+                && std::abs(c.blue() - 0xd0) < 12;
+        }
+    }
+    return count;
+}
+
+void shoot(QuickRenderer &renderer, const char *file)
+{
+    const QString dir = qEnvironmentVariable("VAKONETT_SHOTS_DIR");
+    if (!dir.isEmpty())
+        renderer.screenshot(dir + QLatin1Char('/') + QLatin1String(file));
+}
+
+} // namespace
+
+TEST(ScreenAccessibility, TheKeyboardMovesInReadingOrderPressesAndBacksOut)
+{
+    const auto app = signInFormFilled();
+    app->screen().window()->endEditing();
+    Reader reader(*app);
+    QuickRenderer &renderer = reader.renderer();
+
+    QStringList order;
+    for (int i = 0; i < 6; ++i) {
+        key(renderer, Qt::Key_Tab);
+        order << focusedName(renderer);
+    }
+    EXPECT_EQ(order.join(QStringLiteral(" ")).toStdString(),
+        "closeLoginButton usernameText passwordText loginButton forgotPasswordButton closeButton");
+    // A text field the focus reaches is being edited.
+    key(renderer, Qt::Key_Backtab);
+    key(renderer, Qt::Key_Backtab);
+    key(renderer, Qt::Key_Backtab);
+    EXPECT_EQ(focusedName(renderer), QStringLiteral("passwordText"));
+    EXPECT_EQ(app->screen().firstResponder(), app->find(QStringLiteral("passwordText")).get());
+    key(renderer, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedName(renderer), QStringLiteral("usernameText"));
+
+    // The ring is drawn round the focused control.
+    key(renderer, Qt::Key_Tab);
+    key(renderer, Qt::Key_Tab);
+    ASSERT_EQ(focusedName(renderer), QStringLiteral("loginButton"));
+    EXPECT_EQ(app->screen().firstResponder(), nullptr);
+    EXPECT_GT(ringPixels(renderer), 200);
+    shoot(renderer, "sign-in-focus-ring.png");
+
+    // Enter presses the focused button as a tap would.
+    key(renderer, Qt::Key_Return);
+    app->clock().runPending();
+    EXPECT_TRUE(app->pending(Endpoint::Login));
+
+    // A touch hides the ring until the keyboard moves again.
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(5, 300), QPointF(5, 300), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&renderer.window(), &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 300), QPointF(5, 300), Qt::LeftButton, Qt::NoButton,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(&renderer.window(), &up);
+    EXPECT_EQ(ringPixels(renderer), 0);
+}
+
+TEST(ScreenAccessibility, EscapeClosesTheTopAlertThenTheScreen)
+{
+    const auto app = signInForm();
+    Reader reader(*app);
+    QuickRenderer &renderer = reader.renderer();
+    app->tap(QStringLiteral("loginButton"));
+    ASSERT_EQ(app->alertTitles(), QStringList { "Manglende opplysninger" });
+    // Only the alert is in reach while it is up.
+    key(renderer, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(renderer), QStringLiteral("alertButton"));
+    key(renderer, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(renderer), QStringLiteral("alertButton"));
+
+    key(renderer, Qt::Key_Escape);
+    app->clock().runPending();
+    EXPECT_TRUE(app->alertTitles().isEmpty());
+    ASSERT_TRUE(app->find(QStringLiteral("loginView")));
+    key(renderer, Qt::Key_Escape);
+    app->advance(1);
+    EXPECT_FALSE(app->find(QStringLiteral("loginView"))) << "the form closed";
+    EXPECT_TRUE(app->findText(QStringLiteral("Logg inn med din Vakonett-konto")));
+}
+
+TEST(ScreenAccessibility, TheCardsAreWorkedByKeyboard)
+{
+    const auto app = cardsUp();
+    Reader reader(*app);
+    QuickRenderer &renderer = reader.renderer();
+    QStringList order;
+    for (int i = 0; i < 7; ++i) {
+        key(renderer, Qt::Key_Tab);
+        order << focusedName(renderer);
+    }
+    EXPECT_EQ(order.join(QStringLiteral(" ")).toStdString(),
+        "matchSettingsButton matchChatButton reportButton1 dislikeButton2 profButton2 likeButton2 "
+        "homeButton");
+    key(renderer, Qt::Key_Backtab);
+    ASSERT_EQ(focusedName(renderer), QStringLiteral("likeButton2"));
+    EXPECT_GT(ringPixels(renderer), 200);
+    shoot(renderer, "cards-focus-ring.png");
+    key(renderer, Qt::Key_Space);
+    app->clock().runPending();
+    const auto like = app->pending(Endpoint::AddLike);
+    ASSERT_TRUE(like);
+    EXPECT_EQ(like->queryValue(QStringLiteral("toid")), QStringLiteral("100"));
 }
