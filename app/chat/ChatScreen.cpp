@@ -236,7 +236,7 @@ void ChatScreen::setUpChatView(const QRectF &keyboardFrame)
     m_chatMessageText->setPlaceholder(QStringLiteral("melding"));
     m_chatMessageText->setBackgroundColor(Qt::white);
     m_chatMessageText->setFont(Font::named(QStringLiteral("HelveticaNeue-Light"), 14));
-    m_chatMessageText->setTextColor(Qt::darkGray);
+    m_chatMessageText->setTextColor(palette::darkGrey());
     m_chatMessageText->setLeftView(View::create(QRectF(0, 0, 5, 40)));
     m_sendChatMessageButton->setFrame(QRectF(W - 70, bottom + 8, 60, 40));
     m_sendChatMessageButton->setAlpha(1);

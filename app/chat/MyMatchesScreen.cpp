@@ -6,6 +6,7 @@
 #include "app/chat/MatchList.h"
 #include "app/chat/MatchPicture.h"
 #include "app/profile/OwnProfile.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Button.h"
@@ -168,7 +169,7 @@ Ref<Button> MyMatchesScreen::makeCell(int index, const QRectF &frame)
     auto name = Label::create(QRectF(0, 78, 80, 20), match.displayName);
     name->setName(QStringLiteral("matchCellName"));
     name->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 11));
-    name->setTextColor(Qt::darkGray);
+    name->setTextColor(palette::darkGrey());
     name->setAlignment(TextAlignment::Center);
     cell->addSubview(name);
 

@@ -7,6 +7,7 @@
 #include "app/matching/CandidateSearch.h"
 #include "app/push/DeviceRegistration.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/services/Analytics.h"
@@ -91,14 +92,14 @@ void MatchScreen::showMatchScreen(const VSUser &c)
         QStringLiteral("Du og %1 er en match!").arg(c.displayName));
     title->setName(QStringLiteral("matchTitle"));
     title->setFont(Font::named(QStringLiteral("Lato-Regular"), 18));
-    title->setTextColor(Qt::darkGray);
+    title->setTextColor(palette::darkGrey());
     title->setAlignment(TextAlignment::Center);
     m_matchView->addSubview(title);
 
     auto text = Label::create(QRectF(W / 4, title->frame().bottom() + 5, W / 2, 80),
         QStringLiteral("Det betyr at dere kan sende hverandre meldinger"));
     text->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 14));
-    text->setTextColor(Qt::darkGray);
+    text->setTextColor(palette::darkGrey());
     text->setAlignment(TextAlignment::Center);
     text->setNumberOfLines(0);
     text->setUserInteractionEnabled(false);

@@ -6,6 +6,7 @@
 #include "app/matching/CandidateSearch.h"
 #include "app/profile/OwnProfile.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Button.h"
@@ -48,7 +49,7 @@ void SearchingScreen::show()
         QRectF(0, top + frameSize.height() + 20, W, 20), QStringLiteral("Søker etter matcher"));
     text->setName(QStringLiteral("searchingLabel"));
     text->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 14));
-    text->setTextColor(Qt::darkGray);
+    text->setTextColor(palette::darkGrey());
     text->setAlignment(TextAlignment::Center);
     m_loadingView->addSubview(text);
 

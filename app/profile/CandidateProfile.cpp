@@ -7,6 +7,7 @@
 #include "app/matching/CandidateSearch.h"
 #include "app/profile/MatchProfileAnswer.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/RunLoop.h"
@@ -476,7 +477,7 @@ void CandidateProfile::expandMatchProfile(const Ref<Button> &sender)
     m_infoText1 = makeInfoText(
         QRectF(5, m_profDetLabel->frame().bottom() - above, W - 10, 60), m_currProfMatch.infoText);
     m_infoText1->setName(QStringLiteral("infoText1"));
-    m_infoText1->setTextColor(Qt::darkGray);
+    m_infoText1->setTextColor(palette::darkGrey());
     m_matchProfileView->addSubview(m_infoText1);
     const double pictureBottom = 80 + m_matchProfilePic->frame().height();
     const Ref<TextView> info = m_infoText1;
