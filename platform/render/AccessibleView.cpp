@@ -110,32 +110,6 @@ QList<QAccessibleInterface *> AccessibleView::children() const
     return list;
 }
 
-QAccessibleInterface *AccessibleView::child(int index) const
-{
-    const auto list = children();
-    return index >= 0 && index < list.size() ? list[index] : nullptr;
-}
-
-int AccessibleView::childCount() const
-{
-    return int(children().size());
-}
-
-int AccessibleView::indexOfChild(const QAccessibleInterface *child) const
-{
-    return int(children().indexOf(const_cast<QAccessibleInterface *>(child)));
-}
-
-QAccessibleInterface *AccessibleView::childAt(int x, int y) const
-{
-    const auto list = children();
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if ((*it)->rect().contains(x, y))
-            return *it;
-    }
-    return nullptr;
-}
-
 QAccessibleInterface *AccessibleView::focusChild() const
 {
     View *view = element();

@@ -2,7 +2,8 @@
 // the tree, the press action, and a slider's value.
 #pragma once
 
-#include <QAccessibleInterface>
+#include "platform/render/AccessibleNode.h"
+
 #include <QPointer>
 
 namespace vk {
@@ -11,7 +12,7 @@ class AccessibilityBridge;
 class View;
 class ViewItem;
 
-class AccessibleView final : public QAccessibleInterface,
+class AccessibleView final : public AccessibleNode,
                              public QAccessibleActionInterface,
                              public QAccessibleValueInterface
 {
@@ -22,10 +23,6 @@ public:
     [[nodiscard]] QObject *object() const override;
     [[nodiscard]] QWindow *window() const override;
     [[nodiscard]] QAccessibleInterface *parent() const override;
-    [[nodiscard]] QAccessibleInterface *child(int index) const override;
-    [[nodiscard]] int childCount() const override;
-    [[nodiscard]] int indexOfChild(const QAccessibleInterface *child) const override;
-    [[nodiscard]] QAccessibleInterface *childAt(int x, int y) const override;
     [[nodiscard]] QAccessibleInterface *focusChild() const override;
     [[nodiscard]] QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text t, const QString &text) override;
@@ -44,11 +41,13 @@ public:
     [[nodiscard]] QVariant minimumValue() const override;
     [[nodiscard]] QVariant minimumStepSize() const override;
 
+protected:
+    // The elements under it, or what a web page's item shows.
+    [[nodiscard]] QList<QAccessibleInterface *> children() const override;
+
 private:
     // The view, while it is an element of the current tree.
     [[nodiscard]] View *element() const;
-    // The element's children: the elements under it, or what a web page's item shows.
-    [[nodiscard]] QList<QAccessibleInterface *> children() const;
 
     QPointer<AccessibilityBridge> m_bridge;
     QPointer<ViewItem> m_item;

@@ -8,20 +8,6 @@
 
 namespace vk {
 
-namespace {
-
-QList<QAccessibleInterface *> topElements(AccessibilityBridge &bridge)
-{
-    QList<QAccessibleInterface *> list;
-    for (const View *view : bridge.tree().children(nullptr)) {
-        if (QAccessibleInterface *iface = bridge.interfaceFor(*view))
-            list << iface;
-    }
-    return list;
-}
-
-} // namespace
-
 AccessibleWindow::AccessibleWindow(AccessibilityBridge &bridge, QQuickWindow &window)
     : m_bridge(&bridge)
     , m_window(&window)
@@ -48,34 +34,16 @@ QAccessibleInterface *AccessibleWindow::parent() const
     return QAccessible::queryAccessibleInterface(qApp);
 }
 
-QAccessibleInterface *AccessibleWindow::child(int index) const
+QList<QAccessibleInterface *> AccessibleWindow::children() const
 {
+    QList<QAccessibleInterface *> list;
     if (!isValid())
-        return nullptr;
-    const auto list = topElements(*m_bridge);
-    return index >= 0 && index < list.size() ? list[index] : nullptr;
-}
-
-int AccessibleWindow::childCount() const
-{
-    return isValid() ? int(topElements(*m_bridge).size()) : 0;
-}
-
-int AccessibleWindow::indexOfChild(const QAccessibleInterface *child) const
-{
-    return isValid() ? int(topElements(*m_bridge).indexOf(const_cast<QAccessibleInterface *>(child))) : -1;
-}
-
-QAccessibleInterface *AccessibleWindow::childAt(int x, int y) const
-{
-    if (!isValid())
-        return nullptr;
-    const auto list = topElements(*m_bridge);
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if ((*it)->rect().contains(x, y))
-            return *it;
+        return list;
+    for (const View *view : m_bridge->tree().children(nullptr)) {
+        if (QAccessibleInterface *iface = m_bridge->interfaceFor(*view))
+            list << iface;
     }
-    return nullptr;
+    return list;
 }
 
 QAccessibleInterface *AccessibleWindow::focusChild() const

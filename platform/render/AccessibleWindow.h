@@ -1,7 +1,8 @@
 // The renderer's window as Qt's accessibility sees it: the top of the screen's accessible tree.
 #pragma once
 
-#include <QAccessibleInterface>
+#include "platform/render/AccessibleNode.h"
+
 #include <QPointer>
 
 class QQuickWindow;
@@ -10,7 +11,7 @@ namespace vk {
 
 class AccessibilityBridge;
 
-class AccessibleWindow final : public QAccessibleInterface
+class AccessibleWindow final : public AccessibleNode
 {
 public:
     AccessibleWindow(AccessibilityBridge &bridge, QQuickWindow &window);
@@ -19,16 +20,16 @@ public:
     [[nodiscard]] QObject *object() const override;
     [[nodiscard]] QWindow *window() const override;
     [[nodiscard]] QAccessibleInterface *parent() const override;
-    [[nodiscard]] QAccessibleInterface *child(int index) const override;
-    [[nodiscard]] int childCount() const override;
-    [[nodiscard]] int indexOfChild(const QAccessibleInterface *child) const override;
-    [[nodiscard]] QAccessibleInterface *childAt(int x, int y) const override;
     [[nodiscard]] QAccessibleInterface *focusChild() const override;
     [[nodiscard]] QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text, const QString &) override { }
     [[nodiscard]] QRect rect() const override;
     [[nodiscard]] QAccessible::Role role() const override { return QAccessible::Window; }
     [[nodiscard]] QAccessible::State state() const override;
+
+protected:
+    // The top elements of the tree.
+    [[nodiscard]] QList<QAccessibleInterface *> children() const override;
 
 private:
     QPointer<AccessibilityBridge> m_bridge;

@@ -41,11 +41,13 @@ bool paintsOpaque(const View &view, double alpha)
 }
 
 // What the parts shown within a view say: the labels' texts, and the labels of labelled parts (a badge's
-// "3 uleste meldinger").
+// "3 uleste meldinger"). Controls inside speak for themselves, and what is marked as saying nothing is left
+// out.
 void collectTexts(const View &view, QStringList &texts, QStringList &labels)
 {
     for (const Ref<View> &child : view.subviews()) {
-        if (child->isHidden() || child->alpha() < 0.01)
+        if (child->isHidden() || child->alpha() < 0.01 || dynamic_cast<const Control *>(child.get())
+            || child->accessibilityRole() == AccessibleRole::None)
             continue;
         if (!child->accessibilityLabel().isEmpty()) {
             labels << child->accessibilityLabel();

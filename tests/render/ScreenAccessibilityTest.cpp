@@ -154,17 +154,9 @@ std::unique_ptr<AppHarness> matchUp()
 
 std::unique_ptr<AppHarness> contactsRead()
 {
-    auto app = std::make_unique<AppHarness>(AppHarness::Options { .launch = false });
-    Preferences &prefs = app->prefs();
-    prefs.setBool(keys::isLoggedIn, true);
-    prefs.setBool(keys::hasAgreed, true);
-    prefs.setBool(keys::hasVervet, true);
-    MyUser user;
-    user.userID = QStringLiteral("42");
+    MyUser user = profiletest::kari();
     user.phoneNo = QStringLiteral("+47 912 34 567");
-    prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
-    app->launch();
-    app->advance(1);
+    auto app = profiletest::memberApp(user);
     auto &book = static_cast<FakeAddressBook &>(app->vc().platform().addressBook);
     book.setAuthorizationStatus(ContactsAuthorization::Authorized);
     book.setPeople({ { "Øystein", "Lie", { "0047 92004712" } }, { "Anne", "Bakke", { "93333333" } } });
@@ -428,6 +420,17 @@ QString focusedName(QuickRenderer &renderer)
     return view ? view->name() : QString();
 }
 
+// The names the focus lands on over `count` presses of Tab.
+std::string tabThrough(QuickRenderer &renderer, int count)
+{
+    QStringList order;
+    for (int i = 0; i < count; ++i) {
+        key(renderer, Qt::Key_Tab);
+        order << focusedName(renderer);
+    }
+    return order.join(QLatin1Char(' ')).toStdString();
+}
+
 // How much of the window's picture around the focused control is the focus ring's blue.
 int ringPixels(QuickRenderer &renderer)
 {
@@ -465,12 +468,7 @@ TEST(ScreenAccessibility, TheKeyboardMovesInReadingOrderPressesAndBacksOut)
     Reader reader(*app);
     QuickRenderer &renderer = reader.renderer();
 
-    QStringList order;
-    for (int i = 0; i < 6; ++i) {
-        key(renderer, Qt::Key_Tab);
-        order << focusedName(renderer);
-    }
-    EXPECT_EQ(order.join(QStringLiteral(" ")).toStdString(),
+    EXPECT_EQ(tabThrough(renderer, 6),
         "closeLoginButton usernameText passwordText loginButton forgotPasswordButton closeButton");
     // A text field the focus reaches is being edited.
     key(renderer, Qt::Key_Backtab);
@@ -532,12 +530,7 @@ TEST(ScreenAccessibility, TheCardsAreWorkedByKeyboard)
     const auto app = cardsUp();
     Reader reader(*app);
     QuickRenderer &renderer = reader.renderer();
-    QStringList order;
-    for (int i = 0; i < 7; ++i) {
-        key(renderer, Qt::Key_Tab);
-        order << focusedName(renderer);
-    }
-    EXPECT_EQ(order.join(QStringLiteral(" ")).toStdString(),
+    EXPECT_EQ(tabThrough(renderer, 7),
         "matchSettingsButton matchChatButton reportButton1 dislikeButton2 profButton2 likeButton2 "
         "homeButton");
     key(renderer, Qt::Key_Backtab);
