@@ -78,6 +78,16 @@ QAccessibleInterface *AccessibilityBridge::interfaceFor(const View &view) const
     return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
 }
 
+QList<QAccessibleInterface *> AccessibilityBridge::childInterfaces(const View *parent)
+{
+    QList<QAccessibleInterface *> list;
+    for (const View *child : tree().children(parent)) {
+        if (QAccessibleInterface *iface = interfaceFor(*child))
+            list << iface;
+    }
+    return list;
+}
+
 QAccessibleInterface *AccessibilityBridge::windowInterface() const
 {
     return QAccessible::queryAccessibleInterface(&m_renderer.window());

@@ -31,6 +31,8 @@ public:
     // The interface of an element; none for a view without an item.
     [[nodiscard]] QAccessibleInterface *interfaceFor(const View &view) const;
     [[nodiscard]] QAccessibleInterface *windowInterface() const;
+    // The interfaces of the elements under `parent` (none: the window), in reading order.
+    [[nodiscard]] QList<QAccessibleInterface *> childInterfaces(const View *parent);
     [[nodiscard]] QQuickWindow &window() const;
     [[nodiscard]] View *focused() const;
     // The renderer's items drawing the view and what hangs in it (a web page).

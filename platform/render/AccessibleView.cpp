@@ -103,11 +103,7 @@ QList<QAccessibleInterface *> AccessibleView::children() const
         }
         return list;
     }
-    for (const View *child : m_bridge->tree().children(view)) {
-        if (QAccessibleInterface *iface = m_bridge->interfaceFor(*child))
-            list << iface;
-    }
-    return list;
+    return m_bridge->childInterfaces(view);
 }
 
 QAccessibleInterface *AccessibleView::focusChild() const

@@ -36,14 +36,7 @@ QAccessibleInterface *AccessibleWindow::parent() const
 
 QList<QAccessibleInterface *> AccessibleWindow::children() const
 {
-    QList<QAccessibleInterface *> list;
-    if (!isValid())
-        return list;
-    for (const View *view : m_bridge->tree().children(nullptr)) {
-        if (QAccessibleInterface *iface = m_bridge->interfaceFor(*view))
-            list << iface;
-    }
-    return list;
+    return isValid() ? m_bridge->childInterfaces(nullptr) : QList<QAccessibleInterface *>();
 }
 
 QAccessibleInterface *AccessibleWindow::focusChild() const
