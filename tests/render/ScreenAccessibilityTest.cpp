@@ -210,6 +210,34 @@ const ScreenCase kScreens[] = {
             return app;
         },
         {} },
+    { "wizard, info step",
+        [] {
+            auto app = profiletest::memberApp();
+            app->vc().ownProfile().gotoProfile();
+            app->advance(0.3);
+            app->tap(QStringLiteral("setupNextButton"));
+            app->advance(0.3);
+            app->tap(QStringLiteral("setup2NextButton"));
+            app->advance(0.3);
+            return app;
+        },
+        {} },
+    { "searching",
+        [] {
+            auto app = matchingApp();
+            openSearch(*app);
+            app->advance(0.5);
+            return app;
+        },
+        {} },
+    { "recruitment, first page",
+        [] {
+            auto app = profiletest::memberApp();
+            app->tap(QStringLiteral("mainVerveButton"));
+            app->advance(0.4);
+            return app;
+        },
+        {} },
     { "cards", cardsUp, {} },
     { "a candidate's full profile",
         [] {
