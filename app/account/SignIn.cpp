@@ -12,6 +12,7 @@
 #include "app/service/JsonFields.h"
 #include "app/service/MatchService.h"
 #include "app/shell/MainScreen.h"
+#include "app/shell/Palette.h"
 #include "app/shell/SiteBrowser.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -35,8 +36,6 @@ namespace vk {
 
 namespace {
 const QColor kDarkGrey(0x55, 0x55, 0x55);
-const QColor kGrey(0x80, 0x80, 0x80);
-const QColor kLightGrey(0xaa, 0xaa, 0xaa);
 
 Font lato(double size)
 {
@@ -165,6 +164,8 @@ void SignIn::buildLoginPanel()
     auto close
         = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
     close->setName(QStringLiteral("closeLoginButton"));
+    close->setAccessibilityLabel(QStringLiteral("Lukk"));
+    close->setCancel(true);
     close->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { closeLoginView(&b); });
     bar->addSubview(close);
 }
@@ -222,8 +223,9 @@ void SignIn::buildLoginButtons()
 
     auto closeButton = Button::create(QRectF(10, H - 60, W - 20, 50));
     closeButton->setName(QStringLiteral("closeButton"));
-    closeButton->setBackgroundColor(kLightGrey);
+    closeButton->setBackgroundColor(palette::greyButton());
     closeButton->setTitle(QStringLiteral("Lukk"));
+    closeButton->setCancel(true);
     closeButton->setTitleColor(Qt::white);
     closeButton->setTitleFont(latoBold(13));
     closeButton->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
@@ -233,7 +235,7 @@ void SignIn::buildLoginButtons()
     m_forgotPasswordButton = Button::create(QRectF(0, m_loginButton->frame().bottom() + 5, W, 30));
     m_forgotPasswordButton->setName(QStringLiteral("forgotPasswordButton"));
     m_forgotPasswordButton->setTitle(QStringLiteral("Glemt passord? Trykk her"));
-    m_forgotPasswordButton->setTitleColor(kGrey);
+    m_forgotPasswordButton->setTitleColor(palette::captionGrey());
     m_forgotPasswordButton->setTitleFont(Font::named(QStringLiteral("HelveticaNeue-Light"), 13));
     m_forgotPasswordButton->addTarget(
         ControlEvent::TouchUpInside, [this](Control &b) { startForgotPassword(&b); });

@@ -138,6 +138,7 @@ void ChatScreen::buildHeader(Entry entry)
     const double pictureX = W / 2 - titleWidth / 2 - 45;
     auto picture = ImageView::create(Image(), QRectF(pictureX, 20, 40, 40));
     picture->setName(QStringLiteral("chatPartnerPicture"));
+    picture->setAccessibilityLabel(QStringLiteral("Profilbilde av %1").arg(s.currMatch.displayName));
     picture->setContentMode(ContentMode::AspectFill);
     picture->setClipsToBounds(true);
     picture->setCornerRadius(20);
@@ -147,6 +148,7 @@ void ChatScreen::buildHeader(Entry entry)
 
     auto profile = Button::create(QRectF(pictureX, 20, 500, 40));
     profile->setName(QStringLiteral("chatProfileButton"));
+    profile->setAccessibilityLabel(QStringLiteral("Profil"));
     profile->addTarget(
         ControlEvent::TouchUpInside, [this](Control &) { m_vc.candidateProfile().showMatchFromChat(); });
     bar->addSubview(profile);
@@ -157,8 +159,11 @@ void ChatScreen::buildHeader(Entry entry)
         auto close
             = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - size.width() + 10, 5));
         close->setName(QStringLiteral("closeChatButton"));
+        close->setAccessibilityLabel(QStringLiteral("Lukk"));
+        close->setCancel(true);
         auto area = Button::create(QRectF(W - 45, 35, 40, 40));
         area->setName(QStringLiteral("closeChatArea"));
+        area->setAccessibilityRole(AccessibleRole::None); // more room for the finger; the button is named
         for (const Ref<Button> &b : { close, area }) {
             b->addTarget(ControlEvent::TouchDown, pressed);
             b->addTarget(ControlEvent::TouchUpInside, [this](Control &c) { closeChatView(c.ref()); });
@@ -168,9 +173,12 @@ void ChatScreen::buildHeader(Entry entry)
     } else {
         auto back = kit.halfSizeImageButton(QStringLiteral("backbutton.png"), QPointF(-15, 5));
         back->setName(QStringLiteral("chatBackButton"));
+        back->setAccessibilityLabel(QStringLiteral("Tilbake"));
+        back->setCancel(true);
         back->addTarget(ControlEvent::TouchUpInside, [this](Control &) { goBackFromChatView(); });
         auto area = Button::create(QRectF(0, 35, 40, 40));
         area->setName(QStringLiteral("chatBackArea"));
+        area->setAccessibilityRole(AccessibleRole::None); // more room for the finger; the button is named
         area->addTarget(ControlEvent::TouchDown, pressed);
         area->addTarget(ControlEvent::TouchUpInside, [this](Control &) { goBackFromChatView(); });
         bar->addSubview(back);
@@ -228,7 +236,7 @@ void ChatScreen::setUpChatView(const QRectF &keyboardFrame)
     m_chatMessageText->setPlaceholder(QStringLiteral("melding"));
     m_chatMessageText->setBackgroundColor(Qt::white);
     m_chatMessageText->setFont(Font::named(QStringLiteral("HelveticaNeue-Light"), 14));
-    m_chatMessageText->setTextColor(Qt::darkGray);
+    m_chatMessageText->setTextColor(palette::darkGrey());
     m_chatMessageText->setLeftView(View::create(QRectF(0, 0, 5, 40)));
     m_sendChatMessageButton->setFrame(QRectF(W - 70, bottom + 8, 60, 40));
     m_sendChatMessageButton->setAlpha(1);

@@ -4,6 +4,7 @@
 #include "app/ViewController.h"
 #include "app/chat/MatchList.h"
 #include "app/chat/MatchPicture.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Button.h"
@@ -40,6 +41,10 @@ void MatchBanner::notifyOfNewMatches()
         m_newMatchesView->removeFromSuperview();
     m_newMatchesView = View::create(QRectF(0, kHiddenTop, W, kHeight));
     m_newMatchesView->setName(QStringLiteral("newMatchesView"));
+    // Said aloud as it slides in.
+    m_newMatchesView->setAccessibilityRole(AccessibleRole::Alert);
+    m_newMatchesView->setAccessibilityLabel(QStringLiteral("Ny match"));
+    m_newMatchesView->setAccessibilityHint(QStringLiteral("Du og %1 er en match!").arg(match.displayName));
     m_newMatchesView->setBackgroundColor(Qt::white);
     m_newMatchesView->setShadow({ .color = Qt::darkGray, .opacity = 0.5, .offset = { 0, 15 } });
     m_vc.view()->addSubview(m_newMatchesView);
@@ -57,12 +62,13 @@ void MatchBanner::notifyOfNewMatches()
         QRectF(50, 20, W - 65, 40), QStringLiteral("Du og %1 er en match!").arg(match.displayName));
     label->setName(QStringLiteral("newMatchLabel"));
     label->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 14));
-    label->setTextColor(Qt::darkGray);
+    label->setTextColor(palette::darkGrey());
     label->setAlignment(TextAlignment::Left);
     m_newMatchesView->addSubview(label);
 
     auto button = Button::create(QRectF(0, 0, W, kHeight));
     button->setName(QStringLiteral("newMatchesButton"));
+    button->setAccessibilityLabel(QStringLiteral("Vis Mine Matcher"));
     button->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.matchList().gotoMyMatches(); });
     m_newMatchesView->addSubview(button);
 

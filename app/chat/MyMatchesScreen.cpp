@@ -6,6 +6,7 @@
 #include "app/chat/MatchList.h"
 #include "app/chat/MatchPicture.h"
 #include "app/profile/OwnProfile.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Button.h"
@@ -89,6 +90,8 @@ void MyMatchesScreen::buildScreen()
     auto close
         = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
     close->setName(QStringLiteral("closeMyMatchesButton"));
+    close->setAccessibilityLabel(QStringLiteral("Lukk"));
+    close->setCancel(true);
     close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
     close->addTarget(ControlEvent::TouchUpInside, [this](Control &) { closeMyMatchesView(); });
     bar->addSubview(close);
@@ -156,6 +159,9 @@ Ref<Button> MyMatchesScreen::makeCell(int index, const QRectF &frame)
 
     auto badge = ImageView::create(kit.image(QStringLiteral("badgeback.png")), QRectF(60, -3, 20, 20));
     badge->setName(QStringLiteral("matchBadge"));
+    badge->setAccessibilityLabel(match.newMessages == 1 ? QStringLiteral("1 ulest melding")
+            : match.newMessages > 1 ? QStringLiteral("%1 uleste meldinger").arg(match.newMessages)
+                                    : QStringLiteral("Uleste meldinger"));
     badge->setTag(kBadgeTag);
     badge->setHidden(match.newMessages <= 0);
     ring->addSubview(badge);
@@ -163,7 +169,7 @@ Ref<Button> MyMatchesScreen::makeCell(int index, const QRectF &frame)
     auto name = Label::create(QRectF(0, 78, 80, 20), match.displayName);
     name->setName(QStringLiteral("matchCellName"));
     name->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 11));
-    name->setTextColor(Qt::darkGray);
+    name->setTextColor(palette::darkGrey());
     name->setAlignment(TextAlignment::Center);
     cell->addSubview(name);
 

@@ -161,6 +161,7 @@ void CandidateCards::buildHeartView()
 
     auto settings = Button::create(QRectF(-10, 5, 70, 70));
     settings->setName(QStringLiteral("matchSettingsButton"));
+    settings->setAccessibilityLabel(QStringLiteral("Innstillinger"));
     auto gear = ImageView::create(kit.image(QStringLiteral("settings.png")), QRectF(20, 20, 30, 30));
     gear->setUserInteractionEnabled(false);
     settings->addSubview(gear);
@@ -169,6 +170,7 @@ void CandidateCards::buildHeartView()
 
     m_matchChatButton = Button::create(QRectF(W - 60, 5, 70, 70));
     m_matchChatButton->setName(QStringLiteral("matchChatButton"));
+    m_matchChatButton->setAccessibilityLabel(QStringLiteral("Chat"));
     m_matchChatButton->setImage(kit.image(QStringLiteral("chatbubbles.png")));
     m_matchChatButton->setImage(kit.image(QStringLiteral("chatbubbleSel.png")), ControlState::Selected);
     // The bubbles are drawn 30 × 30 points like the gear opposite, so they end 10 points inside the bar's
@@ -241,6 +243,7 @@ Card CandidateCards::buildCard(int number)
     card.profButton
         = button(l.profButton, QStringLiteral("profButton%1"), QStringLiteral("newProfButton.png"),
             [this](Card &c) { m_vc.candidateProfile().showProfile(c.profButton); });
+    card.profButton->setAccessibilityLabel(QStringLiteral("Profil"));
     card.badge = ImageView::create(kit.image(QStringLiteral("images.png")), QRectF(25, -6, 25, 25));
     card.badge->setName(QStringLiteral("profBadge%1").arg(n));
     card.badge->setUserInteractionEnabled(false);
@@ -250,6 +253,8 @@ Card CandidateCards::buildCard(int number)
         QStringLiteral("bigX.png"), [this](Card &c) { m_vc.verdicts().dislikeMatch(c.dislikeButton); });
     card.likeButton = button(l.likeButton, QStringLiteral("likeButton%1"), QStringLiteral("bigCheck.png"),
         [this](Card &c) { m_vc.verdicts().likeMatch(c.likeButton); });
+    card.dislikeButton->setAccessibilityLabel(QStringLiteral("Ikke lik"));
+    card.likeButton->setAccessibilityLabel(QStringLiteral("Lik"));
 
     card.view->addGestureRecognizer(SwipeGestureRecognizer::create(
         SwipeGestureRecognizer::Direction::Down, [this, number](GestureRecognizer &) {
@@ -265,6 +270,7 @@ void CandidateCards::fillCard(Card &card, const VSUser &c, bool refill, std::fun
 {
     Toolkit &kit = m_vc.toolkit();
     card.name->setText(c.displayName);
+    card.picture->setAccessibilityLabel(QStringLiteral("Profilbilde av %1").arg(c.displayName));
     card.details->setText(detailsText(c.age, shownDistance(c.lat, c.lon)));
     card.badge->setHidden(c.pictures.split(QLatin1Char(',')).size() < 2);
 

@@ -7,6 +7,7 @@
 #include "app/matching/CandidateSearch.h"
 #include "app/push/DeviceRegistration.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/services/Analytics.h"
@@ -45,6 +46,10 @@ void MatchScreen::showMatchScreen(const VSUser &c)
         m_matchView->removeFromSuperview();
     m_matchView = ImageView::create(kit.image(QStringLiteral("mainback.png")), QRectF(0, H, W, H));
     m_matchView->setName(QStringLiteral("matchView"));
+    // Said aloud as it slides in.
+    m_matchView->setAccessibilityRole(AccessibleRole::Alert);
+    m_matchView->setAccessibilityLabel(QStringLiteral("Match!"));
+    m_matchView->setAccessibilityHint(QStringLiteral("Du og %1 er en match!").arg(c.displayName));
     m_matchView->setUserInteractionEnabled(true);
     m_vc.view()->addSubview(m_matchView);
 
@@ -63,6 +68,7 @@ void MatchScreen::showMatchScreen(const VSUser &c)
     const QRectF inner = frame->frame().adjusted(5, 5, -5, -5);
     auto picture = ImageView::create(Image(), inner);
     picture->setName(QStringLiteral("matchPicture"));
+    picture->setAccessibilityLabel(QStringLiteral("Profilbilde av %1").arg(c.displayName));
     picture->setBackgroundColor(Qt::white);
     picture->setContentMode(ContentMode::AspectFill);
     picture->setClipsToBounds(true);
@@ -86,14 +92,14 @@ void MatchScreen::showMatchScreen(const VSUser &c)
         QStringLiteral("Du og %1 er en match!").arg(c.displayName));
     title->setName(QStringLiteral("matchTitle"));
     title->setFont(Font::named(QStringLiteral("Lato-Regular"), 18));
-    title->setTextColor(Qt::darkGray);
+    title->setTextColor(palette::darkGrey());
     title->setAlignment(TextAlignment::Center);
     m_matchView->addSubview(title);
 
     auto text = Label::create(QRectF(W / 4, title->frame().bottom() + 5, W / 2, 80),
         QStringLiteral("Det betyr at dere kan sende hverandre meldinger"));
     text->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 14));
-    text->setTextColor(Qt::darkGray);
+    text->setTextColor(palette::darkGrey());
     text->setAlignment(TextAlignment::Center);
     text->setNumberOfLines(0);
     text->setUserInteractionEnabled(false);
@@ -108,6 +114,7 @@ void MatchScreen::showMatchScreen(const VSUser &c)
     auto close = wideButton(kit, QRectF(10, H - 60, W - 20, 50), QStringLiteral("Lukk"),
         QStringLiteral("fullengthbuttonback.png"));
     close->setName(QStringLiteral("closeMatchButton"));
+    close->setCancel(true);
     close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
     close->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { closeMatchView(b.ref()); });
     m_matchView->addSubview(close);

@@ -6,6 +6,7 @@
 #include "app/matching/CandidateSearch.h"
 #include "app/profile/OwnProfile.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Button.h"
@@ -35,6 +36,8 @@ void SearchingScreen::show()
     auto close = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF());
     close->setOrigin(QPointF(W - close->frame().width() + 10, 5));
     close->setName(QStringLiteral("loadingCloseButton"));
+    close->setAccessibilityLabel(QStringLiteral("Lukk"));
+    close->setCancel(true);
     close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
     close->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.search().cancelVakoMatch(); });
     bar->addSubview(close);
@@ -48,7 +51,7 @@ void SearchingScreen::show()
         QRectF(0, top + frameSize.height() + 20, W, 20), QStringLiteral("Søker etter matcher"));
     text->setName(QStringLiteral("searchingLabel"));
     text->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 14));
-    text->setTextColor(Qt::darkGray);
+    text->setTextColor(palette::darkGrey());
     text->setAlignment(TextAlignment::Center);
     m_loadingView->addSubview(text);
 
@@ -56,6 +59,7 @@ void SearchingScreen::show()
     auto cancel = kit.halfSizeImageButton(
         QStringLiteral("cancelbutton.png"), QPointF((W - cancelSize.width()) / 2, text->frame().y() + 30));
     cancel->setName(QStringLiteral("loadingCancelButton"));
+    cancel->setAccessibilityLabel(QStringLiteral("Avbryt søket"));
     cancel->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
     cancel->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.search().cancelVakoMatch(); });
     m_loadingView->addSubview(cancel);
@@ -63,10 +67,12 @@ void SearchingScreen::show()
     // Made for the sections that show them; this screen does not place them.
     m_settingsButton = Button::create(QRectF(0, 0, 70, 70));
     m_settingsButton->setImage(kit.image(QStringLiteral("settings.png")));
+    m_settingsButton->setAccessibilityLabel(QStringLiteral("Innstillinger"));
     m_settingsButton->addTarget(
         ControlEvent::TouchUpInside, [this](Control &) { m_vc.ownProfile().gotoProfile(); });
     m_loadingChatButton = Button::create(QRectF(0, 0, 70, 70));
     m_loadingChatButton->setImage(kit.image(QStringLiteral("chatbubbles.png")));
+    m_loadingChatButton->setAccessibilityLabel(QStringLiteral("Chat"));
     m_loadingChatButton->setImage(kit.image(QStringLiteral("chatbubbleSel.png")), ControlState::Selected);
     m_loadingChatButton->addTarget(
         ControlEvent::TouchUpInside, [this](Control &) { m_vc.matchList().gotoMyMatches(); });

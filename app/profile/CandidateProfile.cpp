@@ -7,6 +7,7 @@
 #include "app/matching/CandidateSearch.h"
 #include "app/profile/MatchProfileAnswer.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/RunLoop.h"
@@ -104,6 +105,8 @@ void CandidateProfile::openCardProfile(Card &card, const Ref<Button> &sender)
     m_closeProfileButton = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF());
     m_closeProfileButton->setOrigin(QPointF(W - m_closeProfileButton->frame().width() + 10, 5));
     m_closeProfileButton->setName(QStringLiteral("closeProfileButton"));
+    m_closeProfileButton->setAccessibilityLabel(QStringLiteral("Lukk"));
+    m_closeProfileButton->setCancel(true);
     m_closeProfileButton->setAlpha(0);
     m_closeProfileButton->addTarget(
         ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
@@ -474,7 +477,7 @@ void CandidateProfile::expandMatchProfile(const Ref<Button> &sender)
     m_infoText1 = makeInfoText(
         QRectF(5, m_profDetLabel->frame().bottom() - above, W - 10, 60), m_currProfMatch.infoText);
     m_infoText1->setName(QStringLiteral("infoText1"));
-    m_infoText1->setTextColor(Qt::darkGray);
+    m_infoText1->setTextColor(palette::darkGrey());
     m_matchProfileView->addSubview(m_infoText1);
     const double pictureBottom = 80 + m_matchProfilePic->frame().height();
     const Ref<TextView> info = m_infoText1;

@@ -3,6 +3,7 @@
 
 #include "app/ViewController.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -78,7 +79,7 @@ void GallerySlots::build(View &step2, double top, std::function<void(Button &)> 
             QStringLiteral("gallSubButton%1").arg(i + 1), i, onTouch);
         caption->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("E4E4E4")));
         caption->setTitle(kEmptyCaption);
-        caption->setTitleColor(Qt::darkGray);
+        caption->setTitleColor(palette::darkGrey());
         caption->setTitleFont(Font::named(QStringLiteral("Lato-Regular"), 11));
         area->addSubview(caption);
         m_gallSubButtons[i] = caption;

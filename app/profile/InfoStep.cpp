@@ -117,6 +117,7 @@ void InfoStep::buildTexts(double W)
 
     m_setupInfoTextView = TextView::create(QRectF(10, title->frame().bottom() + 10, W - 20, 80));
     m_setupInfoTextView->setName(QStringLiteral("setupInfoTextView"));
+    m_setupInfoTextView->setAccessibilityLabel(QStringLiteral("Kort beskrivelse"));
     m_setupInfoTextView->setBackgroundColor(Qt::white);
     m_setupInfoTextView->setBorder(0.5, fieldBorder());
     m_setupInfoTextView->setFont(helveticaLight());

@@ -73,6 +73,7 @@ void MatchProfileScreen::buildHeader(double W)
     m_smallProfilePicButton
         = looks::profilePictureCircle(kit, QPointF((W - circle.width()) / 2, 50), m_smallProfilePicHolder);
     m_smallProfilePicButton->setName(QStringLiteral("smallProfilePicButton"));
+    m_smallProfilePicButton->setAccessibilityLabel(QStringLiteral("Bytt profilbilde"));
     m_smallProfilePicButton->addTarget(ControlEvent::TouchUpInside,
         [this](Control &b) { m_vc.gallery().startUploadProfilePic(static_cast<Button &>(b)); });
     m_smallProfilePicHolder->setName(QStringLiteral("smallProfilePicHolder"));
@@ -97,6 +98,7 @@ void MatchProfileScreen::buildHeader(double W)
     // Lies over the circle too: a touch anywhere in the header opens editing at the pictures' step.
     auto headerButton = Button::create(QRectF(0, 0, W, kHeaderHeight));
     headerButton->setName(QStringLiteral("profileHeaderButton"));
+    headerButton->setAccessibilityLabel(QStringLiteral("Rediger bilder"));
     headerButton->setAlpha(0.3);
     headerButton->addTarget(
         ControlEvent::TouchUpInside, [this](Control &) { m_vc.vakoMatch().doEditProfile(); });
@@ -133,6 +135,7 @@ void MatchProfileScreen::buildAboutMe(double W)
     m_scroll->addSubview(m_editImage);
     m_editProfileButton = Button::create();
     m_editProfileButton->setName(QStringLiteral("editProfileButton"));
+    m_editProfileButton->setAccessibilityLabel(QStringLiteral("Rediger profil"));
     m_editProfileButton->setAlpha(0.3);
     m_editProfileButton->addTarget(
         ControlEvent::TouchUpInside, [this](Control &) { m_vc.vakoMatch().startEditProfile(); });
@@ -222,6 +225,7 @@ void MatchProfileScreen::buildDistanceRow(double W, double top)
     m_avstandSlider
         = Slider::create(QRectF(70 + gap / 2 - gap / kSliderScale / 2, top, gap / kSliderScale, 30));
     m_avstandSlider->setName(QStringLiteral("avstandSlider"));
+    m_avstandSlider->setAccessibilityLabel(QStringLiteral("Avstand i kilometer"));
     m_avstandSlider->setScale(kSliderScale);
     m_avstandSlider->setRange(1, 200);
     m_avstandSlider->setContinuous(true);

@@ -69,11 +69,14 @@ void OwnProfile::buildProfileView()
     auto close
         = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
     close->setName(QStringLiteral("closeProfileViewButton"));
+    close->setAccessibilityLabel(QStringLiteral("Lukk"));
+    close->setCancel(true);
     close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
     close->addTarget(ControlEvent::TouchUpInside, [this](Control &) { closeProfileView(); });
     bar->addSubview(close);
     m_profChatButton = Button::create(QRectF(-10, 5, 70, 70));
     m_profChatButton->setName(QStringLiteral("profChatButton"));
+    m_profChatButton->setAccessibilityLabel(QStringLiteral("Chat"));
     m_profChatButton->setImage(kit.image(QStringLiteral("chatbubbles.png")));
     m_profChatButton->setImage(kit.image(QStringLiteral("chatbubbleSel.png")), ControlState::Selected);
     m_profChatButton->setImageMirrored(true);

@@ -119,6 +119,8 @@ void Invitation::buildScreen()
     auto close
         = kit.halfSizeImageButton(QStringLiteral("closebutton.png"), QPointF(W - closeSize.width() + 10, 5));
     close->setName(QStringLiteral("verveCloseButton"));
+    close->setAccessibilityLabel(QStringLiteral("Lukk"));
+    close->setCancel(true);
     close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
     close->addTarget(
         ControlEvent::TouchUpInside, [this](Control &b) { closeVerveView(static_cast<Button *>(&b)); });
@@ -158,7 +160,7 @@ void Invitation::buildPage1(const Ref<View> &page)
     m_boldLabel = Label::create(QRectF((W - 310) / 2, 0, 310, 25), texts.screen1Header);
     m_boldLabel->setName(QStringLiteral("boldLabel"));
     m_boldLabel->setFont(Font::named(QStringLiteral("Lato-Bold"), 14));
-    m_boldLabel->setTextColor(Toolkit::colorWithHexString(QStringLiteral("1797BA")));
+    m_boldLabel->setTextColor(palette::headingBlue());
     m_boldLabel->setAlignment(TextAlignment::Center);
     page->addSubview(m_boldLabel);
     m_vCardText = staticText(QRectF((W - 310) / 2, 0, 310, 150), texts.screen1Ingress, 13);
@@ -323,6 +325,7 @@ void Invitation::gotoVerveStep6()
 
     m_contactsTable = TableView::create(QRectF(0, 70, W, H - 200));
     m_contactsTable->setName(QStringLiteral("contactsTable"));
+    m_contactsTable->setAccessibilityLabel(QStringLiteral("Kontakter"));
     m_contactsTable->setBackgroundColor(Qt::transparent);
     m_contactsTable->setSectionIndexBackgroundColor(Qt::transparent);
     m_contactsTable->setRowHeight(80);
@@ -373,7 +376,7 @@ void Invitation::buildContactsTable(double)
         auto mobile
             = Label::create(QRectF(60, 35, W - 120, 14), QStringLiteral("mobil: %1").arg(person.phoneNo));
         mobile->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 10));
-        mobile->setTextColor(Qt::gray);
+        mobile->setTextColor(palette::captionGrey());
         cell->contentView()->addSubview(mobile);
         // An empty ring for a contact not ticked; a ticked one fills it with a tick. The ring is the only
         // mark: the platform's check mark beside it fell on the ring and under the section index.

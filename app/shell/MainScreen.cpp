@@ -126,6 +126,7 @@ void MainScreen::buildTopBar()
 
     m_sideMenuButton = kit.halfSizeImageButton(QStringLiteral("sidemenubutton.png"), QPointF(-10, 5));
     m_sideMenuButton->setName(QStringLiteral("sideMenuButton"));
+    m_sideMenuButton->setAccessibilityLabel(QStringLiteral("Meny"));
     m_sideMenuButton->addTarget(
         ControlEvent::TouchUpInside, [this](Control &) { m_vc.sideMenu().showHideSideMenu(); });
     bar->addSubview(m_sideMenuButton);
@@ -133,6 +134,7 @@ void MainScreen::buildTopBar()
     m_vakoProfileButton
         = kit.halfSizeImageButton(QStringLiteral("vakonett_profileimage.png"), QPointF(W - 50, 17));
     m_vakoProfileButton->setName(QStringLiteral("vakoProfileButton"));
+    m_vakoProfileButton->setAccessibilityLabel(QStringLiteral("Profil"));
     m_vakoProfileButton->setAlpha(0.5);
     m_vakoProfileButton->addTarget(
         ControlEvent::TouchUpInside, [this](Control &) { m_vc.browser().gotoVakoProfile(); });
@@ -177,6 +179,7 @@ void MainScreen::buildTabBar()
         const QSizeF size = i == 0 ? QSizeF(50, 50) : idle.size() / 2;
         auto button = Button::create(QRectF(10 + step * double(i), -3, size.width(), size.height()));
         button->setName(QString::fromUtf8(tab.name));
+        button->setAccessibilityRole(AccessibleRole::Tab);
         button->setImage(idle);
         button->setImage(selected, ControlState::Highlighted);
         button->setImage(selected, ControlState::Selected);

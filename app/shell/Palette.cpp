@@ -38,6 +38,16 @@ QColor captionGrey()
     return QColor(0x66, 0x66, 0x66);
 }
 
+QColor greyButton()
+{
+    return captionGrey();
+}
+
+QColor headingBlue()
+{
+    return QColor(0x0e, 0x6f, 0x8b);
+}
+
 QColor warningRed()
 {
     return QColor(0xd0, 0x02, 0x1b);

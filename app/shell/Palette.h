@@ -18,6 +18,10 @@ namespace vk::palette {
 // Text on white and on the light grey background: lists, and (lighter) the captions over them.
 [[nodiscard]] QColor darkGrey();
 [[nodiscard]] QColor captionGrey();
+// Under the white title of a grey button that backs out ("Lukk" on the sign-in form).
+[[nodiscard]] QColor greyButton();
+// Headings in the app's blue on the light grey screens (1797BA darkened for text on F0F0F0).
+[[nodiscard]] QColor headingBlue();
 // What went wrong (a message not sent): text on white, and white text on it.
 [[nodiscard]] QColor warningRed();
 

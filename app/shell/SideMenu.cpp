@@ -160,6 +160,8 @@ void SideMenu::openMenu()
         m_bigSideMenuButton->removeFromSuperview();
     m_bigSideMenuButton = Button::create(QRectF(W - kStrip, 0, kStrip, s.screenHeight));
     m_bigSideMenuButton->setName(QStringLiteral("bigSideMenuButton"));
+    m_bigSideMenuButton->setAccessibilityLabel(QStringLiteral("Lukk meny"));
+    m_bigSideMenuButton->setCancel(true);
     m_bigSideMenuButton->addTarget(ControlEvent::TouchDown, [this](Control &) { showHideSideMenu(); });
     m_vc.view()->addSubview(m_bigSideMenuButton);
 

@@ -27,6 +27,18 @@ namespace vk {
 namespace {
 constexpr double kNavSize = 70;
 const QString kLoadingKey = QStringLiteral("loadingIndicator");
+
+// What the web page's icon-only navigation buttons are called to a screen reader.
+QString navLabel(const QString &name)
+{
+    if (name == QLatin1String("forwardButton"))
+        return QStringLiteral("Frem");
+    if (name == QLatin1String("backwardsButton"))
+        return QStringLiteral("Tilbake");
+    if (name == QLatin1String("reloadButton"))
+        return QStringLiteral("Last inn på nytt");
+    return QStringLiteral("Nettsidevalg");
+}
 } // namespace
 
 Ref<WebView> SiteBrowser::makeWebView(const QRectF &frame, const QString &name)
@@ -61,6 +73,7 @@ void SiteBrowser::addWebNavControls()
     auto make = [&](const QString &name, const QString &image, double alpha, std::function<void()> action) {
         auto button = Button::create(collapsed);
         button->setName(name);
+        button->setAccessibilityLabel(navLabel(name));
         button->setImage(kit.image(image));
         button->setAlpha(alpha);
         button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });

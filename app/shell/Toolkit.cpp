@@ -115,6 +115,8 @@ Ref<ImageView> Toolkit::generateTopBar(const QString &title, std::function<void(
     if (action) {
         auto back = halfSizeImageButton(QStringLiteral("backbutton.png"), QPointF(-15, 5));
         back->setName(QStringLiteral("backButton"));
+        back->setAccessibilityLabel(QStringLiteral("Tilbake"));
+        back->setCancel(true);
         back->addTarget(ControlEvent::TouchUpInside, [action](Control &) { action(); });
         bar->addSubview(back);
     }

@@ -1,19 +1,24 @@
 // The Qt Quick renderer: the tree walk that keeps items in step, input, frames and screenshots.
 #include "platform/render/QuickRenderer.h"
 
+#include "platform/render/AccessibilityBridge.h"
 #include "platform/render/QuickWebEngine.h"
 #include "platform/render/QuickWebPage.h"
 #include "platform/render/TextEditingHost.h"
 #include "platform/render/ViewItem.h"
+#include "platform/ui/AccessibleTree.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/KeyboardFocus.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/WebView.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -76,6 +81,18 @@ QuickRenderer::QuickRenderer(Screen &screen, const ImageLibrary &images)
     m_parking->setVisible(false);
     m_webEngine = std::make_unique<QuickWebEngine>(*m_engine, *m_parking);
     m_editing = std::make_unique<TextEditingHost>(*m_engine);
+    QQmlComponent ring(m_engine.get(), QUrl(QStringLiteral("qrc:/vk/render/qml/FocusRing.qml")));
+    m_focusRing.reset(qobject_cast<QQuickItem *>(ring.create()));
+    if (m_focusRing) {
+        m_focusRing->setParentItem(m_window->contentItem());
+        m_focusRing->setZ(1e6);
+        m_focusRing->setVisible(false);
+    } else {
+        qCWarning(lcRender) << "focus ring:" << ring.errorString();
+    }
+    m_keyboard = std::make_unique<KeyboardFocus>(screen);
+    m_keyboard->focusChanged.connect([this](View *) { scheduleFrame(); });
+    m_accessibility = std::make_unique<AccessibilityBridge>(*this, screen, *m_keyboard);
 
     // The model's changes ask for a frame; the frame brings the items in step just before Qt Quick syncs.
     screen.window()->onSubtreeDirty = [this] { scheduleFrame(); };
@@ -91,6 +108,8 @@ QuickRenderer::~QuickRenderer()
     m_screen.firstResponderChanged.disconnect(m_responderConnection);
     m_window->removeEventFilter(this);
     m_spinnerTimer.stop();
+    m_accessibility.reset();
+    m_focusRing.reset();
     m_editing.reset();
     m_items.clear();
     m_webEngine.reset();
@@ -148,7 +167,8 @@ void QuickRenderer::sync()
         m_rootItem->setParentItem(m_window->contentItem());
         force = true;
     }
-    if (force || root->isDirty() || root->isSubtreeDirty())
+    const bool changed = force || root->isDirty() || root->isSubtreeDirty();
+    if (changed)
         syncView(*root, *m_rootItem, force);
     for (ViewItem *orphan : std::exchange(m_orphans, {})) {
         if (!orphan->parentItem())
@@ -163,6 +183,7 @@ void QuickRenderer::sync()
         m_lastResponder = responder ? responder->ref() : Ref<View>();
     }
     m_editing->sync(editable ? responder : nullptr, responder ? findItem(responder->id()) : nullptr);
+    placeFocusRing();
 
     if (m_spinners.empty())
         m_spinnerTimer.stop();
@@ -171,6 +192,61 @@ void QuickRenderer::sync()
     m_syncing = false;
     if (std::exchange(m_frameRequested, false))
         m_window->update();
+    if (changed)
+        m_accessibility->treeChanged();
+}
+
+void QuickRenderer::placeFocusRing()
+{
+    if (!m_focusRing)
+        return;
+    View *focused = m_focusRingShown ? m_keyboard->focused() : nullptr;
+    const QRectF area = focused ? AccessibleTree::visibleArea(*focused) : QRectF();
+    m_focusRing->setVisible(!area.isEmpty());
+    if (area.isEmpty())
+        return;
+    // Around the control, just outside it, kept inside the window.
+    const QRectF ring = area.adjusted(-3, -3, 3, 3) & QRectF(QPointF(), m_screen.size());
+    m_focusRing->setPosition(ring.topLeft());
+    m_focusRing->setSize(ring.size());
+}
+
+bool QuickRenderer::handleKey(const QKeyEvent &key)
+{
+    // A web page keeps its keys for its own fields and links.
+    for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem()) {
+        if (item->inherits("QQuickWebEngineView"))
+            return false;
+    }
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    bool used = false;
+    switch (key.key()) {
+    case Qt::Key_Tab:
+        if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        used = modifiers & Qt::ShiftModifier ? m_keyboard->moveBackward() : m_keyboard->moveForward();
+        m_focusRingShown = true;
+        break;
+    case Qt::Key_Backtab:
+        used = m_keyboard->moveBackward();
+        m_focusRingShown = true;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        // A text input keeps these for editing (its editor has them); the keyboard presses anything else.
+        if (modifiers != Qt::NoModifier)
+            return false;
+        used = m_keyboard->pressFocused();
+        break;
+    case Qt::Key_Escape:
+        used = m_keyboard->escape();
+        break;
+    default:
+        return false;
+    }
+    scheduleFrame();
+    return used;
 }
 
 void QuickRenderer::reapply(const View *view)
@@ -321,6 +397,8 @@ bool QuickRenderer::eventFilter(QObject *watched, QEvent *event)
         if (mouse->source() != Qt::MouseEventNotSynthesized)
             break;
         const QPointF point = mouse->position();
+        if (event->type() == QEvent::MouseButtonPress)
+            m_focusRingShown = false;
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
             touches.touchBegan(point);
         else if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton))
@@ -350,6 +428,10 @@ bool QuickRenderer::eventFilter(QObject *watched, QEvent *event)
             touches.touchEnded(point);
         break;
     }
+    case QEvent::KeyPress:
+        if (handleKey(*static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
     case QEvent::Close:
         if (onClosed)
             onClosed();
@@ -357,7 +439,8 @@ bool QuickRenderer::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    // The event goes on to Qt Quick too, so web pages and the native editor get their clicks and keys.
+    // The event goes on to Qt Quick too, so web pages and the native editor get their clicks and keys (all
+    // but the keyboard focus keys used above).
     return false;
 }
 

@@ -1,5 +1,6 @@
 // Draws a screen's view tree in a Qt Quick window, keeps it in step frame by frame (only what changed),
-// turns mouse input into touches, hosts native text editing and the web pages, and takes screenshots.
+// turns mouse input into touches and keys into keyboard focus moves, hosts native text editing and the web
+// pages, shows the tree to the platform's accessibility, and takes screenshots.
 #pragma once
 
 #include "platform/render/ViewPresenter.h"
@@ -11,13 +12,16 @@
 #include <unordered_map>
 #include <unordered_set>
 
+class QKeyEvent;
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
 
 namespace vk {
 
+class AccessibilityBridge;
 class ImageLibrary;
+class KeyboardFocus;
 class QuickWebEngine;
 class Screen;
 class TextEditingHost;
@@ -40,6 +44,8 @@ public:
     // The engine to create web views with; it must outlive them.
     [[nodiscard]] QuickWebEngine &webEngine() const { return *m_webEngine; }
     [[nodiscard]] TextEditingHost &textEditing() const { return *m_editing; }
+    [[nodiscard]] KeyboardFocus &keyboardFocus() const { return *m_keyboard; }
+    [[nodiscard]] AccessibilityBridge &accessibility() const { return *m_accessibility; }
     // The item drawing a view, when the view is in the window.
     [[nodiscard]] ViewItem *itemFor(const View &view) const;
     [[nodiscard]] int itemCount() const { return int(m_items.size()); }
@@ -67,6 +73,9 @@ private:
     void reapply(const View *view);
     void turnSpinners();
     void scheduleFrame();
+    // Tab, Shift+Tab, Enter, Space and Escape on the front screen; true when the key was used.
+    bool handleKey(const QKeyEvent &key);
+    void placeFocusRing();
 
     Screen &m_screen;
     std::unique_ptr<QQmlEngine> m_engine;
@@ -74,6 +83,10 @@ private:
     QQuickItem *m_parking = nullptr; // hidden; owned by the window's content item
     std::unique_ptr<QuickWebEngine> m_webEngine;
     std::unique_ptr<TextEditingHost> m_editing;
+    std::unique_ptr<KeyboardFocus> m_keyboard;
+    std::unique_ptr<AccessibilityBridge> m_accessibility;
+    std::unique_ptr<QQuickItem> m_focusRing;
+    bool m_focusRingShown = false; // after a key moved the focus, until the next touch
     ViewPresenter m_presenter;
     std::unordered_map<quint64, std::unique_ptr<ViewItem>> m_items;
     std::vector<ViewItem *> m_orphans;

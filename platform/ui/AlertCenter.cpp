@@ -73,6 +73,7 @@ void addButton(View &box, const WeakRef<AlertView> &weakAlert, int index, const 
     auto button = Button::create(frame);
     button->setName(QStringLiteral("alertButton"));
     button->setTitle(alert->buttonTitles()[index]);
+    button->setCancel(isCancel);
     button->setTitleColor(kButtonBlue);
     button->setTitleColor(QColor(0x00, 0x7a, 0xff, 120), ControlState::Highlighted);
     button->setTitleFont(
@@ -226,6 +227,10 @@ Ref<View> AlertCenter::buildBox(const Ref<AlertView> &alertRef)
     AlertView &alert = *alertRef;
     auto box = View::create();
     box->setName(QStringLiteral("alert"));
+    box->setAccessibilityRole(AccessibleRole::Alert);
+    box->setAccessibilityLabel(alert.title());
+    box->setAccessibilityHint(alert.message());
+    box->setAccessibilityModal(true);
     box->setBackgroundColor(QColor(0xf7, 0xf7, 0xf7));
     box->setCornerRadius(13);
     box->setClipsToBounds(true);

@@ -44,6 +44,10 @@ public:
     // Flips the picture left to right (a mirrored icon).
     void setImageMirrored(bool mirrored);
 
+    // The button that backs out of its screen or alert ("Lukk", an alert's cancel button): Escape presses it.
+    [[nodiscard]] bool isCancel() const { return m_cancel; }
+    void setCancel(bool cancel) { m_cancel = cancel; }
+
     [[nodiscard]] QSizeF sizeThatFits(const QSizeF &size) const override;
 
 protected:
@@ -65,6 +69,7 @@ private:
     EdgeInsets m_titleInsets;
     EdgeInsets m_imageInsets;
     bool m_mirrored = false;
+    bool m_cancel = false;
     Ref<ImageView> m_backgroundView;
     Ref<ImageView> m_imageView;
     Ref<Label> m_titleLabel;

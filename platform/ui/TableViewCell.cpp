@@ -17,6 +17,8 @@ TableViewCell::TableViewCell(const QString &reuseIdentifier)
     m_accessoryView->setAlignment(TextAlignment::Center);
     m_accessoryView->setFont(Font::boldSystem(18));
     m_accessoryView->setTextColor(QColor(0x00, 0x7a, 0xff));
+    // The tick is the row's selected state; a disclosure arrow says nothing.
+    m_accessoryView->setAccessibilityRole(AccessibleRole::None);
     addSubview(m_contentView);
     m_contentView->addSubview(m_textLabel);
     m_contentView->addSubview(m_detailLabel);

@@ -1,6 +1,7 @@
 // The retained view tree: a rectangle with UIKit-style geometry, looks, hierarchy, touches and gestures.
 #pragma once
 
+#include "platform/ui/AccessibleRole.h"
 #include "platform/ui/Geometry.h"
 
 #include <QColor>
@@ -32,6 +33,20 @@ public:
     void setName(const QString &name) { m_name = name; }
     [[nodiscard]] int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
+
+    // What a screen reader says for the view where its meaning is not shown as text: an icon-only button's
+    // "Meny", a picture's "Profilbilde av Ingrid", a badge's "3 uleste meldinger". A picture without a label
+    // is decoration and is left out.
+    [[nodiscard]] const QString &accessibilityLabel() const { return m_accessibilityLabel; }
+    void setAccessibilityLabel(const QString &label) { m_accessibilityLabel = label; }
+    // Read after the label: an alert's message, what a press does when the label does not say it.
+    [[nodiscard]] const QString &accessibilityHint() const { return m_accessibilityHint; }
+    void setAccessibilityHint(const QString &hint) { m_accessibilityHint = hint; }
+    [[nodiscard]] AccessibleRole accessibilityRole() const { return m_accessibilityRole; }
+    void setAccessibilityRole(AccessibleRole role) { m_accessibilityRole = role; }
+    // While a modal view is shown, assistive technology and the keyboard reach only the newest one.
+    [[nodiscard]] bool isAccessibilityModal() const { return m_accessibilityModal; }
+    void setAccessibilityModal(bool modal) { m_accessibilityModal = modal; }
 
     // Geometry in points. The frame is the untransformed rectangle in the superview's coordinates;
     // scale and translation act about the centre when drawing and hit-testing.
@@ -187,6 +202,10 @@ private:
     quint64 m_id;
     QString m_name;
     int m_tag = 0;
+    QString m_accessibilityLabel;
+    QString m_accessibilityHint;
+    AccessibleRole m_accessibilityRole = AccessibleRole::Automatic;
+    bool m_accessibilityModal = false;
     QRectF m_frame;
     QPointF m_boundsOrigin;
     Transform m_transform;

@@ -129,9 +129,11 @@ inline void openSearch(AppHarness &app)
 // result's cards are up and the searching screen gone.
 inline void searchFromOslo(AppHarness &app, const QList<ListedUser> &users)
 {
+    QImage picture(30, 40, QImage::Format_RGB32);
+    picture.fill(QColor(0x8a, 0x9b, 0xa8)); // a plain picture: screenshots show no leftover memory
     for (const ListedUser &u : users)
-        app.pictures().setPicture(QUrl(QStringLiteral("http://match.test/php/images/p%1.jpg").arg(u.id)),
-            QImage(30, 40, QImage::Format_RGB32));
+        app.pictures().setPicture(
+            QUrl(QStringLiteral("http://match.test/php/images/p%1.jpg").arg(u.id)), picture);
     openSearch(app);
     app.location().deliver(kOsloLat, kOsloLon, 10);
     if (app.pending(Endpoint::GetAllUsers))

@@ -53,6 +53,7 @@ TEST(Palette, TextOnItsFillMeetsTheBoundForItsSize)
 {
     const QColor white(Qt::white);
     const QColor lightBackground(0xec, 0xec, 0xec); // the darker end of the screens' background picture
+    const QColor recruitmentGrey(0xf0, 0xf0, 0xf0); // the recruitment screen's fill
     struct Pair
     {
         const char *what;
@@ -71,6 +72,13 @@ TEST(Palette, TextOnItsFillMeetsTheBoundForItsSize)
         { "the chat's bold \"Send\" on the input row", palette::buttonGreen(), lightBackground, true },
         { "the recruits' heading on its grey", palette::buttonGreen(), QColor(0xf0, 0xf0, 0xf0), true },
         { "the side menu's captions", palette::captionGrey(), lightBackground, false },
+        { "\"Lukk\" on the sign-in form", white, palette::greyButton(), false },
+        { "\"Glemt passord?\" on the sign-in form", palette::captionGrey(), white, false },
+        { "contacts' mobile numbers on the recruitment screen", palette::captionGrey(), recruitmentGrey,
+            false },
+        { "the campaign's heading", palette::headingBlue(), recruitmentGrey, false },
+        { "grey texts on white: the match screen, the banner, the chat field", palette::darkGrey(), white,
+            false },
         { "the not-sent line", palette::warningRed(), white, false },
         { "the not-sent mark", white, palette::warningRed(), false },
         { "titles on the full-width button picture", white, artwork("fullengthbuttonback"), false },
