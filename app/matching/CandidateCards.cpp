@@ -406,7 +406,7 @@ void CandidateCards::showSearchResults()
 
 void CandidateCards::touchesBegan(Card &card, const Touch &touch)
 {
-    if (!(m_vc.navigator().viewMode() == ViewMode::Match))
+    if (m_vc.navigator().viewMode() != ViewMode::Match)
         return;
     m_hasDragged = false;
     m_startLocation = touch.location(*card.picture);
@@ -414,7 +414,7 @@ void CandidateCards::touchesBegan(Card &card, const Touch &touch)
 
 void CandidateCards::touchesMoved(Card &card, const Touch &touch)
 {
-    if (!(m_vc.navigator().viewMode() == ViewMode::Match))
+    if (m_vc.navigator().viewMode() != ViewMode::Match)
         return;
     if (touch.locationInRoot() == touch.previousLocationInRoot())
         return; // the finger is where it was (a lift reports its place as a move first)
@@ -435,7 +435,7 @@ void CandidateCards::touchesMoved(Card &card, const Touch &touch)
 
 void CandidateCards::touchesEnded(Card &card, const Touch &)
 {
-    if (!(m_vc.navigator().viewMode() == ViewMode::Match)) {
+    if (m_vc.navigator().viewMode() != ViewMode::Match) {
         m_vc.candidateProfile().showProfile(card.profButton);
         return;
     }

@@ -55,7 +55,7 @@ void Verdicts::dislikeMatch(const Ref<Button> &button)
     if (!candidate)
         return; // an emptied card: nobody to judge
     const Card &card = cards.card(n);
-    if ((m_vc.navigator().viewMode() == ViewMode::Profile)) {
+    if (m_vc.navigator().viewMode() == ViewMode::Profile) {
         for (const Ref<Button> &b : { card.likeButton, card.dislikeButton, card.profButton })
             b->setUserInteractionEnabled(false);
         m_vc.candidateProfile().showProfile(card.profButton);
@@ -79,7 +79,7 @@ void Verdicts::likeMatch(const Ref<Button> &button)
     const auto candidate = cards.candidateOnCard(n);
     if (!candidate)
         return;
-    if ((m_vc.navigator().viewMode() == ViewMode::Profile))
+    if (m_vc.navigator().viewMode() == ViewMode::Profile)
         m_vc.candidateProfile().showProfile(cards.card(n).profButton);
     m_vc.member().likesArray.append({ candidate->userID, kLike });
     const Unsent verdict { m_vc.member().myUser.userID, candidate->userID, kLike };
