@@ -77,10 +77,15 @@ void AccountEndpoints::registerOn(httplib::Server &server)
         { "/php/updateProfile.php", &AccountEndpoints::updateProfile },
         { "/php/deactivateAccount.php", &AccountEndpoints::deactivateAccount },
         { "/php/getSchools.php", &AccountEndpoints::schools },
-        { "/php/reportUser.php", &AccountEndpoints::reportUser },
     };
     Routes::get(server, *this, signInEndpoints, m_context.access);
     Routes::get(server, *this, endpoints, m_context.access);
+    // A report names its reporter, the session's member, so that moderators see how many members reported.
+    Routes::getWithRequest(server, "/php/reportUser.php", m_context.access,
+        [this](const RequestParams &query, const httplib::Request &request, httplib::Response &response) {
+            if (const auto reporter = m_context.access.sessionMember(request))
+                reportUser(query, *reporter, response);
+        });
 }
 
 void AccountEndpoints::signIn(
@@ -201,13 +206,14 @@ void AccountEndpoints::schools(const RequestParams &, httplib::Response &respons
     HttpReply::jsonText(response, m_json.schools(m_context.members.schools()));
 }
 
-void AccountEndpoints::reportUser(const RequestParams &query, httplib::Response &response)
+void AccountEndpoints::reportUser(
+    const RequestParams &query, std::int64_t reporterId, httplib::Response &response)
 {
     ParamReader params(query, response);
     const auto memberId = params.id("userid");
     if (!memberId)
         return;
-    if (!m_context.members.report(*memberId))
+    if (!m_context.members.report(*memberId, reporterId))
         return HttpReply::refuse(response, "ukjent bruker", 404);
     HttpReply::text(response, "SUCCESS");
 }

@@ -62,6 +62,9 @@ SignInGuard::Result SignInGuard::signIn(
         return { Outcome::Busy, std::nullopt };
     if (*verified) {
         m_attempts.clear(account);
+        // A suspended member gets the refusal anyone gets, after the same check.
+        if (found->first.suspended)
+            return { Outcome::Refused, std::nullopt };
         return { Outcome::SignedIn, std::move(found->first) };
     }
     m_attempts.recordFailure(client, since, now);

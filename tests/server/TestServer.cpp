@@ -148,6 +148,11 @@ const std::filesystem::path &TestServer::dataDir() const
     return m_storage->dataDir;
 }
 
+const std::string &TestServer::databaseAddress() const
+{
+    return m_storage->database.address();
+}
+
 httplib::Headers TestServer::sessionOf(std::int64_t memberId)
 {
     auto &cookie = m_sessions[memberId];

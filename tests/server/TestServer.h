@@ -55,6 +55,8 @@ public:
     [[nodiscard]] ServiceContext &context() { return m_app->context(); }
     [[nodiscard]] int portOffset() const { return m_portOffset; }
     [[nodiscard]] const std::filesystem::path &dataDir() const;
+    // The store's --database address; empty for SQLite in the data directory.
+    [[nodiscard]] const std::string &databaseAddress() const;
     // A fresh client of one of the sites.
     [[nodiscard]] std::unique_ptr<httplib::Client> client(Site site) const;
 
