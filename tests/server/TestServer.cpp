@@ -123,6 +123,7 @@ TestServer::TestServer(Setup setup)
         options.chatReplyDelay = setup.chatReplyDelay;
         options.requestHeadDeadline = setup.requestHeadDeadline;
         options.connectionsPerAddress = setup.connectionsPerAddress;
+        options.adminPort = setup.admin ? adminBasePort + options.portOffset : 0;
         auto app = std::make_unique<ServerApp>(*config, options);
         if (app->start(error)) {
             m_app = std::move(app);
