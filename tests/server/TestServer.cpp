@@ -61,6 +61,7 @@ std::string TestServer::configJson()
   "appApiPassword":     ")"
         + appPassword + R"(",
   "testModeCode":       "abcd",
+  "trustedProxy":       "127.0.0.1",
   "someKeyOnlyTheAppReads": true,
   "demoMemberEmail":    ")"
         + demoEmail + R"(",
