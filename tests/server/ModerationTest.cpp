@@ -3,8 +3,6 @@
 #include "OperatorCommand.h"
 #include "ServerSuite.h"
 
-#include "server/store/MatchStore.h"
-
 #include <chrono>
 #include <thread>
 
@@ -78,10 +76,7 @@ TEST_F(Moderation, SuspendedMemberIsHiddenSignedOutAndRefusedUntilLifted)
 {
     const auto kari = server().addMember("Kari Suspendert");
     const auto per = server().addMember("Per Ser", "gutt");
-    auto &matches = server().context().matches;
-    matches.judge(per.id, kari.id, MatchStore::Verdict::Like);
-    matches.judge(kari.id, per.id, MatchStore::Verdict::Like);
-    ASSERT_EQ(matches.addMatch(per.id, kari.id).kind, MatchStore::AddResult::Created);
+    ASSERT_TRUE(server().addMatch(per, kari));
     ASSERT_TRUE(listed(per.id, kari));
     ASSERT_EQ(getAs(kari.id, "/php/getMyMatches.php", { { "userid", id(kari) } })->status, 200);
     const auto wrongPasswordAnswer = signIn(kari, "feil passord");

@@ -47,10 +47,7 @@ TEST_F(StoreBackup, ACopyTakenWhileMessagesArriveHoldsEveryAcknowledgedOneAndThe
 {
     const auto kari = server().addMember("Kari Sikker");
     const auto per = server().addMember("Per Sikker", "gutt");
-    auto &matches = server().context().matches;
-    matches.judge(kari.id, per.id, MatchStore::Verdict::Like);
-    matches.judge(per.id, kari.id, MatchStore::Verdict::Like);
-    ASSERT_EQ(matches.addMatch(kari.id, per.id).kind, MatchStore::AddResult::Created);
+    ASSERT_TRUE(server().addMatch(kari, per));
     const auto pictureId = Crypto::newUuid();
     ASSERT_EQ(server().context().pictures.save(pictureId, kari.id, PictureKind::Gallery, 1,
                   TestPictures::flat(64, 48, true, TestPictures::Coding::Baseline)),

@@ -5,6 +5,7 @@
 
 #include "server/common/Crypto.h"
 #include "server/match/MemberAccess.h"
+#include "server/store/MatchStore.h"
 #include "server/store/MemberStore.h"
 #include "server/store/SessionStore.h"
 
@@ -148,6 +149,14 @@ TestServer::~TestServer()
 const std::filesystem::path &TestServer::dataDir() const
 {
     return m_storage->dataDir;
+}
+
+bool TestServer::addMatch(const Member &a, const Member &b)
+{
+    auto &matches = context().matches;
+    matches.judge(a.id, b.id, MatchStore::Verdict::Like);
+    matches.judge(b.id, a.id, MatchStore::Verdict::Like);
+    return matches.addMatch(a.id, b.id).kind == MatchStore::AddResult::Created;
 }
 
 const std::string &TestServer::databaseAddress() const

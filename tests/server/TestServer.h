@@ -71,6 +71,9 @@ public:
     Member addMember(
         const std::string &displayName, const std::string &sex = "jente", bool answersChat = false);
 
+    // Two members who like each other, and their match; false when it was not made.
+    bool addMatch(const Member &a, const Member &b);
+
     // The Cookie header that signs the member in on the match service, from a session opened once.
     [[nodiscard]] httplib::Headers sessionOf(std::int64_t memberId);
     // The member added last, none before the first.
