@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAKONETT_WERROR=ON
 
-.PHONY: demo check load build deps configure clean sanitize tsan fuzz
+.PHONY: demo check load build deps configure clean sanitize tsan fuzz package
 
 deps:
 	@scripts/install-deps
@@ -16,6 +16,11 @@ build: configure
 
 demo: build
 	@scripts/demo $(BUILD)
+
+# The Debian packages `vakonett` and `vakonett-server`, into $(BUILD)/packages/.
+package: build
+	@cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/packages
+	@ls $(BUILD)/packages/*.deb
 
 check: build
 	@scripts/with-keyring ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600

@@ -29,6 +29,7 @@
 #include "platform/ui/Screen.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QLoggingCategory>
@@ -76,9 +77,17 @@ std::optional<Options> parseOptions(const QGuiApplication &app)
 
     Options options;
     options.configPath = parser.value(config);
-    if (options.configPath.isEmpty())
+    if (options.configPath.isEmpty()) {
         options.configPath = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
             + QStringLiteral("/config.json");
+        // Until the member has settings of their own, those installed with the app (/usr/share/vakonett).
+        if (!QFileInfo::exists(options.configPath)) {
+            const QString installed = QStandardPaths::locate(
+                QStandardPaths::GenericDataLocation, QStringLiteral("vakonett/config.json"));
+            if (!installed.isEmpty())
+                options.configPath = installed;
+        }
+    }
     options.dataDir = parser.value(dataDir);
     const QStringList size = parser.value(screen).split(QLatin1Char('x'));
     bool okW = false;

@@ -1,6 +1,8 @@
 // One running server: the store and services, and a listener per site, each on a thread of its own.
 #include "server/ServerApp.h"
 
+#include "server/admin/AdminSite.h"
+#include "server/admin/RequestMetrics.h"
 #include "server/common/Crypto.h"
 #include "server/demo/ChatPartner.h"
 #include "server/demo/DemoSeed.h"
@@ -81,6 +83,8 @@ std::size_t workerCount(Site site)
 ServerApp::ServerApp(ServerConfig config, ServerOptions options)
     : m_config(config.withPortOffset(options.portOffset))
     , m_options(std::move(options))
+    , m_log(m_options.jsonLog ? ServerLog::Format::Json : ServerLog::Format::Text)
+    , m_requestMetrics(std::make_unique<RequestMetrics>())
 {
 }
 
@@ -92,7 +96,7 @@ ServerApp::~ServerApp()
 bool ServerApp::start(std::string &error)
 {
     returnLargeBlocks();
-    if (!openStore(error) || !seed(error) || !listen(error)) {
+    if (!openStore(error) || !seed(error) || !listen(error) || !startAdminSite(error)) {
         stop();
         return false;
     }
@@ -221,30 +225,33 @@ void ServerApp::configureListener(httplib::Server &server, Site site)
     RequestLimits::installOn(server,
         site == Site::MatchService ? RequestLimits::Policy { MatchService::maxRequestBytes, true }
                                    : RequestLimits::Policy {},
-        [deadlines = m_deadlines.get()](const httplib::Request &request) { deadlines->headRead(request); });
+        [deadlines = m_deadlines.get()](const httplib::Request &request) {
+            deadlines->headRead(request);
+            RequestMetrics::started();
+        });
     server.set_keep_alive_max_count(1000);
     server.set_tcp_nodelay(true);
-    server.set_exception_handler(
-        [site](const httplib::Request &, httplib::Response &response, std::exception_ptr thrown) {
-            try {
-                std::rethrow_exception(thrown);
-            } catch (const std::exception &failure) {
-                std::fprintf(stderr, "%s: request failed: %s\n", siteName(site),
-                    LogText::escape(failure.what()).c_str());
-            } catch (...) {
-                std::fprintf(stderr, "%s: request failed\n", siteName(site));
-            }
-            response.status = 500;
-            response.set_content("Feil: serverfeil, prøv igjen senere", "text/plain; charset=utf-8");
-        });
+    server.set_exception_handler([site, log = m_log](const httplib::Request &, httplib::Response &response,
+                                     std::exception_ptr thrown) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::exception &failure) {
+            log.error(siteName(site), std::string("request failed: ") + failure.what());
+        } catch (...) {
+            log.error(siteName(site), "request failed");
+        }
+        response.status = 500;
+        response.set_content("Feil: serverfeil, prøv igjen senere", "text/plain; charset=utf-8");
+    });
     // Called once an answer is written.
-    server.set_logger([site, log = m_options.logRequests, deadlines = m_deadlines.get()](
+    server.set_logger([site, log = m_options.logRequests ? std::optional(m_log) : std::nullopt,
+                          deadlines = m_deadlines.get(), metrics = m_requestMetrics.get()](
                           const httplib::Request &request, const httplib::Response &response) {
         deadlines->answered(request);
+        metrics->answered(siteName(site), request, response.status);
         // The path only: queries carry passwords and tokens.
         if (log)
-            std::fprintf(stderr, "%s %s %s %d\n", siteName(site), LogText::escape(request.method).c_str(),
-                LogText::escape(request.path).c_str(), response.status);
+            log->request(siteName(site), request.method, request.path, response.status);
     });
 }
 
@@ -291,8 +298,24 @@ bool ServerApp::startAcceptLoops(std::string &error)
     return true;
 }
 
+bool ServerApp::startAdminSite(std::string &error)
+{
+    if (m_options.adminPort == 0)
+        return true;
+    m_adminSite = std::make_unique<AdminSite>(
+        AdminSite::Sources { *m_database, *m_signInGuard, *m_push, *m_requestMetrics, [this] {
+                                std::vector<std::pair<std::string, std::size_t>> open;
+                                for (std::size_t i = 0; i < m_servers.size(); ++i)
+                                    open.emplace_back(siteName(allSites[i]), m_servers[i]->openConnections());
+                                return open;
+                            } });
+    return m_adminSite->start(m_options.adminPort, error);
+}
+
 void ServerApp::stop()
 {
+    if (m_adminSite)
+        m_adminSite->stop();
     if (m_deadlines)
         m_deadlines->stop();
     if (m_chatPartner)

@@ -3,6 +3,7 @@
 
 #include "server/ServerConfig.h"
 #include "server/ServerOptions.h"
+#include "server/admin/ServerLog.h"
 
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@ class Server;
 
 namespace vk::server {
 
+class AdminSite;
 class ChatPartner;
 class ConnectionDeadlines;
 class Crypto;
@@ -31,6 +33,7 @@ class InfoSite;
 class PictureStore;
 class PushBackend;
 class PushStore;
+class RequestMetrics;
 class RecruitmentStore;
 class SessionStore;
 class SignInAttempts;
@@ -58,6 +61,7 @@ public:
     [[nodiscard]] std::optional<std::int64_t> benchmarkMember() const { return m_benchmarkMember; }
     // The service's stores, for tests that look behind the endpoints.
     [[nodiscard]] ServiceContext &context() { return *m_context; }
+    [[nodiscard]] Database &database() { return *m_database; }
 
 private:
     static void returnLargeBlocks();
@@ -71,6 +75,7 @@ private:
     void registerSite(httplib::Server &server, Site site);
     // Runs every listener's accept loop on a thread of its own and waits until all run.
     bool startAcceptLoops(std::string &error);
+    bool startAdminSite(std::string &error);
 
     ServerConfig m_config;
     ServerOptions m_options;
@@ -96,6 +101,9 @@ private:
     std::vector<std::unique_ptr<InfoSite>> m_infoSites;
     std::unique_ptr<PushBackend> m_pushBackend;
     std::unique_ptr<ConnectionDeadlines> m_deadlines;
+    ServerLog m_log;
+    std::unique_ptr<RequestMetrics> m_requestMetrics;
+    std::unique_ptr<AdminSite> m_adminSite;
     std::vector<std::unique_ptr<HttpListener>> m_servers;
     std::vector<std::thread> m_threads;
     std::optional<std::int64_t> m_benchmarkMember;

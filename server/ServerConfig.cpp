@@ -1,6 +1,8 @@
 // The settings the server shares with the app (one JSON file): site addresses, app credentials, push keys.
 #include "server/ServerConfig.h"
 
+#include "server/http/ClientAddress.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -97,6 +99,7 @@ std::optional<ServerConfig> ServerConfig::parse(std::string_view text, std::stri
     }
     const std::pair<const char *, std::string *> optional[] = {
         { "analyticsKey", &config.m_analyticsKey },
+        { "trustedProxy", &config.m_trustedProxy },
         { "demoMemberEmail", &config.m_demoMemberEmail },
         { "demoMemberPassword", &config.m_demoMemberPassword },
         { "demoMember2Email", &config.m_demoMember2Email },
@@ -107,6 +110,10 @@ std::optional<ServerConfig> ServerConfig::parse(std::string_view text, std::stri
         if (!value)
             return std::nullopt;
         *field = *value;
+    }
+    if (!config.m_trustedProxy.empty() && !ClientAddress::isIpAddress(config.m_trustedProxy)) {
+        error = "\"trustedProxy\" must be one IP address";
+        return std::nullopt;
     }
     return config;
 }

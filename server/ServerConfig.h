@@ -62,6 +62,9 @@ public:
     [[nodiscard]] const std::string &pushApplicationId() const { return m_pushApplicationId; }
     [[nodiscard]] const std::string &pushClientKey() const { return m_pushClientKey; }
     [[nodiscard]] const std::string &analyticsKey() const { return m_analyticsKey; }
+    // The address of the operator's own proxy (nginx on the same machine, say), whose X-Real-IP header names
+    // the client; empty when the server faces its clients itself.
+    [[nodiscard]] const std::string &trustedProxy() const { return m_trustedProxy; }
     [[nodiscard]] const std::string &demoMemberEmail() const { return m_demoMemberEmail; }
     [[nodiscard]] const std::string &demoMemberPassword() const { return m_demoMemberPassword; }
     // A second demo member who can sign in (two apps chatting with each other); empty when not configured.
@@ -76,6 +79,7 @@ private:
     std::string m_pushApplicationId;
     std::string m_pushClientKey;
     std::string m_analyticsKey;
+    std::string m_trustedProxy;
     std::string m_demoMemberEmail;
     std::string m_demoMemberPassword;
     std::string m_demoMember2Email;

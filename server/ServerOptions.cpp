@@ -31,8 +31,8 @@ std::optional<ServerOptions> ServerOptions::parse(
         } else if (flag == "--test-hooks") {
             options.testHooks = true;
         } else if (flag == "--config" || flag == "--data-dir" || flag == "--database" || flag == "--listen"
-            || flag == "--port-offset" || flag == "--generate-members"
-            || flag == "--connections-per-address") {
+            || flag == "--port-offset" || flag == "--generate-members" || flag == "--connections-per-address"
+            || flag == "--admin-port" || flag == "--log-format") {
             const auto value = next();
             if (!value)
                 return std::nullopt;
@@ -49,6 +49,19 @@ std::optional<ServerOptions> ServerOptions::parse(
                 }
             } else if (flag == "--listen") {
                 options.listenAddress = std::string(*value);
+            } else if (flag == "--log-format") {
+                if (*value != "text" && *value != "json") {
+                    error = "--log-format is text or json";
+                    return std::nullopt;
+                }
+                options.jsonLog = *value == "json";
+            } else if (flag == "--admin-port") {
+                const auto number = InputRules::integer(*value);
+                if (!number || *number < 1 || *number > 65535) {
+                    error = "--admin-port needs a port from 1 to 65535";
+                    return std::nullopt;
+                }
+                options.adminPort = static_cast<int>(*number);
             } else {
                 const auto number = InputRules::integer(*value);
                 const int limit = flag == "--port-offset" ? 60000 : 10'000'000;
@@ -94,6 +107,9 @@ std::string ServerOptions::usage()
            "  --generate-members N   add N generated members (for benchmarks) to a fresh data directory\n"
            "  --connections-per-address N\n"
            "                         connections one client address may hold open on a site (default 32)\n"
+           "  --admin-port PORT      serve /healthz and /metrics on 127.0.0.1:PORT (never on another "
+           "address)\n"
+           "  --log-format FORMAT    text (default) or json: one JSON object a line\n"
            "  --test-hooks           serve /test/ endpoints for end-to-end tests (never on a real server)\n"
            "  --help                 show this text\n"
            "\n"

@@ -28,6 +28,10 @@ struct ServerOptions
     std::chrono::milliseconds requestBodyDeadline { 30'000 };
     // How many connections one client address may hold open on each site; a further one is closed at once.
     int connectionsPerAddress = 32;
+    // The loopback port of /healthz and /metrics; 0 for none.
+    int adminPort = 0;
+    // Log lines as JSON objects rather than plain text.
+    bool jsonLog = false;
 
     // Reads the flags; none with error (or with help set, for --help).
     [[nodiscard]] static std::optional<ServerOptions> parse(

@@ -2,6 +2,7 @@
 #include "server/ServerApp.h"
 #include "server/ServerConfig.h"
 #include "server/ServerOptions.h"
+#include "server/admin/OperatorCommands.h"
 #include "server/demo/MemberGenerator.h"
 
 #include <csignal>
@@ -10,11 +11,13 @@
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && vk::server::OperatorCommands::isCommand(argv[1]))
+        return vk::server::OperatorCommands::run(argc, argv, std::cout, std::cerr);
     std::string error;
     bool help = false;
     const auto options = vk::server::ServerOptions::parse(argc, argv, error, help);
     if (help) {
-        std::cout << vk::server::ServerOptions::usage();
+        std::cout << vk::server::ServerOptions::usage() << "\n" << vk::server::OperatorCommands::usage();
         return 0;
     }
     if (!options) {

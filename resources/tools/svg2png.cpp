@@ -1,4 +1,5 @@
-// Build-time tool: renders one SVG to a PNG of the SVG's own pixel size on a transparent background.
+// Build-time tool: renders one SVG to a PNG of the SVG's own pixel size (or a given square size) on a
+// transparent background.
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <QSvgRenderer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -48,8 +50,14 @@ bool hasAllFonts(const QString &svgPath)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: svg2png INPUT.svg OUTPUT.png\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: svg2png INPUT.svg OUTPUT.png [SIZE]\n");
+        return 2;
+    }
+    // A square of SIZE pixels (the application icon's sizes); otherwise the SVG's own size.
+    const int side = argc == 4 ? std::atoi(argv[3]) : 0;
+    if (argc == 4 && (side < 1 || side > 4096)) {
+        std::fprintf(stderr, "svg2png: SIZE is a whole number of pixels\n");
         return 2;
     }
     // Text in the artwork needs the font database, which needs a GUI application, but never a display.
@@ -63,8 +71,8 @@ int main(int argc, char **argv)
     if (!hasAllFonts(input))
         return 1;
     QSvgRenderer renderer(input);
-    const QSize size = renderer.defaultSize();
-    if (!renderer.isValid() || size.isEmpty()) {
+    const QSize size = side > 0 ? QSize(side, side) : renderer.defaultSize();
+    if (!renderer.isValid() || renderer.defaultSize().isEmpty()) {
         std::fprintf(stderr, "svg2png: %s is not a valid SVG with a width and height\n", argv[1]);
         return 1;
     }

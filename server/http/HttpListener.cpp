@@ -259,6 +259,12 @@ bool HttpListener::bindTo(const std::string &host, int port)
     return bind_to_port(host, port) && ::listen(svr_sock_, SOMAXCONN) == 0;
 }
 
+std::size_t HttpListener::openConnections()
+{
+    std::lock_guard lock(m_mutex);
+    return m_open.size();
+}
+
 void HttpListener::stop()
 {
     {

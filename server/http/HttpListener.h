@@ -32,6 +32,9 @@ public:
     // library's own backlog of five drops the rest, which their clients send again only a second later).
     bool bindTo(const std::string &host, int port);
 
+    // Connections open on this listener right now (waiting for a request, or being answered).
+    [[nodiscard]] std::size_t openConnections();
+
     // Stops accepting, and ends the connections that wait for a next request; requests being answered
     // are answered first.
     void stop();

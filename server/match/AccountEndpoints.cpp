@@ -3,6 +3,7 @@
 
 #include "server/ServerConfig.h"
 #include "server/common/Crypto.h"
+#include "server/http/ClientAddress.h"
 #include "server/http/HttpReply.h"
 #include "server/http/InputRules.h"
 #include "server/http/ParamReader.h"
@@ -64,10 +65,6 @@ std::optional<Member> AccountEndpoints::signedInMember(
 
 void AccountEndpoints::registerOn(httplib::Server &server)
 {
-    static constexpr Routes::GetFromClient<AccountEndpoints> signInEndpoints[] = {
-        { "/php/tarvik_login.php", &AccountEndpoints::signIn },
-        { "/php/getToken.php", &AccountEndpoints::siteToken },
-    };
     static constexpr Routes::Get<AccountEndpoints> endpoints[] = {
         { "/php/encryptUserId.php", &AccountEndpoints::encryptUserId },
         { "/php/decryptUserEmail.php", &AccountEndpoints::decryptUserEmail },
@@ -77,10 +74,23 @@ void AccountEndpoints::registerOn(httplib::Server &server)
         { "/php/updateProfile.php", &AccountEndpoints::updateProfile },
         { "/php/deactivateAccount.php", &AccountEndpoints::deactivateAccount },
         { "/php/getSchools.php", &AccountEndpoints::schools },
-        { "/php/reportUser.php", &AccountEndpoints::reportUser },
     };
-    Routes::get(server, *this, signInEndpoints, m_context.access);
+    // Sign-in failures count per client: behind the operator's proxy, the client the proxy names.
+    for (const auto &[path, answer] : { std::pair { "/php/tarvik_login.php", &AccountEndpoints::signIn },
+             std::pair { "/php/getToken.php", &AccountEndpoints::siteToken } }) {
+        Routes::getWithRequest(server, path, m_context.access,
+            [this, answer](
+                const RequestParams &query, const httplib::Request &request, httplib::Response &response) {
+                (this->*answer)(query, ClientAddress::of(request, m_context.config.trustedProxy()), response);
+            });
+    }
     Routes::get(server, *this, endpoints, m_context.access);
+    // A report names its reporter, the session's member, so that moderators see how many members reported.
+    Routes::getWithRequest(server, "/php/reportUser.php", m_context.access,
+        [this](const RequestParams &query, const httplib::Request &request, httplib::Response &response) {
+            if (const auto reporter = m_context.access.sessionMember(request))
+                reportUser(query, *reporter, response);
+        });
 }
 
 void AccountEndpoints::signIn(
@@ -201,13 +211,14 @@ void AccountEndpoints::schools(const RequestParams &, httplib::Response &respons
     HttpReply::jsonText(response, m_json.schools(m_context.members.schools()));
 }
 
-void AccountEndpoints::reportUser(const RequestParams &query, httplib::Response &response)
+void AccountEndpoints::reportUser(
+    const RequestParams &query, std::int64_t reporterId, httplib::Response &response)
 {
     ParamReader params(query, response);
     const auto memberId = params.id("userid");
     if (!memberId)
         return;
-    if (!m_context.members.report(*memberId))
+    if (!m_context.members.report(*memberId, reporterId))
         return HttpReply::refuse(response, "ukjent bruker", 404);
     HttpReply::text(response, "SUCCESS");
 }

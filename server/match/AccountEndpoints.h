@@ -3,6 +3,7 @@
 
 #include "server/match/AnswerJson.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,7 +37,7 @@ private:
     void updateProfile(const RequestParams &query, httplib::Response &response);
     void deactivateAccount(const RequestParams &query, httplib::Response &response);
     void schools(const RequestParams &query, httplib::Response &response);
-    void reportUser(const RequestParams &query, httplib::Response &response);
+    void reportUser(const RequestParams &query, std::int64_t reporterId, httplib::Response &response);
 
     // The member whose e-mail address and password the request carries; refuses with a short text otherwise
     // (429 while the account or the client has failed too often).

@@ -187,8 +187,8 @@ void MatchingEndpoints::matchProfile(const RequestParams &query, httplib::Respon
     const auto memberId = InputRules::id(query.value("userid").value_or(""));
     const auto member = memberId ? m_context.members.find(*memberId) : std::nullopt;
     // The app ignores an answer of ten characters or fewer, so the refusal is kept that short. A member
-    // without a profile (never made, or deactivated) is shown to nobody.
-    if (!member || !member->hasProfile)
+    // without a profile (never made, or deactivated), or suspended, is shown to nobody.
+    if (!member || !member->hasProfile || member->suspended)
         return HttpReply::text(response, "ukjent", 404);
     HttpReply::jsonText(response, m_json.matchProfile(*member, m_context.pictures.gallery(member->id)));
 }

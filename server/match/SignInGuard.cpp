@@ -54,19 +54,35 @@ SignInGuard::Result SignInGuard::signIn(
     const std::string account = accountSubject(email);
     const std::string client = addressSubject(address);
     if (m_attempts.failuresSince(client, since) >= m_limits.failuresPerAddress
-        || m_attempts.failuresSince(account, since) >= m_limits.failuresPerAccount)
+        || m_attempts.failuresSince(account, since) >= m_limits.failuresPerAccount) {
+        ++m_refusedLimited;
         return { Outcome::Limited, std::nullopt };
+    }
     auto found = m_members.findForSignIn(std::string(email));
     const auto verified = verify(found ? std::optional(found->second) : std::nullopt, password);
-    if (!verified)
+    if (!verified) {
+        ++m_refusedBusy;
         return { Outcome::Busy, std::nullopt };
+    }
     if (*verified) {
         m_attempts.clear(account);
+        // A suspended member gets the refusal anyone gets, after the same check.
+        if (found->first.suspended) {
+            ++m_refusedSuspended;
+            return { Outcome::Refused, std::nullopt };
+        }
         return { Outcome::SignedIn, std::move(found->first) };
     }
     m_attempts.recordFailure(client, since, now);
     m_attempts.recordFailure(account, since, now);
+    ++m_refusedCredentials;
     return { Outcome::Refused, std::nullopt };
+}
+
+SignInGuard::Refusals SignInGuard::refusals() const
+{
+    return { m_refusedCredentials.load(), m_refusedSuspended.load(), m_refusedLimited.load(),
+        m_refusedBusy.load() };
 }
 
 std::optional<bool> SignInGuard::verify(const std::optional<std::string> &hash, std::string_view password)

@@ -4,6 +4,7 @@
 
 #include "server/store/Member.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -46,6 +47,16 @@ public:
 
     [[nodiscard]] const Limits &limits() const { return m_limits; }
 
+    // Sign-ins refused since the start, by cause (a wrong password and an unknown address are one cause).
+    struct Refusals
+    {
+        std::uint64_t credentials = 0;
+        std::uint64_t suspended = 0;
+        std::uint64_t limited = 0;
+        std::uint64_t busy = 0;
+    };
+    [[nodiscard]] Refusals refusals() const;
+
     // Checks the password of the account with that e-mail address for a client at `address`. Limited, without
     // a check, while the account or the address has used up its failures in the window.
     [[nodiscard]] Result signIn(std::string_view email, std::string_view password, std::string_view address);
@@ -61,6 +72,10 @@ private:
     // An unknown address is checked against this hash, so that it costs what a known one costs.
     std::string m_decoyHash;
     std::counting_semaphore<concurrentChecks> m_checks;
+    std::atomic<std::uint64_t> m_refusedCredentials { 0 };
+    std::atomic<std::uint64_t> m_refusedSuspended { 0 };
+    std::atomic<std::uint64_t> m_refusedLimited { 0 };
+    std::atomic<std::uint64_t> m_refusedBusy { 0 };
 };
 
 } // namespace vk::server

@@ -3,6 +3,7 @@
 
 #include "server/ServerConfig.h"
 #include "server/common/Crypto.h"
+#include "server/http/ClientAddress.h"
 #include "server/http/HtmlPage.h"
 #include "server/http/HttpReply.h"
 #include "server/http/InputRules.h"
@@ -140,8 +141,9 @@ void MemberSite::formLogin(const httplib::Request &request, httplib::Response &r
     }
     const auto email = form->value("email");
     const auto password = form->value("password");
-    const auto result = email && password ? m_signInGuard.signIn(*email, *password, request.remote_addr)
-                                          : SignInGuard::Result {};
+    const auto result = email && password
+        ? m_signInGuard.signIn(*email, *password, ClientAddress::of(request, m_config.trustedProxy()))
+        : SignInGuard::Result {};
     if (result.outcome == SignInGuard::Outcome::Limited) {
         signInPage(
             request, response, next, "For mange mislykkede innlogginger. Prøv igjen om en stund.", 429);

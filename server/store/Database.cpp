@@ -132,10 +132,45 @@ Connection &Database::current() const
 Connection *Database::take()
 {
     std::unique_lock lock(m_poolMutex);
-    m_returned.wait(lock, [this] { return !m_idle.empty(); });
+    if (m_idle.empty()) {
+        ++m_waits;
+        ++m_waiting;
+        m_returned.wait(lock, [this] { return !m_idle.empty(); });
+        --m_waiting;
+    }
     Connection *connection = m_idle.back();
     m_idle.pop_back();
     return connection;
+}
+
+bool Database::answers(std::chrono::milliseconds wait)
+{
+    Connection *connection = nullptr;
+    {
+        std::unique_lock lock(m_poolMutex);
+        if (!m_returned.wait_for(lock, wait, [this] { return !m_idle.empty(); }))
+            return false;
+        connection = m_idle.back();
+        m_idle.pop_back();
+    }
+    bool answered = true;
+    try {
+        connection->begin(Connection::Access::Read);
+        connection->exec("SELECT 1");
+        connection->commit();
+    } catch (const DatabaseError &) {
+        connection->rollback();
+        answered = false;
+    }
+    giveBack(connection);
+    return answered;
+}
+
+Database::PoolUse Database::poolUse()
+{
+    std::lock_guard lock(m_poolMutex);
+    const int size = static_cast<int>(m_connections.size());
+    return { size, size - static_cast<int>(m_idle.size()), m_waiting, m_waits };
 }
 
 void Database::giveBack(Connection *connection)

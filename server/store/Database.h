@@ -5,7 +5,9 @@
 #include "server/store/Connection.h"
 #include "server/store/Statement.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,6 +54,19 @@ public:
         Operation operation(*this, Connection::Access::Read);
         return work();
     }
+
+    // Whether the store answers a query within wait (a connection free and the engine up), for health checks.
+    [[nodiscard]] bool answers(std::chrono::milliseconds wait);
+
+    // How the connections are used right now, and how often an operation had to wait for one.
+    struct PoolUse
+    {
+        int size = 0;
+        int inUse = 0;
+        int waiting = 0;
+        std::uint64_t waits = 0;
+    };
+    [[nodiscard]] PoolUse poolUse();
 
     // Only inside write() or read().
     [[nodiscard]] Statement prepare(const std::string &sql);
@@ -111,6 +126,8 @@ private:
     std::mutex m_poolMutex;
     std::condition_variable m_returned;
     std::vector<Connection *> m_idle;
+    int m_waiting = 0;
+    std::uint64_t m_waits = 0;
 };
 
 } // namespace vk::server

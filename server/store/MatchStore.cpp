@@ -81,7 +81,8 @@ std::vector<MatchSummary> MatchStore::matchesOf(std::int64_t memberId)
             "SELECT m.id, m.user1, m.user2, o.id, o.display_name, o.profile_picture, m.message_count, "
             "m.message_count - (CASE WHEN m.user1 = ?1 THEN m.read1 ELSE m.read2 END) "
             "FROM matches m JOIN members o ON o.id = (CASE WHEN m.user1 = ?1 THEN m.user2 ELSE m.user1 END) "
-            "WHERE (m.user1 = ?1 OR m.user2 = ?1) AND m.deleted = 0 ORDER BY m.id");
+            "WHERE (m.user1 = ?1 OR m.user2 = ?1) AND m.deleted = 0 AND o.suspended_at IS NULL ORDER BY "
+            "m.id");
         row.bind(memberId);
         while (row.step()) {
             MatchSummary match;

@@ -26,6 +26,8 @@ struct Member
     bool hasProfile = false;
     std::optional<std::string> installationId;
     bool answersChat = false;
+    // Suspended by an operator: hidden from the other members and refused at sign-in.
+    bool suspended = false;
 };
 
 // The profile fields a member sets from the app.

@@ -11,7 +11,8 @@ namespace {
 
 const std::string memberColumns
     = "id, email, username, rand_id, display_name, age, sex, info_text, profile_picture, "
-      "lat, lon, school, vako_kull, phone, has_profile, installation_id, answers_chat";
+      "lat, lon, school, vako_kull, phone, has_profile, installation_id, answers_chat, "
+      "CASE WHEN suspended_at IS NULL THEN 0 ELSE 1 END";
 
 Member readMember(const Statement &row)
 {
@@ -33,6 +34,7 @@ Member readMember(const Statement &row)
     member.hasProfile = row.integer(14) != 0;
     member.installationId = row.optionalText(15);
     member.answersChat = row.integer(16) != 0;
+    member.suspended = row.integer(17) != 0;
     return member;
 }
 
@@ -89,7 +91,7 @@ std::optional<std::pair<Member, std::string>> MemberStore::findForSignIn(const s
         row.bind(email);
         if (!row.step())
             return std::nullopt;
-        return std::pair { readMember(row), row.text(17) };
+        return std::pair { readMember(row), row.text(18) };
     });
 }
 
@@ -157,13 +159,13 @@ bool MemberStore::setInstallation(std::int64_t id, const std::string &installati
     });
 }
 
-bool MemberStore::report(std::int64_t id)
+bool MemberStore::report(std::int64_t id, std::int64_t reporterId)
 {
     return m_database.write([&] {
         if (!find(id))
             return false;
-        m_database.prepare("INSERT INTO reports (member_id, created_at) VALUES (?1, ?2)")
-            .bind(id, Timestamps::now())
+        m_database.prepare("INSERT INTO reports (member_id, reporter_id, created_at) VALUES (?1, ?2, ?3)")
+            .bind(id, reporterId, Timestamps::now())
             .run();
         return true;
     });
@@ -189,8 +191,8 @@ std::vector<Member> MemberStore::allWithProfile()
 {
     std::vector<Member> members;
     m_database.read([&] {
-        auto row = m_database.prepare(
-            "SELECT " + memberColumns + " FROM members WHERE has_profile = 1 ORDER BY id");
+        auto row = m_database.prepare("SELECT " + memberColumns
+            + " FROM members WHERE has_profile = 1 AND suspended_at IS NULL ORDER BY id");
         while (row.step())
             members.push_back(readMember(row));
     });
@@ -201,8 +203,9 @@ std::vector<Member> MemberStore::someWithProfile(int limit)
 {
     std::vector<Member> members;
     m_database.read([&] {
-        auto row = m_database.prepare(
-            "SELECT " + memberColumns + " FROM members WHERE has_profile = 1 ORDER BY id LIMIT ?1");
+        auto row = m_database.prepare("SELECT " + memberColumns
+            + " FROM members WHERE has_profile = 1 AND suspended_at IS NULL ORDER BY id "
+              "LIMIT ?1");
         row.bind(limit);
         while (row.step())
             members.push_back(readMember(row));

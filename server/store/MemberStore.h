@@ -33,13 +33,15 @@ public:
     bool setProfilePicture(std::int64_t id, const std::optional<std::string> &pictureId);
     // Binds a push installation to the member; an installation serves one member at a time.
     bool setInstallation(std::int64_t id, const std::string &installationId);
-    bool report(std::int64_t id);
+    // A report of member id by the member reporterId.
+    bool report(std::int64_t id, std::int64_t reporterId);
 
     enum class EmailChange { Changed, NoMember, Refused };
     // Takes the address's spelling from the member site; it must stay the same account's address.
     EmailChange adoptEmailSpelling(std::int64_t id, const std::string &email);
 
-    // Every member with a profile, in id order (read at once, so the store is free again quickly).
+    // Every member with a profile who is not suspended, in id order (read at once, so the store is free again
+    // quickly).
     [[nodiscard]] std::vector<Member> allWithProfile();
     [[nodiscard]] std::vector<Member> someWithProfile(int limit);
     // The numbers of the list that belong to no member, in the list's order.

@@ -106,13 +106,34 @@ std::vector<PushNotification> PushStore::take(const std::string &installationId,
     // A notification queued by another server sharing the store wakes nobody here: look again now and then.
     const auto slice = m_database.isShared() ? sharedStoreLookInterval : wait;
     std::unique_lock lock(m_mutex);
+    // Counted from its first wait until it returns, also by an exception (under the lock either way).
+    struct Waiting
+    {
+        int &count;
+        bool counted = false;
+        ~Waiting()
+        {
+            if (counted)
+                --count;
+        }
+    } waiting { m_waitingPolls };
     for (;;) {
         auto pending = takePending(installationId, acknowledged);
         const auto now = std::chrono::steady_clock::now();
         if (!pending.empty() || m_stopping || now >= deadline)
             return pending;
+        if (!waiting.counted) {
+            ++m_waitingPolls;
+            waiting.counted = true;
+        }
         m_arrived.wait_until(lock, std::min(deadline, now + slice));
     }
+}
+
+int PushStore::waitingPolls()
+{
+    std::lock_guard lock(m_mutex);
+    return m_waitingPolls;
 }
 
 void PushStore::stop()

@@ -38,6 +38,8 @@ public:
     // its client (one gone while its poll waited) is so handed out again.
     std::vector<PushNotification> take(const std::string &installationId, std::chrono::milliseconds wait,
         std::optional<std::int64_t> acknowledged = std::nullopt);
+    // Polls waiting in take() for a notification right now.
+    [[nodiscard]] int waitingPolls();
     // Ends every wait now, for shutting down.
     void stop();
 
@@ -53,6 +55,7 @@ private:
     Database &m_database;
     std::mutex m_mutex;
     std::condition_variable m_arrived;
+    int m_waitingPolls = 0;
     bool m_stopping = false;
 };
 

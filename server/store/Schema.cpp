@@ -190,6 +190,15 @@ constexpr const char *version3[] = {
     "WHERE true ON CONFLICT (name) DO NOTHING",
 };
 
+// Version 4: moderation. A report names who made it (reports made before name nobody), and a suspended
+// member is hidden from the others and cannot sign in until the suspension is lifted.
+constexpr const char *version4[] = {
+    "ALTER TABLE reports ADD COLUMN reporter_id INTEGER REFERENCES members(id)",
+    "CREATE INDEX IF NOT EXISTS reports_member ON reports(member_id, created_at)",
+    "ALTER TABLE members ADD COLUMN suspended_at INTEGER",
+    "INSERT INTO change_counters (name, value) VALUES ('moderation', 1) ON CONFLICT (name) DO NOTHING",
+};
+
 struct Version
 {
     int number;
@@ -201,6 +210,7 @@ constexpr Version versions[] = {
     { 1, version1 },
     { 2, version2 },
     { 3, version3 },
+    { 4, version4 },
 };
 
 } // namespace

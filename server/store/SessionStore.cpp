@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::int64_t tokenLifetime = 30 * 24 * 3600;
 constexpr std::int64_t sessionLifetime = 14 * 24 * 3600;
+// How often the remembered match sessions are checked against sessions ended in the store.
+constexpr std::chrono::seconds endedCheckInterval { 1 };
 
 } // namespace
 
@@ -97,6 +99,7 @@ std::optional<std::int64_t> SessionStore::memberOfMatchSession(std::string_view 
 {
     const auto fingerprint = Crypto::fingerprint(cookie);
     const auto now = Timestamps::now();
+    const auto endedSeen = forgetEndedSessions();
     {
         const std::lock_guard lock(m_knownMutex);
         const auto known = m_known.find(fingerprint);
@@ -117,10 +120,42 @@ std::optional<std::int64_t> SessionStore::memberOfMatchSession(std::string_view 
     if (!session)
         return std::nullopt;
     const std::lock_guard lock(m_knownMutex);
+    // Sessions were ended while this one was read: it may be one of them, so it is not remembered.
+    if (m_endedSeen != endedSeen)
+        return session->memberId;
     if (m_known.size() >= rememberedSessions)
         m_known.clear();
     m_known.insert_or_assign(fingerprint, *session);
     return session->memberId;
+}
+
+std::int64_t SessionStore::forgetEndedSessions()
+{
+    const auto now = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard lock(m_knownMutex);
+        if (now < m_nextEndedCheck)
+            return m_endedSeen;
+        m_nextEndedCheck = now + endedCheckInterval;
+    }
+    const auto ended = m_database.read([&] {
+        auto row = m_database.prepare("SELECT value FROM change_counters WHERE name = 'moderation'");
+        return row.step() ? row.integer(0) : 0;
+    });
+    const std::lock_guard lock(m_knownMutex);
+    if (ended != m_endedSeen) {
+        m_known.clear();
+        m_endedSeen = ended;
+    }
+    return m_endedSeen;
+}
+
+void SessionStore::endSessionsOf(Database &database, std::int64_t memberId)
+{
+    database.prepare("DELETE FROM match_sessions WHERE member_id = ?1").bind(memberId).run();
+    database.prepare("DELETE FROM sessions WHERE member_id = ?1").bind(memberId).run();
+    database.prepare("DELETE FROM site_tokens WHERE member_id = ?1").bind(memberId).run();
+    database.execOnce("UPDATE change_counters SET value = value + 1 WHERE name = 'moderation'");
 }
 
 std::vector<std::int64_t> SessionStore::recentlyActive(std::int64_t seconds)

@@ -1,6 +1,7 @@
 // Site tokens, the member site's and the match service's session cookies; only fingerprints are kept.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -30,8 +31,12 @@ public:
     // A new session of the match service, valid for lifetime seconds; the cookie value.
     std::string openMatchSession(std::int64_t memberId, std::int64_t lifetime);
     // The member a match-service cookie signs in, none when it is unknown or expired. Every member request
-    // asks: a session once found is remembered until it expires (nothing ends one sooner).
+    // asks: a session once found is remembered until it expires, or until sessions are ended in the store
+    // (by any process; noticed within a second).
     [[nodiscard]] std::optional<std::int64_t> memberOfMatchSession(std::string_view cookie);
+
+    // Ends every session and site token of the member, for every server on the store (inside a write).
+    static void endSessionsOf(Database &database, std::int64_t memberId);
 
     // Members whose session was used within the last seconds.
     [[nodiscard]] std::vector<std::int64_t> recentlyActive(std::int64_t seconds);
@@ -40,6 +45,10 @@ public:
     static constexpr std::size_t rememberedSessions = 100'000;
 
 private:
+    // Forgets the remembered sessions when the store says sessions were ended since the last look (looked
+    // at once a second at most); the count of such endings seen.
+    std::int64_t forgetEndedSessions();
+
     struct KnownSession
     {
         std::int64_t memberId = 0;
@@ -50,6 +59,8 @@ private:
     std::mutex m_knownMutex;
     // By fingerprint, as the store keeps them.
     std::unordered_map<std::string, KnownSession> m_known;
+    std::int64_t m_endedSeen = 0;
+    std::chrono::steady_clock::time_point m_nextEndedCheck;
 };
 
 } // namespace vk::server

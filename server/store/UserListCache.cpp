@@ -17,14 +17,17 @@ void UserListCache::setBuilder(Builder builder)
     ++m_generation;
 }
 
+void UserListCache::invalidateStored(Database &database)
+{
+    database.execOnce("UPDATE change_counters SET value = value + 1 WHERE name = 'member_list'");
+}
+
 void UserListCache::invalidate()
 {
     ++m_generation;
     if (m_database.isShared()) {
         // Once a transaction, and without parameters: the writer's changes() still counts its own rows.
-        m_database.write([&] {
-            m_database.execOnce("UPDATE change_counters SET value = value + 1 WHERE name = 'member_list'");
-        });
+        m_database.write([&] { invalidateStored(m_database); });
     }
 }
 
@@ -41,9 +44,9 @@ std::shared_ptr<const std::string> UserListCache::current()
 
 std::uint64_t UserListCache::generation()
 {
+    // The stored counter is read on SQLite too: an operator's command (a suspension) changes the store from
+    // another process.
     const std::uint64_t local = m_generation.load();
-    if (!m_database.isShared())
-        return local;
     const auto shared = m_database.read([&] {
         auto row = m_database.prepare("SELECT value FROM change_counters WHERE name = 'member_list'");
         return row.step() ? static_cast<std::uint64_t>(row.integer(0)) : 0;

@@ -25,6 +25,8 @@ public:
     // Marks the list stale; the next reader builds it again. Cheap, so writers call it freely (inside
     // their write, where the store is shared).
     void invalidate();
+    // Marks every server's list stale, from a process without a list of its own (inside a write).
+    static void invalidateStored(Database &database);
     // The current list, built now when it is stale.
     [[nodiscard]] std::shared_ptr<const std::string> current();
 

@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace vk::server::test {
@@ -63,6 +66,12 @@ public:
     // out.
     std::vector<std::string> readLinesUntil(const std::string &last, std::chrono::seconds timeout)
     {
+        return readLinesUntil([&last](const std::string &line) { return line == last; }, timeout);
+    }
+    // The same up to the first line that isLast holds for.
+    std::vector<std::string> readLinesUntil(
+        const std::function<bool(const std::string &)> &isLast, std::chrono::seconds timeout)
+    {
         std::vector<std::string> lines;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         std::string pending;
@@ -78,7 +87,7 @@ public:
             for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
                 lines.push_back(pending.substr(0, end));
                 pending.erase(0, end + 1);
-                if (lines.back() == last)
+                if (isLast(lines.back()))
                     return lines;
             }
         }
@@ -216,6 +225,61 @@ TEST_F(ServerProcessTest, ALineBreakInARequestPathCannotForgeALogLine)
     EXPECT_EQ(server.wait(std::chrono::seconds(15)), 0);
 }
 
+TEST_F(ServerProcessTest, JsonLogLinesAdminPortAndAStopThatAnswersAWaitingLongPoll)
+{
+    const int offset = TestServer::freePortOffset();
+    const int adminPort = TestServer::adminBasePort + offset;
+    ServerProcess server({ "--config", (m_directory / "config.json").string(), "--data-dir",
+                             (m_directory / "data").string(), "--port-offset", std::to_string(offset),
+                             "--log-format", "json", "--admin-port", std::to_string(adminPort) },
+        true);
+    ASSERT_EQ(server.readLinesUntil("vakonett-server ready", std::chrono::seconds(60)).back(),
+        "vakonett-server ready");
+    httplib::Client admin("127.0.0.1", adminPort);
+    const auto health = admin.Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+
+    // A path with a line break and a byte that is not UTF-8 still makes one JSON line.
+    httplib::Client match("127.0.0.1", 18480 + offset);
+    match.Get("/php/nothing%0A%FF");
+    const auto lines = server.readLinesUntil(
+        [](const std::string &line) { return line.find("/php/nothing") != std::string::npos; },
+        std::chrono::seconds(10));
+    ASSERT_FALSE(lines.empty());
+    const auto logged = nlohmann::json::parse(lines.back(), nullptr, false);
+    ASSERT_TRUE(logged.is_object()) << lines.back();
+    EXPECT_EQ(logged["site"], "match-service");
+    EXPECT_EQ(logged["path"], "/php/nothing\n\xEF\xBF\xBD");
+    EXPECT_EQ(logged["status"], 404);
+    EXPECT_TRUE(logged["time"].is_string());
+
+    // A long poll waiting when the stop comes is answered (empty) before the process ends.
+    httplib::Client push("127.0.0.1", 18487 + offset);
+    push.set_read_timeout(std::chrono::seconds(40));
+    push.set_default_headers({ { "X-Push-Application-Id", TestServer::pushApplicationId },
+        { "X-Push-Client-Key", TestServer::pushClientKey } });
+    const auto installation = nlohmann::json::parse(
+        push.Post("/push/installations", R"({"deviceToken":"0c0d","deviceType":"desktop","badge":0})",
+                "application/json")
+            ->body)["installationId"]
+                                  .get<std::string>();
+    auto poll = std::async(std::launch::async,
+        [&] { return push.Get("/push/installations/" + installation + "/notifications?wait=25"); });
+    for (int i = 0; i < 400; ++i) {
+        const auto figures = admin.Get("/metrics");
+        if (figures && figures->body.find("\nvakonett_waiting_long_polls 1\n") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    server.signal(SIGTERM);
+    const auto answer = poll.get();
+    ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(nlohmann::json::parse(answer->body, nullptr, false)["notifications"].size(), 0u);
+    EXPECT_EQ(server.wait(std::chrono::seconds(15)), 0);
+}
+
 // Each directory (the data directory too) that is not 0700 and each file that is not 0600, with its mode.
 std::vector<std::string> notPrivate(const std::filesystem::path &directory)
 {
@@ -284,6 +348,8 @@ TEST_F(ServerProcessTest, FlagsAreChecked)
         { { "--config", "/nonexistent/config.json" }, 2 },
         { { "--config", (m_directory / "config.json").string(), "--port-offset", "lots" }, 2 },
         { { "--config", (m_directory / "config.json").string(), "--unknown" }, 2 },
+        { { "--config", (m_directory / "config.json").string(), "--log-format", "xml" }, 2 },
+        { { "--config", (m_directory / "config.json").string(), "--admin-port", "70000" }, 2 },
     };
     for (const auto &c : cases) {
         ServerProcess server(c.arguments);

@@ -4,6 +4,7 @@
 #include "ServerSuite.h"
 
 #include "server/common/Crypto.h"
+#include "server/http/ClientAddress.h"
 #include "server/match/SignInGuard.h"
 #include "server/store/Database.h"
 #include "server/store/MemberStore.h"
@@ -219,6 +220,65 @@ TEST_F(SignInLimits, RepeatedFailuresGetA429OnEveryPasswordEndpoint)
                        { { "email", other.email }, { "password", TestServer::memberPassword } }))
                   .size(),
         100u);
+}
+
+} // namespace
+} // namespace vk::server::test
+
+namespace vk::server::test {
+namespace {
+
+// Behind the operator's proxy (the test servers trust 127.0.0.1, where the tests connect from), failures
+// count for the client the proxy names, so one client's flood does not lock every other client out.
+TEST_F(SignInLimits, BehindTheTrustedProxyFailuresCountForTheClientItNames)
+{
+    const auto attempt = [](const std::string &client, int account) {
+        return server()
+            .client(Site::MatchService)
+            ->Get(AppQuery::url("/php/tarvik_login.php",
+                      { { "email", "flom" + std::to_string(account) + "@test.vakonett" },
+                          { "password", "feil" } }),
+                { { "X-Real-IP", client } })
+            ->status;
+    };
+    const int limit = SignInGuard::Limits {}.failuresPerAddress;
+    for (int account = 0; account < limit; ++account)
+        ASSERT_EQ(attempt("192.0.2.10", account), 403);
+    EXPECT_EQ(attempt("192.0.2.10", limit), 429);
+    EXPECT_EQ(attempt("2001:db8::7", limit), 403);
+    // Without the header the proxy itself is the client, which has not failed.
+    EXPECT_EQ(server()
+                  .client(Site::MatchService)
+                  ->Get(AppQuery::url(
+                      "/php/tarvik_login.php", { { "email", "ny@test.vakonett" }, { "password", "feil" } }))
+                  ->status,
+        403);
+}
+
+TEST(ClientAddress, TheProxysHeaderCountsOnlyFromTheProxyAndOnlyAsAnAddress)
+{
+    const struct
+    {
+        const char *peer;
+        std::optional<std::string_view> realIp;
+        const char *trustedProxy;
+        const char *client;
+    } cases[] = {
+        { "127.0.0.1", "192.0.2.10", "127.0.0.1", "192.0.2.10" },
+        { "127.0.0.1", " 2001:db8::7 ", "127.0.0.1", "2001:db8::7" },
+        { "127.0.0.1", std::nullopt, "127.0.0.1", "127.0.0.1" },
+        // Anyone else may write anything there.
+        { "198.51.100.4", "192.0.2.10", "127.0.0.1", "198.51.100.4" },
+        { "127.0.0.1", "192.0.2.10", "", "127.0.0.1" },
+        // Not one address: a list, a name, an address with a port, nothing.
+        { "127.0.0.1", "192.0.2.10, 198.51.100.4", "127.0.0.1", "127.0.0.1" },
+        { "127.0.0.1", "vakonett.example", "127.0.0.1", "127.0.0.1" },
+        { "127.0.0.1", "192.0.2.10:443", "127.0.0.1", "127.0.0.1" },
+        { "127.0.0.1", "", "127.0.0.1", "127.0.0.1" },
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(ClientAddress::of(row.peer, row.realIp, row.trustedProxy), row.client)
+            << row.peer << " " << row.realIp.value_or("(none)");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "server/common/Crypto.h"
 #include "server/match/MemberAccess.h"
+#include "server/store/MatchStore.h"
 #include "server/store/MemberStore.h"
 #include "server/store/SessionStore.h"
 
@@ -61,6 +62,7 @@ std::string TestServer::configJson()
   "appApiPassword":     ")"
         + appPassword + R"(",
   "testModeCode":       "abcd",
+  "trustedProxy":       "127.0.0.1",
   "someKeyOnlyTheAppReads": true,
   "demoMemberEmail":    ")"
         + demoEmail + R"(",
@@ -123,6 +125,7 @@ TestServer::TestServer(Setup setup)
         options.chatReplyDelay = setup.chatReplyDelay;
         options.requestHeadDeadline = setup.requestHeadDeadline;
         options.connectionsPerAddress = setup.connectionsPerAddress;
+        options.adminPort = setup.admin ? adminBasePort + options.portOffset : 0;
         auto app = std::make_unique<ServerApp>(*config, options);
         if (app->start(error)) {
             m_app = std::move(app);
@@ -146,6 +149,19 @@ TestServer::~TestServer()
 const std::filesystem::path &TestServer::dataDir() const
 {
     return m_storage->dataDir;
+}
+
+bool TestServer::addMatch(const Member &a, const Member &b)
+{
+    auto &matches = context().matches;
+    matches.judge(a.id, b.id, MatchStore::Verdict::Like);
+    matches.judge(b.id, a.id, MatchStore::Verdict::Like);
+    return matches.addMatch(a.id, b.id).kind == MatchStore::AddResult::Created;
+}
+
+const std::string &TestServer::databaseAddress() const
+{
+    return m_storage->database.address();
 }
 
 httplib::Headers TestServer::sessionOf(std::int64_t memberId)

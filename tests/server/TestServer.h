@@ -37,6 +37,8 @@ public:
     static constexpr const char *demoEmail = "demo@test.vakonett";
     static constexpr const char *demoPassword = "demo-passord-ÆØÅ";
     static constexpr const char *memberPassword = "hemmelig passord æøå";
+    // Beside the sites' ports (18480 to 18487, moved by the offset).
+    static constexpr int adminBasePort = 18488;
 
     struct Setup
     {
@@ -46,6 +48,8 @@ public:
         const TestServer *shareStoreOf = nullptr;
         std::chrono::milliseconds requestHeadDeadline = ServerOptions {}.requestHeadDeadline;
         int connectionsPerAddress = ServerOptions {}.connectionsPerAddress;
+        // Serve /healthz and /metrics on adminPort().
+        bool admin = false;
     };
 
     explicit TestServer(Setup setup);
@@ -54,13 +58,21 @@ public:
     [[nodiscard]] const ServerConfig &config() const { return m_app->config(); }
     [[nodiscard]] ServiceContext &context() { return m_app->context(); }
     [[nodiscard]] int portOffset() const { return m_portOffset; }
+    // The admin listener's port, with Setup::admin.
+    [[nodiscard]] int adminPort() const { return adminBasePort + m_portOffset; }
+    [[nodiscard]] Database &database() { return m_app->database(); }
     [[nodiscard]] const std::filesystem::path &dataDir() const;
+    // The store's --database address; empty for SQLite in the data directory.
+    [[nodiscard]] const std::string &databaseAddress() const;
     // A fresh client of one of the sites.
     [[nodiscard]] std::unique_ptr<httplib::Client> client(Site site) const;
 
     // Adds a member with a VakoMatch profile near Oslo; memberPassword signs it in.
     Member addMember(
         const std::string &displayName, const std::string &sex = "jente", bool answersChat = false);
+
+    // Two members who like each other, and their match; false when it was not made.
+    bool addMatch(const Member &a, const Member &b);
 
     // The Cookie header that signs the member in on the match service, from a session opened once.
     [[nodiscard]] httplib::Headers sessionOf(std::int64_t memberId);

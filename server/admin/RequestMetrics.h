@@ -1,0 +1,57 @@
+// Counts of answered requests by site, endpoint and status, their latency, and refused uploads, written in
+// Prometheus' text format.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace httplib {
+struct Request;
+} // namespace httplib
+
+namespace vk::server {
+
+class RequestMetrics final
+{
+public:
+    // Upper bounds of the latency histogram's buckets, in seconds (a long poll waits up to 30 s).
+    static constexpr std::array latencyBuckets { 0.001, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1.0, 2.5,
+        5.0, 10.0, 30.0 };
+    // Distinct endpoints kept per site; requests to further ones count as "other" (scanners try many paths).
+    static constexpr std::size_t maxEndpointsPerSite = 200;
+
+    // The request's head has been read: its latency counts from here (on the worker thread that answers it).
+    static void started();
+    // The request has been answered.
+    void answered(std::string_view site, const httplib::Request &request, int status);
+
+    // The endpoint a request counts under: its path, with any segment that holds a digit (a picture, an
+    // installation) written ":id"; "unmatched" for a path that no route took.
+    [[nodiscard]] static std::string endpointOf(const httplib::Request &request);
+    // Prometheus' escaping of a label value.
+    [[nodiscard]] static std::string label(std::string_view value);
+
+    // The counters as Prometheus text: requests, latency, refused uploads.
+    [[nodiscard]] std::string text();
+
+private:
+    struct Latency
+    {
+        std::array<std::uint64_t, latencyBuckets.size()> buckets {};
+        std::uint64_t count = 0;
+        double sum = 0;
+    };
+
+    std::mutex m_mutex;
+    std::map<std::tuple<std::string, std::string, int>, std::uint64_t> m_requests;
+    std::map<std::pair<std::string, std::string>, Latency> m_latency;
+    std::map<std::string, std::size_t> m_endpointsPerSite;
+    std::map<std::string, std::uint64_t> m_uploadRefusals;
+};
+
+} // namespace vk::server
