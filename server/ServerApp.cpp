@@ -17,6 +17,7 @@
 #include "server/push/PushBackend.h"
 #include "server/sites/InfoSite.h"
 #include "server/sites/MemberSite.h"
+#include "server/store/CandidateStore.h"
 #include "server/store/DataDirectory.h"
 #include "server/store/Database.h"
 #include "server/store/MatchStore.h"
@@ -129,6 +130,7 @@ bool ServerApp::openStore(std::string &error)
     m_userList = std::make_unique<UserListCache>(*m_database);
     m_members = std::make_unique<MemberStore>(*m_database, *m_userList);
     m_matches = std::make_unique<MatchStore>(*m_database);
+    m_candidates = std::make_unique<CandidateStore>(*m_database);
     try {
         m_pictures = std::make_unique<PictureStore>(*m_database, *m_userList, m_options.dataDir / "images");
     } catch (const std::filesystem::filesystem_error &failure) {
@@ -147,7 +149,7 @@ bool ServerApp::openStore(std::string &error)
         = std::make_unique<MemberAccess>(*m_sessions, *m_members, *m_pictures, *m_recruitment, *m_crypto);
     m_context.reset(new ServiceContext { m_config, *m_crypto, *m_members, *m_matches, *m_pictures,
         *m_recruitment, *m_sessions, *m_signInGuard, *m_push, *m_notifier, *m_chatPartner, *m_userList,
-        *m_access, m_options.testHooks });
+        *m_access, *m_candidates, m_options.testHooks });
     return true;
 }
 

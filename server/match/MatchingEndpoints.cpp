@@ -8,6 +8,7 @@
 #include "server/http/Routes.h"
 #include "server/match/MemberAccess.h"
 #include "server/match/ServiceContext.h"
+#include "server/store/CandidateStore.h"
 #include "server/store/MatchStore.h"
 #include "server/store/MemberStore.h"
 #include "server/store/PictureStore.h"
@@ -46,6 +47,23 @@ std::string withoutCommas(std::string text)
     }
     return out;
 }
+
+// The cohort as the app's filter compares it: "2016" is "Vako 2016"; none for "Alle", every cohort.
+std::optional<std::string> cohortAskedFor(const std::string &kull)
+{
+    if (kull == "Alle")
+        return std::nullopt;
+    const auto at = kull.find("Vako");
+    const std::string cohort = at != std::string::npos && at < 101 ? kull : "Vako " + kull;
+    if (CandidateStore::sameText(cohort, "alle"))
+        return std::nullopt;
+    return cohort;
+}
+
+constexpr int defaultPageSize = 20;
+constexpr int largestPageSize = 100;
+// The app's distances from 200 km on mean no bound.
+constexpr double unboundedKm = 200;
 
 } // namespace
 
@@ -88,6 +106,7 @@ void MatchingEndpoints::registerOn(httplib::Server &server)
         { "/php/getMyMatches.php", &MatchingEndpoints::myMatches },
         { "/php/deleteMatch.php", &MatchingEndpoints::deleteMatch },
         { "/php/getMatchProfile.php", &MatchingEndpoints::matchProfile },
+        { "/php/getCandidates.php", &MatchingEndpoints::candidates },
     };
     Routes::get(server, *this, endpoints, m_context.access);
 }
@@ -191,6 +210,73 @@ void MatchingEndpoints::matchProfile(const RequestParams &query, httplib::Respon
     if (!member || !member->hasProfile)
         return HttpReply::text(response, "ukjent", 404);
     HttpReply::jsonText(response, m_json.matchProfile(*member, m_context.pictures.gallery(member->id)));
+}
+
+void MatchingEndpoints::candidates(const RequestParams &query, httplib::Response &response)
+{
+    ParamReader params(query, response);
+    const auto member = params.member("userid", m_context.members);
+    const auto lat = member ? params.number("lat", -90, 90) : std::nullopt;
+    const auto lon = lat ? params.number("lon", -180, 180) : std::nullopt;
+    const auto sex = lon ? params.text("sex") : std::nullopt;
+    const auto distance = sex ? params.number("distance", 0, 1e9) : std::nullopt;
+    const auto kull = distance ? params.text("kull") : std::nullopt;
+    const auto school = kull ? params.text("school") : std::nullopt;
+    if (!school)
+        return;
+
+    CandidateStore::Query search;
+    search.memberId = member->id;
+    search.from = { *lat, *lon };
+    if (const auto cursor = query.value("cursor"); cursor && !cursor->empty()) {
+        const auto from = CandidateStore::parseCursor(*cursor);
+        if (!from)
+            return HttpReply::refuse(response, "cursor er ugyldig");
+        search.from = *from;
+    }
+    if (const auto limit = query.value("limit")) {
+        const auto size = InputRules::integer(*limit);
+        if (!size || *size < 1 || *size > largestPageSize)
+            return HttpReply::refuse(response, "limit må være mellom 1 og 100");
+        search.pageSize = *size;
+    } else {
+        search.pageSize = defaultPageSize;
+    }
+    search.sex = *sex;
+    if (*distance < unboundedKm)
+        search.limitKm = static_cast<float>(*distance);
+    search.cohort = cohortAskedFor(*kull);
+    if (CandidateStore::sameText(*school, "alle skoler")) {
+        search.schoolRule = CandidateStore::SchoolRule::Any;
+    } else if (CandidateStore::sameText(*school, "alle utenom min skole")) {
+        search.schoolRule = CandidateStore::SchoolRule::AllButOwn;
+        search.school = member->school.value_or("");
+    } else {
+        search.schoolRule = CandidateStore::SchoolRule::Only;
+        search.school = *school;
+    }
+
+    const auto page = m_context.candidates.search(search);
+    std::string out = "{\"candidates\":[";
+    bool first = true;
+    for (const auto &candidate : page.candidates) {
+        // A profile deactivated since the search read the grid is left out.
+        const auto other = m_context.members.find(candidate.id);
+        if (!other || !other->hasProfile || !other->lat || !other->lon)
+            continue;
+        std::vector<std::string> galleryIds;
+        for (const auto &picture : m_context.pictures.gallery(other->id))
+            galleryIds.push_back(picture.id);
+        if (!first)
+            out += ',';
+        first = false;
+        out += m_json.listedUser(*other, galleryIds);
+    }
+    // The cursor holds only digits, signs, points and underscores: it needs no escaping.
+    out += "],\"next\":";
+    out += page.next ? "\"" + CandidateStore::cursorText(*page.next) + "\"" : std::string("null");
+    out += '}';
+    HttpReply::jsonText(response, std::move(out));
 }
 
 } // namespace vk::server

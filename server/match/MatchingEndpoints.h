@@ -35,6 +35,8 @@ private:
     void myMatches(const RequestParams &query, httplib::Response &response);
     void deleteMatch(const RequestParams &query, httplib::Response &response);
     void matchProfile(const RequestParams &query, httplib::Response &response);
+    // A page of candidates near the member, nearest first, so that a phone needs no whole user list.
+    void candidates(const RequestParams &query, httplib::Response &response);
 
     void judge(const RequestParams &query, httplib::Response &response, MatchStore::Verdict verdict);
     [[nodiscard]] std::string buildUserList();

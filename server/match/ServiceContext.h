@@ -3,6 +3,7 @@
 
 namespace vk::server {
 
+class CandidateStore;
 class ChatPartner;
 class Crypto;
 class MatchStore;
@@ -32,6 +33,7 @@ struct ServiceContext
     ChatPartner &chatPartner;
     UserListCache &userList;
     MemberAccess &access;
+    CandidateStore &candidates;
     bool testHooks = false; // serve the /test/ endpoints (--test-hooks)
 };
 

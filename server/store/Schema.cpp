@@ -190,6 +190,14 @@ constexpr const char *version3[] = {
     "WHERE true ON CONFLICT (name) DO NOTHING",
 };
 
+// Version 4: the grid cell of each member's listed position (rounded to hundredths of a degree), which the
+// candidate search reads nearest first. The index holds what the search compares, so it reads no rows.
+constexpr const char *version4[] = {
+    "ALTER TABLE members ADD COLUMN cell INTEGER",
+    "CREATE INDEX IF NOT EXISTS members_near ON members(cell, id, sex, vako_kull, school) WHERE has_profile "
+    "= 1",
+};
+
 struct Version
 {
     int number;
@@ -201,6 +209,7 @@ constexpr Version versions[] = {
     { 1, version1 },
     { 2, version2 },
     { 3, version3 },
+    { 4, version4 },
 };
 
 } // namespace
