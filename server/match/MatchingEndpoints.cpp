@@ -98,7 +98,6 @@ std::string MatchingEndpoints::buildUserList()
 void MatchingEndpoints::registerOn(httplib::Server &server)
 {
     static constexpr Routes::Get<MatchingEndpoints> endpoints[] = {
-        { "/php/getAllUsers.php", &MatchingEndpoints::allUsers },
         { "/php/updateLocation.php", &MatchingEndpoints::updateLocation },
         { "/php/addLike.php", &MatchingEndpoints::addLike },
         { "/php/addDislike.php", &MatchingEndpoints::addDislike },
@@ -109,16 +108,28 @@ void MatchingEndpoints::registerOn(httplib::Server &server)
         { "/php/getCandidates.php", &MatchingEndpoints::candidates },
     };
     Routes::get(server, *this, endpoints, m_context.access);
+    Routes::getWithRequest(server, "/php/getAllUsers.php", m_context.access,
+        [this](const RequestParams &, const httplib::Request &request, httplib::Response &response) {
+            allUsers(request, response);
+        });
 }
 
-void MatchingEndpoints::allUsers(const RequestParams &, httplib::Response &response)
+void MatchingEndpoints::allUsers(const httplib::Request &request, httplib::Response &response)
 {
     auto list = m_context.userList.current();
+    response.set_header("ETag", list->etag);
+    response.set_header("Cache-Control", "no-cache");
+    // A phone that has this very list gets no second copy of it.
+    if (request.has_header("If-None-Match")
+        && HttpReply::etagMatches(request.get_header_value("If-None-Match"), list->etag)) {
+        response.status = 304;
+        return;
+    }
     response.status = 200;
     // Streams the shared list without copying it for every request.
-    response.set_content_provider(list->size(), "application/json; charset=utf-8",
+    response.set_content_provider(list->body.size(), "application/json; charset=utf-8",
         [list](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-            return sink.write(list->data() + offset, length);
+            return sink.write(list->body.data() + offset, length);
         });
 }
 

@@ -9,6 +9,7 @@
 
 namespace httplib {
 class Server;
+struct Request;
 struct Response;
 } // namespace httplib
 
@@ -27,7 +28,7 @@ public:
 
 private:
     // One answer per endpoint, in the order the table registers them.
-    void allUsers(const RequestParams &query, httplib::Response &response);
+    void allUsers(const httplib::Request &request, httplib::Response &response);
     void updateLocation(const RequestParams &query, httplib::Response &response);
     void addLike(const RequestParams &query, httplib::Response &response);
     void addDislike(const RequestParams &query, httplib::Response &response);
