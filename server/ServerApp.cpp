@@ -149,7 +149,7 @@ bool ServerApp::openStore(std::string &error)
         = std::make_unique<MemberAccess>(*m_sessions, *m_members, *m_pictures, *m_recruitment, *m_crypto);
     m_context.reset(new ServiceContext { m_config, *m_crypto, *m_members, *m_matches, *m_pictures,
         *m_recruitment, *m_sessions, *m_signInGuard, *m_push, *m_notifier, *m_chatPartner, *m_userList,
-        *m_access, *m_candidates, m_options.testHooks });
+        *m_access, *m_candidates, m_options.testHooks, m_options.candidateSearch });
     return true;
 }
 

@@ -105,9 +105,12 @@ void MatchingEndpoints::registerOn(httplib::Server &server)
         { "/php/getMyMatches.php", &MatchingEndpoints::myMatches },
         { "/php/deleteMatch.php", &MatchingEndpoints::deleteMatch },
         { "/php/getMatchProfile.php", &MatchingEndpoints::matchProfile },
-        { "/php/getCandidates.php", &MatchingEndpoints::candidates },
     };
     Routes::get(server, *this, endpoints, m_context.access);
+    if (m_context.candidateSearch) {
+        Routes::get(server, "/php/getCandidates.php", m_context.access,
+            [this](const RequestParams &query, httplib::Response &response) { candidates(query, response); });
+    }
     Routes::getWithRequest(server, "/php/getAllUsers.php", m_context.access,
         [this](const RequestParams &, const httplib::Request &request, httplib::Response &response) {
             allUsers(request, response);
@@ -247,8 +250,8 @@ void MatchingEndpoints::candidates(const RequestParams &query, httplib::Response
     }
     if (const auto limit = query.value("limit")) {
         const auto size = InputRules::integer(*limit);
-        if (!size || *size < 1 || *size > largestPageSize)
-            return HttpReply::refuse(response, "limit må være mellom 1 og 100");
+        if (!size || *size < 0 || *size > largestPageSize)
+            return HttpReply::refuse(response, "limit må være mellom 0 og 100");
         search.pageSize = *size;
     } else {
         search.pageSize = defaultPageSize;
@@ -267,7 +270,8 @@ void MatchingEndpoints::candidates(const RequestParams &query, httplib::Response
         search.school = *school;
     }
 
-    const auto page = m_context.candidates.search(search);
+    // A page of none answers only that the service searches: what an app asks before it knows.
+    const auto page = search.pageSize > 0 ? m_context.candidates.search(search) : CandidateStore::Page {};
     std::string out = "{\"candidates\":[";
     bool first = true;
     for (const auto &candidate : page.candidates) {

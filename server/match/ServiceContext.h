@@ -35,6 +35,7 @@ struct ServiceContext
     MemberAccess &access;
     CandidateStore &candidates;
     bool testHooks = false; // serve the /test/ endpoints (--test-hooks)
+    bool candidateSearch = true; // serve the candidate search (not with --without-candidate-search)
 };
 
 } // namespace vk::server

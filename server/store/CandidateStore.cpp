@@ -200,6 +200,9 @@ CandidateStore::Page CandidateStore::search(const Query &query)
     const Cursor &from = query.from;
     const double farthest = query.limitKm ? static_cast<double>(*query.limitKm) : kEverywhereKm;
     const auto pageSize = static_cast<std::size_t>(std::max(1, query.pageSize));
+    std::string sex = query.sex;
+    for (char &c : sex)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     const auto after
         = [&](const Row &row) { return std::tie(row.km, row.id) > std::tie(from.afterKm, from.afterId); };
 
@@ -212,18 +215,19 @@ CandidateStore::Page CandidateStore::search(const Query &query)
              radius = std::min(farthest, radius * 4)) {
             std::vector<Row> rows;
             for (const auto &[first, last] : cellRanges(from.originLat, from.originLon, radius)) {
-                auto row = m_database.prepare("SELECT id, cell, sex, vako_kull, school FROM members "
-                                              "WHERE has_profile = 1 AND cell BETWEEN ?1 AND ?2");
-                row.bind(first, last);
+                // The sexes are ASCII words: lower() folds them alike on both databases.
+                auto row = m_database.prepare(
+                    "SELECT id, cell, vako_kull, school FROM members WHERE has_profile = 1 "
+                    "AND cell BETWEEN ?1 AND ?2 AND lower(sex) = ?3");
+                row.bind(first, last, sex);
                 while (row.step()) {
                     const std::int64_t id = row.integer(0);
-                    if (id == query.memberId || !sameText(row.text(2), query.sex))
+                    if (id == query.memberId)
                         continue;
-                    if (query.cohort && !sameText(row.text(3), *query.cohort))
+                    if (query.cohort && !sameText(row.text(2), *query.cohort))
                         continue;
-                    if (query.schoolRule == SchoolRule::Only && !sameText(row.text(4), query.school))
-                        continue;
-                    if (query.schoolRule == SchoolRule::AllButOwn && sameText(row.text(4), query.school))
+                    if (query.schoolRule != SchoolRule::Any
+                        && sameText(row.text(3), query.school) != (query.schoolRule == SchoolRule::Only))
                         continue;
                     const std::int64_t cell = row.integer(1);
                     auto known = cellKm.find(cell);

@@ -205,6 +205,11 @@ TEST_F(CandidateSearch, OnlyTheMembersOwnSessionMaySearchAndBadValuesAreRefused)
     EXPECT_EQ(getAs(other.id, "/php/getCandidates.php", query)->status, 403);
     EXPECT_EQ(getAs(std::nullopt, "/php/getCandidates.php", query)->status, 403);
     EXPECT_EQ(getAs(me.id, "/php/getCandidates.php", query)->status, 200);
+    // A page of none: the question an app asks before it knows whether the service searches.
+    auto ask = query;
+    std::erase_if(ask, [](const auto &entry) { return entry.first == "limit"; });
+    ask.emplace_back("limit", "0");
+    EXPECT_EQ(body(getAs(me.id, "/php/getCandidates.php", ask)), R"({"candidates":[],"next":null})");
 
     struct Case
     {
@@ -212,7 +217,7 @@ TEST_F(CandidateSearch, OnlyTheMembersOwnSessionMaySearchAndBadValuesAreRefused)
         const char *value;
     };
     for (const auto &[key, value] : { Case { "cursor", "1_2_3" }, Case { "cursor", "91_10_1_1" },
-             Case { "cursor", "60_10_nan_1" }, Case { "cursor", "60_10_1_1_" }, Case { "limit", "0" },
+             Case { "cursor", "60_10_nan_1" }, Case { "cursor", "60_10_1_1_" }, Case { "limit", "-1" },
              Case { "limit", "101" }, Case { "lat", "95" }, Case { "distance", "-1" } }) {
         auto bad = query;
         std::erase_if(bad, [&](const auto &entry) { return entry.first == key; });
