@@ -130,13 +130,13 @@ bool ServerApp::openStore(std::string &error)
     m_userList = std::make_unique<UserListCache>(*m_database);
     m_members = std::make_unique<MemberStore>(*m_database, *m_userList);
     m_matches = std::make_unique<MatchStore>(*m_database);
-    m_candidates = std::make_unique<CandidateStore>(*m_database);
     try {
         m_pictures = std::make_unique<PictureStore>(*m_database, *m_userList, m_options.dataDir / "images");
     } catch (const std::filesystem::filesystem_error &failure) {
         error = failure.what();
         return false;
     }
+    m_candidates = std::make_unique<CandidateStore>(*m_database, *m_members, *m_pictures);
     m_recruitment = std::make_unique<RecruitmentStore>(*m_database);
     m_sessions = std::make_unique<SessionStore>(*m_database);
     m_signInAttempts = std::make_unique<SignInAttempts>(*m_database);

@@ -275,17 +275,10 @@ void MatchingEndpoints::candidates(const RequestParams &query, httplib::Response
     std::string out = "{\"candidates\":[";
     bool first = true;
     for (const auto &candidate : page.candidates) {
-        // A profile deactivated since the search read the grid is left out.
-        const auto other = m_context.members.find(candidate.id);
-        if (!other || !other->hasProfile || !other->lat || !other->lon)
-            continue;
-        std::vector<std::string> galleryIds;
-        for (const auto &picture : m_context.pictures.gallery(other->id))
-            galleryIds.push_back(picture.id);
         if (!first)
             out += ',';
         first = false;
-        out += m_json.listedUser(*other, galleryIds);
+        out += m_json.listedUser(candidate.member, candidate.galleryIds);
     }
     // The cursor holds only digits, signs, points and underscores: it needs no escaping.
     out += "],\"next\":";

@@ -4,6 +4,8 @@
 
 #include "platform/devices/Geodesic.h"
 #include "server/store/Database.h"
+#include "server/store/MemberStore.h"
+#include "server/store/PictureStore.h"
 
 #include <algorithm>
 #include <array>
@@ -95,8 +97,10 @@ unsigned char foldedByte(unsigned char byte, unsigned char previous)
 
 } // namespace
 
-CandidateStore::CandidateStore(Database &database)
+CandidateStore::CandidateStore(Database &database, MemberStore &members, PictureStore &pictures)
     : m_database(database)
+    , m_members(members)
+    , m_pictures(pictures)
 {
     fillMissingCells();
 }
@@ -261,8 +265,16 @@ CandidateStore::Page CandidateStore::search(const Query &query)
         const bool more = found.size() > pageSize;
         if (more)
             found.resize(pageSize);
-        for (const Row &row : found)
-            page.candidates.push_back({ row.id, row.km });
+        // The page's members and pictures are read in the same operation: one transaction for the request.
+        for (const Row &row : found) {
+            auto member = m_members.find(row.id);
+            if (!member || !member->hasProfile || !member->lat || !member->lon)
+                continue;
+            std::vector<std::string> galleryIds;
+            for (const auto &picture : m_pictures.gallery(row.id))
+                galleryIds.push_back(picture.id);
+            page.candidates.push_back({ std::move(*member), std::move(galleryIds), row.km });
+        }
         if (more)
             page.next = Cursor { from.originLat, from.originLon, found.back().km, found.back().id };
         return page;

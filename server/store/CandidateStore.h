@@ -2,6 +2,8 @@
 // positions the user list hands out.
 #pragma once
 
+#include "server/store/Member.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +13,8 @@
 namespace vk::server {
 
 class Database;
+class MemberStore;
+class PictureStore;
 
 class CandidateStore final
 {
@@ -42,7 +46,8 @@ public:
 
     struct Candidate
     {
-        std::int64_t id = 0;
+        Member member;
+        std::vector<std::string> galleryIds; // in slot order
         float km = 0;
     };
 
@@ -52,7 +57,7 @@ public:
         std::optional<Cursor> next; // none after the last page
     };
 
-    explicit CandidateStore(Database &database);
+    CandidateStore(Database &database, MemberStore &members, PictureStore &pictures);
 
     // A cursor as the answer hands it out ("lat_lon_km_id", each written exactly), and back; none for a text
     // that is no cursor.
@@ -77,6 +82,8 @@ private:
     [[nodiscard]] bool hasJudged(std::int64_t memberId, std::int64_t otherId);
 
     Database &m_database;
+    MemberStore &m_members;
+    PictureStore &m_pictures;
 };
 
 } // namespace vk::server
