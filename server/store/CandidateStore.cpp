@@ -30,6 +30,8 @@ constexpr double kEverywhereKm = 20100;
 // within the distance on the ellipsoid.
 constexpr double kInnerRadiusKm = 6300;
 constexpr double kDegrees = 180.0 / std::numbers::pi;
+// Up to this many cells a circle is read cell by cell, nearest first; a larger one by whole rows of cells.
+constexpr std::int64_t kWalkedCells = 256;
 
 struct Row
 {
@@ -212,50 +214,88 @@ CandidateStore::Page CandidateStore::search(const Query &query)
 
     return m_database.read([&] {
         std::unordered_map<std::int64_t, float> cellKm;
+        const auto kmOf = [&](std::int64_t cell) {
+            auto known = cellKm.find(cell);
+            if (known == cellKm.end()) {
+                const double lat = static_cast<double>(cell / kColumns - kLatOffset) / 100;
+                const double lon = static_cast<double>(cell % kColumns - kLonOffset) / 100;
+                known = cellKm.emplace(cell, distanceKm(from.originLat, from.originLon, lat, lon)).first;
+            }
+            return known->second;
+        };
+        // The members of the cells from `first` to `last` that the search shows, within `radius`, after the
+        // cursor.
+        const auto readCells
+            = [&](std::int64_t first, std::int64_t last, double radius, std::vector<Row> &rows) {
+                  // The sexes are ASCII words: lower() folds them alike on both databases.
+                  auto row = m_database.prepare(
+                      "SELECT id, cell, vako_kull, school FROM members WHERE has_profile = 1 "
+                      "AND cell BETWEEN ?1 AND ?2 AND lower(sex) = ?3");
+                  row.bind(first, last, sex);
+                  while (row.step()) {
+                      const std::int64_t id = row.integer(0);
+                      if (id == query.memberId)
+                          continue;
+                      if (query.cohort && !sameText(row.text(2), *query.cohort))
+                          continue;
+                      if (query.schoolRule != SchoolRule::Any
+                          && sameText(row.text(3), query.school) != (query.schoolRule == SchoolRule::Only))
+                          continue;
+                      const Row candidate { id, kmOf(row.integer(1)) };
+                      // The app's own test: a member exactly at the limit is within it.
+                      if (!(static_cast<double>(candidate.km) > radius) && after(candidate))
+                          rows.push_back(candidate);
+                  }
+              };
         std::vector<Row> found;
+        // Takes the unjudged members of rows (nearest first) until the page and one more are found.
+        const auto take = [&](const std::vector<Row> &rows) {
+            for (const Row &row : rows) {
+                if (found.size() > pageSize)
+                    return;
+                if (!hasJudged(query.memberId, row.id))
+                    found.push_back(row);
+            }
+        };
+        const auto byDistance
+            = [](const Row &a, const Row &b) { return std::tie(a.km, a.id) < std::tie(b.km, b.id); };
+
         // The circle grows until it holds a page and one more, or the whole search area; everything inside
         // it is known, so its nearest members are the page.
         for (double radius = std::min(farthest, std::max(1.0, static_cast<double>(from.afterKm) + 1.0));;
              radius = std::min(farthest, radius * 4)) {
-            std::vector<Row> rows;
-            for (const auto &[first, last] : cellRanges(from.originLat, from.originLon, radius)) {
-                // The sexes are ASCII words: lower() folds them alike on both databases.
-                auto row = m_database.prepare(
-                    "SELECT id, cell, vako_kull, school FROM members WHERE has_profile = 1 "
-                    "AND cell BETWEEN ?1 AND ?2 AND lower(sex) = ?3");
-                row.bind(first, last, sex);
-                while (row.step()) {
-                    const std::int64_t id = row.integer(0);
-                    if (id == query.memberId)
-                        continue;
-                    if (query.cohort && !sameText(row.text(2), *query.cohort))
-                        continue;
-                    if (query.schoolRule != SchoolRule::Any
-                        && sameText(row.text(3), query.school) != (query.schoolRule == SchoolRule::Only))
-                        continue;
-                    const std::int64_t cell = row.integer(1);
-                    auto known = cellKm.find(cell);
-                    if (known == cellKm.end()) {
-                        const double lat = static_cast<double>(cell / kColumns - kLatOffset) / 100;
-                        const double lon = static_cast<double>(cell % kColumns - kLonOffset) / 100;
-                        known = cellKm.emplace(cell, distanceKm(from.originLat, from.originLon, lat, lon))
-                                    .first;
-                    }
-                    const Row candidate { id, known->second };
-                    // The app's own test: a member exactly at the limit is within it.
-                    if (!(static_cast<double>(candidate.km) > radius) && after(candidate))
-                        rows.push_back(candidate);
-                }
-            }
-            std::sort(rows.begin(), rows.end(),
-                [](const Row &a, const Row &b) { return std::tie(a.km, a.id) < std::tie(b.km, b.id); });
+            const auto ranges = cellRanges(from.originLat, from.originLon, radius);
+            std::int64_t cellCount = 0;
+            for (const auto &[first, last] : ranges)
+                cellCount += last - first + 1;
             found.clear();
-            for (const Row &row : rows) {
-                if (hasJudged(query.memberId, row.id))
-                    continue;
-                found.push_back(row);
-                if (found.size() > pageSize)
-                    break;
+            if (cellCount <= kWalkedCells) {
+                // A small circle is walked cell by cell, nearest first (every member of a cell is equally
+                // far): where members live close together the first cells hold the page.
+                std::vector<std::pair<float, std::int64_t>> cells;
+                for (const auto &[first, last] : ranges) {
+                    for (std::int64_t cell = first; cell <= last; ++cell) {
+                        const float km = kmOf(cell);
+                        if (!(static_cast<double>(km) > radius) && km >= from.afterKm)
+                            cells.emplace_back(km, cell);
+                    }
+                }
+                std::sort(cells.begin(), cells.end());
+                std::vector<Row> equallyFar;
+                for (std::size_t i = 0; i < cells.size() && found.size() <= pageSize; ++i) {
+                    readCells(cells[i].second, cells[i].second, radius, equallyFar);
+                    if (i + 1 < cells.size() && cells[i + 1].first == cells[i].first)
+                        continue;
+                    std::sort(equallyFar.begin(), equallyFar.end(), byDistance);
+                    take(equallyFar);
+                    equallyFar.clear();
+                }
+            } else {
+                std::vector<Row> rows;
+                for (const auto &[first, last] : ranges)
+                    readCells(first, last, radius, rows);
+                std::sort(rows.begin(), rows.end(), byDistance);
+                take(rows);
             }
             if (found.size() > pageSize || radius >= farthest)
                 break;
