@@ -228,6 +228,10 @@ void MatchingEndpoints::matchProfile(const RequestParams &query, httplib::Respon
 
 void MatchingEndpoints::candidates(const RequestParams &query, httplib::Response &response)
 {
+    // A page of none answers only that the service searches: what an app asks at start, before it knows, and
+    // perhaps before it has restored which member it is.
+    if (query.value("limit") == std::optional<std::string>("0"))
+        return HttpReply::jsonText(response, R"({"candidates":[],"next":null})");
     ParamReader params(query, response);
     const auto member = params.member("userid", m_context.members);
     const auto lat = member ? params.number("lat", -90, 90) : std::nullopt;
@@ -250,7 +254,7 @@ void MatchingEndpoints::candidates(const RequestParams &query, httplib::Response
     }
     if (const auto limit = query.value("limit")) {
         const auto size = InputRules::integer(*limit);
-        if (!size || *size < 0 || *size > largestPageSize)
+        if (!size || *size < 1 || *size > largestPageSize)
             return HttpReply::refuse(response, "limit må være mellom 0 og 100");
         search.pageSize = *size;
     } else {
@@ -270,8 +274,7 @@ void MatchingEndpoints::candidates(const RequestParams &query, httplib::Response
         search.school = *school;
     }
 
-    // A page of none answers only that the service searches: what an app asks before it knows.
-    const auto page = search.pageSize > 0 ? m_context.candidates.search(search) : CandidateStore::Page {};
+    const auto page = m_context.candidates.search(search);
     std::string out = "{\"candidates\":[";
     bool first = true;
     for (const auto &candidate : page.candidates) {

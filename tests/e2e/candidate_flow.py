@@ -91,6 +91,16 @@ def register_push(world, member):
     return notifications
 
 
+def likes_him(world, member, me):
+    db = sqlite3.connect(os.path.join(world.dir, "server", "vakonett.db"), timeout=30)
+    try:
+        with db:
+            db.execute("INSERT INTO verdicts (from_id, to_id, verdict, created_at) VALUES (?, ?, 'like', 0) "
+                       "ON CONFLICT (from_id, to_id) DO UPDATE SET verdict = 'like'", (int(member["userId"]), int(me)))
+    finally:
+        db.close()
+
+
 def verdicts(world, me):
     db = sqlite3.connect(os.path.join(world.dir, "server", "vakonett.db"))
     try:
@@ -154,6 +164,8 @@ def candidate_flow(world, args):
         candidate_girls = json.loads(page[2])["candidates"]
         check(len(candidate_girls) >= 4 and not {str(u["userId"]) for u in candidate_girls} & matched,
               "the search leaves out the member's matches: %r" % candidate_girls)
+        # The nearest girl is not always one of those the demo community made like him: she does now.
+        likes_him(world, candidate_girls[0], me)
     width = int(world.screen.split("x")[0])
 
     world.start_app()

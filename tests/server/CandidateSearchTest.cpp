@@ -210,6 +210,10 @@ TEST_F(CandidateSearch, OnlyTheMembersOwnSessionMaySearchAndBadValuesAreRefused)
     std::erase_if(ask, [](const auto &entry) { return entry.first == "limit"; });
     ask.emplace_back("limit", "0");
     EXPECT_EQ(body(getAs(me.id, "/php/getCandidates.php", ask)), R"({"candidates":[],"next":null})");
+    // An app asks it at start, perhaps before it has restored which member it is; a session it needs.
+    EXPECT_EQ(body(getAs(me.id, "/php/getCandidates.php", { { "userid", "" }, { "limit", "0" } })),
+        R"({"candidates":[],"next":null})");
+    EXPECT_EQ(getAs(std::nullopt, "/php/getCandidates.php", { { "limit", "0" } })->status, 403);
 
     struct Case
     {
