@@ -4,12 +4,12 @@
 Starts the reference server with the demo community and MEMBERS generated members (default 100000), puts a
 rate-limiting relay (RATE_MBIT, default 20, both directions; loopback only) between the app and the match
 service, signs the demo member in, restarts the app, taps the heart at once and times the first card through
-the automation driver; then the bytes the relay moved from the restart to that card. Twice in one run: with
-the server's candidate search, and as a service that has only the user list (the relay answers the search
-404, as such a service does), each with a fresh app.
+the automation driver; then the bytes the relay moved from the restart to that card. Twice in one run, each a
+signed-in start of the same app: with the server's candidate search, and as a service that has only the user
+list (the relay answers the search 404, as such a service does).
 
-    bench/matching/first-card.py --app build/app/vakonett --server build/server/vakonett-server \\
-        --config resources/demo/config.json
+    scripts/with-keyring bench/matching/first-card.py --app build/app/vakonett \\
+        --server build/server/vakonett-server --config resources/demo/config.json
 """
 import argparse
 import asyncio
@@ -118,13 +118,9 @@ class AnyName:
 
 
 def first_card(world, relay, hide_search):
-    """A fresh app signs in and restarts; the heart is tapped as soon as the main screen is there. The seconds
-    from the tap to the first card, and the bytes the relay moved from the restart to it."""
+    """The signed-in app starts; the heart is tapped as soon as the main screen is there. The seconds from the
+    tap to the first card, and the bytes the relay moved from the start to it."""
     relay.hide_search = hide_search
-    world.app_dir = "app-list" if hide_search else "app-search"
-    world.start_app()
-    sign_in(world)
-    world.stop_app()
     relay.reset()
     world.start_app()
     world.wait_for("the main screen", lambda: (world.find("mainScroll") or {}).get("frame", {}).get("x") == 0,
@@ -168,6 +164,10 @@ def main():
         relay.start()
         world.config["matchServiceBase"] = "http://127.0.0.1:%d" % relay_port
         world.write_config()
+        # Signed in once; each measurement is a signed-in start of that app.
+        world.start_app()
+        sign_in(world)
+        world.stop_app()
         print("%-26s %12s %14s   %s" % ("path", "first card", "bytes moved", "load average"))
         for label, hide in (("the server's search", False), ("the user list", True)):
             seconds, moved = first_card(world, relay, hide)
