@@ -20,7 +20,6 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
 
-from candidate_flow import front_card  # noqa: E402
 from e2eharness import Failure, World  # noqa: E402
 from profile_flow import sign_in  # noqa: E402
 
@@ -112,14 +111,41 @@ class Relay:
         server_writer.close()
 
 
-class AnyName:
-    def __contains__(self, name):
-        return True
+def named(node, name):
+    if node.get("name") == name:
+        return node
+    for child in node.get("children", []):
+        found = named(child, name)
+        if found:
+            return found
+    return None
+
+
+def cards_state(world):
+    """From one snapshot of the view tree: whether the front card holds a candidate (its name set), and whether
+    it shows (its picture in, the searching screen gone), as the candidate flow's front_card tells it."""
+    tree = world.cmd(cmd="tree")["tree"]
+    heart = named(tree, "heartView")
+    if not heart:
+        return False, False
+    cards = [c for c in heart.get("children", []) if c.get("name") in ("pic1View", "pic2View")]
+    if not cards:
+        return False, False
+    front = cards[-1]  # the later subview lies in front
+    number = front["name"][3]
+    picture = next((c for c in front["children"] if c.get("name") == "profilePic" + number), None)
+    name = next((c.get("text") for c in front["children"] if c.get("name") == "nameLabel" + number), None)
+    filled = bool(name)
+    loading = named(tree, "loadingView")
+    shown = (filled and picture is not None and picture["alpha"] >= 1 and front["alpha"] >= 1
+             and not (loading and loading["visible"]))
+    return filled, shown
 
 
 def first_card(world, relay, hide_search):
     """The signed-in app starts; the heart is tapped as soon as the main screen is there. The seconds from the
-    tap to the first card, and the bytes the relay moved from the start to it."""
+    tap until the front card holds a candidate and until it shows (the searching screen slides away 0.8 s
+    after its picture is in, as it always has), and the bytes the relay moved from the start to it."""
     relay.hide_search = hide_search
     relay.reset()
     world.start_app()
@@ -128,13 +154,17 @@ def first_card(world, relay, hide_search):
     tapped = time.monotonic()
     world.cmd(cmd="tap", name="heartButton")
     deadline = tapped + 300
+    filled_after = None
     while time.monotonic() < deadline:
         world.allow_location()
-        if front_card(world, AnyName()):
+        filled, shown = cards_state(world)
+        if filled and filled_after is None:
+            filled_after = time.monotonic() - tapped
+        if shown:
             seconds = time.monotonic() - tapped
             moved = relay.up.moved + relay.down.moved
             world.stop_app()
-            return seconds, moved
+            return filled_after, seconds, moved
         time.sleep(0.05)
     raise Failure("no card within 300 s")
 
@@ -168,11 +198,12 @@ def main():
         world.start_app()
         sign_in(world)
         world.stop_app()
-        print("%-26s %12s %14s   %s" % ("path", "first card", "bytes moved", "load average"))
+        print("%-22s %12s %12s %14s   %s" % ("path", "card filled", "card shown", "bytes moved", "load average"))
         for label, hide in (("the server's search", False), ("the user list", True)):
-            seconds, moved = first_card(world, relay, hide)
-            print("%-26s %10.2f s %14d   %s" % (label, seconds, moved,
-                                                  " ".join(open("/proc/loadavg").read().split()[:3])), flush=True)
+            filled, shown, moved = first_card(world, relay, hide)
+            print("%-22s %10.2f s %10.2f s %14d   %s" % (label, filled, shown, moved,
+                                                        " ".join(open("/proc/loadavg").read().split()[:3])),
+                  flush=True)
         return 0
     except Failure as failure:
         print("FAILED:", failure, file=sys.stderr)
