@@ -30,6 +30,7 @@ check: build
 load: build
 	@$(BUILD)/bench/server/server-bench.sh
 	@tests/server/with-postgresql sh -c 'DATABASE="$$VAKONETT_TEST_DATABASE" exec $(BUILD)/bench/server/server-bench.sh'
+	@MEMBERS=1000000 ONLY=candidates $(BUILD)/bench/server/server-bench.sh
 
 # The same tests built with AddressSanitizer + UndefinedBehaviorSanitizer (gcc) in build-asan/; -O1 with line
 # tables only keeps the uncached build of the whole tree affordable and the reports' stacks exact.

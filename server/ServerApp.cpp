@@ -19,6 +19,7 @@
 #include "server/push/PushBackend.h"
 #include "server/sites/InfoSite.h"
 #include "server/sites/MemberSite.h"
+#include "server/store/CandidateStore.h"
 #include "server/store/DataDirectory.h"
 #include "server/store/Database.h"
 #include "server/store/MatchStore.h"
@@ -139,6 +140,7 @@ bool ServerApp::openStore(std::string &error)
         error = failure.what();
         return false;
     }
+    m_candidates = std::make_unique<CandidateStore>(*m_database, *m_members, *m_pictures);
     m_recruitment = std::make_unique<RecruitmentStore>(*m_database);
     m_sessions = std::make_unique<SessionStore>(*m_database);
     m_signInAttempts = std::make_unique<SignInAttempts>(*m_database);
@@ -151,7 +153,7 @@ bool ServerApp::openStore(std::string &error)
         = std::make_unique<MemberAccess>(*m_sessions, *m_members, *m_pictures, *m_recruitment, *m_crypto);
     m_context.reset(new ServiceContext { m_config, *m_crypto, *m_members, *m_matches, *m_pictures,
         *m_recruitment, *m_sessions, *m_signInGuard, *m_push, *m_notifier, *m_chatPartner, *m_userList,
-        *m_access, m_options.testHooks });
+        *m_access, *m_candidates, m_options.testHooks, m_options.candidateSearch });
     return true;
 }
 

@@ -18,6 +18,7 @@ class Server;
 namespace vk::server {
 
 class AdminSite;
+class CandidateStore;
 class ChatPartner;
 class ConnectionDeadlines;
 class Crypto;
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<SeedRecord> m_seedRecord;
     std::unique_ptr<UserListCache> m_userList;
     std::unique_ptr<MemberStore> m_members;
+    std::unique_ptr<CandidateStore> m_candidates;
     std::unique_ptr<MatchStore> m_matches;
     std::unique_ptr<PictureStore> m_pictures;
     std::unique_ptr<RecruitmentStore> m_recruitment;

@@ -30,6 +30,8 @@ std::optional<ServerOptions> ServerOptions::parse(
             options.demo = true;
         } else if (flag == "--test-hooks") {
             options.testHooks = true;
+        } else if (flag == "--without-candidate-search") {
+            options.candidateSearch = false;
         } else if (flag == "--config" || flag == "--data-dir" || flag == "--database" || flag == "--listen"
             || flag == "--port-offset" || flag == "--generate-members" || flag == "--connections-per-address"
             || flag == "--admin-port" || flag == "--log-format") {
@@ -111,6 +113,8 @@ std::string ServerOptions::usage()
            "address)\n"
            "  --log-format FORMAT    text (default) or json: one JSON object a line\n"
            "  --test-hooks           serve /test/ endpoints for end-to-end tests (never on a real server)\n"
+           "  --without-candidate-search\n"
+           "                         serve no /php/getCandidates.php: apps then search the user list\n"
            "  --help                 show this text\n"
            "\n"
            "Prints \"vakonett-server ready\" once every site listens; stops on SIGINT or SIGTERM.\n";

@@ -21,6 +21,7 @@ struct ServerOptions
     bool logRequests = true;
     // Endpoints under /test/ that only end-to-end tests may use (record a recruit, read the SMS outbox).
     bool testHooks = false;
+    bool candidateSearch = true; // serve /php/getCandidates.php
     std::chrono::milliseconds chatReplyDelay { 3000 };
     // How long a client may take to send a request's head (from connecting, or from the previous answer on
     // the connection), and its body (from the end of the head until the answer).

@@ -360,6 +360,7 @@ void CandidateCards::resetPic1View()
     m_activeView = 2;
     const int count = int(m_vc.member().searchMatchesArray.size());
     resetPicView(m_card1, m_matchCounter, m_matchCounter <= count - 1 && m_matchCounter >= 0);
+    m_vc.search().cardsAdvanced();
 }
 
 void CandidateCards::resetPic2View()
@@ -367,6 +368,7 @@ void CandidateCards::resetPic2View()
     m_activeView = 1;
     const int count = int(m_vc.member().searchMatchesArray.size());
     resetPicView(m_card2, m_matchCounter + 1, m_matchCounter < count - 1 && m_matchCounter + 1 >= 0);
+    m_vc.search().cardsAdvanced();
 }
 
 void CandidateCards::showSearchResults()

@@ -5,6 +5,7 @@
 #include "app/account/SignOut.h"
 #include "app/matching/CandidateCards.h"
 #include "app/matching/CandidateFilter.h"
+#include "app/matching/CandidatePages.h"
 #include "app/matching/LocationUpload.h"
 #include "app/matching/MatchScreen.h"
 #include "app/matching/SearchingScreen.h"
@@ -34,11 +35,14 @@ const QString kGetMatches = QStringLiteral("getMatches");
 const QString kNextUserList = QStringLiteral("getAllUsersFromDB");
 constexpr double kRetrySeconds = 1.0;
 constexpr double kUserListPeriod = 3600.0;
+// With the service's search, the next page is asked for when no more cards than this are left.
+constexpr int kCardsLeftForNextPage = 6;
 } // namespace
 
 CandidateSearch::CandidateSearch(ViewController &vc)
     : m_vc(vc)
     , m_screen(std::make_unique<SearchingScreen>(vc))
+    , m_pages(std::make_unique<CandidatePages>(vc.service()))
 {
 }
 
@@ -189,7 +193,14 @@ void CandidateSearch::getMatches()
 
     const auto &here = m_vc.location().currLocation();
     const bool usable = here && here->latitude > 0 && here->longitude > 0 && here->horizontalAccuracy < 5000;
+    if (usable && m_pages->offer() == CandidatePages::Offer::Offered) {
+        searchOnService(here->latitude, here->longitude);
+        return;
+    }
+    // Until the service has said whether it searches, and then without its search, the user list serves.
     if (!usable || m_allUsers.isEmpty()) {
+        if (m_pages->offer() == CandidatePages::Offer::Unknown)
+            getAllUsersFromDB();
         scheduleGetMatches(kRetrySeconds);
         return;
     }
@@ -197,16 +208,8 @@ void CandidateSearch::getMatches()
     CandidateFilter::Context context;
     context.latitude = here->latitude;
     context.longitude = here->longitude;
-    for (const auto *list : { &s.likesArray, &s.dislikesArray }) {
-        for (const ViewedUser &v : *list)
-            context.viewed.insert(v.userID);
-    }
-    // A member already matched (on another phone, or before the likes were restored) is no candidate either.
-    for (const MyMatch &match : s.myMatches)
-        context.viewed.insert(match.userID);
+    context.viewed = viewedIds();
     context.ownSchool = s.myUser.school;
-    // The member is in the list too, and is no candidate of their own.
-    context.viewed.insert(s.myUser.userID);
     s.searchMatchesArray = CandidateFilter::filter(m_allUsers, preferences(), context);
     qCDebug(lcSearch) << s.searchMatchesArray.size() << "candidates of" << m_allUsers.size();
 
@@ -215,12 +218,121 @@ void CandidateSearch::getMatches()
         m_vc.cards().showSearchResults();
         return;
     }
+    showNoNewMatches();
+}
+
+void CandidateSearch::showNoNewMatches()
+{
     m_vc.showAlert(QStringLiteral("Ingen nye matcher"),
         QStringLiteral("Vi kunne ikke finne nye brukere i nærheten av deg. Forsøk igjen om litt."),
         QStringLiteral("OK"));
     cancelVakoMatch();
     getAllUsersFromDB();
     m_vc.cards().setCardsHidden(true);
+}
+
+QSet<QString> CandidateSearch::viewedIds() const
+{
+    const MemberLists &s = m_vc.member();
+    QSet<QString> viewed;
+    // Verdicts join these lists when they are made, so those still waiting to be sent count too.
+    for (const auto *list : { &s.likesArray, &s.dislikesArray }) {
+        for (const ViewedUser &v : *list)
+            viewed.insert(v.userID);
+    }
+    // A member already matched (on another phone, or before the likes were restored) is no candidate either.
+    for (const MyMatch &match : s.myMatches)
+        viewed.insert(match.userID);
+    // The member is in the list too, and is no candidate of their own.
+    viewed.insert(s.myUser.userID);
+    return viewed;
+}
+
+// --- the service's search -----------------------------------------------------------------------------
+
+QList<VSUser> CandidateSearch::unseen(const QList<VSUser> &page) const
+{
+    const QSet<QString> viewed = viewedIds();
+    QSet<QString> present;
+    for (const VSUser &u : m_vc.member().searchMatchesArray)
+        present.insert(u.userID);
+    QList<VSUser> fresh;
+    for (const VSUser &u : page) {
+        // A member who moved across the pages' boundary may come twice.
+        if (!viewed.contains(u.userID) && !present.contains(u.userID)) {
+            present.insert(u.userID);
+            fresh.append(u);
+        }
+    }
+    return fresh;
+}
+
+void CandidateSearch::searchOnService(double lat, double lon)
+{
+    m_pages->requestPage(m_vc.member().myUser.userID, preferences(), lat, lon,
+        [this](const CandidatePage &page) { firstPageArrived(page); });
+}
+
+void CandidateSearch::firstPageArrived(const CandidatePage &page)
+{
+    MemberLists &s = m_vc.member();
+    switch (page.kind) {
+    case CandidatePage::Kind::Failed:
+        scheduleGetMatches(kRetrySeconds);
+        return;
+    case CandidatePage::Kind::NotOffered:
+        getAllUsersFromDB();
+        scheduleGetMatches(kRetrySeconds);
+        return;
+    case CandidatePage::Kind::Page:
+        break;
+    }
+    s.searchMatchesArray = unseen(page.candidates);
+    qCDebug(lcSearch) << s.searchMatchesArray.size() << "candidates from the service";
+    if (!s.searchMatchesArray.isEmpty()) {
+        m_vc.cards().setMatchCounter(1);
+        m_vc.cards().setCardsHidden(false);
+        m_vc.cards().showSearchResults();
+        return;
+    }
+    // Every candidate of the page was judged on this phone already: on to the next page.
+    if (m_pages->hasNextPage()) {
+        scheduleGetMatches(0);
+        return;
+    }
+    m_pages->restart();
+    showNoNewMatches();
+}
+
+void CandidateSearch::cardsAdvanced()
+{
+    if (m_pages->offer() != CandidatePages::Offer::Offered || !m_pages->hasNextPage() || m_pages->isLoading())
+        return;
+    const MemberLists &s = m_vc.member();
+    if (s.searchMatchesArray.isEmpty() || !m_pages->continues(preferences()))
+        return;
+    const int left = int(s.searchMatchesArray.size()) - m_vc.cards().matchCounter() - 1;
+    const auto &here = m_vc.location().currLocation();
+    if (left > kCardsLeftForNextPage || !here)
+        return;
+    m_pages->requestPage(s.myUser.userID, preferences(), here->latitude, here->longitude,
+        [this](const CandidatePage &page) { nextPageArrived(page); });
+}
+
+void CandidateSearch::nextPageArrived(const CandidatePage &page)
+{
+    MemberLists &s = m_vc.member();
+    if (page.kind != CandidatePage::Kind::Page)
+        return;
+    // The cards ran out before the page came, and a new search is about to begin: it starts from the first
+    // page, which holds what this one held that is still unjudged.
+    if (s.searchMatchesArray.isEmpty()) {
+        m_pages->restart();
+        return;
+    }
+    // The cards take what is added behind them.
+    s.searchMatchesArray.append(unseen(page.candidates));
+    cardsAdvanced();
 }
 
 void CandidateSearch::hideLoadingView()
@@ -260,28 +372,48 @@ void CandidateSearch::showGalleryReminderIfEmpty()
 
 void CandidateSearch::getAllUsersFromDB()
 {
+    switch (m_pages->offer()) {
+    case CandidatePages::Offer::Offered:
+    case CandidatePages::Offer::Asking:
+        return; // the service searches, or is being asked whether it does
+    case CandidatePages::Offer::Unknown:
+        m_pages->askWhetherOffered(m_vc.member().myUser.userID, [this] { getAllUsersFromDB(); });
+        return;
+    case CandidatePages::Offer::NotOffered:
+        break;
+    }
     if (m_isGettingDB && m_vc.navigator().isIn(Section::VakoMatch))
         return;
     m_isGettingDB = true;
+    MatchService::Call call;
+    // The list held is kept when the service still has it; a service that ignores the header sends it all.
+    if (!m_allUsers.isEmpty() && !m_userListTag.isEmpty())
+        call.headers.append({ QByteArrayLiteral("If-None-Match"), m_userListTag });
     m_vc.service().send(
-        Endpoint::GetAllUsers, QList<EndpointArg> {},
-        [this](const HttpResponse &r) { getAllSuccess(r.body); },
+        Endpoint::GetAllUsers, call, [this](const HttpResponse &r) { getAllSuccess(r); },
         [this](const HttpError &) {
             m_isGettingDB = false;
             qCDebug(lcSearch) << "user list download failed";
         });
 }
 
-void CandidateSearch::getAllSuccess(const QByteArray &body)
+void CandidateSearch::getAllSuccess(const HttpResponse &response)
 {
     m_isGettingDB = false;
     m_vc.performAfter(kNextUserList, kUserListPeriod, [this] { getAllUsersFromDB(); });
+    if (response.status == 304 && !m_allUsers.isEmpty()) {
+        qCDebug(lcSearch) << "user list unchanged";
+        return;
+    }
+    const QByteArray body = response.body;
+    const QByteArray tag = response.header(QByteArrayLiteral("ETag"));
     // A list of many thousand members takes a while to decode: off the main thread, handed back whole.
     RunLoop &loop = m_vc.platform().runLoop;
     loop.background<QList<VSUser>>(
         [body, buffers = m_userListBuffers] { return UserList::decode(body, *buffers); },
-        [this, &loop](QList<VSUser> users) {
+        [this, &loop, tag](QList<VSUser> users) {
             std::swap(m_allUsers, users);
+            m_userListTag = tag;
             // Freeing the old list is as much work as making it: that too happens off the main thread.
             loop.background<bool>(
                 [old = std::move(users)]() mutable {

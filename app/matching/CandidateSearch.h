@@ -12,7 +12,10 @@
 namespace vk {
 
 class Button;
+class CandidatePages;
 class SearchingScreen;
+struct CandidatePage;
+struct HttpResponse;
 class View;
 class ViewController;
 
@@ -59,8 +62,11 @@ public:
     [[nodiscard]] const Ref<View> &loadingView() const;
     [[nodiscard]] SearchingScreen &searchingScreen() const { return *m_screen; }
 
-    // Downloads the full user list (hourly while the app runs).
+    // Downloads the full user list (hourly while the app runs), unless the match service searches itself:
+    // that it asks first.
     void getAllUsersFromDB();
+    // A card was decided: with the service's search, the next page is asked for when few cards are left.
+    void cardsAdvanced();
     // Restores the liked and disliked members.
     void setUpLikesDislikes();
     [[nodiscard]] bool hasViewedUser(const QString &userID) const;
@@ -72,14 +78,23 @@ private:
     void searchGate(Button *sender);
     void scheduleGetMatches(double seconds);
     void storeSearchPreferences();
-    void getAllSuccess(const QByteArray &body);
+    void getAllSuccess(const HttpResponse &response);
+    // The ids the search leaves out: the member, whom they judged (sent or not) and their matches.
+    [[nodiscard]] QSet<QString> viewedIds() const;
+    void searchOnService(double lat, double lon);
+    void firstPageArrived(const CandidatePage &page);
+    void nextPageArrived(const CandidatePage &page);
+    [[nodiscard]] QList<VSUser> unseen(const QList<VSUser> &page) const;
+    void showNoNewMatches();
     void showGalleryReminderIfEmpty();
 
     ViewController &m_vc;
     QList<VSUser> m_allUsers;
     std::shared_ptr<UserList::Buffers> m_userListBuffers = UserList::makeBuffers();
+    QByteArray m_userListTag; // the entity tag of m_allUsers
     bool m_isGettingDB = false;
     std::unique_ptr<SearchingScreen> m_screen;
+    std::unique_ptr<CandidatePages> m_pages;
 };
 
 } // namespace vk

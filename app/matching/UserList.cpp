@@ -235,15 +235,15 @@ private:
     std::array<Interner, kFields.size()> m_shared; // by field
 };
 
-// The "users" array of a parsed answer; a repeated key counts by its last value, as in QJsonObject.
-bool usersOf(element root, simdjson::dom::array &users)
+// The array under `key` of a parsed answer; a repeated key counts by its last value, as in QJsonObject.
+bool usersOf(element root, std::string_view key, simdjson::dom::array &users)
 {
     simdjson::dom::object object;
     if (root.get_object().get(object) != simdjson::SUCCESS)
         return false;
     bool found = false;
     for (const simdjson::dom::key_value_pair field : object) {
-        if (field.key == "users")
+        if (field.key == key)
             found = field.value.get_array().get(users) == simdjson::SUCCESS;
     }
     return found;
@@ -252,9 +252,12 @@ bool usersOf(element root, simdjson::dom::array &users)
 // --- the exact path: QJsonDocument, for what simdjson refuses but Qt reads -----------------------------
 // (a byte-order mark, "1.", integers beyond 64 bits, unescaped control characters, lone surrogates)
 
-QList<VSUser> decodeWithQt(const QByteArray &body)
+QList<VSUser> decodeWithQt(const QByteArray &body, std::string_view key)
 {
-    const QJsonArray users = QJsonDocument::fromJson(body).object().value(QLatin1String("users")).toArray();
+    const QJsonArray users = QJsonDocument::fromJson(body)
+                                 .object()
+                                 .value(QLatin1StringView(key.data(), qsizetype(key.size())))
+                                 .toArray();
     QList<VSUser> list;
     list.reserve(users.size());
     for (const QJsonValue &item : users) {
@@ -282,14 +285,15 @@ QList<VSUser> decodeWithQt(const QByteArray &body)
     return list;
 }
 
-QList<VSUser> decodeWith(simdjson::dom::parser &parser, const QByteArray &body)
+QList<VSUser> decodeWith(
+    simdjson::dom::parser &parser, const QByteArray &body, std::string_view key = "users")
 {
     element root;
     if (parser.parse(body.constData(), size_t(body.size())).get(root) != simdjson::SUCCESS)
-        return decodeWithQt(body);
+        return decodeWithQt(body, key);
     QList<VSUser> list;
     simdjson::dom::array users;
-    if (!usersOf(root, users))
+    if (!usersOf(root, key, users))
         return list;
     list.reserve(qsizetype(users.size()));
     RecordReader reader;
@@ -316,6 +320,12 @@ QList<VSUser> UserList::decode(const QByteArray &body)
 {
     simdjson::dom::parser parser;
     return decodeWith(parser, body);
+}
+
+QList<VSUser> UserList::decodeCandidates(const QByteArray &body)
+{
+    simdjson::dom::parser parser;
+    return decodeWith(parser, body, "candidates");
 }
 
 QList<VSUser> UserList::decode(const QByteArray &body, Buffers &buffers)

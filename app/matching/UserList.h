@@ -22,6 +22,8 @@ public:
     // The records of the "users" array in order; anything undecodable gives an empty list.
     [[nodiscard]] static QList<VSUser> decode(const QByteArray &body);
     [[nodiscard]] static QList<VSUser> decode(const QByteArray &body, Buffers &buffers);
+    // The records of a candidate page's "candidates" array: the same objects as the list's.
+    [[nodiscard]] static QList<VSUser> decodeCandidates(const QByteArray &body);
 };
 
 } // namespace vk

@@ -22,6 +22,7 @@ constexpr EndpointEntry kCatalogue[] = {
     {Endpoint::UpdateDeviceToken, "/php/updateDeviceToken.php?userid=%@&devicetoken=%@", "GET", false, kDefaultTimeout, M},
     {Endpoint::SendPush, "/php/sendPush.php?fromuser=%@&touser=%@&title=%@&msg=%@&pushMode=debug", "GET", false, kDefaultTimeout, M},
     {Endpoint::GetAllUsers, "/php/getAllUsers.php", "GET", false, kDefaultTimeout, M},
+    {Endpoint::GetCandidates, "/php/getCandidates.php?userid=%@&lat=%f&lon=%f&sex=%@&distance=%f&kull=%@&school=%@&limit=%i&cursor=%@", "GET", false, kDefaultTimeout, M},
     {Endpoint::UpdateLocation, "/php/updateLocation.php?userid=%@&lat=%f&lon=%f", "GET", false, kDefaultTimeout, M},
     {Endpoint::AddLike, "/php/addLike.php?fromid=%@&toid=%@", "GET", false, kDefaultTimeout, M},
     {Endpoint::AddDislike, "/php/addDislike.php?fromid=%@&toid=%@", "GET", false, kDefaultTimeout, M},

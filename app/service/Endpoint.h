@@ -17,6 +17,7 @@ enum class Endpoint {
     UpdateDeviceToken,
     SendPush,
     GetAllUsers,
+    GetCandidates,
     UpdateLocation,
     AddLike,
     AddDislike,

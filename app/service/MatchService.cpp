@@ -94,6 +94,7 @@ RequestId MatchService::sendOnce(Endpoint endpoint, const Call &call, HttpClient
     request.fields = call.fields;
     request.file = call.file;
     request.timeout = content.timeout;
+    request.headers = call.headers;
     if (!request.url.userInfo().isEmpty()) {
         // Credentials in the address are basic authentication: send them as the header a client sends
         // after the server's challenge, and keep them out of the address (and so out of every log).

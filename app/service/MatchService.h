@@ -27,6 +27,8 @@ public:
         std::optional<HttpFilePart> file;
         // For member-site calls: the address to send to instead of the match service's.
         QString base;
+        // Extra request headers (If-None-Match of the user list).
+        QList<QPair<QByteArray, QByteArray>> headers;
     };
     // Sends the endpoint's request: asynchronously, or synchronously for the calls that block the app
     // (then the handler has run when this returns).

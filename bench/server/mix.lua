@@ -1,7 +1,8 @@
 -- wrk script: the app's traffic against one server, optionally paced.
 --   [RATE=1000 THREADS=2] wrk -t2 … -s mix.lua <url> -- MEMBER MATCHES EMAIL PASSWORD MODE SESSION
 -- MEMBER: the benchmark member (its matches are the MATCHES members after it); EMAIL/PASSWORD sign in;
--- MODE: mix, signin, matches, chat, send, users, flood (sign-ins with a wrong password);
+-- MODE: mix, signin, matches, chat, send, users, candidates (the first page of a search from anywhere in the
+-- generated members' area), flood (sign-ins with a wrong password);
 -- SESSION: the benchmark member's session cookie ("vakomatch_session=…"), carried by every request.
 -- RATE in the environment: requests a second in all, sent on a fixed schedule whatever the answers' latency
 -- (THREADS: wrk's -t, default 2); without it each connection sends its next request as soon as it may.
@@ -68,6 +69,13 @@ local requests = {
   end,
   users = function()
     return format("GET", "/php/getAllUsers.php")
+  end,
+  candidates = function()
+    -- Anywhere within about 20 km of the centre of Oslo, where the generated members live.
+    local lat = 59.9139 + (math.random() - 0.5) * 0.36
+    local lon = 10.7522 + (math.random() - 0.5) * 0.72
+    return format("GET", string.format("/php/getCandidates.php?userid=%d&lat=%.6f&lon=%.6f&sex=jente" ..
+      "&distance=50.000000&kull=Alle&school=Alle%%20skoler&limit=20&cursor=", member, lat, lon))
   end,
 }
 

@@ -40,4 +40,25 @@ void HttpReply::refuse(httplib::Response &response, const std::string &reason, i
     text(response, "Feil: " + reason, status);
 }
 
+bool HttpReply::etagMatches(const std::string &header, const std::string &etag)
+{
+    if (header == "*")
+        return true;
+    std::size_t start = 0;
+    while (start < header.size()) {
+        auto end = header.find(',', start);
+        if (end == std::string::npos)
+            end = header.size();
+        auto candidate = header.substr(start, end - start);
+        candidate.erase(0, candidate.find_first_not_of(' '));
+        candidate.erase(candidate.find_last_not_of(' ') + 1);
+        if (candidate.rfind("W/", 0) == 0)
+            candidate.erase(0, 2);
+        if (candidate == etag)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace vk::server

@@ -21,6 +21,8 @@ public:
     static void html(httplib::Response &response, const std::string &body, int status = 200);
     // A short, readable refusal; nothing was changed.
     static void refuse(httplib::Response &response, const std::string &reason, int status = 400);
+    // Whether an If-None-Match header names this entity tag (weak tags compare as strong ones, "*" any).
+    [[nodiscard]] static bool etagMatches(const std::string &header, const std::string &etag);
 };
 
 } // namespace vk::server

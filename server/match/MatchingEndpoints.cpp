@@ -8,6 +8,7 @@
 #include "server/http/Routes.h"
 #include "server/match/MemberAccess.h"
 #include "server/match/ServiceContext.h"
+#include "server/store/CandidateStore.h"
 #include "server/store/MatchStore.h"
 #include "server/store/MemberStore.h"
 #include "server/store/PictureStore.h"
@@ -47,6 +48,23 @@ std::string withoutCommas(std::string text)
     return out;
 }
 
+// The cohort as the app's filter compares it: "2016" is "Vako 2016"; none for "Alle", every cohort.
+std::optional<std::string> cohortAskedFor(const std::string &kull)
+{
+    if (kull == "Alle")
+        return std::nullopt;
+    const auto at = kull.find("Vako");
+    const std::string cohort = at != std::string::npos && at < 101 ? kull : "Vako " + kull;
+    if (CandidateStore::sameText(cohort, "alle"))
+        return std::nullopt;
+    return cohort;
+}
+
+constexpr int defaultPageSize = 20;
+constexpr int largestPageSize = 100;
+// The app's distances from 200 km on mean no bound.
+constexpr double unboundedKm = 200;
+
 } // namespace
 
 MatchingEndpoints::MatchingEndpoints(ServiceContext &context)
@@ -80,7 +98,6 @@ std::string MatchingEndpoints::buildUserList()
 void MatchingEndpoints::registerOn(httplib::Server &server)
 {
     static constexpr Routes::Get<MatchingEndpoints> endpoints[] = {
-        { "/php/getAllUsers.php", &MatchingEndpoints::allUsers },
         { "/php/updateLocation.php", &MatchingEndpoints::updateLocation },
         { "/php/addLike.php", &MatchingEndpoints::addLike },
         { "/php/addDislike.php", &MatchingEndpoints::addDislike },
@@ -90,16 +107,32 @@ void MatchingEndpoints::registerOn(httplib::Server &server)
         { "/php/getMatchProfile.php", &MatchingEndpoints::matchProfile },
     };
     Routes::get(server, *this, endpoints, m_context.access);
+    if (m_context.candidateSearch) {
+        Routes::get(server, "/php/getCandidates.php", m_context.access,
+            [this](const RequestParams &query, httplib::Response &response) { candidates(query, response); });
+    }
+    Routes::getWithRequest(server, "/php/getAllUsers.php", m_context.access,
+        [this](const RequestParams &, const httplib::Request &request, httplib::Response &response) {
+            allUsers(request, response);
+        });
 }
 
-void MatchingEndpoints::allUsers(const RequestParams &, httplib::Response &response)
+void MatchingEndpoints::allUsers(const httplib::Request &request, httplib::Response &response)
 {
     auto list = m_context.userList.current();
+    response.set_header("ETag", list->etag);
+    response.set_header("Cache-Control", "no-cache");
+    // A phone that has this very list gets no second copy of it.
+    if (request.has_header("If-None-Match")
+        && HttpReply::etagMatches(request.get_header_value("If-None-Match"), list->etag)) {
+        response.status = 304;
+        return;
+    }
     response.status = 200;
     // Streams the shared list without copying it for every request.
-    response.set_content_provider(list->size(), "application/json; charset=utf-8",
+    response.set_content_provider(list->body.size(), "application/json; charset=utf-8",
         [list](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-            return sink.write(list->data() + offset, length);
+            return sink.write(list->body.data() + offset, length);
         });
 }
 
@@ -191,6 +224,70 @@ void MatchingEndpoints::matchProfile(const RequestParams &query, httplib::Respon
     if (!member || !member->hasProfile || member->suspended)
         return HttpReply::text(response, "ukjent", 404);
     HttpReply::jsonText(response, m_json.matchProfile(*member, m_context.pictures.gallery(member->id)));
+}
+
+void MatchingEndpoints::candidates(const RequestParams &query, httplib::Response &response)
+{
+    // A page of none answers only that the service searches: what an app asks at start, before it knows, and
+    // perhaps before it has restored which member it is.
+    if (query.value("limit") == std::optional<std::string>("0"))
+        return HttpReply::jsonText(response, R"({"candidates":[],"next":null})");
+    ParamReader params(query, response);
+    const auto member = params.member("userid", m_context.members);
+    const auto lat = member ? params.number("lat", -90, 90) : std::nullopt;
+    const auto lon = lat ? params.number("lon", -180, 180) : std::nullopt;
+    const auto sex = lon ? params.text("sex") : std::nullopt;
+    const auto distance = sex ? params.number("distance", 0, 1e9) : std::nullopt;
+    const auto kull = distance ? params.text("kull") : std::nullopt;
+    const auto school = kull ? params.text("school") : std::nullopt;
+    if (!school)
+        return;
+
+    CandidateStore::Query search;
+    search.memberId = member->id;
+    search.from = { *lat, *lon };
+    if (const auto cursor = query.value("cursor"); cursor && !cursor->empty()) {
+        const auto from = CandidateStore::parseCursor(*cursor);
+        if (!from)
+            return HttpReply::refuse(response, "cursor er ugyldig");
+        search.from = *from;
+    }
+    if (const auto limit = query.value("limit")) {
+        const auto size = InputRules::integer(*limit);
+        if (!size || *size < 1 || *size > largestPageSize)
+            return HttpReply::refuse(response, "limit må være mellom 0 og 100");
+        search.pageSize = *size;
+    } else {
+        search.pageSize = defaultPageSize;
+    }
+    search.sex = *sex;
+    if (*distance < unboundedKm)
+        search.limitKm = static_cast<float>(*distance);
+    search.cohort = cohortAskedFor(*kull);
+    if (CandidateStore::sameText(*school, "alle skoler")) {
+        search.schoolRule = CandidateStore::SchoolRule::Any;
+    } else if (CandidateStore::sameText(*school, "alle utenom min skole")) {
+        search.schoolRule = CandidateStore::SchoolRule::AllButOwn;
+        search.school = member->school.value_or("");
+    } else {
+        search.schoolRule = CandidateStore::SchoolRule::Only;
+        search.school = *school;
+    }
+
+    const auto page = m_context.candidates.search(search);
+    std::string out = "{\"candidates\":[";
+    bool first = true;
+    for (const auto &candidate : page.candidates) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += m_json.listedUser(candidate.member, candidate.galleryIds);
+    }
+    // The cursor holds only digits, signs, points and underscores: it needs no escaping.
+    out += "],\"next\":";
+    out += page.next ? "\"" + CandidateStore::cursorText(*page.next) + "\"" : std::string("null");
+    out += '}';
+    HttpReply::jsonText(response, std::move(out));
 }
 
 } // namespace vk::server

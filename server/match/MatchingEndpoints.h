@@ -9,6 +9,7 @@
 
 namespace httplib {
 class Server;
+struct Request;
 struct Response;
 } // namespace httplib
 
@@ -27,7 +28,7 @@ public:
 
 private:
     // One answer per endpoint, in the order the table registers them.
-    void allUsers(const RequestParams &query, httplib::Response &response);
+    void allUsers(const httplib::Request &request, httplib::Response &response);
     void updateLocation(const RequestParams &query, httplib::Response &response);
     void addLike(const RequestParams &query, httplib::Response &response);
     void addDislike(const RequestParams &query, httplib::Response &response);
@@ -35,6 +36,8 @@ private:
     void myMatches(const RequestParams &query, httplib::Response &response);
     void deleteMatch(const RequestParams &query, httplib::Response &response);
     void matchProfile(const RequestParams &query, httplib::Response &response);
+    // A page of candidates near the member, nearest first, so that a phone needs no whole user list.
+    void candidates(const RequestParams &query, httplib::Response &response);
 
     void judge(const RequestParams &query, httplib::Response &response, MatchStore::Verdict verdict);
     [[nodiscard]] std::string buildUserList();

@@ -41,6 +41,7 @@ constexpr MemberAccess::Entry entries[] = {
     // The sender is the session's member; the endpoint checks that the recipient liked them or is a match.
     { "/php/sendPush.php", Rule::SignedIn },
     { "/php/updateLocation.php", Rule::Self, "userid" },
+    { "/php/getCandidates.php", Rule::Self, "userid" },
     { "/php/addLike.php", Rule::Self, "fromid" },
     { "/php/addDislike.php", Rule::Self, "fromid" },
     { "/php/addMatch.php", Rule::Self, "userid1" },

@@ -97,27 +97,6 @@ UploadParts readParts(const httplib::MultipartFormDataItems &items)
     return parts;
 }
 
-bool etagMatches(const std::string &header, const std::string &etag)
-{
-    if (header == "*")
-        return true;
-    std::size_t start = 0;
-    while (start < header.size()) {
-        auto end = header.find(',', start);
-        if (end == std::string::npos)
-            end = header.size();
-        auto candidate = header.substr(start, end - start);
-        candidate.erase(0, candidate.find_first_not_of(' '));
-        candidate.erase(candidate.find_last_not_of(' ') + 1);
-        if (candidate.rfind("W/", 0) == 0)
-            candidate.erase(0, 2);
-        if (candidate == etag)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // The upload decoded and encoded afresh, so that nothing of it but the picture itself is served again;
 // none after a refusal.
 std::optional<std::string> decodedAfresh(const std::string &upload, httplib::Response &response)
@@ -248,7 +227,7 @@ void PictureEndpoints::serve(const httplib::Request &request, httplib::Response 
     response.set_header("Cache-Control", "no-cache");
     bool unchanged = false;
     if (request.has_header("If-None-Match")) {
-        unchanged = etagMatches(request.get_header_value("If-None-Match"), picture->etag);
+        unchanged = HttpReply::etagMatches(request.get_header_value("If-None-Match"), picture->etag);
     } else if (request.has_header("If-Modified-Since")) {
         const auto since = Timestamps::parseHttpDate(request.get_header_value("If-Modified-Since"));
         unchanged = since && *since >= picture->modifiedAt;

@@ -3,6 +3,7 @@
 
 namespace vk::server {
 
+class CandidateStore;
 class ChatPartner;
 class Crypto;
 class MatchStore;
@@ -32,7 +33,9 @@ struct ServiceContext
     ChatPartner &chatPartner;
     UserListCache &userList;
     MemberAccess &access;
+    CandidateStore &candidates;
     bool testHooks = false; // serve the /test/ endpoints (--test-hooks)
+    bool candidateSearch = true; // serve the candidate search (not with --without-candidate-search)
 };
 
 } // namespace vk::server

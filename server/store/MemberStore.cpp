@@ -2,6 +2,7 @@
 #include "server/store/MemberStore.h"
 
 #include "server/common/Timestamps.h"
+#include "server/store/CandidateStore.h"
 #include "server/store/Database.h"
 #include "server/store/UserListCache.h"
 
@@ -53,12 +54,13 @@ std::int64_t MemberStore::add(const Member &member, const std::string &passwordH
             .prepare(
                 "INSERT INTO members (email, password_hash, username, rand_id, display_name, age, sex, "
                 "info_text, "
-                "profile_picture, lat, lon, school, vako_kull, phone, has_profile, answers_chat, created_at) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)")
+                "profile_picture, lat, lon, school, vako_kull, phone, has_profile, answers_chat, created_at, "
+                "cell) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)")
             .bind(member.email, passwordHash, member.username, member.randId, member.displayName, member.age,
                 member.sex, member.infoText, member.profilePicture, member.lat, member.lon, member.school,
                 member.vakoKull, member.phone, member.hasProfile ? 1 : 0, member.answersChat ? 1 : 0,
-                Timestamps::now())
+                Timestamps::now(), CandidateStore::cellOf(member.lat, member.lon))
             .run();
         m_userList.invalidate();
         return m_database.lastInsertId();
@@ -121,7 +123,9 @@ bool MemberStore::updateProfile(std::int64_t id, const ProfileUpdate &update)
 bool MemberStore::updateLocation(std::int64_t id, double lat, double lon)
 {
     return m_database.write([&] {
-        m_database.prepare("UPDATE members SET lat = ?2, lon = ?3 WHERE id = ?1").bind(id, lat, lon).run();
+        m_database.prepare("UPDATE members SET lat = ?2, lon = ?3, cell = ?4 WHERE id = ?1")
+            .bind(id, lat, lon, CandidateStore::cellOf(lat, lon))
+            .run();
         m_userList.invalidate();
         return m_database.changes() == 1;
     });

@@ -199,6 +199,15 @@ constexpr const char *version4[] = {
     "INSERT INTO change_counters (name, value) VALUES ('moderation', 1) ON CONFLICT (name) DO NOTHING",
 };
 
+// Version 5: the grid cell of each member's listed position (rounded to hundredths of a degree), which the
+// candidate search reads nearest first. The index holds what the search compares, so it reads no rows;
+// suspended members are not in it.
+constexpr const char *version5[] = {
+    "ALTER TABLE members ADD COLUMN cell INTEGER",
+    "CREATE INDEX IF NOT EXISTS members_near ON members(cell, id, sex, vako_kull, school) WHERE has_profile "
+    "= 1 AND suspended_at IS NULL",
+};
+
 struct Version
 {
     int number;
@@ -211,6 +220,7 @@ constexpr Version versions[] = {
     { 2, version2 },
     { 3, version3 },
     { 4, version4 },
+    { 5, version5 },
 };
 
 } // namespace

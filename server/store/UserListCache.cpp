@@ -3,6 +3,11 @@
 
 #include "server/store/Database.h"
 
+#include <array>
+#include <charconv>
+#include <functional>
+#include <string_view>
+
 namespace vk::server {
 
 UserListCache::UserListCache(Database &database)
@@ -31,12 +36,19 @@ void UserListCache::invalidate()
     }
 }
 
-std::shared_ptr<const std::string> UserListCache::current()
+std::shared_ptr<const UserListCache::List> UserListCache::current()
 {
     std::lock_guard lock(m_mutex);
     const std::uint64_t now = generation();
     if (!m_value || m_builtFor != now) {
-        m_value = std::make_shared<const std::string>(m_builder ? m_builder() : std::string {});
+        std::string body = m_builder ? m_builder() : std::string {};
+        // Taken from the text, not from the version: servers that share a store give the same list the same
+        // tag, and a rebuild that changed nothing keeps it.
+        std::array<char, 16> digits {};
+        const auto hash = static_cast<std::uint64_t>(std::hash<std::string_view> {}(body));
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), hash, 16).ptr;
+        std::string etag = "\"" + std::to_string(body.size()) + "-" + std::string(digits.data(), end) + "\"";
+        m_value = std::make_shared<const List>(List { std::move(body), std::move(etag) });
         m_builtFor = now;
     }
     return m_value;

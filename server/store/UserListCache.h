@@ -17,6 +17,13 @@ class UserListCache final
 public:
     using Builder = std::function<std::string()>;
 
+    // One build of the list and its entity tag: the same text gives the same tag on every server.
+    struct List
+    {
+        std::string body;
+        std::string etag;
+    };
+
     // With a store that other servers share, the list's version is kept in the store, so that their
     // changes make this copy stale too.
     explicit UserListCache(Database &database);
@@ -28,7 +35,7 @@ public:
     // Marks every server's list stale, from a process without a list of its own (inside a write).
     static void invalidateStored(Database &database);
     // The current list, built now when it is stale.
-    [[nodiscard]] std::shared_ptr<const std::string> current();
+    [[nodiscard]] std::shared_ptr<const List> current();
 
 private:
     [[nodiscard]] std::uint64_t generation();
@@ -38,7 +45,7 @@ private:
     Builder m_builder;
     std::atomic<std::uint64_t> m_generation { 1 };
     std::uint64_t m_builtFor = 0;
-    std::shared_ptr<const std::string> m_value;
+    std::shared_ptr<const List> m_value;
 };
 
 } // namespace vk::server

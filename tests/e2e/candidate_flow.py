@@ -2,7 +2,8 @@
 a touch opens a card's full profile with its picture strip; dragging one picture right is a like, another
 left a dislike, and the server records both; liking a member who already liked him is a match (the match
 screen, the server's record, her push queue); the girl he is matched with already never comes as a card; after a
-restart neither decided member comes back.
+restart neither decided member comes back. The cards come in the order of the server's candidate search, or,
+with --server-arg=--without-candidate-search, in the user list's order as the app filters it.
 
 With --shots DIR the run also leaves screenshots of the searching screen, a card mid-drag, the full profile
 and the match screen there, named by the screen size."""
@@ -90,6 +91,16 @@ def register_push(world, member):
     return notifications
 
 
+def likes_him(world, member, me):
+    db = sqlite3.connect(os.path.join(world.dir, "server", "vakonett.db"), timeout=30)
+    try:
+        with db:
+            db.execute("INSERT INTO verdicts (from_id, to_id, verdict, created_at) VALUES (?, ?, 'like', 0) "
+                       "ON CONFLICT (from_id, to_id) DO UPDATE SET verdict = 'like'", (int(member["userId"]), int(me)))
+    finally:
+        db.close()
+
+
 def verdicts(world, me):
     db = sqlite3.connect(os.path.join(world.dir, "server", "vakonett.db"))
     try:
@@ -142,8 +153,19 @@ def candidate_flow(world, args):
     # A member he is matched with already is no candidate: the cards start with the first girl after those.
     matched = {str(m["userID"]) for m in json.loads(demo.get("/php/getMyMatches.php", userid=me)[2])}
     check(matched, "the demo member starts with a match")
-    candidate_girls = [u for u in users if u["sex"] == "jente" and str(u["userId"]) not in matched]
     here = world.config["location"]
+    if "--without-candidate-search" in args.server_arg:
+        candidate_girls = [u for u in users if u["sex"] == "jente" and str(u["userId"]) not in matched]
+    else:
+        # Nearest first, as the search the app asks answers for where the app is.
+        page = demo.get("/php/getCandidates.php", userid=me, lat="%.6f" % here["latitude"],
+                        lon="%.6f" % here["longitude"], sex="jente", distance="200.000000", kull="Alle",
+                        school="Alle skoler", limit="20", cursor="")
+        candidate_girls = json.loads(page[2])["candidates"]
+        check(len(candidate_girls) >= 4 and not {str(u["userId"]) for u in candidate_girls} & matched,
+              "the search leaves out the member's matches: %r" % candidate_girls)
+        # The nearest girl is not always one of those the demo community made like him: she does now.
+        likes_him(world, candidate_girls[0], me)
     width = int(world.screen.split("x")[0])
 
     world.start_app()

@@ -96,7 +96,8 @@ class World:
         log = open(os.path.join(self.dir, "server.log"), "w")
         self.server = subprocess.Popen(
             [self.args.server, "--config", self.args.config, "--data-dir", os.path.join(self.dir, "server"),
-             "--demo", "--test-hooks", "--port-offset", str(self.offset)], stdout=subprocess.PIPE, stderr=log, text=True)
+             "--demo", "--test-hooks", "--port-offset", str(self.offset)] + self.args.server_arg,
+            stdout=subprocess.PIPE, stderr=log, text=True)
         deadline = time.time() + limit(120)
         while time.time() < deadline:
             line = self.server.stdout.readline()
@@ -298,6 +299,7 @@ def flow_arguments(with_screens=False):
     parser = argparse.ArgumentParser()
     for name in ("--app", "--server", "--config"):
         parser.add_argument(name, required=True)
+    parser.add_argument("--server-arg", action="append", default=[], help="one more flag for the server")
     if with_screens:
         parser.add_argument("--screen", default="375x667")
         parser.add_argument("--shots", help="a directory for screenshots")

@@ -54,6 +54,41 @@ TEST_F(MatchingEndpoints, UserListFollowsChanges)
     EXPECT_DOUBLE_EQ((*it)["lon"].get<double>(), -10.5);
 }
 
+TEST_F(MatchingEndpoints, UserListCarriesATagAndIsNotSentAgainWhileItHoldsThatTag)
+{
+    const auto member = server().addMember("Tale");
+    const auto listAs = [&](const std::string &ifNoneMatch) {
+        auto headers = server().sessionOf(member.id);
+        if (!ifNoneMatch.empty())
+            headers.emplace("If-None-Match", ifNoneMatch);
+        return server().client(Site::MatchService)->Get("/php/getAllUsers.php", headers);
+    };
+    const auto first = listAs("");
+    ASSERT_EQ(first->status, 200);
+    const auto tag = first->get_header_value("ETag");
+    ASSERT_FALSE(tag.empty());
+
+    struct Case
+    {
+        std::string ifNoneMatch;
+        int status;
+    };
+    for (const auto &c : { Case { tag, 304 }, Case { "W/" + tag, 304 }, Case { "\"x\", " + tag, 304 },
+             Case { "\"x\"", 200 }, Case { "", 200 } }) {
+        const auto answer = listAs(c.ifNoneMatch);
+        EXPECT_EQ(answer->status, c.status) << c.ifNoneMatch;
+        EXPECT_EQ(answer->get_header_value("ETag"), tag);
+        EXPECT_EQ(answer->body.empty(), c.status == 304);
+    }
+
+    // A change makes a new list with a new tag: the old tag gets the whole list.
+    EXPECT_TRUE(server().context().members.updateLocation(member.id, 60.5, 11.5));
+    const auto changed = listAs(tag);
+    EXPECT_EQ(changed->status, 200);
+    EXPECT_NE(changed->get_header_value("ETag"), tag);
+    EXPECT_NE(changed->body.find("60.5"), std::string::npos);
+}
+
 TEST_F(MatchingEndpoints, PositionsOutsideTheEarthAreRefused)
 {
     const auto member = server().addMember("Vera");

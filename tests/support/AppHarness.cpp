@@ -27,6 +27,8 @@ AppHarness::Run::Run(const Options &options, AppHarness &harness)
         harness.m_documents.path() }
     , settings(options.settings.value_or(testSettings()))
 {
+    if (!options.candidateSearch)
+        http.answerEvery(QStringLiteral("/php/getCandidates.php"), "Not Found", 404);
     const QDateTime start = options.now;
     platform.currentTime = [this, start] { return start.addMSecs(qint64(clock.now() * 1000)); };
 }

@@ -56,6 +56,9 @@ public:
         QString preferencesFile = {};
         // The real network side in place of the fakes, made anew for each run on that run's clock.
         std::function<Network(RunLoop &)> network = {};
+        // Whether the fake match service offers the candidate search; without, it answers the search 404 at
+        // once, as a service that has only the user list does.
+        bool candidateSearch = false;
     };
     explicit AppHarness(Options options);
     AppHarness()

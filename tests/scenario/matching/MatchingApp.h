@@ -70,9 +70,12 @@ inline QList<ListedUser> candidates(int count)
 
 // Signed in as member 42 ("gutt", school "Ås vgs", a picture), with a match profile looking for "jente"
 // anywhere and consent to location use; the platform's permission is "always".
-inline std::unique_ptr<AppHarness> matchingApp(QSizeF screen = { 375, 667 }, bool consent = true)
+// With `candidateSearch`, the match service also offers the candidate search.
+inline std::unique_ptr<AppHarness> matchingApp(
+    QSizeF screen = { 375, 667 }, bool consent = true, bool candidateSearch = false)
 {
-    auto app = std::make_unique<AppHarness>(AppHarness::Options { .screen = screen, .launch = false });
+    auto app = std::make_unique<AppHarness>(
+        AppHarness::Options { .screen = screen, .launch = false, .candidateSearch = candidateSearch });
     Preferences &prefs = app->prefs();
     prefs.setBool(keys::isLoggedIn, true);
     prefs.setBool(keys::hasAgreed, true);

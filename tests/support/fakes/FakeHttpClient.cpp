@@ -30,8 +30,11 @@ std::optional<QString> RecordedRequest::field(const QString &name) const
 RequestId FakeHttpClient::start(HttpRequest request, SuccessHandler onSuccess, FailureHandler onFailure)
 {
     const RequestId id = ++m_nextId;
+    const QString path = request.url.path();
     m_entries.push_back({ RecordedRequest { id, std::move(request), false, RecordedRequest::State::Pending },
         std::move(onSuccess), std::move(onFailure) });
+    if (const auto standing = m_standing.find(path); standing != m_standing.end())
+        finish(m_entries.back(), standing->second, HttpError::Kind::Other);
     return id;
 }
 
@@ -119,6 +122,15 @@ bool FakeHttpClient::answer(RequestId id, const QByteArray &body, int status, co
     return true;
 }
 
+bool FakeHttpClient::answer(RequestId id, const HttpResponse &response)
+{
+    Entry *entry = find(id);
+    if (!entry || !entry->record.isPending())
+        return false;
+    finish(*entry, response, HttpError::Kind::Other);
+    return true;
+}
+
 bool FakeHttpClient::answer(
     const QString &path, const QByteArray &body, int status, const QByteArray &contentType)
 {
@@ -149,6 +161,16 @@ void FakeHttpClient::respondTo(
     response.body = body;
     response.contentType = contentType;
     m_canned[path].push_back(Canned { response, HttpError::Kind::Other });
+}
+
+void FakeHttpClient::answerEvery(const QString &path, const QByteArray &body, int status)
+{
+    HttpResponse response;
+    response.status = status;
+    response.body = body;
+    response.contentType = "text/html";
+    response.headers.append(qMakePair(QByteArray("Content-Type"), response.contentType));
+    m_standing[path] = response;
 }
 
 void FakeHttpClient::failNext(const QString &path, HttpError::Kind kind)

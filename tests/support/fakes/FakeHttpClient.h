@@ -48,6 +48,8 @@ public:
         RequestId id, const QByteArray &body, int status = 200, const QByteArray &contentType = "text/html");
     bool answer(const QString &path, const QByteArray &body, int status = 200,
         const QByteArray &contentType = "text/html");
+    // Runs the success handler with a whole response (headers included).
+    bool answer(RequestId id, const HttpResponse &response);
     // Runs the failure handler of a pending request.
     bool fail(RequestId id, HttpError::Kind kind = HttpError::Kind::Refused);
     bool fail(const QString &path, HttpError::Kind kind = HttpError::Kind::Refused);
@@ -56,6 +58,9 @@ public:
     void respondTo(const QString &path, const QByteArray &body, int status = 200,
         const QByteArray &contentType = "text/html");
     void failNext(const QString &path, HttpError::Kind kind = HttpError::Kind::TimedOut);
+    // Answers every request to `path` as soon as it starts, asynchronous ones too: a service without that
+    // endpoint.
+    void answerEvery(const QString &path, const QByteArray &body, int status);
 
     // Forgets every recorded request (pending ones are dropped without a handler).
     void clear();
@@ -78,6 +83,7 @@ private:
 
     std::deque<Entry> m_entries;
     std::map<QString, std::deque<Canned>> m_canned;
+    std::map<QString, HttpResponse> m_standing;
     RequestId m_nextId = 0;
 };
 
