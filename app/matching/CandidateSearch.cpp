@@ -117,6 +117,8 @@ bool CandidateSearch::isPlaceholderPicture(const QString &pic, const QString &li
 
 void CandidateSearch::startSearch(Button &sender)
 {
+    // "SØK" is a new search from the nearest candidate, as a search over the user list is.
+    m_pages->restart();
     searchGate(&sender);
 }
 
@@ -177,9 +179,6 @@ void CandidateSearch::scheduleGetMatches(double seconds)
 
 void CandidateSearch::getMatches()
 {
-    // The member has left the matching section (home, a web page, the recruitment screen): no search.
-    if (!m_vc.navigator().isIn(Section::VakoMatch))
-        return;
     MemberLists &s = m_vc.member();
     s.searchMatchesArray.clear();
     if (s.myUser.userID.isNull()) {

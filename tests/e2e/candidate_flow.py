@@ -149,7 +149,7 @@ def candidate_flow(world, args):
     users = json.loads(demo.get("/php/getAllUsers.php")[2])["users"]
     girls = {u["displayName"] for u in users if u["sex"] == "jente"}
     boys = {u["displayName"] for u in users if u["sex"] == "gutt"}
-    girl_names, boy_names = girls - boys, boys - girls
+    girl_names = girls - boys
     # A member he is matched with already is no candidate: the cards start with the first girl after those.
     matched = {str(m["userID"]) for m in json.loads(demo.get("/php/getMyMatches.php", userid=me)[2])}
     check(matched, "the demo member starts with a match")
@@ -171,8 +171,8 @@ def candidate_flow(world, args):
     world.start_app()
     sign_in(world)
 
-    # The preferences were made before the member was known, so a first search looks for boys; the member
-    # then chooses girls on the profile screen and searches again with "SØK".
+    # A boy's first search looks for girls: the default waits until the member is known. The member then
+    # confirms girls on the profile screen and searches again with "SØK", from the first candidate.
     world.cmd(cmd="tap", name="heartButton")
 
     def searching():
@@ -182,7 +182,7 @@ def candidate_flow(world, args):
     world.wait_for("the searching screen", searching)
     world.cmd(cmd="wait", seconds=0.3)  # the member's picture fades in
     shots.take("searching")
-    world.wait_for("a boy's card", lambda: front_card(world, boy_names), timeout=90)
+    world.wait_for("a girl's card at the first search", lambda: front_card(world, girl_names), timeout=90)
     world.cmd(cmd="tap", name="matchSettingsButton")
     world.wait_for("the profile screen", lambda: (world.find("smallGirlButton") or {}).get("visible"))
     world.cmd(cmd="wait", seconds=1)

@@ -24,6 +24,28 @@ protected:
             users.begin(), users.end(), [&](const auto &user) { return user["userId"] == id(member); });
     }
 
+    // Whether the viewer's candidate search, page by page, finds the member (of either sex, anywhere).
+    static bool isCandidate(std::int64_t viewer, const Member &member)
+    {
+        for (const char *sex : { "jente", "gutt" }) {
+            std::string cursor;
+            do {
+                AppQuery::Values query { { "userid", std::to_string(viewer) }, { "lat", "59.91" },
+                    { "lon", "10.75" }, { "sex", sex }, { "distance", "200" }, { "kull", "Alle" },
+                    { "school", "Alle skoler" }, { "limit", "100" } };
+                if (!cursor.empty())
+                    query.emplace_back("cursor", cursor);
+                const auto page = json(getAs(viewer, "/php/getCandidates.php", query));
+                for (const auto &candidate : page["candidates"]) {
+                    if (candidate["userId"] == id(member))
+                        return true;
+                }
+                cursor = page["next"].is_string() ? page["next"].get<std::string>() : std::string {};
+            } while (!cursor.empty());
+        }
+        return false;
+    }
+
     // Whether the member's session opened before still signs the member in, waited for a while (a server
     // looks for sessions ended by others about once a second).
     static bool sessionEndsSoon(const Member &member)
@@ -78,6 +100,9 @@ TEST_F(Moderation, SuspendedMemberIsHiddenSignedOutAndRefusedUntilLifted)
     const auto per = server().addMember("Per Ser", "gutt");
     ASSERT_TRUE(server().addMatch(per, kari));
     ASSERT_TRUE(listed(per.id, kari));
+    // A member who has not judged Kari finds her in the candidate search.
+    const auto ola = server().addMember("Ola Leter", "gutt");
+    ASSERT_TRUE(isCandidate(ola.id, kari));
     ASSERT_EQ(getAs(kari.id, "/php/getMyMatches.php", { { "userid", id(kari) } })->status, 200);
     const auto wrongPasswordAnswer = signIn(kari, "feil passord");
     ASSERT_GE(signIn(kari).size(), 100u);
@@ -85,6 +110,7 @@ TEST_F(Moderation, SuspendedMemberIsHiddenSignedOutAndRefusedUntilLifted)
     const auto suspend = command({ "suspend", kari.email });
     ASSERT_EQ(suspend.status, 0) << suspend.err;
     EXPECT_FALSE(listed(per.id, kari));
+    EXPECT_FALSE(isCandidate(ola.id, kari));
     EXPECT_EQ(getAs(per.id, "/php/getMatchProfile.php", { { "userid", id(kari) } })->status, 404);
     EXPECT_EQ(body(getAs(per.id, "/php/getMyMatches.php", { { "userid", id(per) } })).find(kari.displayName),
         std::string::npos);
@@ -106,6 +132,7 @@ TEST_F(Moderation, SuspendedMemberIsHiddenSignedOutAndRefusedUntilLifted)
     const auto lift = command({ "unsuspend", id(kari) });
     ASSERT_EQ(lift.status, 0) << lift.err;
     EXPECT_TRUE(listed(per.id, kari));
+    EXPECT_TRUE(isCandidate(ola.id, kari));
     EXPECT_EQ(getAs(per.id, "/php/getMatchProfile.php", { { "userid", id(kari) } })->status, 200);
     EXPECT_NE(body(getAs(per.id, "/php/getMyMatches.php", { { "userid", id(per) } })).find(kari.displayName),
         std::string::npos);

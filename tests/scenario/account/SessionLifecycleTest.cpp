@@ -70,14 +70,8 @@ TEST(SessionLifecycle, AFreshSignInStartsWhatASignedInStartStarts)
 
         // A new match shows its banner without a restart.
         app.pictures().setPicture(pictureOf(match(9)), QImage(40, 40, QImage::Format_RGB32));
-        MyMatch known;
-        known.matchID = QStringLiteral("m1");
-        known.userID = QStringLiteral("7");
-        known.userID1 = QStringLiteral("42");
-        known.userID2 = QStringLiteral("7");
-        known.displayName = QStringLiteral("Ola");
-        known.profilePic = QStringLiteral("http://match.test/php/images/imagea.jpg");
-        known.counter = 3;
+        // The sign-in answer's match, as the app holds it, and a new one.
+        const MyMatch known = app.member().myMatches.value(0);
         app.answer(Endpoint::GetMyMatches, matchesAnswer({ known, match(9) }));
         app.advance(0.5);
         EXPECT_EQ(bannerText(app), QStringLiteral("Du og Navn9 er en match!"));
