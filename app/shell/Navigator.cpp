@@ -41,6 +41,8 @@ void Navigator::storeLastSection(StoredSection section)
         if (stored == section)
             m_prefs.setText(keys::lastSection, QString::fromLatin1(name));
     }
+    // Written at once, as every preference the app sets: the process may end at any moment.
+    m_prefs.flush();
 }
 
 void Navigator::storeLastSection(Section section)
