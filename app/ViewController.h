@@ -26,10 +26,6 @@ struct AlertButton
         , pressed(std::move(pressed))
     {
     }
-    AlertButton(const char16_t *title)
-        : title(QString::fromUtf16(title))
-    {
-    }
     QString title;
     std::function<void()> pressed;
 };
