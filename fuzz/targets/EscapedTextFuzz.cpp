@@ -1,6 +1,6 @@
 // Fuzz target: the server's decoder of the escaped 7-bit chat text form. Any UTF-8 text must also come
 // back unchanged through encode and decode.
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 #include "server/http/EscapedText.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Fuzz target: the server's reading of request queries and form bodies, the rules their values are held
 // to, and the percent and base64 decoders beneath them. The first byte picks the reader.
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 #include "server/http/InputRules.h"
 #include "server/http/RequestParams.h"
 

@@ -1,7 +1,7 @@
 // The service's secrets: sealing of opaque ids and addresses, password hashes, random tokens and ids.
 #include "server/common/Crypto.h"
 
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 
 #include <sodium.h>
 

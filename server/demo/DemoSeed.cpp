@@ -5,7 +5,7 @@
 #include "server/common/Jpeg.h"
 #include "server/demo/CommunityData.h"
 #include "server/demo/PictureArt.h"
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 #include "server/http/InputRules.h"
 #include "server/store/Database.h"
 #include "server/store/DatabaseError.h"

@@ -1,7 +1,7 @@
 // The escaped 7-bit form of chat texts: ASCII, \ooo for U+0080..U+00FF, \uxxxx for other UTF-16 units.
 #include "server/http/EscapedText.h"
 
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 
 #include <cstdio>
 

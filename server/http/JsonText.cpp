@@ -2,7 +2,7 @@
 // a document tree dumped the way HttpReply::json does it, without building the tree.
 #include "server/http/JsonText.h"
 
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 
 #include <charconv>
 #include <nlohmann/json.hpp>

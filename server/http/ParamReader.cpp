@@ -1,7 +1,7 @@
 // Reads the values an endpoint needs and, when one is missing or malformed, answers with a clear refusal.
 #include "server/http/ParamReader.h"
 
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 #include "server/http/HttpReply.h"
 #include "server/http/InputRules.h"
 #include "server/store/MemberStore.h"

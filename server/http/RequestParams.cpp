@@ -1,7 +1,7 @@
 // Named values of a request, read from its query (ISO-8859-1 escapes) or from a form body (UTF-8 escapes).
 #include "server/http/RequestParams.h"
 
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 
 namespace vk::server {
 

@@ -4,7 +4,7 @@
 #include "server/match/AnswerJson.h"
 
 #include "server/ServerConfig.h"
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 #include "server/http/EscapedText.h"
 #include "server/http/JsonText.h"
 

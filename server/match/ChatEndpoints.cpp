@@ -2,7 +2,7 @@
 #include "server/match/ChatEndpoints.h"
 
 #include "server/demo/ChatPartner.h"
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 #include "server/http/EscapedText.h"
 #include "server/http/HttpReply.h"
 #include "server/http/InputRules.h"

@@ -3,7 +3,7 @@
 
 #include "server/ServerConfig.h"
 #include "server/common/Crypto.h"
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 #include "server/http/HttpReply.h"
 #include "server/http/InputRules.h"
 #include "server/http/ParamReader.h"

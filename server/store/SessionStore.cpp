@@ -3,7 +3,7 @@
 
 #include "server/common/Crypto.h"
 #include "server/common/Timestamps.h"
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 #include "server/store/Database.h"
 
 namespace vk::server {

@@ -1,7 +1,7 @@
 // Hostile and malformed input: SQL metacharacters come back verbatim, malformed requests change nothing.
 #include "ServerSuite.h"
 
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 #include "server/http/EscapedText.h"
 #include "server/http/LogText.h"
 #include "server/http/RequestParams.h"

@@ -1,7 +1,7 @@
 // The demo community that --demo seeds, as the app meets it after signing in as the demo member.
 #include "ServerSuite.h"
 
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 #include "server/http/EscapedText.h"
 
 #include <algorithm>

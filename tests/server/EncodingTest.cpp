@@ -1,5 +1,5 @@
 // The wire encodings: ISO-8859-1 query escapes, UTF-8 form escapes and the escaped 7-bit chat form.
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 #include "server/http/EscapedText.h"
 #include "server/http/RequestParams.h"
 

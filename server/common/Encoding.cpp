@@ -1,5 +1,5 @@
 // Text encodings the match service meets on the wire: percent escapes over ISO-8859-1, UTF-8, base64.
-#include "server/http/Encoding.h"
+#include "server/common/Encoding.h"
 
 #include <sodium.h>
 
