@@ -11,14 +11,14 @@
 #include "app/chat/ChatConversation.h"
 #include "app/chat/ChatScreen.h"
 #include "app/chat/MatchList.h"
+#include "app/chat/PartnerProfile.h"
 #include "app/matching/CandidateCards.h"
+#include "app/matching/CandidateReport.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/matching/LocationUpload.h"
 #include "app/matching/MatchScreen.h"
 #include "app/matching/Verdicts.h"
 #include "app/model/Persistence.h"
-#include "app/profile/BusyOverlay.h"
-#include "app/profile/CandidateProfile.h"
 #include "app/profile/CohortPicker.h"
 #include "app/profile/Gallery.h"
 #include "app/profile/OwnProfile.h"
@@ -30,6 +30,7 @@
 #include "app/recruitment/RecruitHistory.h"
 #include "app/recruitment/RecruitReminder.h"
 #include "app/service/MatchService.h"
+#include "app/shell/BusyOverlay.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/SiteBrowser.h"
@@ -73,7 +74,8 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_vakoMatch = std::make_unique<VakoMatchEntry>(*this);
     m_ownProfile = std::make_unique<OwnProfile>(*this);
     m_gallery = std::make_unique<Gallery>(*this);
-    m_candidateProfile = std::make_unique<CandidateProfile>(*this);
+    m_candidateReport = std::make_unique<CandidateReport>(*this);
+    m_partnerProfile = std::make_unique<PartnerProfile>(*this);
     m_busyOverlay = std::make_unique<BusyOverlay>(*this);
     m_cohortPicker = std::make_unique<CohortPicker>(*this);
     m_schoolPicker = std::make_unique<SchoolPicker>(*this);

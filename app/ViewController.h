@@ -33,7 +33,7 @@ struct AlertButton
 class BusyOverlay;
 class CampaignTexts;
 class CandidateCards;
-class CandidateProfile;
+class CandidateReport;
 class CandidateSearch;
 class ChatScreen;
 class CohortPicker;
@@ -48,6 +48,7 @@ class MatchList;
 class MatchScreen;
 class MatchService;
 class OwnProfile;
+class PartnerProfile;
 class Persistence;
 class RecruitHistory;
 class RecruitReminder;
@@ -114,7 +115,8 @@ public:
     [[nodiscard]] VakoMatchEntry &vakoMatch() const { return *m_vakoMatch; }
     [[nodiscard]] OwnProfile &ownProfile() const { return *m_ownProfile; }
     [[nodiscard]] Gallery &gallery() const { return *m_gallery; }
-    [[nodiscard]] CandidateProfile &candidateProfile() const { return *m_candidateProfile; }
+    [[nodiscard]] CandidateReport &candidateReport() const { return *m_candidateReport; }
+    [[nodiscard]] PartnerProfile &partnerProfile() const { return *m_partnerProfile; }
     [[nodiscard]] BusyOverlay &busyOverlay() const { return *m_busyOverlay; }
     [[nodiscard]] CohortPicker &cohortPicker() const { return *m_cohortPicker; }
     [[nodiscard]] SchoolPicker &schoolPicker() const { return *m_schoolPicker; }
@@ -170,7 +172,8 @@ private:
     std::unique_ptr<VakoMatchEntry> m_vakoMatch;
     std::unique_ptr<OwnProfile> m_ownProfile;
     std::unique_ptr<Gallery> m_gallery;
-    std::unique_ptr<CandidateProfile> m_candidateProfile;
+    std::unique_ptr<CandidateReport> m_candidateReport;
+    std::unique_ptr<PartnerProfile> m_partnerProfile;
     std::unique_ptr<BusyOverlay> m_busyOverlay;
     std::unique_ptr<CohortPicker> m_cohortPicker;
     std::unique_ptr<SchoolPicker> m_schoolPicker;

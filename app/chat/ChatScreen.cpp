@@ -6,9 +6,9 @@
 #include "app/chat/MatchList.h"
 #include "app/chat/MatchPicture.h"
 #include "app/chat/MyMatchesScreen.h"
+#include "app/chat/PartnerProfile.h"
 #include "app/matching/MatchScreen.h"
 #include "app/model/Persistence.h"
-#include "app/profile/CandidateProfile.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -150,7 +150,7 @@ void ChatScreen::buildHeader(Entry entry)
     profile->setName(QStringLiteral("chatProfileButton"));
     profile->setAccessibilityLabel(QStringLiteral("Profil"));
     profile->addTarget(
-        ControlEvent::TouchUpInside, [this](Control &) { m_vc.candidateProfile().showMatchFromChat(); });
+        ControlEvent::TouchUpInside, [this](Control &) { m_vc.partnerProfile().showMatchFromChat(); });
     bar->addSubview(profile);
 
     auto pressed = [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); };

@@ -4,10 +4,11 @@
 #include "app/ViewController.h"
 #include "app/chat/MatchList.h"
 #include "app/matching/CandidateFilter.h"
+#include "app/matching/CandidateReport.h"
 #include "app/matching/CandidateSearch.h"
+#include "app/matching/CardProfile.h"
 #include "app/matching/LocationUpload.h"
 #include "app/matching/Verdicts.h"
-#include "app/profile/CandidateProfile.h"
 #include "app/profile/OwnProfile.h"
 #include "app/service/MatchService.h"
 #include "app/shell/MainScreen.h"
@@ -40,6 +41,8 @@ void setShadow(const Ref<Label> &label, double radius)
 
 CandidateCards::CandidateCards(ViewController &vc)
     : m_vc(vc)
+    , m_profile(std::make_unique<CardProfile>(*this, vc.toolkit(), vc.navigator(), vc.screenState(),
+          vc.platform().runLoop, vc.platform().pictures))
 {
     m_card2.number = 2;
 }
@@ -156,7 +159,7 @@ void CandidateCards::buildHeartView()
     m_reportButton1->setTitleColor(Qt::white);
     m_reportButton1->setTitleFont(Font::named(QStringLiteral("Ubuntu-Light"), 10));
     m_reportButton1->addTarget(
-        ControlEvent::TouchUpInside, [this](Control &) { m_vc.candidateProfile().startReportUser(); });
+        ControlEvent::TouchUpInside, [this](Control &) { m_vc.candidateReport().startReportUser(); });
     bar->addSubview(m_reportButton1);
 
     auto settings = Button::create(QRectF(-10, 5, 70, 70));
@@ -240,9 +243,8 @@ Card CandidateCards::buildCard(int number)
         card.view->addSubview(b);
         return b;
     };
-    card.profButton
-        = button(l.profButton, QStringLiteral("profButton%1"), QStringLiteral("newProfButton.png"),
-            [this](Card &c) { m_vc.candidateProfile().showProfile(c.profButton); });
+    card.profButton = button(l.profButton, QStringLiteral("profButton%1"),
+        QStringLiteral("newProfButton.png"), [this](Card &c) { m_profile->toggle(c); });
     card.profButton->setAccessibilityLabel(QStringLiteral("Profil"));
     card.badge = ImageView::create(kit.image(QStringLiteral("images.png")), QRectF(25, -6, 25, 25));
     card.badge->setName(QStringLiteral("profBadge%1").arg(n));
@@ -256,10 +258,8 @@ Card CandidateCards::buildCard(int number)
     card.dislikeButton->setAccessibilityLabel(QStringLiteral("Ikke lik"));
     card.likeButton->setAccessibilityLabel(QStringLiteral("Lik"));
 
-    card.view->addGestureRecognizer(SwipeGestureRecognizer::create(
-        SwipeGestureRecognizer::Direction::Down, [this, number](GestureRecognizer &) {
-            m_vc.candidateProfile().showProfile(cardOf(number).profButton);
-        }));
+    card.view->addGestureRecognizer(SwipeGestureRecognizer::create(SwipeGestureRecognizer::Direction::Down,
+        [this, number](GestureRecognizer &) { m_profile->toggle(cardOf(number)); }));
     m_heartView->addSubview(card.view);
     return card;
 }
@@ -308,7 +308,7 @@ void CandidateCards::resetCard(Card &card)
 {
     const CardLayout l = layout();
     Animator &animator = m_vc.toolkit().animator();
-    m_vc.candidateProfile().removeGalleryStrip();
+    m_profile->strip().remove();
     for (const Ref<View> &v :
         { card.view, Ref<View>(card.picture), Ref<View>(m_card1.mark), Ref<View>(m_card2.mark),
             Ref<View>(card.profButton), Ref<View>(card.likeButton), Ref<View>(card.dislikeButton) })
@@ -438,7 +438,7 @@ void CandidateCards::touchesMoved(Card &card, const Touch &touch)
 void CandidateCards::touchesEnded(Card &card, const Touch &)
 {
     if (m_vc.navigator().viewMode() != ViewMode::Match) {
-        m_vc.candidateProfile().showProfile(card.profButton);
+        m_profile->toggle(card);
         return;
     }
     m_hasAnimatedPPic = false;
@@ -464,7 +464,7 @@ void CandidateCards::touchesEnded(Card &card, const Touch &)
     } else if (m_hasDragged) {
         profilePicReleaseAnimation(card.picture);
     } else {
-        m_vc.candidateProfile().showProfile(card.profButton);
+        m_profile->toggle(card);
     }
     m_hasDragged = false;
 }
@@ -483,6 +483,35 @@ void CandidateCards::profilePicReleaseAnimation(const Ref<View> &picture)
     animator.spring(picture, AnimProperty::Scale, { 1.0, 1.0, 0, 0 }, 15, 60, kPicScaleKey);
     animator.animate(0.25,
         [&](AnimationChanges &c) { c.setCenter(picture, QPointF(s.screenWidth / 2, rest.center().y())); });
+}
+
+void CandidateCards::playVerdict(int n, bool like)
+{
+    Animator &animator = m_vc.toolkit().animator();
+    const Image mark
+        = m_vc.toolkit().image(like ? QStringLiteral("bigCheck.png") : QStringLiteral("bigX.png"));
+    for (int k : { 1, 2 }) {
+        cardOf(k).mark->setAlpha(1);
+        cardOf(k).mark->setImage(mark);
+    }
+    const Card &card = cardOf(n);
+    animator.spring(card.mark, AnimProperty::Scale, { 1.3, 1.3, 0, 0 }, like ? 30 : 20, 100, kVerdictKey);
+    const Ref<View> picture = card.picture;
+    const Ref<View> view = card.view;
+    animator.animate(0.2, [&](AnimationChanges &c) { c.setAlpha(picture, 0); });
+    animator.animate(
+        0.2, [&](AnimationChanges &c) { c.setAlpha(view, 0); }, {}, Curve::EaseInOut, 0.65);
+    if (n == 1) {
+        m_vc.platform().runLoop.after(0.85, [this] { setMCounter(); });
+        m_vc.platform().runLoop.after(0.86, [this] { resetPic1View(); });
+    } else {
+        m_vc.platform().runLoop.after(0.86, [this] { resetPic2View(); });
+    }
+}
+
+void CandidateCards::closeProfile(int number)
+{
+    m_profile->close(&cardOf(number));
 }
 
 } // namespace vk

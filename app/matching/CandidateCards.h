@@ -5,10 +5,12 @@
 #include "platform/ui/Geometry.h"
 
 #include <QPointF>
+#include <memory>
 
 namespace vk {
 
 class Button;
+class CardProfile;
 class ImageView;
 class Label;
 class TextView;
@@ -78,6 +80,11 @@ public:
     // matchCounter += 2 (a verdict on card 1).
     void setMCounter();
     void setCardsHidden(bool hidden);
+    // The verdict's mark springs over card `number`, the card fades, and it is refilled behind the other.
+    void playVerdict(int number, bool like);
+    // Closes the full profile open on card `number` before a verdict on it.
+    void closeProfile(int number);
+    [[nodiscard]] CardProfile &profile() const { return *m_profile; }
 
 private:
     void buildHeartView();
@@ -93,6 +100,7 @@ private:
     [[nodiscard]] Card &cardOf(int number) { return number == 2 ? m_card2 : m_card1; }
 
     ViewController &m_vc;
+    std::unique_ptr<CardProfile> m_profile;
     Ref<View> m_heartView;
     Ref<ImageView> m_heartBack2;
     Ref<Label> m_rmTitleLabel;

@@ -7,7 +7,6 @@
 #include "app/matching/MatchScreen.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
-#include "app/profile/CandidateProfile.h"
 #include "app/service/MatchService.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -58,11 +57,11 @@ void Verdicts::dislikeMatch(const Ref<Button> &button)
     if (m_vc.navigator().viewMode() == ViewMode::Profile) {
         for (const Ref<Button> &b : { card.likeButton, card.dislikeButton, card.profButton })
             b->setUserInteractionEnabled(false);
-        m_vc.candidateProfile().showProfile(card.profButton);
+        cards.closeProfile(n);
     }
     m_vc.toolkit().buttonReleaseAnim(button);
     m_currLikeButton = button;
-    verdictAnimation(n, false);
+    m_vc.cards().playVerdict(n, false);
     m_vc.member().dislikesArray.append({ candidate->userID, kDislike });
     const Unsent verdict { m_vc.member().myUser.userID, candidate->userID, kDislike };
     m_unsent.append(verdict);
@@ -80,7 +79,7 @@ void Verdicts::likeMatch(const Ref<Button> &button)
     if (!candidate)
         return;
     if (m_vc.navigator().viewMode() == ViewMode::Profile)
-        m_vc.candidateProfile().showProfile(cards.card(n).profButton);
+        cards.closeProfile(n);
     m_vc.member().likesArray.append({ candidate->userID, kLike });
     const Unsent verdict { m_vc.member().myUser.userID, candidate->userID, kLike };
     m_unsent.append(verdict);
@@ -141,11 +140,11 @@ void Verdicts::likeSuccess(const QString &answer)
         return; // the list changed under the answer: nobody left to animate or to match
     if (answer == QLatin1String("ismatch")) {
         m_vc.matchScreen().showMatchScreen(*candidate);
-        verdictAnimation(n, true);
+        m_vc.cards().playVerdict(n, true);
         m_vc.matchScreen().updateMatches(candidate->userID);
         return;
     }
-    verdictAnimation(n, true);
+    m_vc.cards().playVerdict(n, true);
 }
 
 void Verdicts::retriedLikeSuccess(const Unsent &verdict, const QString &answer)
@@ -159,32 +158,6 @@ void Verdicts::retriedLikeSuccess(const Unsent &verdict, const QString &answer)
         }
     }
     m_vc.matchScreen().updateMatches(verdict.toID);
-}
-
-void Verdicts::verdictAnimation(int n, bool like)
-{
-    CandidateCards &cards = m_vc.cards();
-    Animator &animator = m_vc.toolkit().animator();
-    const Image mark
-        = m_vc.toolkit().image(like ? QStringLiteral("bigCheck.png") : QStringLiteral("bigX.png"));
-    for (int k : { 1, 2 }) {
-        cards.card(k).mark->setAlpha(1);
-        cards.card(k).mark->setImage(mark);
-    }
-    const Card &card = cards.card(n);
-    animator.spring(
-        card.mark, AnimProperty::Scale, { 1.3, 1.3, 0, 0 }, like ? 30 : 20, 100, QStringLiteral("verdict"));
-    const Ref<View> picture = card.picture;
-    const Ref<View> view = card.view;
-    animator.animate(0.2, [&](AnimationChanges &c) { c.setAlpha(picture, 0); });
-    animator.animate(
-        0.2, [&](AnimationChanges &c) { c.setAlpha(view, 0); }, {}, Curve::EaseInOut, 0.65);
-    if (n == 1) {
-        m_vc.platform().runLoop.after(0.85, [&cards] { cards.setMCounter(); });
-        m_vc.platform().runLoop.after(0.86, [&cards] { cards.resetPic1View(); });
-    } else {
-        m_vc.platform().runLoop.after(0.86, [&cards] { cards.resetPic2View(); });
-    }
 }
 
 void Verdicts::loadUnsent()

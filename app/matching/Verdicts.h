@@ -44,7 +44,6 @@ private:
     void delivered(const Unsent &verdict);
     void likeSuccess(const QString &answer);
     void retriedLikeSuccess(const Unsent &verdict, const QString &answer);
-    void verdictAnimation(int card, bool like);
     void loadUnsent();
     void storeUnsent();
 

@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextView.h"
 
 namespace vk::looks {
 
@@ -43,6 +44,19 @@ Ref<Label> centredLabel(const QString &text, double y, double width, const Font 
     label->setTextColor(darkGrey());
     label->setAlignment(TextAlignment::Center);
     return label;
+}
+
+Ref<TextView> profileInfoText(const QRectF &frame, const QString &text)
+{
+    auto view = TextView::create(frame);
+    view->setText(text);
+    view->setBackgroundColor(Qt::transparent);
+    view->setFont(Font::named(QStringLiteral("HelveticaNeue"), 12));
+    view->setTextAlignment(TextAlignment::Center);
+    view->setEditable(false);
+    view->setUserInteractionEnabled(false);
+    view->setAlpha(0);
+    return view;
 }
 
 Ref<ImageView> circularPicture(const QRectF &frame)

@@ -12,6 +12,7 @@ namespace vk {
 class Button;
 class ImageView;
 class Label;
+class TextView;
 class Toolkit;
 class ViewController;
 } // namespace vk
@@ -26,6 +27,8 @@ namespace vk::looks {
 [[nodiscard]] QColor unchosenGrey();
 // A dark grey caption across `width`, 30 high, its top at y.
 [[nodiscard]] Ref<Label> centredLabel(const QString &text, double y, double width, const Font &font);
+// A full profile's info text: centred, read-only, untouchable, faded out until the profile opens.
+[[nodiscard]] Ref<TextView> profileInfoText(const QRectF &frame, const QString &text);
 // A circular, aspect-filled picture without border.
 [[nodiscard]] Ref<ImageView> circularPicture(const QRectF &frame);
 // A blue full-width choice button with a disclosure arrow at its right end (cohort, school).

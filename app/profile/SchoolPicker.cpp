@@ -3,9 +3,9 @@
 
 #include "app/ViewController.h"
 #include "app/model/Persistence.h"
-#include "app/profile/BusyOverlay.h"
 #include "app/profile/PickerLists.h"
 #include "app/service/MatchService.h"
+#include "app/shell/BusyOverlay.h"
 #include "app/shell/Toolkit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"

@@ -8,11 +8,12 @@
 #include "app/chat/ChatScreen.h"
 #include "app/chat/MatchBanner.h"
 #include "app/chat/MatchList.h"
+#include "app/chat/PartnerProfile.h"
 #include "app/matching/CandidateCards.h"
+#include "app/matching/CandidateReport.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
-#include "app/profile/CandidateProfile.h"
 #include "app/profile/Gallery.h"
 #include "app/profile/SchoolPicker.h"
 #include "app/profile/VakoMatchEntry.h"
@@ -378,7 +379,7 @@ void dislikeFrontCard(Rig &rig)
 void reportFrontCard(Rig &rig)
 {
     searchFromOslo(rig);
-    rig.app().vc().candidateProfile().reportUser();
+    rig.app().vc().candidateReport().reportUser();
 }
 
 const QString kSent = QStringLiteral("Ses på Vakotreff?");
@@ -427,7 +428,7 @@ void deleteMatch(Rig &rig)
 void openMatchProfileFromChat(Rig &rig)
 {
     rig.app().member().currMatch = rig.app().member().myMatches.value(0);
-    rig.app().vc().candidateProfile().showMatchFromChat();
+    rig.app().vc().partnerProfile().showMatchFromChat();
 }
 
 void updateProfile(Rig &rig)

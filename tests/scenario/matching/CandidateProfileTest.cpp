@@ -1,7 +1,9 @@
 // A card's full profile with its picture strip, a chat partner's profile, and reporting.
 #include "MatchingApp.h"
 
-#include "app/profile/CandidateProfile.h"
+#include "app/chat/PartnerProfile.h"
+#include "app/matching/CandidateCards.h"
+#include "app/matching/CardProfile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -52,8 +54,8 @@ TEST(CandidateProfile, TheStripPagesThroughTheProfilePictureAndTheGalleryOnePict
     searchFromOslo(*app, { u });
     ASSERT_TRUE(app->tap(app->vc().cards().card(2).profButton));
     app->advance(0.4);
-    CandidateProfile &profile = app->vc().candidateProfile();
-    const Ref<ScrollView> strip = profile.profGalleryScroll();
+    PictureStrip &profile = app->vc().cards().profile().strip();
+    const Ref<ScrollView> strip = profile.scroll();
     ASSERT_TRUE(strip);
     ASSERT_EQ(strip->subviews().size(), 3u) << "the profile picture and two gallery pictures";
     EXPECT_TRUE(strip->isPagingEnabled());
@@ -94,7 +96,7 @@ TEST(CandidateProfile, TheStripPagesThroughTheProfilePictureAndTheGalleryOnePict
         SCOPED_TRACE(drag.dx);
         dragStrip(*app, strip, drag.dx);
         EXPECT_EQ(strip->contentOffset().x(), drag.page * W);
-        EXPECT_EQ(profile.currentStripPage(), drag.page);
+        EXPECT_EQ(profile.currentPage(), drag.page);
         EXPECT_EQ(currentDot(), drag.page);
     }
 
@@ -138,22 +140,22 @@ TEST(CandidateProfile, AChatPartnersProfileNeedsMoreThanTenCharacters)
 {
     auto app = matchingApp();
     app->member().currChatUserID = QStringLiteral("7");
-    app->vc().candidateProfile().showMatchFromChat();
+    app->vc().partnerProfile().showMatchFromChat();
     EXPECT_EQ(
         app->pending(Endpoint::GetMatchProfile)->queryValue(QStringLiteral("userid")), QStringLiteral("7"));
     app->answer(Endpoint::GetMatchProfile, "0123456789");
-    EXPECT_FALSE(app->vc().candidateProfile().matchProfileView());
+    EXPECT_FALSE(app->find(QStringLiteral("matchProfileView")));
 
-    app->vc().candidateProfile().showMatchFromChat();
+    app->vc().partnerProfile().showMatchFromChat();
     app->answer(Endpoint::GetMatchProfile,
         R"({"userInfo":[{"userID":"7","displayName":"Ola","profilePic":"http://www.vakonett.test","infoText":"Hei","images":"","age":"20","lat":"59.9139","lon":"10.7522"}]})");
     app->advance(1.5);
-    ASSERT_TRUE(app->vc().candidateProfile().matchProfileView());
-    EXPECT_EQ(app->vc().candidateProfile().matchProfileView()->frame().y(), 0);
+    ASSERT_TRUE(app->find(QStringLiteral("matchProfileView")));
+    EXPECT_EQ(app->find(QStringLiteral("matchProfileView"))->frame().y(), 0);
     EXPECT_EQ(app->viewMode(), QStringLiteral("matchProfile"));
     EXPECT_EQ(app->find<Label>(QStringLiteral("profDetLabel"))->text(), QStringLiteral("20 år"))
         << "no fix yet";
-    EXPECT_TRUE(app->vc().candidateProfile().profGalleryScroll());
+    EXPECT_TRUE(app->find(QStringLiteral("profGalleryScroll")));
     // The opened profile's info text takes the place under the distance line; nothing lies over it.
     const Ref<View> button = app->find(QStringLiteral("matchProfButton"));
     const Ref<View> info = app->find(QStringLiteral("infoText1"));

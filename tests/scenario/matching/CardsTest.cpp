@@ -2,7 +2,6 @@
 #include "MatchingApp.h"
 
 #include "app/matching/CandidateFilter.h"
-#include "app/profile/CandidateProfile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

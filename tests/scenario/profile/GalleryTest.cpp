@@ -4,8 +4,8 @@
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
-#include "app/profile/BusyOverlay.h"
 #include "app/profile/GallerySlots.h"
+#include "app/shell/BusyOverlay.h"
 #include "platform/ui/Button.h"
 
 #include <QFile>

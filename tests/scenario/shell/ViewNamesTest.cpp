@@ -1,6 +1,5 @@
 // Every screen names its views uniquely: the automation driver and screen readers find a view by its name.
 #include "../chat/ChatApp.h"
-#include "app/profile/CandidateProfile.h"
 #include "app/profile/OwnProfile.h"
 #include "app/shell/SideMenu.h"
 

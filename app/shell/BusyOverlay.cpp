@@ -1,5 +1,5 @@
 // The busy overlay.
-#include "app/profile/BusyOverlay.h"
+#include "app/shell/BusyOverlay.h"
 
 #include "app/ViewController.h"
 #include "app/shell/Toolkit.h"
