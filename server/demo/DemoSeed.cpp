@@ -2,10 +2,10 @@
 #include "server/demo/DemoSeed.h"
 
 #include "server/common/Crypto.h"
+#include "server/common/Encoding.h"
 #include "server/common/Jpeg.h"
 #include "server/demo/CommunityData.h"
 #include "server/demo/PictureArt.h"
-#include "server/common/Encoding.h"
 #include "server/http/InputRules.h"
 #include "server/store/Database.h"
 #include "server/store/DatabaseError.h"

@@ -2,8 +2,8 @@
 #include "server/demo/MemberGenerator.h"
 
 #include "server/common/Crypto.h"
-#include "server/demo/CommunityData.h"
 #include "server/common/Encoding.h"
+#include "server/demo/CommunityData.h"
 #include "server/http/InputRules.h"
 #include "server/store/Database.h"
 #include "server/store/DatabaseError.h"

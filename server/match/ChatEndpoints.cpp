@@ -1,8 +1,8 @@
 // Match-service endpoints of chat and member-to-member pushes.
 #include "server/match/ChatEndpoints.h"
 
-#include "server/demo/ChatPartner.h"
 #include "server/common/Encoding.h"
+#include "server/demo/ChatPartner.h"
 #include "server/http/EscapedText.h"
 #include "server/http/HttpReply.h"
 #include "server/http/InputRules.h"

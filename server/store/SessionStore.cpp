@@ -2,8 +2,8 @@
 #include "server/store/SessionStore.h"
 
 #include "server/common/Crypto.h"
-#include "server/common/Timestamps.h"
 #include "server/common/Encoding.h"
+#include "server/common/Timestamps.h"
 #include "server/store/Database.h"
 
 namespace vk::server {
