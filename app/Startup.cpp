@@ -13,7 +13,7 @@
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
 #include "app/recruitment/CampaignTexts.h"
-#include "app/recruitment/Invitation.h"
+#include "app/recruitment/InvitationScreen.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/SiteBrowser.h"
 #include "platform/core/RunLoop.h"

@@ -26,7 +26,7 @@
 #include "app/profile/VakoMatchEntry.h"
 #include "app/push/DeviceRegistration.h"
 #include "app/recruitment/CampaignTexts.h"
-#include "app/recruitment/Invitation.h"
+#include "app/recruitment/InvitationScreen.h"
 #include "app/recruitment/RecruitHistory.h"
 #include "app/recruitment/RecruitReminder.h"
 #include "app/service/MatchService.h"
@@ -80,7 +80,7 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_cohortPicker = std::make_unique<CohortPicker>(*this);
     m_schoolPicker = std::make_unique<SchoolPicker>(*this);
     m_campaignTexts = std::make_unique<CampaignTexts>(*this);
-    m_invitation = std::make_unique<Invitation>(*this);
+    m_invitation = std::make_unique<InvitationScreen>(*this);
     m_recruitHistory = std::make_unique<RecruitHistory>(*this);
     m_recruitReminder = std::make_unique<RecruitReminder>(*this);
     m_navigator.drawSelectedTab = [this](Tab tab) { m_mainScreen->selectTab(tab); };

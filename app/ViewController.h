@@ -40,7 +40,7 @@ class CohortPicker;
 class DeviceRegistration;
 class EmailSync;
 class Gallery;
-class Invitation;
+class InvitationScreen;
 class Lifecycle;
 class LocationUpload;
 class MainScreen;
@@ -121,7 +121,7 @@ public:
     [[nodiscard]] CohortPicker &cohortPicker() const { return *m_cohortPicker; }
     [[nodiscard]] SchoolPicker &schoolPicker() const { return *m_schoolPicker; }
     [[nodiscard]] CampaignTexts &campaignTexts() const { return *m_campaignTexts; }
-    [[nodiscard]] Invitation &invitation() const { return *m_invitation; }
+    [[nodiscard]] InvitationScreen &invitation() const { return *m_invitation; }
     [[nodiscard]] RecruitHistory &recruitHistory() const { return *m_recruitHistory; }
     [[nodiscard]] RecruitReminder &recruitReminder() const { return *m_recruitReminder; }
 
@@ -178,7 +178,7 @@ private:
     std::unique_ptr<CohortPicker> m_cohortPicker;
     std::unique_ptr<SchoolPicker> m_schoolPicker;
     std::unique_ptr<CampaignTexts> m_campaignTexts;
-    std::unique_ptr<Invitation> m_invitation;
+    std::unique_ptr<InvitationScreen> m_invitation;
     std::unique_ptr<RecruitHistory> m_recruitHistory;
     std::unique_ptr<RecruitReminder> m_recruitReminder;
 };

@@ -2,7 +2,7 @@
 #include "app/recruitment/CampaignTexts.h"
 
 #include "app/ViewController.h"
-#include "app/recruitment/Invitation.h"
+#include "app/recruitment/InvitationScreen.h"
 #include "app/service/MatchService.h"
 #include "app/shell/Toolkit.h"
 

@@ -4,7 +4,7 @@
 #include "app/ViewController.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
-#include "app/recruitment/Invitation.h"
+#include "app/recruitment/InvitationScreen.h"
 
 #include <algorithm>
 #include <iterator>
@@ -40,7 +40,7 @@ void RecruitReminder::signedIn(SignedInBy by)
         // After the form: the prompt for a member who has not recruited, counted first; the screen opens
         // on the count as it then stands.
         if (!s.hasVervet)
-            m_vc.performAfter(kPromptName, kDelay, [this] { m_vc.invitation().askToVerve(); });
+            m_vc.performAfter(kPromptName, kDelay, [this] { askToVerve(); });
         countSignIn();
         if (isReminderCount(s.verveCounter))
             m_vc.performAfter(kOpenName, kDelay, open);
@@ -56,6 +56,27 @@ void RecruitReminder::signedOut()
 {
     m_vc.cancelPerform(kPromptName);
     m_vc.cancelPerform(kOpenName);
+}
+
+void RecruitReminder::askToVerve()
+{
+    // The prompt is for a member at rest on the main screen: not while the recruitment screen is open.
+    const int counter = m_vc.member().verveCounter;
+    if (m_vc.invitation().isOpen() || !isReminderCount(counter))
+        return;
+    const bool offerLater = counter < 2 || counter == 50;
+    m_vc.showAlert(QStringLiteral("Verve venner"),
+        QStringLiteral("Det ser ikke ut til at du har vervet noen venner ennå. Bruk 1 minutt og vinn fete "
+                       "premier for hver venn som du får vervet."),
+        offerLater ? AlertButton(QStringLiteral("Ikke nå"), [this] { verveLater(); })
+                   : AlertButton(QStringLiteral(" Ikke nå ")),
+        { { QStringLiteral("Start verving"), [this] { m_vc.invitation().startVerving(); } } });
+}
+
+void RecruitReminder::verveLater()
+{
+    m_vc.showAlert(QStringLiteral("Verve venner"),
+        QStringLiteral("Du kan når som helst verve venner fra sidemenyen."), QStringLiteral(" OK "));
 }
 
 } // namespace vk

@@ -1,4 +1,4 @@
-// When the member is reminded to recruit friends: on a signed-in start and after a sign-in, on a few
+// When and how the member is reminded to recruit friends: on a signed-in start and after a sign-in, on a few
 // counts of a counter that runs until the member has recruited someone.
 #pragma once
 
@@ -22,6 +22,11 @@ public:
     // Schedules the prompt and the recruitment screen for this sign-in and counts it.
     void signedIn(SignedInBy by);
     void signedOut();
+
+    // The prompt "Verve venner", on the counts it is shown on, unless the recruitment screen is open.
+    void askToVerve();
+    // The member postponed recruiting: where to find it later.
+    void verveLater();
 
 private:
     void countSignIn();

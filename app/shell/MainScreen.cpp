@@ -10,7 +10,7 @@
 #include "app/model/PreferenceKeys.h"
 #include "app/profile/VakoMatchEntry.h"
 #include "app/push/DeviceRegistration.h"
-#include "app/recruitment/Invitation.h"
+#include "app/recruitment/InvitationScreen.h"
 #include "app/recruitment/RecruitHistory.h"
 #include "app/shell/Palette.h"
 #include "app/shell/SideMenu.h"

@@ -4,7 +4,7 @@
 #include "AppHarness.h"
 #include "app/account/SignOut.h"
 #include "app/model/PreferenceKeys.h"
-#include "app/recruitment/Invitation.h"
+#include "app/recruitment/InvitationScreen.h"
 #include "platform/ui/Button.h"
 
 #include <gtest/gtest.h>

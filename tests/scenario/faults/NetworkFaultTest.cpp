@@ -17,7 +17,7 @@
 #include "app/profile/Gallery.h"
 #include "app/profile/SchoolPicker.h"
 #include "app/profile/VakoMatchEntry.h"
-#include "app/recruitment/Invitation.h"
+#include "app/recruitment/InvitationScreen.h"
 #include "app/recruitment/RecruitHistory.h"
 #include "platform/net/QtPictureCache.h"
 #include "platform/services/DesktopNotifier.h"
@@ -499,7 +499,7 @@ void sendInvitations(Rig &rig)
     AppHarness &app = rig.app();
     openInvitation(rig);
     rig.settle(1);
-    Invitation &flow = app.vc().invitation();
+    InvitationScreen &flow = app.vc().invitation();
     if (const Ref<TableView> &table = flow.contactsTable()) {
         table->scrollToRow({ 0, 0 }, false);
         app.tap(table->visibleCell({ 0, 0 }));

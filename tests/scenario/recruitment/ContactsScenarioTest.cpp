@@ -1,7 +1,7 @@
 // Access to the address book, reading it, the limit alert and the member's own number.
 #include "AppHarness.h"
 #include "app/recruitment/Contacts.h"
-#include "app/recruitment/Invitation.h"
+#include "app/recruitment/InvitationScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 #include "AppHarness.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
-#include "app/recruitment/Invitation.h"
+#include "app/recruitment/InvitationScreen.h"
+#include "app/recruitment/RecruitReminder.h"
 #include "app/shell/BusyOverlay.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -47,7 +48,7 @@ protected:
             { "Anne", "Bakke", { "94444444" } }, { "Per", "", { "95555555" } } });
     }
 
-    Invitation &flow() { return app->vc().invitation(); }
+    InvitationScreen &flow() { return app->vc().invitation(); }
 
     // Opens the flow with the button, grants access and reads the contacts: request 1 is pending.
     void openAndRead()
@@ -278,7 +279,7 @@ TEST_F(InvitationScenario, ThePromptsCancelButton)
         SCOPED_TRACE(c.counter);
         SetUp();
         app->member().verveCounter = c.counter;
-        flow().askToVerve();
+        app->vc().recruitReminder().askToVerve();
         const Ref<AlertView> alert = app->alert(QStringLiteral("Verve venner"));
         EXPECT_EQ(bool(alert), !QByteArray(c.cancel).isEmpty());
         if (alert) {

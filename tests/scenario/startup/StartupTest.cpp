@@ -5,7 +5,8 @@
 #include "app/account/SiteToken.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
-#include "app/recruitment/Invitation.h"
+#include "app/recruitment/InvitationScreen.h"
+#include "app/recruitment/RecruitReminder.h"
 #include "app/shell/MainScreen.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
@@ -232,7 +233,7 @@ TEST(Alerts, AnAnswerActsOnlyWhereItWasAsked)
         AppHarness app;
         app.signInAndAgree();
         app.member().verveCounter = c.counter;
-        app.vc().invitation().askToVerve();
+        app.vc().recruitReminder().askToVerve();
         ASSERT_TRUE(app.pressAlertButton(c.cancel));
         EXPECT_EQ(app.alertTitles().contains(QStringLiteral("Verve venner")), c.followUp);
     }

@@ -1,5 +1,5 @@
-// The invitation flow.
-#include "app/recruitment/Invitation.h"
+// The recruitment screen.
+#include "app/recruitment/InvitationScreen.h"
 
 #include "app/ViewController.h"
 #include "app/model/Persistence.h"
@@ -15,7 +15,6 @@
 #include "platform/animation/Animator.h"
 #include "platform/text/Font.h"
 #include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/BlurView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
@@ -24,7 +23,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -44,16 +42,13 @@ Q_LOGGING_CATEGORY(lcInvitation, "vk.invitation")
 
 constexpr double kBarHeight = 70;
 constexpr double kSlideSeconds = 0.3;
-constexpr int kPromptCounters[] = { 0, 1, 5, 10, 20, 50, 100 };
-
-const QColor kDarkGrey(0x55, 0x55, 0x55);
 
 Ref<TextView> staticText(const QRectF &frame, const QString &text, double size)
 {
     auto view = TextView::create(frame);
     view->setText(text);
     view->setFont(Font::named(QStringLiteral("Lato-Regular"), size));
-    view->setTextColor(kDarkGrey);
+    view->setTextColor(palette::darkGrey());
     view->setTextAlignment(TextAlignment::Center);
     view->setEditable(false);
     view->setBackgroundColor(Qt::transparent);
@@ -73,14 +68,14 @@ Ref<Button> fullWidthButton(
 
 } // namespace
 
-int Invitation::page() const
+int InvitationScreen::page() const
 {
     if (!m_verveScroll || m_vc.screenState().screenWidth <= 0)
         return 0;
     return int(m_verveScroll->contentOffset().x() / m_vc.screenState().screenWidth + 0.5);
 }
 
-void Invitation::startVerving()
+void InvitationScreen::startVerving()
 {
     Session &s = m_vc.session();
     if (!s.isReachable) {
@@ -97,7 +92,7 @@ void Invitation::startVerving()
     m_vc.toolkit().animator().animate(kSlideSeconds, [&](AnimationChanges &c) { c.setY(m_verveView, 0); });
 }
 
-void Invitation::buildScreen()
+void InvitationScreen::buildScreen()
 {
     Toolkit &kit = m_vc.toolkit();
     const double W = m_vc.screenState().screenWidth;
@@ -145,7 +140,7 @@ void Invitation::buildScreen()
     m_vc.view()->addSubview(m_verveView);
 }
 
-void Invitation::buildPage1(const Ref<View> &page)
+void InvitationScreen::buildPage1(const Ref<View> &page)
 {
     Toolkit &kit = m_vc.toolkit();
     const double W = m_vc.screenState().screenWidth;
@@ -177,13 +172,13 @@ void Invitation::buildPage1(const Ref<View> &page)
     auto note = Label::create(QRectF(0, pageH - 78, W, 14),
         QStringLiteral("Disse opplysningen blir ikke lagret av vakonett eller andre"));
     note->setFont(Font::named(QStringLiteral("Lato-Regular"), 9));
-    note->setTextColor(kDarkGrey);
+    note->setTextColor(palette::darkGrey());
     note->setAlignment(TextAlignment::Center);
     page->addSubview(note);
     showCampaignTexts();
 }
 
-void Invitation::buildPage2(const Ref<View> &page)
+void InvitationScreen::buildPage2(const Ref<View> &page)
 {
     Toolkit &kit = m_vc.toolkit();
     const double W = m_vc.screenState().screenWidth;
@@ -202,7 +197,7 @@ void Invitation::buildPage2(const Ref<View> &page)
     page->addSubview(m_analyzeLabel);
 }
 
-void Invitation::showCampaignTexts()
+void InvitationScreen::showCampaignTexts()
 {
     if (!m_verveView)
         return;
@@ -227,26 +222,26 @@ void Invitation::showCampaignTexts()
         m_heartText->setText(texts.screen3TopText);
         fitContactsHeading();
     }
-    if (m_greetingText)
-        m_greetingText->setText(texts.smsMessageText);
+    if (const Ref<TextView> &greeting = m_message.greetingText())
+        greeting->setText(texts.smsMessageText);
 }
 
-void Invitation::showPage(int page)
+void InvitationScreen::showPage(int page)
 {
     m_verveScroll->setContentOffset(QPointF(page * m_vc.screenState().screenWidth, 0), true);
 }
 
-void Invitation::askForContactsPermission(Button *sender)
+void InvitationScreen::askForContactsPermission(Button *sender)
 {
     if (sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
     m_contacts.askForContactsPermission([this, flow = std::weak_ptr<bool>(m_flow)] {
         if (isOpen(flow))
-            gotoVerveStep5();
+            showAnalysisPage();
     });
 }
 
-void Invitation::gotoVerveStep5()
+void InvitationScreen::showAnalysisPage()
 {
     m_vc.performAfter(QStringLiteral("getPhoneNos"), 0.5, [this, flow = std::weak_ptr<bool>(m_flow)] {
         if (isOpen(flow))
@@ -255,7 +250,7 @@ void Invitation::gotoVerveStep5()
     showPage(1);
 }
 
-void Invitation::getPhoneNos()
+void InvitationScreen::getPhoneNos()
 {
     switch (m_contacts.getPhoneNos()) {
     case Contacts::Reading::Unreadable:
@@ -284,13 +279,13 @@ void Invitation::getPhoneNos()
         });
 }
 
-bool Invitation::isSuccess(const QString &answer)
+bool InvitationScreen::isSuccess(const QString &answer)
 {
     const qsizetype at = answer.toUpper().indexOf(QStringLiteral("SUCCESS"));
     return at >= 0 && at < 1000;
 }
 
-void Invitation::numbersSuccess(const HttpResponse &response)
+void InvitationScreen::numbersSuccess(const HttpResponse &response)
 {
     const QJsonValue data = QJsonDocument::fromJson(response.body).object().value(QStringLiteral("data"));
     if (!data.isString()) {
@@ -300,10 +295,10 @@ void Invitation::numbersSuccess(const HttpResponse &response)
         return;
     }
     m_contacts.list().narrowTo(data.toString().split(u','));
-    gotoVerveStep6();
+    showContactsPage();
 }
 
-void Invitation::numbersFailed()
+void InvitationScreen::numbersFailed()
 {
     closeVerveView(nullptr);
     m_vc.showAlert(QStringLiteral("Noe gikk galt"),
@@ -311,7 +306,7 @@ void Invitation::numbersFailed()
         QStringLiteral("OK"));
 }
 
-void Invitation::gotoVerveStep6()
+void InvitationScreen::showContactsPage()
 {
     Toolkit &kit = m_vc.toolkit();
     const double W = m_vc.screenState().screenWidth;
@@ -346,7 +341,7 @@ void Invitation::gotoVerveStep6()
     showPage(2);
 }
 
-void Invitation::buildContactsTable(double)
+void InvitationScreen::buildContactsTable(double)
 {
     TableView &table = *m_contactsTable;
     const ContactList &list = m_contacts.list();
@@ -371,7 +366,7 @@ void Invitation::buildContactsTable(double)
         auto name = Label::create(
             QRectF(60, 20, W - 120, 16), QStringLiteral("%1 %2").arg(person.firstName, person.lastName));
         name->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 14));
-        name->setTextColor(kDarkGrey);
+        name->setTextColor(palette::darkGrey());
         cell->contentView()->addSubview(name);
         auto mobile
             = Label::create(QRectF(60, 35, W - 120, 14), QStringLiteral("mobil: %1").arg(person.phoneNo));
@@ -393,7 +388,7 @@ void Invitation::buildContactsTable(double)
     };
 }
 
-void Invitation::fitContactsHeading()
+void InvitationScreen::fitContactsHeading()
 {
     if (!m_heartText || !m_contactsTable)
         return;
@@ -406,15 +401,15 @@ void Invitation::fitContactsHeading()
     m_contactsTable->setFrame(QRectF(0, height, m_contactsTable->frame().width(), bottom - height));
 }
 
-void Invitation::updateNumberOfSelected()
+void InvitationScreen::updateNumberOfSelected()
 {
     if (m_titleLabel)
         m_titleLabel->setText(m_contacts.list().title());
 }
 
-void Invitation::startCompleteVerving()
+void InvitationScreen::startCompleteVerving()
 {
-    if (!m_verveView || m_confirmView)
+    if (!m_verveView || m_message.isOpen())
         return;
     if (m_contacts.list().checkedCount() == 0) {
         m_vc.showAlert(QStringLiteral("Ingen venner valgt"),
@@ -422,143 +417,11 @@ void Invitation::startCompleteVerving()
             QStringLiteral("OK"));
         return;
     }
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
-    m_blurEffectView = BlurView::create(BlurView::Style::Dark, QRectF(0, 0, W, H));
-    m_blurEffectView->setName(QStringLiteral("blurEffectView"));
-    m_blurEffectView->setAlpha(0);
-    // Centred: 10 points from each side.
-    m_confirmView = View::create(QRectF(10, 70, W - 20, 200));
-    m_confirmView->setName(QStringLiteral("confirmView"));
-    m_confirmView->setBackgroundColor(Qt::white);
-    m_confirmView->setAlpha(0);
-    const double panelW = W - 20;
-
-    m_greetingTitle = Label::create(QRectF(0, 0, panelW, 40));
-    m_greetingTitle->setName(QStringLiteral("greetingTitleLabel"));
-    m_greetingTitle->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 16));
-    m_greetingTitle->setTextColor(kDarkGrey);
-    m_greetingTitle->setAlignment(TextAlignment::Center);
-    m_confirmView->addSubview(m_greetingTitle);
-    m_greetingText = TextView::create(QRectF(10, 40, panelW - 20, 85));
-    m_greetingText->setName(QStringLiteral("greetingText"));
-    m_greetingText->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("f6f6f6")));
-    m_greetingText->setTextColor(kDarkGrey);
-    m_greetingText->setFont(Font::named(QStringLiteral("Lato-Regular"), 14));
-    m_greetingText->setTextAlignment(TextAlignment::Left);
-    m_greetingText->setText(m_vc.campaignTexts().chosen().smsMessageText);
-    m_greetingText->onTextChanged = [this] { updateGreetingCounter(); };
-    m_confirmView->addSubview(m_greetingText);
-
-    const double buttonW = panelW / 2 - 15;
-    const struct
-    {
-        const char *title;
-        const char *name;
-        QColor fill;
-        QColor titleColour; // white on the light grey would not read
-        double x;
-        void (Invitation::*action)();
-    } buttons[] = {
-        { "Tilbake", "tilbakeButton", palette::unchosenFill(), palette::unchosenTitle(), 10,
-            &Invitation::cancelCompleteVerving },
-        { "Fullfør", "fullforButton", palette::buttonBlue(), Qt::white, panelW - buttonW - 10,
-            &Invitation::completeVerving },
-    };
-    for (const auto &entry : buttons) {
-        auto button = Button::create(QRectF(entry.x, 135, buttonW, 50));
-        button->setName(QString::fromLatin1(entry.name));
-        button->setTitle(QString::fromUtf8(entry.title));
-        button->setBackgroundColor(entry.fill);
-        button->setTitleColor(entry.titleColour);
-        button->setTitleFont(Font::named(QStringLiteral("Ubuntu-Light"), 15));
-        button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
-        button->addTarget(
-            ControlEvent::TouchUpInside, [this, action = entry.action](Control &) { (this->*action)(); });
-        m_confirmView->addSubview(button);
-    }
-    m_vc.view()->addSubview(m_blurEffectView);
-    m_vc.view()->addSubview(m_confirmView);
-    updateGreetingCounter();
-    m_greetingText->becomeFirstResponder();
-    m_vc.toolkit().animator().animate(
-        kSlideSeconds,
-        [&](AnimationChanges &c) {
-            c.setAlpha(m_blurEffectView, 1);
-            c.setAlpha(m_confirmView, 1);
-        },
-        {}, Curve::EaseInOut, 0.3);
+    m_message.open([this](const QString &message) { sendInvitations(message); });
 }
 
-void Invitation::updateGreetingCounter()
+void InvitationScreen::sendInvitations(const QString &message)
 {
-    if (m_greetingTitle && m_greetingText)
-        m_greetingTitle->setText(
-            QStringLiteral("Din melding (%1)").arg(kMaxMessageLength - m_greetingText->text().size()));
-}
-
-void Invitation::cancelCompleteVerving()
-{
-    if (!m_confirmView)
-        return;
-    if (m_greetingText)
-        m_greetingText->resignFirstResponder();
-    const Ref<View> blur = m_blurEffectView;
-    const Ref<View> panel = m_confirmView;
-    m_blurEffectView.reset();
-    m_confirmView.reset();
-    m_greetingText.reset();
-    m_greetingTitle.reset();
-    m_vc.toolkit().animator().animate(kSlideSeconds, [&](AnimationChanges &c) {
-        c.setAlpha(blur, 0);
-        c.setAlpha(panel, 0);
-    });
-    m_vc.performAfter(QStringLiteral("clearCompleteVervingView"), 0.31, [blur, panel] {
-        blur->removeFromSuperview();
-        panel->removeFromSuperview();
-    });
-}
-
-void Invitation::clearCompleteVervingView()
-{
-    cancelCompleteVerving();
-}
-
-QString Invitation::unsendableCharacters(const QString &message)
-{
-    QString found;
-    QSet<uint> seen;
-    for (const uint code : message.toUcs4()) {
-        if (code <= 0xFF || seen.contains(code))
-            continue;
-        seen.insert(code);
-        if (!found.isEmpty())
-            found += QStringLiteral(" ");
-        found += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
-    }
-    return found;
-}
-
-void Invitation::completeVerving()
-{
-    if (!m_greetingText)
-        return;
-    const QString message = m_greetingText->text();
-    if (message.size() > kMaxMessageLength) {
-        m_vc.showAlert(QStringLiteral("For lang melding"),
-            QStringLiteral("Meldingen du prøver å sende er for lang - maks 160 tegn"), QStringLiteral("OK"));
-        return;
-    }
-    // An SMS goes out in ISO-8859-1: what it cannot hold is pointed out, not sent altered.
-    if (const QString bad = unsendableCharacters(message); !bad.isEmpty()) {
-        m_vc.showAlert(QStringLiteral("Tegn som ikke kan sendes"),
-            QStringLiteral("Disse tegnene kan ikke sendes på SMS: %1\nFjern dem fra meldingen og prøv igjen.")
-                .arg(bad),
-            QStringLiteral("OK"));
-        return;
-    }
-    clearCompleteVervingView();
     const QString numbers = PhoneNumbers::numberList(m_contacts.list().checkedPeople());
     if (!m_contacts.checkOwnNumber()) {
         closeVerveView(nullptr);
@@ -581,7 +444,7 @@ void Invitation::completeVerving()
     m_vc.busyOverlay().showBigAI(QStringLiteral("Sender verveinfo"));
 }
 
-void Invitation::sendRecruitmentDone(bool success, const QString &answer)
+void InvitationScreen::sendRecruitmentDone(bool success, const QString &answer)
 {
     m_vc.busyOverlay().hideBigAI();
     closeVerveView(nullptr);
@@ -600,7 +463,7 @@ void Invitation::sendRecruitmentDone(bool success, const QString &answer)
     }
 }
 
-void Invitation::closeVerveView(Button *sender)
+void InvitationScreen::closeVerveView(Button *sender)
 {
     m_vc.campaignTexts().getRecTexts();
     m_vc.navigator().storeLastSection(m_vc.navigator().section());
@@ -608,8 +471,8 @@ void Invitation::closeVerveView(Button *sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
     if (!m_verveView)
         return;
-    if (m_confirmView)
-        cancelCompleteVerving();
+    if (m_message.isOpen())
+        m_message.cancelCompleteVerving();
     const Ref<View> view = m_verveView;
     m_flow.reset(); // answers still on their way find the flow closed
     m_vc.toolkit().animator().animate(
@@ -620,7 +483,7 @@ void Invitation::closeVerveView(Button *sender)
     });
 }
 
-void Invitation::clearVerveView()
+void InvitationScreen::clearVerveView()
 {
     if (!m_verveView)
         return;
@@ -638,28 +501,7 @@ void Invitation::clearVerveView()
     m_contactsTable.reset();
 }
 
-void Invitation::askToVerve()
-{
-    // The prompt is for a member at rest on the main screen: not while the recruitment screen is open.
-    const int counter = m_vc.member().verveCounter;
-    if (m_verveView || std::ranges::find(kPromptCounters, counter) == std::end(kPromptCounters))
-        return;
-    const bool offerLater = counter < 2 || counter == 50;
-    m_vc.showAlert(QStringLiteral("Verve venner"),
-        QStringLiteral("Det ser ikke ut til at du har vervet noen venner ennå. Bruk 1 minutt og vinn fete "
-                       "premier for hver venn som du får vervet."),
-        offerLater ? AlertButton(QStringLiteral("Ikke nå"), [this] { verveLater(); })
-                   : AlertButton(QStringLiteral(" Ikke nå ")),
-        { { QStringLiteral("Start verving"), [this] { startVerving(); } } });
-}
-
-void Invitation::verveLater()
-{
-    m_vc.showAlert(QStringLiteral("Verve venner"),
-        QStringLiteral("Du kan når som helst verve venner fra sidemenyen."), QStringLiteral(" OK "));
-}
-
-void Invitation::doStartVerving()
+void InvitationScreen::doStartVerving()
 {
     // The button opens the screen from any section, and the section stays what it was.
     Navigator &nav = m_vc.navigator();

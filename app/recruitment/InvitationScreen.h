@@ -1,8 +1,9 @@
-// The invitation flow: the reminder, the recruitment screen with its three pages (introduction, analysis,
-// contacts), the message panel, and sending the invitations through the match service.
+// The recruitment screen: its three pages (introduction, analysis of the contacts, choosing contacts), the
+// message panel over it, and sending the invitations through the match service.
 #pragma once
 
 #include "app/recruitment/Contacts.h"
+#include "app/recruitment/InvitationMessage.h"
 #include "platform/ui/Geometry.h"
 
 #include <QString>
@@ -20,14 +21,13 @@ class TextView;
 class View;
 class ViewController;
 
-class Invitation final
+class InvitationScreen final
 {
 public:
-    static constexpr int kMaxMessageLength = 160;
-
-    explicit Invitation(ViewController &vc)
+    explicit InvitationScreen(ViewController &vc)
         : m_vc(vc)
         , m_contacts(vc)
+        , m_message(vc)
     {
     }
 
@@ -36,10 +36,6 @@ public:
 
     // Opens the recruitment screen (only at "home", signed in, online, and once).
     void startVerving();
-    // Shows the recruitment reminder.
-    void askToVerve();
-    // The member postponed recruiting.
-    void verveLater();
     // The recruitment button of the main screen: opens the flow from any section.
     void doStartVerving();
     // Puts the campaign's chosen texts and picture on the flow's pages while they exist.
@@ -47,13 +43,9 @@ public:
 
     // The flow's steps, as the member's buttons trigger them.
     void askForContactsPermission(Button *sender);
+    // "Neste" on the contacts page: the message panel, once a contact is chosen.
     void startCompleteVerving();
-    void cancelCompleteVerving();
-    void completeVerving();
     void closeVerveView(Button *sender);
-
-    // The characters of a message that an SMS in ISO-8859-1 cannot hold, each once, in order.
-    [[nodiscard]] static QString unsendableCharacters(const QString &message);
     // The service's answer to the invitations: "SUCCESS" in any letter case, starting in the first 1000
     // characters.
     [[nodiscard]] static bool isSuccess(const QString &answer);
@@ -62,8 +54,9 @@ public:
     [[nodiscard]] const Ref<View> &verveView() const { return m_verveView; }
     [[nodiscard]] const Ref<Label> &verveTitleLabel() const { return m_titleLabel; }
     [[nodiscard]] const Ref<TableView> &contactsTable() const { return m_contactsTable; }
-    [[nodiscard]] const Ref<TextView> &greetingText() const { return m_greetingText; }
-    [[nodiscard]] const Ref<Label> &greetingTitleLabel() const { return m_greetingTitle; }
+    [[nodiscard]] bool isOpen() const { return bool(m_verveView); }
+    [[nodiscard]] const Ref<TextView> &greetingText() const { return m_message.greetingText(); }
+    [[nodiscard]] const Ref<Label> &greetingTitleLabel() const { return m_message.greetingTitleLabel(); }
     // The page shown: 0, 1 or 2.
     [[nodiscard]] int page() const;
 
@@ -71,16 +64,17 @@ private:
     void buildScreen();
     void buildPage1(const Ref<View> &page);
     void buildPage2(const Ref<View> &page);
-    void gotoVerveStep5();
+    // The analysis page: the contacts' numbers go to the service, which answers which are not members.
+    void showAnalysisPage();
     void getPhoneNos();
     void numbersSuccess(const HttpResponse &response);
     void numbersFailed();
-    void gotoVerveStep6();
+    // The contacts page: the numbers the service kept, to choose from.
+    void showContactsPage();
     void buildContactsTable(double top);
     void updateNumberOfSelected();
     void fitContactsHeading();
-    void updateGreetingCounter();
-    void clearCompleteVervingView();
+    void sendInvitations(const QString &message);
     void sendRecruitmentDone(bool success, const QString &answer);
     void clearVerveView();
     void showPage(int page);
@@ -91,6 +85,7 @@ private:
 
     ViewController &m_vc;
     Contacts m_contacts;
+    InvitationMessage m_message;
     Ref<View> m_verveView;
     Ref<ScrollView> m_verveScroll;
     Ref<Label> m_titleLabel;
@@ -101,10 +96,6 @@ private:
     Ref<TextView> m_analyzeLabel;
     Ref<TextView> m_heartText;
     Ref<TableView> m_contactsTable;
-    Ref<View> m_blurEffectView;
-    Ref<View> m_confirmView;
-    Ref<TextView> m_greetingText;
-    Ref<Label> m_greetingTitle;
     // One per opened flow: answers that arrive after it was closed find it expired.
     std::shared_ptr<bool> m_flow;
 };

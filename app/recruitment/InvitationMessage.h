@@ -1,0 +1,52 @@
+// The invitation's message panel: the campaign's SMS text to edit, its remaining length, "Tilbake" and
+// "Fullfør" — which checks that the text fits one SMS before the invitations go.
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <QString>
+#include <functional>
+
+namespace vk {
+
+class Label;
+class TextView;
+class View;
+class ViewController;
+
+class InvitationMessage final
+{
+public:
+    static constexpr int kMaxMessageLength = 160;
+
+    explicit InvitationMessage(ViewController &vc)
+        : m_vc(vc)
+    {
+    }
+
+    // Shows the panel over the recruitment screen; "Fullfør" closes it and hands the message to `send`.
+    void open(std::function<void(const QString &message)> send);
+    // "Tilbake": the panel fades away and the message is dropped.
+    void cancelCompleteVerving();
+    // "Fullfør": a message over the length or with characters an SMS cannot hold stays to be mended.
+    void completeVerving();
+    [[nodiscard]] bool isOpen() const { return bool(m_confirmView); }
+
+    // The characters of a message that an SMS in ISO-8859-1 cannot hold, each once, in order.
+    [[nodiscard]] static QString unsendableCharacters(const QString &message);
+
+    [[nodiscard]] const Ref<TextView> &greetingText() const { return m_greetingText; }
+    [[nodiscard]] const Ref<Label> &greetingTitleLabel() const { return m_greetingTitle; }
+
+private:
+    void updateGreetingCounter();
+
+    ViewController &m_vc;
+    std::function<void(const QString &)> m_send;
+    Ref<View> m_blurEffectView;
+    Ref<View> m_confirmView;
+    Ref<TextView> m_greetingText;
+    Ref<Label> m_greetingTitle;
+};
+
+} // namespace vk
