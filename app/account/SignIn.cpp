@@ -11,6 +11,7 @@
 #include "app/service/FieldLimits.h"
 #include "app/service/JsonFields.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/Palette.h"
 #include "app/shell/SiteBrowser.h"
@@ -34,19 +35,6 @@ Q_LOGGING_CATEGORY(lcSignIn, "vk.signin")
 
 namespace vk {
 
-namespace {
-const QColor kDarkGrey(0x55, 0x55, 0x55);
-
-Font lato(double size)
-{
-    return Font::named(QStringLiteral("Lato-Regular"), size);
-}
-Font latoBold(double size)
-{
-    return Font::named(QStringLiteral("Lato-Bold"), size);
-}
-} // namespace
-
 void SignIn::setUpMainScreen()
 {
     ScreenState &s = m_vc.screenState();
@@ -68,8 +56,8 @@ void SignIn::setUpMainScreen()
     auto text = TextView::create(QRectF((W - 300) / 2, logo->frame().bottom(), 300, 150));
     text->setName(QStringLiteral("welcomeText"));
     text->setBackgroundColor(Qt::transparent);
-    text->setTextColor(kDarkGrey);
-    text->setFont(lato(16));
+    text->setTextColor(palette::darkGrey());
+    text->setFont(fonts::latoRegular(16));
     text->setTextAlignment(TextAlignment::Center);
     text->setEditable(false);
     text->setUserInteractionEnabled(false);
@@ -84,7 +72,7 @@ void SignIn::setUpMainScreen()
     signInButton->setBackgroundImage(kit.image(QStringLiteral("fullengthbuttonback.png")));
     signInButton->setTitle(QStringLiteral("Logg inn med din Vakonett-konto"));
     signInButton->setTitleColor(Qt::white);
-    signInButton->setTitleFont(latoBold(16));
+    signInButton->setTitleFont(fonts::latoBold(16));
     const Image userIcon = kit.image(QStringLiteral("usericon.png"));
     auto icon = ImageView::create(userIcon, QRectF(QPointF(10, 18), userIcon.size() / 3.5));
     signInButton->addSubview(icon);
@@ -96,8 +84,8 @@ void SignIn::setUpMainScreen()
         auto button = Button::create(QRectF(10, y, W - 20, 30));
         button->setName(name);
         button->setTitle(title);
-        button->setTitleColor(kDarkGrey);
-        button->setTitleFont(latoBold(13));
+        button->setTitleColor(palette::darkGrey());
+        button->setTitleFont(fonts::latoBold(13));
         button->setAlpha(0.65);
         m_loginBack->addSubview(button);
         return button;
@@ -116,7 +104,7 @@ Ref<TextField> SignIn::makeField(double y, const QString &placeholder, const QSt
     const double W = m_vc.screenState().screenWidth;
     auto field = TextField::create(QRectF(10, y, W - 20, 40));
     field->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("E9E9E9")));
-    field->setFont(lato(13));
+    field->setFont(fonts::latoRegular(13));
     field->setTextColor(Qt::black);
     field->setPlaceholder(placeholder);
     field->setAutocapitalization(Autocapitalization::None);
@@ -214,7 +202,7 @@ void SignIn::buildLoginButtons()
     m_loginButton->setBackgroundImage(kit.image(QStringLiteral("fullengthbuttonback.png")));
     m_loginButton->setTitle(QStringLiteral("Logg inn"));
     m_loginButton->setTitleColor(Qt::white);
-    m_loginButton->setTitleFont(latoBold(13));
+    m_loginButton->setTitleFont(fonts::latoBold(13));
     const Image userIcon = kit.image(QStringLiteral("usericon.png"));
     m_loginButton->addSubview(ImageView::create(userIcon, QRectF(QPointF(10, 18), userIcon.size() / 3.5)));
     m_loginButton->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
@@ -227,7 +215,7 @@ void SignIn::buildLoginButtons()
     closeButton->setTitle(QStringLiteral("Lukk"));
     closeButton->setCancel(true);
     closeButton->setTitleColor(Qt::white);
-    closeButton->setTitleFont(latoBold(13));
+    closeButton->setTitleFont(fonts::latoBold(13));
     closeButton->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
     closeButton->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { closeLoginView(&b); });
     m_loginView->addSubview(closeButton);
@@ -236,7 +224,7 @@ void SignIn::buildLoginButtons()
     m_forgotPasswordButton->setName(QStringLiteral("forgotPasswordButton"));
     m_forgotPasswordButton->setTitle(QStringLiteral("Glemt passord? Trykk her"));
     m_forgotPasswordButton->setTitleColor(palette::captionGrey());
-    m_forgotPasswordButton->setTitleFont(Font::named(QStringLiteral("HelveticaNeue-Light"), 13));
+    m_forgotPasswordButton->setTitleFont(fonts::helveticaLight(13));
     m_forgotPasswordButton->addTarget(
         ControlEvent::TouchUpInside, [this](Control &b) { startForgotPassword(&b); });
     m_loginView->addSubview(m_forgotPasswordButton);

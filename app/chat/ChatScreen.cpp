@@ -9,6 +9,7 @@
 #include "app/chat/PartnerProfile.h"
 #include "app/matching/MatchScreen.h"
 #include "app/model/Persistence.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -33,8 +34,8 @@ constexpr double kTopBar = 70;
 constexpr double kInputRow = 56;
 constexpr double kMinimumBubble = 40;
 const QString kClearName = QStringLiteral("clearChatView");
-const Font kBubbleFont = Font::named(QStringLiteral("HelveticaNeue-Light"), 14);
-const Font kTitleFont = Font::named(QStringLiteral("Lato-Regular"), 18);
+const Font kBubbleFont = fonts::helveticaLight(14);
+const Font kTitleFont = fonts::latoRegular(18);
 } // namespace
 
 ChatScreen::ChatScreen(ViewController &vc)
@@ -201,7 +202,7 @@ void ChatScreen::buildInputRow()
     m_sendChatMessageButton = Button::create(QRectF(s.screenWidth - 70, s.screenHeight + 8, 60, 40));
     m_sendChatMessageButton->setName(QStringLiteral("sendChatMessageButton"));
     m_sendChatMessageButton->setTitle(QStringLiteral("Send"));
-    m_sendChatMessageButton->setTitleFont(Font::named(QStringLiteral("Lato-Bold"), 16));
+    m_sendChatMessageButton->setTitleFont(fonts::latoBold(16));
     // The darker green: 42C476 on the light grey row was 2.0:1, short of 3:1 even for this bold title.
     m_sendChatMessageButton->setTitleColor(palette::buttonGreen());
     m_sendChatMessageButton->setTitleColor(
@@ -235,7 +236,7 @@ void ChatScreen::setUpChatView(const QRectF &keyboardFrame)
     m_chatMessageText->setBorder(0.5, Qt::lightGray);
     m_chatMessageText->setPlaceholder(QStringLiteral("melding"));
     m_chatMessageText->setBackgroundColor(Qt::white);
-    m_chatMessageText->setFont(Font::named(QStringLiteral("HelveticaNeue-Light"), 14));
+    m_chatMessageText->setFont(fonts::helveticaLight(14));
     m_chatMessageText->setTextColor(palette::darkGrey());
     m_chatMessageText->setLeftView(View::create(QRectF(0, 0, 5, 40)));
     m_sendChatMessageButton->setFrame(QRectF(W - 70, bottom + 8, 60, 40));
@@ -265,7 +266,7 @@ void ChatScreen::populateMessages()
             auto resend = Button::create(QRectF(8, y - 4, width, 20));
             resend->setName(QStringLiteral("resendMessageButton"));
             const QString title = QStringLiteral("Ikke sendt. Trykk for å sende på nytt.");
-            const Font font = Font::named(QStringLiteral("HelveticaNeue-Light"), 12);
+            const Font font = fonts::helveticaLight(12);
             resend->setTitle(title);
             resend->setTitleFont(font);
             resend->setTitleColor(palette::warningRed());
@@ -274,7 +275,7 @@ void ChatScreen::populateMessages()
             const double textWidth = std::ceil(FontBook::measure(title, font, 0, 1).width());
             auto icon = Label::create(QRectF(width - textWidth - 20, 2, 16, 16), QStringLiteral("!"));
             icon->setName(QStringLiteral("resendMessageIcon"));
-            icon->setFont(Font::named(QStringLiteral("HelveticaNeue-Bold"), 12));
+            icon->setFont(fonts::helveticaBold(12));
             icon->setTextColor(Qt::white);
             icon->setAlignment(TextAlignment::Center);
             icon->setBackgroundColor(palette::warningRed());

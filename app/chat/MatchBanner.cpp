@@ -4,6 +4,7 @@
 #include "app/ViewController.h"
 #include "app/chat/MatchList.h"
 #include "app/chat/MatchPicture.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -61,7 +62,7 @@ void MatchBanner::notifyOfNewMatches()
     auto label = Label::create(
         QRectF(50, 20, W - 65, 40), QStringLiteral("Du og %1 er en match!").arg(match.displayName));
     label->setName(QStringLiteral("newMatchLabel"));
-    label->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 14));
+    label->setFont(fonts::ubuntuLight(14));
     label->setTextColor(palette::darkGrey());
     label->setAlignment(TextAlignment::Left);
     m_newMatchesView->addSubview(label);

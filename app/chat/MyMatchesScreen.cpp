@@ -6,6 +6,7 @@
 #include "app/chat/MatchList.h"
 #include "app/chat/MatchPicture.h"
 #include "app/profile/OwnProfile.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -67,7 +68,7 @@ void MyMatchesScreen::gotoMyMatches()
     auto empty = Label::create(
         QRectF(0, s.screenHeight / 2 - 20, s.screenWidth, 40), QStringLiteral("Du har ingen matcher ennå"));
     empty->setName(QStringLiteral("noMatchesLabel"));
-    empty->setFont(Font::named(QStringLiteral("Lato-Regular"), 14));
+    empty->setFont(fonts::latoRegular(14));
     empty->setTextColor(Qt::darkGray);
     empty->setAlignment(TextAlignment::Center);
     m_myMatchesView->addSubview(empty);
@@ -168,7 +169,7 @@ Ref<Button> MyMatchesScreen::makeCell(int index, const QRectF &frame)
 
     auto name = Label::create(QRectF(0, 78, 80, 20), match.displayName);
     name->setName(QStringLiteral("matchCellName"));
-    name->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 11));
+    name->setFont(fonts::ubuntuLight(11));
     name->setTextColor(palette::darkGrey());
     name->setAlignment(TextAlignment::Center);
     cell->addSubview(name);

@@ -8,6 +8,7 @@
 #include "app/profile/MatchProfileAnswer.h"
 #include "app/profile/ProfileLooks.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -28,7 +29,7 @@ namespace {
 Ref<Label> shadowedLabel(const QRectF &frame, const QString &text, double size, double radius)
 {
     auto label = Label::create(frame, text);
-    label->setFont(Font::named(QStringLiteral("Ubuntu-Light"), size));
+    label->setFont(fonts::ubuntuLight(size));
     label->setTextColor(Qt::black);
     label->setAlignment(TextAlignment::Center);
     View::Shadow shadow;

@@ -11,6 +11,7 @@
 #include "app/matching/Verdicts.h"
 #include "app/profile/OwnProfile.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -148,7 +149,7 @@ void CandidateCards::buildHeartView()
     bar->setUserInteractionEnabled(true);
     m_rmTitleLabel = Label::create(QRectF(0, 15, W, 30), QStringLiteral("VakoMatch"));
     m_rmTitleLabel->setName(QStringLiteral("rmTitleLabel"));
-    m_rmTitleLabel->setFont(Font::named(QStringLiteral("Lato-Regular"), 18));
+    m_rmTitleLabel->setFont(fonts::latoRegular(18));
     m_rmTitleLabel->setTextColor(Qt::white);
     m_rmTitleLabel->setAlignment(TextAlignment::Center);
     bar->addSubview(m_rmTitleLabel);
@@ -157,7 +158,7 @@ void CandidateCards::buildHeartView()
     m_reportButton1->setName(QStringLiteral("reportButton1"));
     m_reportButton1->setTitle(QStringLiteral("Støtende innhold? Trykk her"));
     m_reportButton1->setTitleColor(Qt::white);
-    m_reportButton1->setTitleFont(Font::named(QStringLiteral("Ubuntu-Light"), 10));
+    m_reportButton1->setTitleFont(fonts::ubuntuLight(10));
     m_reportButton1->addTarget(
         ControlEvent::TouchUpInside, [this](Control &) { m_vc.candidateReport().startReportUser(); });
     bar->addSubview(m_reportButton1);
@@ -219,7 +220,7 @@ Card CandidateCards::buildCard(int number)
 
     card.name = Label::create(l.name);
     card.name->setName(QStringLiteral("nameLabel%1").arg(n));
-    card.name->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 18));
+    card.name->setFont(fonts::ubuntuLight(18));
     card.name->setTextColor(Qt::black);
     card.name->setAlignment(TextAlignment::Center);
     setShadow(card.name, 0.5);
@@ -227,7 +228,7 @@ Card CandidateCards::buildCard(int number)
 
     card.details = Label::create(l.details);
     card.details->setName(QStringLiteral("detailsLabel%1").arg(n));
-    card.details->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 12));
+    card.details->setFont(fonts::ubuntuLight(12));
     card.details->setTextColor(Qt::black);
     card.details->setAlignment(TextAlignment::Center);
     setShadow(card.details, 1.0);

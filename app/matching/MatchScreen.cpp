@@ -7,6 +7,7 @@
 #include "app/matching/CandidateSearch.h"
 #include "app/push/DeviceRegistration.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -27,7 +28,7 @@ Ref<Button> wideButton(Toolkit &kit, const QRectF &frame, const QString &title, 
     auto button = Button::create(frame);
     button->setTitle(title);
     button->setTitleColor(Qt::white);
-    button->setTitleFont(Font::named(QStringLiteral("Lato-Regular"), 15));
+    button->setTitleFont(fonts::latoRegular(15));
     button->setBackgroundImage(kit.image(background));
     return button;
 }
@@ -91,14 +92,14 @@ void MatchScreen::showMatchScreen(const VSUser &c)
     auto title = Label::create(QRectF(0, 93 + frame->frame().height(), W, 30),
         QStringLiteral("Du og %1 er en match!").arg(c.displayName));
     title->setName(QStringLiteral("matchTitle"));
-    title->setFont(Font::named(QStringLiteral("Lato-Regular"), 18));
+    title->setFont(fonts::latoRegular(18));
     title->setTextColor(palette::darkGrey());
     title->setAlignment(TextAlignment::Center);
     m_matchView->addSubview(title);
 
     auto text = Label::create(QRectF(W / 4, title->frame().bottom() + 5, W / 2, 80),
         QStringLiteral("Det betyr at dere kan sende hverandre meldinger"));
-    text->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 14));
+    text->setFont(fonts::ubuntuLight(14));
     text->setTextColor(palette::darkGrey());
     text->setAlignment(TextAlignment::Center);
     text->setNumberOfLines(0);

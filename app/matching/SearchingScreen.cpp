@@ -6,6 +6,7 @@
 #include "app/matching/CandidateSearch.h"
 #include "app/profile/OwnProfile.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -50,7 +51,7 @@ void SearchingScreen::show()
     auto text = Label::create(
         QRectF(0, top + frameSize.height() + 20, W, 20), QStringLiteral("Søker etter matcher"));
     text->setName(QStringLiteral("searchingLabel"));
-    text->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 14));
+    text->setFont(fonts::ubuntuLight(14));
     text->setTextColor(palette::darkGrey());
     text->setAlignment(TextAlignment::Center);
     m_loadingView->addSubview(text);

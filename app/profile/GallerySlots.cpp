@@ -3,6 +3,7 @@
 
 #include "app/ViewController.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -80,7 +81,7 @@ void GallerySlots::build(View &step2, double top, std::function<void(Button &)> 
         caption->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("E4E4E4")));
         caption->setTitle(kEmptyCaption);
         caption->setTitleColor(palette::darkGrey());
-        caption->setTitleFont(Font::named(QStringLiteral("Lato-Regular"), 11));
+        caption->setTitleFont(fonts::latoRegular(11));
         area->addSubview(caption);
         m_gallSubButtons[i] = caption;
     }

@@ -11,6 +11,7 @@
 #include "app/profile/VakoMatchEntry.h"
 #include "app/recruitment/CampaignTexts.h"
 #include "app/service/PercentEncoding.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -38,7 +39,7 @@ QColor fieldBorder()
 
 Font helveticaLight()
 {
-    return Font::named(QStringLiteral("HelveticaNeue-Light"), 14);
+    return fonts::helveticaLight(14);
 }
 } // namespace
 
@@ -112,7 +113,7 @@ Ref<TextField> InfoStep::makeField(const QRectF &frame, const QString &placehold
 void InfoStep::buildTexts(double W)
 {
     const MyUser &user = m_vc.member().myUser;
-    auto title = looks::centredLabel(QStringLiteral("Kort beskrivelse"), 5, W, looks::ubuntuLight(18));
+    auto title = looks::centredLabel(QStringLiteral("Kort beskrivelse"), 5, W, fonts::ubuntuLight(18));
     m_scroll->addSubview(title);
 
     m_setupInfoTextView = TextView::create(QRectF(10, title->frame().bottom() + 10, W - 20, 80));
@@ -124,7 +125,7 @@ void InfoStep::buildTexts(double W)
     m_setupInfoTextView->setReturnKeyType(ReturnKeyType::Done);
     const bool hasInfo = user.infoText.size() > 5;
     m_setupInfoTextView->setText(hasInfo ? user.infoText : placeholder);
-    m_setupInfoTextView->setTextColor(hasInfo ? looks::darkGrey() : looks::lightGrey());
+    m_setupInfoTextView->setTextColor(hasInfo ? palette::darkGrey() : palette::lightGrey());
     TextView &info = *m_setupInfoTextView;
     info.onDidBeginEditing = [this, &info] {
         removeDoneButton();
@@ -136,7 +137,7 @@ void InfoStep::buildTexts(double W)
     info.onDidEndEditing = [&info] {
         if (info.text().isEmpty()) {
             info.setText(placeholder);
-            info.setTextColor(looks::lightGrey());
+            info.setTextColor(palette::lightGrey());
         }
     };
     // A typed line break ends editing; the break itself stays in the text.
@@ -194,7 +195,7 @@ void InfoStep::buildChoices(double W, double top)
 
     // The cohort: a JSON null goes out as 2015 unless the member picks one.
     m_bigKullButton = looks::disclosureButton(
-        kit, QRectF(10, m_bigBoyButton->frame().bottom() + 20, W - 20, 50), looks::ubuntuLight(15));
+        kit, QRectF(10, m_bigBoyButton->frame().bottom() + 20, W - 20, 50), fonts::ubuntuLight(15));
     m_bigKullButton->setName(QStringLiteral("bigKullButton"));
     qsizetype kull = 0;
     if (s.myUser.vakoKull.isNull())
@@ -210,7 +211,7 @@ void InfoStep::buildChoices(double W, double top)
     m_scroll->addSubview(m_bigKullButton);
 
     m_bigSchoolButton = looks::disclosureButton(
-        kit, QRectF(10, m_bigKullButton->frame().bottom() + 20, W - 20, 50), looks::ubuntuLight(15));
+        kit, QRectF(10, m_bigKullButton->frame().bottom() + 20, W - 20, 50), fonts::ubuntuLight(15));
     m_bigSchoolButton->setName(QStringLiteral("bigSchoolButton"));
     qsizetype school = 0;
     if (s.myUser.school.isNull())
@@ -325,7 +326,7 @@ void InfoStep::keyboardWillShow2()
     key->setBackgroundImage(kit.image(QStringLiteral("doneButtonPressed.png")), ControlState::Highlighted);
     key->setTitle(QStringLiteral("Lukk"));
     key->setTitleColor(Qt::black);
-    key->setTitleFont(Font::named(QStringLiteral("HelveticaNeue-Medium"), 16));
+    key->setTitleFont(fonts::helveticaMedium(16));
     key->setAlpha(0);
     key->addTarget(ControlEvent::TouchUpInside, [this](Control &) {
         m_vc.view()->endEditing();

@@ -10,6 +10,7 @@
 #include "app/profile/ProfileLooks.h"
 #include "app/profile/SchoolPicker.h"
 #include "app/profile/VakoMatchEntry.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/storage/Preferences.h"
@@ -36,8 +37,8 @@ QString MatchProfileScreen::distanceText(double km)
 Ref<Label> MatchProfileScreen::caption(const QRectF &frame, const QString &text, double size)
 {
     auto label = Label::create(frame, text);
-    label->setFont(looks::ubuntuLight(size));
-    label->setTextColor(looks::darkGrey());
+    label->setFont(fonts::ubuntuLight(size));
+    label->setTextColor(palette::darkGrey());
     m_scroll->addSubview(label);
     return label;
 }
@@ -88,7 +89,7 @@ void MatchProfileScreen::buildHeader(double W)
              std::tuple { QPointF(), QColor(Qt::white), 1.0 } }) {
         auto hint = Label::create(
             hintFrame.translated(offset), QStringLiteral("Trykk her for å legge til og slette bilder"));
-        hint->setFont(looks::ubuntuLight(14));
+        hint->setFont(fonts::ubuntuLight(14));
         hint->setTextColor(colour);
         hint->setAlpha(alpha);
         hint->setAlignment(TextAlignment::Center);
@@ -121,8 +122,8 @@ void MatchProfileScreen::buildAboutMe(double W)
     m_infoTextView = TextView::create(QRectF(5, m_nameLine->frame().bottom() - 5, W - 10, 0));
     m_infoTextView->setName(QStringLiteral("infoTextView"));
     m_infoTextView->setBackgroundColor(Qt::transparent);
-    m_infoTextView->setTextColor(looks::darkGrey());
-    m_infoTextView->setFont(looks::ubuntuLight(14));
+    m_infoTextView->setTextColor(palette::darkGrey());
+    m_infoTextView->setFont(fonts::ubuntuLight(14));
     m_infoTextView->setEditable(false);
     m_infoTextView->setSelectable(false);
     m_infoTextView->setUserInteractionEnabled(false);
@@ -229,7 +230,7 @@ void MatchProfileScreen::buildDistanceRow(double W, double top)
     m_avstandSlider->setScale(kSliderScale);
     m_avstandSlider->setRange(1, 200);
     m_avstandSlider->setContinuous(true);
-    m_avstandSlider->setMinimumTrackColor(looks::chosenBlue());
+    m_avstandSlider->setMinimumTrackColor(palette::buttonBlue());
     m_avstandSlider->addTarget(
         ControlEvent::ValueChanged, [this](Control &c) { updateSearchDistance(static_cast<Slider &>(c)); });
     m_scroll->addSubview(m_avstandSlider);
@@ -274,7 +275,7 @@ Ref<Button> MatchProfileScreen::choiceRow(double W, double top, const QString &t
     auto title = caption(QRectF(10, top, W - 20, 30), text, 15);
     title->setAlignment(TextAlignment::Center);
     auto button
-        = looks::disclosureButton(m_vc.toolkit(), QRectF(10, top + 40, W - 20, 50), looks::ubuntuLight(14));
+        = looks::disclosureButton(m_vc.toolkit(), QRectF(10, top + 40, W - 20, 50), fonts::ubuntuLight(14));
     button->setName(name);
     m_scroll->addSubview(button);
     return button;
@@ -290,7 +291,7 @@ void MatchProfileScreen::buildSearchButton(double W)
     m_mainSearchButton->setName(QStringLiteral("mainSearchButton"));
     m_mainSearchButton->setTitle(QStringLiteral("SØK"));
     m_mainSearchButton->setTitleColor(Qt::white);
-    m_mainSearchButton->setTitleFont(looks::ubuntuLight(14));
+    m_mainSearchButton->setTitleFont(fonts::ubuntuLight(14));
     m_mainSearchButton->setBackgroundColor(palette::buttonGreen());
     m_mainSearchButton->addTarget(
         ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });

@@ -3,6 +3,7 @@
 
 #include "app/ViewController.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/ui/Button.h"
@@ -12,36 +13,11 @@
 
 namespace vk::looks {
 
-Font ubuntuLight(double size)
-{
-    return Font::named(QStringLiteral("Ubuntu-Light"), size);
-}
-
-QColor darkGrey()
-{
-    return palette::darkGrey();
-}
-
-QColor lightGrey()
-{
-    return QColor(0xaa, 0xaa, 0xaa);
-}
-
-QColor chosenBlue()
-{
-    return palette::buttonBlue();
-}
-
-QColor unchosenGrey()
-{
-    return palette::unchosenFill();
-}
-
 Ref<Label> centredLabel(const QString &text, double y, double width, const Font &font)
 {
     auto label = Label::create(QRectF(0, y, width, 30), text);
     label->setFont(font);
-    label->setTextColor(darkGrey());
+    label->setTextColor(palette::darkGrey());
     label->setAlignment(TextAlignment::Center);
     return label;
 }
@@ -51,7 +27,7 @@ Ref<TextView> profileInfoText(const QRectF &frame, const QString &text)
     auto view = TextView::create(frame);
     view->setText(text);
     view->setBackgroundColor(Qt::transparent);
-    view->setFont(Font::named(QStringLiteral("HelveticaNeue"), 12));
+    view->setFont(fonts::helvetica(12));
     view->setTextAlignment(TextAlignment::Center);
     view->setEditable(false);
     view->setUserInteractionEnabled(false);
@@ -71,7 +47,7 @@ Ref<ImageView> circularPicture(const QRectF &frame)
 Ref<Button> disclosureButton(Toolkit &kit, const QRectF &frame, const Font &font)
 {
     auto button = Button::create(frame);
-    button->setBackgroundColor(chosenBlue());
+    button->setBackgroundColor(palette::buttonBlue());
     button->setTitleColor(Qt::white);
     button->setTitleFont(font);
     const QSizeF arrow = kit.halfSize(QStringLiteral("discloseArrow.png"));
@@ -90,8 +66,8 @@ Ref<Button> choiceButton(
     button->setName(name);
     button->setTitle(title);
     button->setTitleColor(palette::unchosenTitle());
-    button->setTitleFont(ubuntuLight(fontSize));
-    button->setBackgroundColor(unchosenGrey());
+    button->setTitleFont(fonts::ubuntuLight(fontSize));
+    button->setBackgroundColor(palette::unchosenFill());
     button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
     return button;
 }
@@ -130,10 +106,10 @@ void choose(Button &chosen, Button &other)
 {
     // White on light grey would not read: the choice that is not taken keeps a dark title.
     other.setSelected(false);
-    other.setBackgroundColor(unchosenGrey());
+    other.setBackgroundColor(palette::unchosenFill());
     other.setTitleColor(palette::unchosenTitle());
     chosen.setSelected(true);
-    chosen.setBackgroundColor(chosenBlue());
+    chosen.setBackgroundColor(palette::buttonBlue());
     chosen.setTitleColor(Qt::white);
 }
 

@@ -1,4 +1,4 @@
-// The few looks the profile screens share: their fonts, greys and blue, centred captions, round pictures.
+// The few looks the profile screens share: centred captions, round pictures, choice buttons.
 #pragma once
 
 #include "platform/text/Font.h"
@@ -19,12 +19,6 @@ class ViewController;
 
 namespace vk::looks {
 
-[[nodiscard]] Font ubuntuLight(double size);
-[[nodiscard]] QColor darkGrey();
-[[nodiscard]] QColor lightGrey();
-// The selected choice's blue and an unselected choice's grey.
-[[nodiscard]] QColor chosenBlue();
-[[nodiscard]] QColor unchosenGrey();
 // A dark grey caption across `width`, 30 high, its top at y.
 [[nodiscard]] Ref<Label> centredLabel(const QString &text, double y, double width, const Font &font);
 // A full profile's info text: centred, read-only, untouchable, faded out until the profile opens.

@@ -6,7 +6,9 @@
 #include "app/profile/InfoStep.h"
 #include "app/profile/OwnProfile.h"
 #include "app/profile/ProfileLooks.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/MainScreen.h"
+#include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Button.h"
@@ -41,7 +43,7 @@ Ref<Button> ProfileWizard::bottomButton(const QString &name, const QString &titl
     button->setName(name);
     button->setTitle(title);
     button->setTitleColor(Qt::white);
-    button->setTitleFont(looks::ubuntuLight(15));
+    button->setTitleFont(fonts::ubuntuLight(15));
     Toolkit &kit = m_vc.toolkit();
     button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
     return button;
@@ -93,8 +95,8 @@ void ProfileWizard::buildStep1(const Ref<View> &profileView)
                        "\n\nSett opp din VakoMatch-profil nå\nfor å komme i gang!\n\nDette gjøres "
                        "i 2 kjappe steg"));
     text->setName(QStringLiteral("setupIntroText"));
-    text->setFont(Font::named(QStringLiteral("Lato-Regular"), 14));
-    text->setTextColor(looks::darkGrey());
+    text->setFont(fonts::latoRegular(14));
+    text->setTextColor(palette::darkGrey());
     text->setAlignment(TextAlignment::Center);
     text->setNumberOfLines(0);
     text->setUserInteractionEnabled(false);
@@ -115,8 +117,7 @@ void ProfileWizard::buildStep2()
     m_setUpView2
         = stepScreen(QStringLiteral("setUpView2"), W, QStringLiteral("Bilder"), [this] { goBackToStep1(); });
 
-    auto title = looks::centredLabel(
-        QStringLiteral("Profilbilde"), 80, W, Font::named(QStringLiteral("Lato-Regular"), 18));
+    auto title = looks::centredLabel(QStringLiteral("Profilbilde"), 80, W, fonts::latoRegular(18));
     m_setUpView2->addSubview(title);
 
     const QSizeF circle = kit.halfSize(QStringLiteral("profilepiccircle.png"));
@@ -130,14 +131,14 @@ void ProfileWizard::buildStep2()
     looks::showProfilePicture(m_vc, { m_setUpProfilePicHolder });
 
     auto hint = looks::centredLabel(QStringLiteral("Trykk på profilbildet for å endre"),
-        m_setupProfileCircleButton->frame().bottom() + 5, W, looks::ubuntuLight(15));
+        m_setupProfileCircleButton->frame().bottom() + 5, W, fonts::ubuntuLight(15));
     m_setUpView2->addSubview(hint);
     const double separatorWidth = kit.halfSize(QStringLiteral("separatorline")).width();
     auto separator = ImageView::create(kit.image(QStringLiteral("separatorline")),
         QRectF((W - separatorWidth) / 2, hint->frame().bottom() + 10, separatorWidth, 1));
     m_setUpView2->addSubview(separator);
     auto galleryTitle = looks::centredLabel(
-        QStringLiteral("Galleribilder"), separator->frame().bottom() + 10, W, looks::ubuntuLight(18));
+        QStringLiteral("Galleribilder"), separator->frame().bottom() + 10, W, fonts::ubuntuLight(18));
     m_setUpView2->addSubview(galleryTitle);
     m_vc.gallery().buildSlots(*m_setUpView2, float(galleryTitle->frame().bottom() + 10));
 

@@ -2,6 +2,7 @@
 #include "app/profile/SlidingList.h"
 
 #include "app/ViewController.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -72,8 +73,7 @@ void SlidingList::show(int tag, QStringList rows, int current, std::function<voi
         cell->setBackgroundColor(Qt::transparent);
         const bool chosen = path.row == current;
         cell->textLabel()->setText(m_rows.value(path.row));
-        cell->textLabel()->setFont(
-            Font::named(chosen ? QStringLiteral("Ubuntu") : QStringLiteral("Ubuntu-Light"), 14));
+        cell->textLabel()->setFont(chosen ? fonts::ubuntu(14) : fonts::ubuntuLight(14));
         // The choice is marked by the tick and a heavier weight; the blue would not read at this size on the
         // screen's light grey.
         cell->textLabel()->setTextColor(palette::darkGrey());

@@ -3,6 +3,7 @@
 
 #include "app/ViewController.h"
 #include "app/recruitment/CampaignTexts.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -40,7 +41,7 @@ void InvitationMessage::open(std::function<void(const QString &message)> send)
 
     m_greetingTitle = Label::create(QRectF(0, 0, panelW, 40));
     m_greetingTitle->setName(QStringLiteral("greetingTitleLabel"));
-    m_greetingTitle->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 16));
+    m_greetingTitle->setFont(fonts::ubuntuLight(16));
     m_greetingTitle->setTextColor(palette::darkGrey());
     m_greetingTitle->setAlignment(TextAlignment::Center);
     m_confirmView->addSubview(m_greetingTitle);
@@ -48,7 +49,7 @@ void InvitationMessage::open(std::function<void(const QString &message)> send)
     m_greetingText->setName(QStringLiteral("greetingText"));
     m_greetingText->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("f6f6f6")));
     m_greetingText->setTextColor(palette::darkGrey());
-    m_greetingText->setFont(Font::named(QStringLiteral("Lato-Regular"), 14));
+    m_greetingText->setFont(fonts::latoRegular(14));
     m_greetingText->setTextAlignment(TextAlignment::Left);
     m_greetingText->setText(m_vc.campaignTexts().chosen().smsMessageText);
     m_greetingText->onTextChanged = [this] { updateGreetingCounter(); };
@@ -75,7 +76,7 @@ void InvitationMessage::open(std::function<void(const QString &message)> send)
         button->setTitle(QString::fromUtf8(entry.title));
         button->setBackgroundColor(entry.fill);
         button->setTitleColor(entry.titleColour);
-        button->setTitleFont(Font::named(QStringLiteral("Ubuntu-Light"), 15));
+        button->setTitleFont(fonts::ubuntuLight(15));
         button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
         button->addTarget(
             ControlEvent::TouchUpInside, [this, action = entry.action](Control &) { (this->*action)(); });

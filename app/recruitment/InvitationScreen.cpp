@@ -9,6 +9,7 @@
 #include "app/service/JsonFields.h"
 #include "app/service/MatchService.h"
 #include "app/shell/BusyOverlay.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/Toolkit.h"
@@ -47,7 +48,7 @@ Ref<TextView> staticText(const QRectF &frame, const QString &text, double size)
 {
     auto view = TextView::create(frame);
     view->setText(text);
-    view->setFont(Font::named(QStringLiteral("Lato-Regular"), size));
+    view->setFont(fonts::latoRegular(size));
     view->setTextColor(palette::darkGrey());
     view->setTextAlignment(TextAlignment::Center);
     view->setEditable(false);
@@ -55,14 +56,13 @@ Ref<TextView> staticText(const QRectF &frame, const QString &text, double size)
     return view;
 }
 
-Ref<Button> fullWidthButton(
-    Toolkit &kit, const QString &title, double y, double width, const QString &font, double size)
+Ref<Button> fullWidthButton(Toolkit &kit, const QString &title, double y, double width, const Font &font)
 {
     auto button = Button::create(QRectF(10, y, width - 20, 50));
     button->setBackgroundImage(kit.image(QStringLiteral("fullengthbuttonback.png")));
     button->setTitle(title);
     button->setTitleColor(Qt::white);
-    button->setTitleFont(Font::named(font, size));
+    button->setTitleFont(font);
     return button;
 }
 
@@ -106,7 +106,7 @@ void InvitationScreen::buildScreen()
     bar->setUserInteractionEnabled(true);
     m_titleLabel = Label::create(QRectF(0, 25, W, 30), QStringLiteral("Verve venner"));
     m_titleLabel->setName(QStringLiteral("verveTitleLabel"));
-    m_titleLabel->setFont(Font::named(QStringLiteral("Lato-Regular"), 18));
+    m_titleLabel->setFont(fonts::latoRegular(18));
     m_titleLabel->setTextColor(Qt::white);
     m_titleLabel->setAlignment(TextAlignment::Center);
     bar->addSubview(m_titleLabel);
@@ -154,7 +154,7 @@ void InvitationScreen::buildPage1(const Ref<View> &page)
     page->addSubview(m_picture);
     m_boldLabel = Label::create(QRectF((W - 310) / 2, 0, 310, 25), texts.screen1Header);
     m_boldLabel->setName(QStringLiteral("boldLabel"));
-    m_boldLabel->setFont(Font::named(QStringLiteral("Lato-Bold"), 14));
+    m_boldLabel->setFont(fonts::latoBold(14));
     m_boldLabel->setTextColor(palette::headingBlue());
     m_boldLabel->setAlignment(TextAlignment::Center);
     page->addSubview(m_boldLabel);
@@ -162,8 +162,7 @@ void InvitationScreen::buildPage1(const Ref<View> &page)
     m_vCardText->setName(QStringLiteral("vCardText"));
     page->addSubview(m_vCardText);
 
-    auto grant
-        = fullWidthButton(kit, QStringLiteral("Gi tilgang"), pageH - 60, W, QStringLiteral("Lato-Bold"), 16);
+    auto grant = fullWidthButton(kit, QStringLiteral("Gi tilgang"), pageH - 60, W, fonts::latoBold(16));
     grant->setName(QStringLiteral("giTilgangButton"));
     grant->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
     grant->addTarget(ControlEvent::TouchUpInside,
@@ -171,7 +170,7 @@ void InvitationScreen::buildPage1(const Ref<View> &page)
     page->addSubview(grant);
     auto note = Label::create(QRectF(0, pageH - 78, W, 14),
         QStringLiteral("Disse opplysningen blir ikke lagret av vakonett eller andre"));
-    note->setFont(Font::named(QStringLiteral("Lato-Regular"), 9));
+    note->setFont(fonts::latoRegular(9));
     note->setTextColor(palette::darkGrey());
     note->setAlignment(TextAlignment::Center);
     page->addSubview(note);
@@ -328,7 +327,7 @@ void InvitationScreen::showContactsPage()
     page->addSubview(m_contactsTable);
     fitContactsHeading();
 
-    auto next = fullWidthButton(kit, QStringLiteral("Neste"), H - 60, W, QStringLiteral("Ubuntu-Light"), 15);
+    auto next = fullWidthButton(kit, QStringLiteral("Neste"), H - 60, W, fonts::ubuntuLight(15));
     next->setName(QStringLiteral("nesteButton"));
     next->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
     next->addTarget(ControlEvent::TouchUpInside, [this, &kit](Control &b) {
@@ -365,12 +364,12 @@ void InvitationScreen::buildContactsTable(double)
             ImageView::create(kit.image(QStringLiteral("profilebutton.png")), QRectF(10, 20, 40, 40)));
         auto name = Label::create(
             QRectF(60, 20, W - 120, 16), QStringLiteral("%1 %2").arg(person.firstName, person.lastName));
-        name->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 14));
+        name->setFont(fonts::ubuntuLight(14));
         name->setTextColor(palette::darkGrey());
         cell->contentView()->addSubview(name);
         auto mobile
             = Label::create(QRectF(60, 35, W - 120, 14), QStringLiteral("mobil: %1").arg(person.phoneNo));
-        mobile->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 10));
+        mobile->setFont(fonts::ubuntuLight(10));
         mobile->setTextColor(palette::captionGrey());
         cell->contentView()->addSubview(mobile);
         // An empty ring for a contact not ticked; a ticked one fills it with a tick. The ring is the only

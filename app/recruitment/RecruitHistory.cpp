@@ -6,6 +6,7 @@
 #include "app/recruitment/CampaignTexts.h"
 #include "app/recruitment/RecruitmentsAnswer.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/Toolkit.h"
@@ -27,12 +28,10 @@ Q_LOGGING_CATEGORY(lcRecruits, "vk.recruits")
 
 constexpr double kBarHeight = 70;
 constexpr double kSlideSeconds = 0.3;
-const QColor kDarkGrey(0x55, 0x55, 0x55);
-
 Ref<Label> greenName(const Person &person, const QRectF &frame)
 {
     auto name = Label::create(frame, QStringLiteral("%1 %2").arg(person.firstName, person.lastName));
-    name->setFont(Font::named(QStringLiteral("Lato-Regular"), 14));
+    name->setFont(fonts::latoRegular(14));
     name->setTextColor(palette::buttonGreen());
     return name;
 }
@@ -160,8 +159,8 @@ void RecruitHistory::showRecruitView()
     auto news = TextView::create(QRectF(10, kBarHeight + 8, W - 20, 70));
     news->setName(QStringLiteral("recruitNewsText"));
     news->setText(text);
-    news->setFont(Font::named(QStringLiteral("Lato-Regular"), 14));
-    news->setTextColor(kDarkGrey);
+    news->setFont(fonts::latoRegular(14));
+    news->setTextColor(palette::darkGrey());
     news->setTextAlignment(TextAlignment::Center);
     news->setEditable(false);
     news->setBackgroundColor(Qt::transparent);
@@ -170,7 +169,7 @@ void RecruitHistory::showRecruitView()
 
     auto heading
         = Label::create(QRectF(0, news->frame().bottom(), W, 30), QStringLiteral("Vervet siden sist"));
-    heading->setFont(Font::named(QStringLiteral("Lato-Regular"), 18));
+    heading->setFont(fonts::latoRegular(18));
     heading->setTextColor(palette::buttonGreen());
     heading->setAlignment(TextAlignment::Center);
     m_recruitView->addSubview(heading);

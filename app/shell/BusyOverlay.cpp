@@ -2,6 +2,7 @@
 #include "app/shell/BusyOverlay.h"
 
 #include "app/ViewController.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/RunLoop.h"
@@ -39,7 +40,7 @@ void BusyOverlay::showBigAI(const QString &caption)
 
     auto label = Label::create(QRectF(0, s.screenHeight / 2 - 15, s.screenWidth, 30), captionFor(caption));
     label->setName(QStringLiteral("bigAILabel"));
-    label->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 16));
+    label->setFont(fonts::ubuntuLight(16));
     label->setTextColor(Qt::white);
     label->setAlignment(TextAlignment::Center);
     m_bigAIView->addSubview(label);

@@ -12,6 +12,7 @@
 #include "app/push/DeviceRegistration.h"
 #include "app/recruitment/InvitationScreen.h"
 #include "app/recruitment/RecruitHistory.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/SiteBrowser.h"
@@ -120,7 +121,7 @@ void MainScreen::buildTopBar()
     m_isTestLabel
         = Label::create(QRectF(13, 18, 60, 12), m_vc.session().testMode ? QStringLiteral("TEST") : QString());
     m_isTestLabel->setName(QStringLiteral("isTestLabel"));
-    m_isTestLabel->setFont(Font::named(QStringLiteral("HelveticaNeue-Light"), 8));
+    m_isTestLabel->setFont(fonts::helveticaLight(8));
     m_isTestLabel->setTextColor(QColor(0xaa, 0xaa, 0xaa));
     bar->addSubview(m_isTestLabel);
 
@@ -184,7 +185,7 @@ void MainScreen::buildTabBar()
         button->setImage(selected, ControlState::Highlighted);
         button->setImage(selected, ControlState::Selected);
         auto label = Label::create(QRectF((size.width() - 70) / 2, 32, 70, 20), QString::fromUtf8(tab.label));
-        label->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 10));
+        label->setFont(fonts::ubuntuLight(10));
         label->setName(QString::fromUtf8(tab.name) + QStringLiteral("Label"));
         label->setTextColor(Qt::white);
         label->setAlignment(TextAlignment::Center);
@@ -225,8 +226,7 @@ void MainScreen::selectTab(Tab tab)
         // The chosen section's label is set in a heavier weight, beside its full-white picture and mark.
         for (const Ref<View> &sub : button->subviews()) {
             if (auto *label = dynamic_cast<Label *>(sub.get()))
-                label->setFont(Font::named(
-                    button == selected ? QStringLiteral("Ubuntu") : QStringLiteral("Ubuntu-Light"), 10));
+                label->setFont(button == selected ? fonts::ubuntu(10) : fonts::ubuntuLight(10));
         }
     }
 }

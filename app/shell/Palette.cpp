@@ -33,6 +33,11 @@ QColor darkGrey()
     return QColor(0x55, 0x55, 0x55);
 }
 
+QColor lightGrey()
+{
+    return QColor(0xaa, 0xaa, 0xaa);
+}
+
 QColor captionGrey()
 {
     return QColor(0x66, 0x66, 0x66);

@@ -18,6 +18,8 @@ namespace vk::palette {
 // Text on white and on the light grey background: lists, and (lighter) the captions over them.
 [[nodiscard]] QColor darkGrey();
 [[nodiscard]] QColor captionGrey();
+// A placeholder's text, not yet the member's own.
+[[nodiscard]] QColor lightGrey();
 // Under the white title of a grey button that backs out ("Lukk" on the sign-in form).
 [[nodiscard]] QColor greyButton();
 // Headings in the app's blue on the light grey screens (1797BA darkened for text on F0F0F0).

@@ -5,6 +5,7 @@
 #include "app/ViewController.h"
 #include "app/account/SignOut.h"
 #include "app/recruitment/RecruitHistory.h"
+#include "app/shell/Fonts.h"
 #include "app/shell/MainScreen.h"
 #include "app/shell/Palette.h"
 #include "app/shell/SiteBrowser.h"
@@ -21,8 +22,6 @@ namespace vk {
 
 namespace {
 constexpr double kStrip = 45;
-const QColor kDarkGrey(0x55, 0x55, 0x55);
-
 // The site pages in the menu, in its order, where each sits on a tall screen.
 struct PageRow
 {
@@ -73,7 +72,7 @@ void SideMenu::buildSideMenu()
     auto header = [&](double y, const QString &title) {
         // 20 high: the text sits in the gap above the first entry instead of on its top edge.
         auto label = Label::create(QRectF(0, y, 200, 20), title);
-        label->setFont(Font::named(QStringLiteral("Ubuntu-Light"), 12));
+        label->setFont(fonts::ubuntuLight(12));
         label->setTextColor(palette::captionGrey());
         m_sideMenuScroll->addSubview(label);
     };
@@ -82,8 +81,8 @@ void SideMenu::buildSideMenu()
         button->setName(QStringLiteral("sideMenuEntry"));
         button->setBackgroundImage(kit.image(QStringLiteral("sidemenubuttonback.png")));
         button->setTitle(title);
-        button->setTitleColor(kDarkGrey);
-        button->setTitleFont(Font::named(QStringLiteral("Ubuntu-Light"), 16));
+        button->setTitleColor(palette::darkGrey());
+        button->setTitleFont(fonts::ubuntuLight(16));
         button->setContentHorizontalAlignment(HorizontalAlignment::Left);
         button->setTitleEdgeInsets({ 0, 10, 0, 0 });
         button->addTarget(ControlEvent::TouchUpInside, std::move(action));

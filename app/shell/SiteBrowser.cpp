@@ -7,6 +7,7 @@
 #include "app/model/PreferenceKeys.h"
 #include "app/service/MatchService.h"
 #include "app/shell/MainScreen.h"
+#include "app/shell/Palette.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/SitePages.h"
 #include "app/shell/Toolkit.h"
@@ -103,7 +104,7 @@ void SiteBrowser::addWebNavControls()
     m_loadingWebView->setCornerRadius(50);
     m_loadingWebView->setAlpha(0);
     m_loadingWebView->setUserInteractionEnabled(false);
-    m_loadingWebView->setShadow({ QColor(0x55, 0x55, 0x55), 0.5, QPointF(5, 5), 3 });
+    m_loadingWebView->setShadow({ palette::darkGrey(), 0.5, QPointF(5, 5), 3 });
     m_webAI = ActivityIndicator::create(ActivityIndicator::Style::WhiteLarge);
     m_webAI->setName(QStringLiteral("webAI"));
     m_webAI->setFrame(QRectF(35, 35, 30, 30));

@@ -1,6 +1,7 @@
 // The visual toolkit.
 #include "app/shell/Toolkit.h"
 
+#include "app/shell/Fonts.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -109,7 +110,7 @@ Ref<ImageView> Toolkit::generateTopBar(const QString &title, std::function<void(
     label->setName(QStringLiteral("topBarTitle"));
     label->setBackgroundColor(Qt::transparent);
     label->setTextColor(Qt::white);
-    label->setFont(Font::named(QStringLiteral("Lato-Regular"), 18));
+    label->setFont(fonts::latoRegular(18));
     label->setAlignment(TextAlignment::Center);
     bar->addSubview(label);
     if (action) {
