@@ -1,7 +1,7 @@
 // The automation driver's socket, request queue and commands.
 #include "platform/automation/AutomationServer.h"
 
-#include "platform/automation/ViewQuery.h"
+#include "platform/ui/ViewQuery.h"
 #include "platform/core/Redact.h"
 #include "platform/render/QuickRenderer.h"
 #include "platform/render/QuickWebEngine.h"

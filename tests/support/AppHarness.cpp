@@ -1,17 +1,44 @@
 // The app harness.
 #include "AppHarness.h"
 
+#include "app/account/SiteToken.h"
+#include "app/chat/ChatScreen.h"
+#include "app/chat/MatchList.h"
+#include "app/matching/CandidateCards.h"
+#include "app/matching/CandidateSearch.h"
+#include "app/matching/LocationUpload.h"
+#include "app/matching/MatchScreen.h"
+#include "app/matching/Verdicts.h"
+#include "app/model/Persistence.h"
+#include "app/model/PreferenceKeys.h"
+#include "app/model/RecordArchive.h"
+#include "app/profile/CandidateProfile.h"
+#include "app/profile/CohortPicker.h"
+#include "app/profile/Gallery.h"
+#include "app/profile/OwnProfile.h"
+#include "app/profile/SchoolPicker.h"
+#include "app/profile/VakoMatchEntry.h"
+#include "app/push/DeviceRegistration.h"
+#include "app/recruitment/CampaignTexts.h"
+#include "app/recruitment/Invitation.h"
+#include "app/recruitment/RecruitHistory.h"
+#include "app/shell/Toolkit.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/TouchRouter.h"
+#include "platform/ui/ViewQuery.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cxxabi.h>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace vk {
 
@@ -38,8 +65,33 @@ AppHarness::AppHarness(Options options)
     , m_prefs(m_options.preferencesFile.isEmpty() ? Preferences() : Preferences(m_options.preferencesFile))
 {
     m_run = std::make_unique<Run>(m_options, *this);
+    if (m_options.signedInAs)
+        storeSignedIn(*m_options.signedInAs);
     if (m_options.launch)
         launch();
+}
+
+void AppHarness::storeSignedIn(const SignedIn &signedIn)
+{
+    m_prefs.setBool(keys::isLoggedIn, true);
+    m_prefs.setBool(keys::hasAgreed, true);
+    if (signedIn.reminderCounter)
+        m_prefs.setInteger(keys::verveCounter, *signedIn.reminderCounter);
+    else
+        m_prefs.setBool(keys::hasVervet, true);
+    if (signedIn.locationConsent)
+        m_prefs.setBool(keys::canAccessLocation, true);
+    if (signedIn.search) {
+        m_prefs.setText(keys::searchGender, signedIn.search->gender);
+        m_prefs.setFloat(keys::searchDistance, signedIn.search->distance);
+        m_prefs.setText(keys::searchKull, signedIn.search->kull);
+        m_prefs.setText(keys::searchSchool, signedIn.search->school);
+    }
+    if (!signedIn.token.isEmpty())
+        m_keychain.setPassword(keys::myToken, signedIn.token);
+    m_prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { signedIn.member }));
+    if (!signedIn.matches.isEmpty())
+        m_prefs.setData(keys::myMatches, RecordArchive::encode(signedIn.matches));
 }
 
 AppHarness::~AppHarness() = default;
@@ -63,6 +115,111 @@ Settings AppHarness::testSettings()
     s.appApiUser = QStringLiteral("appuser");
     s.appApiPassword = QStringLiteral("apppassword");
     return s;
+}
+
+CandidateSearch &AppHarness::search() const
+{
+    return vc().search();
+}
+
+LocationUpload &AppHarness::locationUpload() const
+{
+    return vc().location();
+}
+
+CandidateCards &AppHarness::cards() const
+{
+    return vc().cards();
+}
+
+Verdicts &AppHarness::verdicts() const
+{
+    return vc().verdicts();
+}
+
+MatchList &AppHarness::matchList() const
+{
+    return vc().matchList();
+}
+
+MatchScreen &AppHarness::matchScreen() const
+{
+    return vc().matchScreen();
+}
+
+ChatScreen &AppHarness::chat() const
+{
+    return vc().chat();
+}
+
+SiteToken &AppHarness::siteToken() const
+{
+    return vc().siteToken();
+}
+
+Gallery &AppHarness::gallery() const
+{
+    return vc().gallery();
+}
+
+OwnProfile &AppHarness::ownProfile() const
+{
+    return vc().ownProfile();
+}
+
+VakoMatchEntry &AppHarness::vakoMatch() const
+{
+    return vc().vakoMatch();
+}
+
+CandidateProfile &AppHarness::candidateProfile() const
+{
+    return vc().candidateProfile();
+}
+
+SchoolPicker &AppHarness::schoolPicker() const
+{
+    return vc().schoolPicker();
+}
+
+CohortPicker &AppHarness::cohortPicker() const
+{
+    return vc().cohortPicker();
+}
+
+Invitation &AppHarness::invitation() const
+{
+    return vc().invitation();
+}
+
+RecruitHistory &AppHarness::recruitHistory() const
+{
+    return vc().recruitHistory();
+}
+
+CampaignTexts &AppHarness::campaignTexts() const
+{
+    return vc().campaignTexts();
+}
+
+DeviceRegistration &AppHarness::deviceRegistration() const
+{
+    return vc().device();
+}
+
+Persistence &AppHarness::persistence() const
+{
+    return vc().persistence();
+}
+
+Animator &AppHarness::animator() const
+{
+    return vc().toolkit().animator();
+}
+
+View &AppHarness::rootView() const
+{
+    return *vc().view();
 }
 
 void AppHarness::launch()
@@ -110,10 +267,76 @@ void collect(
 
 std::vector<Ref<View>> AppHarness::findAll(const QString &name) const
 {
-    std::vector<Ref<View>> found;
-    collect(
-        screen().window(), [&](const View &v) { return v.name() == name; }, found);
-    return found;
+    return ViewQuery(*screen().window()).named(name);
+}
+
+FakeWebPage &AppHarness::webPage(const QString &name) const
+{
+    const auto views = web().webViews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        if ((*it)->name() == name)
+            return FakeWebEngine::pageOf(**it);
+    }
+    const std::string problem = "no web view named \"" + name.toStdString() + "\"";
+    ADD_FAILURE() << problem;
+    throw std::runtime_error(problem);
+}
+
+bool AppHarness::tapSideMenuEntry(const QString &title)
+{
+    if (!tap(QStringLiteral("sideMenuButton")))
+        return false;
+    advance(0.5);
+    for (const auto &entry : findAll(QStringLiteral("sideMenuEntry"))) {
+        const auto *button = dynamic_cast<const Button *>(entry.get());
+        if (!button || button->currentTitle().trimmed() != title)
+            continue;
+        // The lower entries lie below the screen until the member scrolls the menu up.
+        if (auto menu = std::dynamic_pointer_cast<ScrollView>(find(QStringLiteral("sideMenuScroll")))) {
+            const double bottom = entry->frame().bottom() - menu->frame().height();
+            menu->setContentOffset(QPointF(0, std::max(0.0, bottom)));
+        }
+        return tap(entry);
+    }
+    return false;
+}
+
+void AppHarness::failFind(const QString &name, int index, const View *found, const char *wanted) const
+{
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(wanted, nullptr, nullptr, &status);
+    const std::string type = status == 0 ? demangled : wanted;
+    std::free(demangled);
+    const std::string what = "the view \"" + name.toStdString() + "\""
+        + (index ? " [" + std::to_string(index) + "]" : std::string());
+    std::string problem;
+    if (found) {
+        problem = what + " is a " + found->typeName() + ", not a " + type;
+    } else {
+        const auto all = findAll(name);
+        problem = all.empty() ? "no view named \"" + name.toStdString() + "\" in the window"
+                              : "only " + std::to_string(all.size()) + " views named \"" + name.toStdString()
+                + "\" in the window";
+        // Names like it, for a view that was renamed or is not built yet.
+        QStringList alike;
+        std::vector<Ref<View>> views;
+        collect(
+            screen().window(),
+            [&](const View &v) {
+                return !v.name().isEmpty() && v.name() != name
+                    && (v.name().contains(name, Qt::CaseInsensitive)
+                        || name.contains(v.name(), Qt::CaseInsensitive));
+            },
+            views);
+        for (const auto &view : views) {
+            if (!alike.contains(view->name()))
+                alike << view->name();
+        }
+        if (!alike.isEmpty())
+            problem += "; views with names like it: " + alike.join(QStringLiteral(", ")).toStdString();
+    }
+    ADD_FAILURE() << problem;
+    throw std::runtime_error(problem);
 }
 
 namespace {
@@ -246,6 +469,16 @@ bool AppHarness::tap(const Ref<View> &view)
     return true;
 }
 
+bool AppHarness::press(const QString &name)
+{
+    auto *control = dynamic_cast<Control *>(find(name).get());
+    if (!control)
+        return false;
+    control->sendActions(ControlEvent::TouchUpInside);
+    clock().runPending();
+    return true;
+}
+
 bool AppHarness::longPress(const Ref<View> &view, double seconds)
 {
     const auto at = touchPoint(view);
@@ -359,9 +592,9 @@ void AppHarness::signIn(const QByteArray &answerBody, const QString &email, cons
 {
     tapText(QStringLiteral("Logg inn med din Vakonett-konto"));
     advance(0.5);
-    if (auto field = find<TextField>(QStringLiteral("usernameText")))
+    if (auto field = std::dynamic_pointer_cast<TextField>(find(QStringLiteral("usernameText"))))
         field->setText(email);
-    if (auto field = find<TextField>(QStringLiteral("passwordText")))
+    if (auto field = std::dynamic_pointer_cast<TextField>(find(QStringLiteral("passwordText"))))
         field->setText(password);
     tap(QStringLiteral("loginButton"));
     answer(Endpoint::Login, answerBody);

@@ -4,6 +4,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
+#include "app/matching/CandidateSearch.h"
+#include "app/model/Records.h"
 #include "app/service/Endpoint.h"
 #include "app/service/Settings.h"
 #include "fakes/FakeAddressBook.h"
@@ -31,8 +33,30 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 
 namespace vk {
+
+class CampaignTexts;
+class CandidateCards;
+class CandidateProfile;
+class CandidateSearch;
+class ChatScreen;
+class CohortPicker;
+class DeviceRegistration;
+class Gallery;
+class Invitation;
+class LocationUpload;
+class MatchList;
+class MatchScreen;
+class OwnProfile;
+class Persistence;
+class RecruitHistory;
+class SchoolPicker;
+class SiteToken;
+class VakoMatchEntry;
+class Verdicts;
+class Animator;
 
 class AppHarness final
 {
@@ -44,6 +68,24 @@ public:
         std::unique_ptr<PictureCache> pictures;
         std::unique_ptr<PushClient> push;
         std::unique_ptr<Analytics> analytics;
+    };
+    // A member who signed in on an earlier run and accepted the terms: what a signed-in start finds stored.
+    struct SignedIn
+    {
+        MyUser member = [] {
+            MyUser user;
+            user.userID = QStringLiteral("42");
+            return user;
+        }();
+        // The site token, in the keychain.
+        QString token = QStringLiteral("tok");
+        // Starts counted towards the recruitment reminder; none when the member has recruited already.
+        std::optional<int> reminderCounter = {};
+        // The member's consent to location use (the platform's permission is the test's to set).
+        bool locationConsent = false;
+        // What activating the match profile stored.
+        std::optional<SearchPreferences> search = {};
+        QList<MyMatch> matches = {};
     };
     struct Options
     {
@@ -59,6 +101,8 @@ public:
         // Whether the fake match service offers the candidate search; without, it answers the search 404 at
         // once, as a service that has only the user list does.
         bool candidateSearch = false;
+        // Stored before the first start, so that it is a signed-in start.
+        std::optional<SignedIn> signedInAs = {};
     };
     explicit AppHarness(Options options);
     AppHarness()
@@ -96,6 +140,8 @@ public:
     [[nodiscard]] FakeProcessControl &process() const { return m_run->process; }
     [[nodiscard]] FakePushClient &push() const { return m_run->push; }
     [[nodiscard]] FakeAnalytics &analytics() const { return m_run->analytics; }
+    [[nodiscard]] FakeAddressBook &addressBook() const { return m_run->addressBook; }
+    [[nodiscard]] Platform &platform() const { return m_run->platform; }
     [[nodiscard]] FakeReachability &reachability() const { return m_run->reachability; }
     [[nodiscard]] FakeExternalBrowser &browser() const { return m_run->browser; }
     [[nodiscard]] FakePicturePicker &picker() const { return m_run->picker; }
@@ -107,22 +153,61 @@ public:
     [[nodiscard]] QString documentsDir() const { return m_documents.path(); }
     [[nodiscard]] bool hasExited() const { return m_run->process.hasExited(); }
 
-    // Views in the window: by name (the controller field), or by visible text (label, title, placeholder).
+    // What no view shows: the features whose operations and state scenarios still use directly, and the
+    // controller's root view for stand-in views. Reached here alone, so that when a feature changes hands
+    // only the harness follows.
+    [[nodiscard]] CandidateSearch &search() const;
+    [[nodiscard]] LocationUpload &locationUpload() const;
+    [[nodiscard]] CandidateCards &cards() const;
+    [[nodiscard]] Verdicts &verdicts() const;
+    [[nodiscard]] MatchList &matchList() const;
+    [[nodiscard]] MatchScreen &matchScreen() const;
+    [[nodiscard]] ChatScreen &chat() const;
+    [[nodiscard]] SiteToken &siteToken() const;
+    [[nodiscard]] Gallery &gallery() const;
+    [[nodiscard]] OwnProfile &ownProfile() const;
+    [[nodiscard]] VakoMatchEntry &vakoMatch() const;
+    [[nodiscard]] CandidateProfile &candidateProfile() const;
+    [[nodiscard]] SchoolPicker &schoolPicker() const;
+    [[nodiscard]] CohortPicker &cohortPicker() const;
+    [[nodiscard]] Invitation &invitation() const;
+    [[nodiscard]] RecruitHistory &recruitHistory() const;
+    [[nodiscard]] CampaignTexts &campaignTexts() const;
+    [[nodiscard]] DeviceRegistration &deviceRegistration() const;
+    [[nodiscard]] Persistence &persistence() const;
+    [[nodiscard]] Animator &animator() const;
+    [[nodiscard]] View &rootView() const;
+
+    // Views in the window, by name (the field that holds the view) in tree order, as the automation driver
+    // finds them. find(name) answers whether the view is there (null when not); find<T>(name) is the view a
+    // step needs: a missing view, or one of another type, fails the test with what was found instead.
     [[nodiscard]] Ref<View> find(const QString &name, int index = 0) const;
-    [[nodiscard]] Ref<View> findText(const QString &text) const;
+    template<class T> [[nodiscard]] T &find(const QString &name, int index = 0) const
+    {
+        const Ref<View> view = find(name, index);
+        if (auto *found = dynamic_cast<T *>(view.get()))
+            return *found;
+        failFind(name, index, view.get(), typeid(T).name());
+    }
     [[nodiscard]] std::vector<Ref<View>> findAll(const QString &name) const;
+    // The page of the newest web view with that name, in the window or not (the hidden web sign-in's);
+    // fails the test when there is none.
+    [[nodiscard]] FakeWebPage &webPage(const QString &name) const;
+    // The side menu opened and its entry with that title (without the leading spaces) tapped.
+    bool tapSideMenuEntry(const QString &title);
+    // A view by its visible text (label, title, placeholder).
+    [[nodiscard]] Ref<View> findText(const QString &text) const;
     // Names carried by two or more views that are visible on the screen at once: shown, on the screen and
     // not covered by an opaque view. The rows of one list share their names and are told apart by index.
     [[nodiscard]] QStringList nameClashes() const;
-    template<class T> [[nodiscard]] Ref<T> find(const QString &name) const
-    {
-        return std::dynamic_pointer_cast<T>(find(name));
-    }
 
     // A finger on the view's visible centre; false when something else lies on top of it there.
     bool tap(const Ref<View> &view);
     bool tap(const QString &name) { return tap(find(name)); }
     bool tapText(const QString &text) { return tap(findText(text)); }
+    // The control's touch-up-inside actions without a finger on it, for a control another view covers (a card
+    // behind the front one, a tab under the searching screen); false when there is no such control.
+    bool press(const QString &name);
     bool longPress(const Ref<View> &view, double seconds);
     // Types into a text input (it takes the focus first) as a keyboard would, one key at a time.
     bool type(const QString &name, const QString &text);
@@ -151,6 +236,9 @@ public:
     void signInAndAgree();
 
 private:
+    // Fails the test: the view a step needed is missing or of another type.
+    [[noreturn]] void failFind(const QString &name, int index, const View *found, const char *wanted) const;
+    void storeSignedIn(const SignedIn &signedIn);
     // The view's visible centre on screen, when a finger there would touch it.
     [[nodiscard]] std::optional<QPointF> touchPoint(const Ref<View> &view) const;
 

@@ -52,10 +52,10 @@ TEST(CandidateProfile, TheStripPagesThroughTheProfilePictureAndTheGalleryOnePict
     app->pictures().setPicture(
         QUrl(QStringLiteral("http://match.test/php/images/px.jpg")), QImage(300, 400, QImage::Format_RGB32));
     searchFromOslo(*app, { u });
-    ASSERT_TRUE(app->tap(app->vc().cards().card(2).profButton));
+    ASSERT_TRUE(app->tap(QStringLiteral("profButton2")));
     app->advance(0.4);
-    PictureStrip &profile = app->vc().cards().profile().strip();
-    const Ref<ScrollView> strip = profile.scroll();
+    PictureStrip &profile = app->cards().profile().strip();
+    const auto strip = std::dynamic_pointer_cast<ScrollView>(app->find(QStringLiteral("profGalleryScroll")));
     ASSERT_TRUE(strip);
     ASSERT_EQ(strip->subviews().size(), 3u) << "the profile picture and two gallery pictures";
     EXPECT_TRUE(strip->isPagingEnabled());
@@ -104,17 +104,17 @@ TEST(CandidateProfile, TheStripPagesThroughTheProfilePictureAndTheGalleryOnePict
     ASSERT_TRUE(app->tap(QStringLiteral("closeProfileButton")));
     app->advance(0.6);
     EXPECT_EQ(app->viewMode(), QStringLiteral("match"));
-    EXPECT_EQ(app->vc().cards().rmTitleLabel()->text(), QStringLiteral("VakoMatch"));
+    EXPECT_EQ(app->find<Label>(QStringLiteral("rmTitleLabel")).text(), QStringLiteral("VakoMatch"));
 }
 
 TEST(CandidateProfile, TheReportNamesTheFrontCardsCandidate)
 {
     auto app = matchingApp();
     searchFromOslo(*app, candidates(5));
-    CandidateCards &cards = app->vc().cards();
-    ASSERT_TRUE(app->tap(cards.card(2).dislikeButton));
+    CandidateCards &cards = app->cards();
+    ASSERT_TRUE(app->tap(QStringLiteral("dislikeButton2")));
     app->advance(1);
-    ASSERT_TRUE(app->tap(cards.card(1).dislikeButton));
+    ASSERT_TRUE(app->tap(QStringLiteral("dislikeButton1")));
     app->advance(1);
     ASSERT_EQ(cards.activeView(), 2);
     ASSERT_EQ(cards.matchCounter(), 3);
@@ -133,27 +133,28 @@ TEST(CandidateProfile, TheReportNamesTheFrontCardsCandidate)
         ASSERT_TRUE(app->alert(title));
         ASSERT_TRUE(app->pressAlertButton(QStringLiteral("OK")));
     }
-    EXPECT_EQ(cards.card(2).name->text(), QStringLiteral("Navn102")) << "the candidate stays on the card";
+    EXPECT_EQ(app->find<Label>(QStringLiteral("nameLabel2")).text(), QStringLiteral("Navn102"))
+        << "the candidate stays on the card";
 }
 
 TEST(CandidateProfile, AChatPartnersProfileNeedsMoreThanTenCharacters)
 {
     auto app = matchingApp();
     app->member().currChatUserID = QStringLiteral("7");
-    app->vc().partnerProfile().showMatchFromChat();
+    app->partnerProfile().showMatchFromChat();
     EXPECT_EQ(
         app->pending(Endpoint::GetMatchProfile)->queryValue(QStringLiteral("userid")), QStringLiteral("7"));
     app->answer(Endpoint::GetMatchProfile, "0123456789");
     EXPECT_FALSE(app->find(QStringLiteral("matchProfileView")));
 
-    app->vc().partnerProfile().showMatchFromChat();
+    app->partnerProfile().showMatchFromChat();
     app->answer(Endpoint::GetMatchProfile,
         R"({"userInfo":[{"userID":"7","displayName":"Ola","profilePic":"http://www.vakonett.test","infoText":"Hei","images":"","age":"20","lat":"59.9139","lon":"10.7522"}]})");
     app->advance(1.5);
     ASSERT_TRUE(app->find(QStringLiteral("matchProfileView")));
-    EXPECT_EQ(app->find(QStringLiteral("matchProfileView"))->frame().y(), 0);
+    EXPECT_EQ(app->find<View>(QStringLiteral("matchProfileView")).frame().y(), 0);
     EXPECT_EQ(app->viewMode(), QStringLiteral("matchProfile"));
-    EXPECT_EQ(app->find<Label>(QStringLiteral("profDetLabel"))->text(), QStringLiteral("20 år"))
+    EXPECT_EQ(app->find<Label>(QStringLiteral("profDetLabel")).text(), QStringLiteral("20 år"))
         << "no fix yet";
     EXPECT_TRUE(app->find(QStringLiteral("profGalleryScroll")));
     // The opened profile's info text takes the place under the distance line; nothing lies over it.

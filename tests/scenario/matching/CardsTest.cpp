@@ -15,8 +15,7 @@ namespace {
 // The id of the candidate whose name the front card shows.
 QString frontName(AppHarness &app)
 {
-    const CandidateCards &cards = app.vc().cards();
-    return cards.card(cards.activeView()).name->text();
+    return cardViews(app, frontCard(app)).name->text();
 }
 } // namespace
 
@@ -26,18 +25,17 @@ TEST(Cards, FiveCandidatesAreSeenInOrderThenANewSearchStarts)
         SCOPED_TRACE(byDrag ? "by drag" : "by button");
         auto app = matchingApp({ 320, 568 });
         searchFromOslo(*app, candidates(5));
-        CandidateCards &cards = app->vc().cards();
-        EXPECT_FALSE(app->vc().search().loadingView()); // slid away once card 2's picture was set
+        EXPECT_FALSE(app->find(QStringLiteral("loadingView"))); // slid away once card 2's picture was set
         QStringList seen;
         for (int i = 0; i < 5; ++i) {
             seen << frontName(*app);
-            const int front = cards.activeView();
+            const int front = frontCard(*app);
             if (byDrag)
                 dragPicture(*app, front, i % 2 ? 120 : -120);
             else if (i % 2)
-                app->tap(cards.card(front).likeButton);
+                app->tap(cardViews(*app, front).likeButton);
             else
-                app->tap(cards.card(front).dislikeButton);
+                app->tap(cardViews(*app, front).dislikeButton);
             if (i % 2)
                 app->answer(Endpoint::AddLike, "ok");
             app->advance(1);
@@ -52,10 +50,9 @@ TEST(Cards, OneCandidateStandsOnCardTwoWithCardOneEmptyBehind)
 {
     auto app = matchingApp();
     searchFromOslo(*app, candidates(1));
-    const CandidateCards &cards = app->vc().cards();
-    EXPECT_EQ(cards.activeView(), 2);
-    EXPECT_EQ(cards.card(2).name->text(), QStringLiteral("Navn100"));
-    EXPECT_TRUE(cards.card(1).name->text().isEmpty());
+    EXPECT_EQ(frontCard(*app), 2);
+    EXPECT_EQ(cardViews(*app, 2).name->text(), QStringLiteral("Navn100"));
+    EXPECT_TRUE(cardViews(*app, 1).name->text().isEmpty());
 }
 
 TEST(Cards, TheDragDecidesBeyondAQuarterOfTheWidth)
@@ -71,7 +68,7 @@ TEST(Cards, TheDragDecidesBeyondAQuarterOfTheWidth)
         SCOPED_TRACE(c.dx);
         auto app = matchingApp({ 320, 568 });
         searchFromOslo(*app, candidates(3));
-        const Card &card = app->vc().cards().card(2);
+        const CardViews card = cardViews(*app, 2);
         dragPicture(*app, 2, c.dx);
         EXPECT_EQ(card.mark->image().name(),
             c.dx < 0 ? QStringLiteral("bigX.png") : QStringLiteral("bigCheck.png"));
@@ -93,7 +90,7 @@ TEST(Cards, ATapOpensTheProfileButMovingAndReturningSnapsBack)
     dragPicture(*app, 2, 40, 2, true);
     EXPECT_EQ(app->viewMode(), QStringLiteral("match"));
     app->advance(0.5);
-    ASSERT_TRUE(app->tap(app->vc().cards().card(2).picture));
+    ASSERT_TRUE(app->tap(QStringLiteral("profilePic2")));
     EXPECT_EQ(app->viewMode(), QStringLiteral("profile"));
 }
 
@@ -114,11 +111,11 @@ TEST(Cards, TheDetailsLineShowsNoMoreThanALimitedRadius)
         auto app = matchingApp();
         ListedUser u { QStringLiteral("x"), kOsloLat + c.km * degPerKm };
         searchFromOslo(*app, { u });
-        EXPECT_FALSE(app->vc().cards().card(2).details->text().isEmpty());
+        EXPECT_FALSE(app->find<Label>(QStringLiteral("detailsLabel2")).text().isEmpty());
         // The radius was made smaller after the search: the card never shows more than it.
         app->member().searchDistance = c.radius;
         const float d = CandidateFilter::distanceKm(kOsloLat, kOsloLon, u.lat, u.lon);
-        EXPECT_EQ(CandidateCards::detailsText(19, app->vc().cards().shownDistance(u.lat, u.lon)),
+        EXPECT_EQ(CandidateCards::detailsText(19, app->cards().shownDistance(u.lat, u.lon)),
             c.km == 0 ? QStringLiteral("19 år")
                       : QStringLiteral("19 år, %1 Km unna").arg(qRound(c.capped ? c.radius : d)));
     }
@@ -139,7 +136,7 @@ TEST(Cards, TheBadgeNeedsTwoPictureListParts)
         ListedUser u { QStringLiteral("x") };
         u.pictures = c.pictures;
         searchFromOslo(*app, { u });
-        EXPECT_EQ(!app->vc().cards().card(2).badge->isHidden(), c.badge);
+        EXPECT_EQ(!app->find<ImageView>(QStringLiteral("profBadge2")).isHidden(), c.badge);
     }
 }
 
@@ -155,9 +152,8 @@ TEST(Cards, APictureThatCannotBeFetchedShowsThePlaceholderAndTheSearchingScreenG
     app->location().deliver(kOsloLat, kOsloLon, 10);
     ASSERT_TRUE(app->answer(Endpoint::GetAllUsers, usersAnswer(users)));
     app->advance(3);
-    EXPECT_FALSE(app->vc().search().loadingView());
-    const CandidateCards &cards = app->vc().cards();
-    const Card &front = cards.card(cards.activeView());
+    EXPECT_FALSE(app->find(QStringLiteral("loadingView")));
+    const CardViews front = cardViews(*app, frontCard(*app));
     EXPECT_EQ(front.name->text(), QStringLiteral("Navn100"));
     EXPECT_EQ(front.picture->image().name(), QStringLiteral("missingimage.png"));
     EXPECT_EQ(front.picture->alpha(), 1);
@@ -172,8 +168,8 @@ TEST(Cards, TheFooterKeepsPictureButtonsNameAndDetailsApartOnEveryScreen)
         SCOPED_TRACE(size.width());
         auto app = matchingApp(size);
         searchFromOslo(*app, candidates(2));
-        CandidateCards &cards = app->vc().cards();
-        const Card &card = cards.card(cards.activeView());
+        CandidateCards &cards = app->cards();
+        const CardViews card = cardViews(*app, frontCard(*app));
         const QRectF picture = card.picture->rectInRoot();
         const QRectF name = card.name->rectInRoot();
         const QRectF details = card.details->rectInRoot();

@@ -32,11 +32,11 @@ TEST(Location, TheThresholdStartsAt1000AndLoosensBy500PerRejectedFix)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         auto app = matchingApp();
-        app->vc().location().accessLocation();
+        app->locationUpload().accessLocation();
         for (double a : c.accuracies) {
             app->location().deliver(kOsloLat, kOsloLon, a);
             if (std::isfinite(a) && a == 10)
-                app->vc().location().accessLocation(); // a second search
+                app->locationUpload().accessLocation(); // a second search
         }
         EXPECT_EQ(uploads(*app), c.uploads);
         EXPECT_EQ(app->member().minimumAccuracy, c.threshold);
@@ -55,20 +55,20 @@ TEST(Location, The28thRejectedFixGivesUpAndClosesTheSearchingScreen)
     app->location().deliver(kOsloLat, kOsloLon, 20000);
     ASSERT_TRUE(app->alert(QStringLiteral("For dårlig GPS-signal")));
     EXPECT_EQ(app->member().minimumAccuracy, 500);
-    EXPECT_FALSE(app->vc().location().shouldUpdateLocation());
+    EXPECT_FALSE(app->locationUpload().shouldUpdateLocation());
     EXPECT_TRUE(app->location().isUpdating()); // not stopped: later fixes still count as the position
     app->advance(0.5);
-    EXPECT_FALSE(app->vc().search().loadingView());
+    EXPECT_FALSE(app->find(QStringLiteral("loadingView")));
     app->location().deliver(1, 2, 20000);
-    EXPECT_EQ(app->vc().location().currLocation()->latitude, 1);
+    EXPECT_EQ(app->locationUpload().currLocation()->latitude, 1);
     EXPECT_EQ(uploads(*app), 0);
 }
 
 TEST(Location, OnlyTheLastFixOfOneCallbackCountsAndANegativeLongitudeKeepsItsMinus)
 {
     auto app = matchingApp();
-    app->vc().location().accessLocation();
-    app->vc().location().didUpdateLocations(
+    app->locationUpload().accessLocation();
+    app->locationUpload().didUpdateLocations(
         { LocationFix { 59.9, 10.7, 5000, {} }, LocationFix { 59.911491, -3.5, 20, {} } });
     ASSERT_EQ(uploads(*app), 1);
     const auto request = *app->pending(Endpoint::UpdateLocation);
@@ -81,7 +81,7 @@ TEST(Location, AFixWhileNoUploadIsWantedIsOnlyKept)
     auto app = matchingApp();
     app->location().deliver(60.1, 11.2, 5);
     EXPECT_EQ(uploads(*app), 0);
-    EXPECT_EQ(app->vc().location().currLocation()->longitude, 11.2);
+    EXPECT_EQ(app->locationUpload().currLocation()->longitude, 11.2);
 }
 
 TEST(Location, TillatOnceMeansStedstjenesterAvslaattEverAfter)
@@ -113,7 +113,7 @@ TEST(Location, TillatOnceMeansStedstjenesterAvslaattEverAfter)
 TEST(Location, TheSearchGateAsksForConsentWithTillatFirst)
 {
     auto app = matchingApp({ 375, 667 }, false);
-    app->vc().search().startSearch();
+    app->search().startSearch();
     auto alert = app->alert(QStringLiteral("Posisjonering"));
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->buttonTitle(0), QStringLiteral(" Tillat "));

@@ -74,20 +74,6 @@ inline QList<ListedUser> candidates(int count)
 inline std::unique_ptr<AppHarness> matchingApp(
     QSizeF screen = { 375, 667 }, bool consent = true, bool candidateSearch = false)
 {
-    auto app = std::make_unique<AppHarness>(
-        AppHarness::Options { .screen = screen, .launch = false, .candidateSearch = candidateSearch });
-    Preferences &prefs = app->prefs();
-    prefs.setBool(keys::isLoggedIn, true);
-    prefs.setBool(keys::hasAgreed, true);
-    prefs.setBool(keys::hasVervet, true);
-    prefs.setText(keys::myToken, QStringLiteral("tok"));
-    if (consent)
-        prefs.setBool(keys::canAccessLocation, true);
-    // What activating the match profile stored.
-    prefs.setText(keys::searchGender, QStringLiteral("jente"));
-    prefs.setFloat(keys::searchDistance, 200);
-    prefs.setText(keys::searchKull, QStringLiteral("Alle"));
-    prefs.setText(keys::searchSchool, QStringLiteral("Alle skoler"));
     MyUser user;
     user.userID = QStringLiteral("42");
     user.displayName = QStringLiteral("Kari");
@@ -95,7 +81,13 @@ inline std::unique_ptr<AppHarness> matchingApp(
     user.school = QStringLiteral("Ås vgs");
     user.hasProfile = true;
     user.profilePic = QStringLiteral("http://match.test/php/images/me.jpg");
-    prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
+    auto app = std::make_unique<AppHarness>(AppHarness::Options { .screen = screen,
+        .launch = false,
+        .candidateSearch = candidateSearch,
+        .signedInAs = AppHarness::SignedIn { .member = user,
+            .locationConsent = consent,
+            .search = SearchPreferences {
+                QStringLiteral("jente"), 200, QStringLiteral("Alle"), QStringLiteral("Alle skoler") } } });
     app->location().setAuthorizationStatus(AuthorizationStatus::AuthorizedAlways);
     app->launch();
     app->advance(1);
@@ -112,6 +104,42 @@ inline void setPreferences(AppHarness &app, const SearchPreferences &prefs)
     s.searchSchool = prefs.school;
 }
 
+// The card in front: 1 or 2.
+inline int frontCard(AppHarness &app)
+{
+    return app.cards().activeView();
+}
+
+// A part of card 1 or 2 by its name: `pattern` with the card's number for %1 ("likeButton%1").
+template<class T> Ref<T> cardPart(AppHarness &app, const char *pattern, int number)
+{
+    return std::static_pointer_cast<T>(app.find<T>(QString::fromLatin1(pattern).arg(number)).ref());
+}
+
+// The views of card 1 or 2, by their names (`profilePic2`, `likeButton2` …).
+struct CardViews
+{
+    int number = 1;
+    Ref<View> view;
+    Ref<ImageView> mark;
+    Ref<ImageView> picture;
+    Ref<Label> name;
+    Ref<Label> details;
+    Ref<Button> profButton;
+    Ref<ImageView> badge;
+    Ref<Button> dislikeButton;
+    Ref<Button> likeButton;
+};
+
+inline CardViews cardViews(AppHarness &app, int number)
+{
+    return { number, cardPart<View>(app, "pic%1View", number),
+        cardPart<ImageView>(app, "matchImage%1", number), cardPart<ImageView>(app, "profilePic%1", number),
+        cardPart<Label>(app, "nameLabel%1", number), cardPart<Label>(app, "detailsLabel%1", number),
+        cardPart<Button>(app, "profButton%1", number), cardPart<ImageView>(app, "profBadge%1", number),
+        cardPart<Button>(app, "dislikeButton%1", number), cardPart<Button>(app, "likeButton%1", number) };
+}
+
 // A new process; the platform still allows location use.
 inline void restartApp(AppHarness &app)
 {
@@ -125,7 +153,7 @@ inline void openSearch(AppHarness &app)
 {
     app.setSection(QStringLiteral("viewMatches"));
     app.setViewMode(QStringLiteral("match"));
-    app.vc().search().showLoadingScreen();
+    app.search().showLoadingScreen();
 }
 
 // A search from Oslo over `users`: the searching screen, a precise fix, the user list; then the
@@ -157,7 +185,7 @@ inline QStringList resultIds(AppHarness &app)
 // lifted. The picture trails the finger by one move, so one more small move puts it at `dx`.
 inline void dragPicture(AppHarness &app, int card, double dx, int steps = 4, bool returnToStart = false)
 {
-    const Ref<View> picture = app.vc().cards().card(card).picture;
+    const Ref<View> picture = cardPart<ImageView>(app, "profilePic%1", card);
     const QPointF start = picture->rectInRoot().center();
     TouchRouter &touches = app.screen().touches();
     touches.touchBegan(start);

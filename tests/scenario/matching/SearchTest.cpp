@@ -48,8 +48,8 @@ TEST(SearchPreferences, DefaultsAreFilledInAndWrittenBack)
             app.prefs().setFloat(keys::searchDistance, *c.storedDistance);
         else
             app.prefs().remove(keys::searchDistance);
-        app.vc().search().getSearchPreferences();
-        EXPECT_EQ(app.vc().search().preferences(), c.expected);
+        app.search().getSearchPreferences();
+        EXPECT_EQ(app.search().preferences(), c.expected);
         EXPECT_EQ(app.prefs().textValue(keys::searchGender), c.expected.gender);
         EXPECT_EQ(float(app.prefs().floatValue(keys::searchDistance)), c.expected.distance);
         EXPECT_EQ(app.prefs().textValue(keys::searchKull), c.expected.kull);
@@ -161,14 +161,14 @@ TEST(Search, WaitsForAUsablePositionAndAUserList)
         SCOPED_TRACE(c.what);
         auto app = matchingApp();
         openSearch(*app);
-        app->vc().location().didUpdateLocations({ LocationFix { c.lat, c.lon, c.accuracy, {} } });
+        app->locationUpload().didUpdateLocations({ LocationFix { c.lat, c.lon, c.accuracy, {} } });
         app->answer(Endpoint::GetAllUsers, usersAnswer(c.list ? candidates(2) : QList<ListedUser> {}));
         app->advance(30);
         EXPECT_TRUE(resultIds(*app).isEmpty());
         EXPECT_FALSE(app->alert(QStringLiteral("Ingen nye matcher")));
-        EXPECT_TRUE(app->vc().search().loadingView());
+        EXPECT_TRUE(app->find(QStringLiteral("loadingView")));
         // Once both exist the waiting search finds them.
-        app->vc().location().didUpdateLocations({ LocationFix { kOsloLat, kOsloLon, 10, {} } });
+        app->locationUpload().didUpdateLocations({ LocationFix { kOsloLat, kOsloLon, 10, {} } });
         if (!c.list) {
             app->advance(3600);
             app->answer(Endpoint::GetAllUsers, usersAnswer(candidates(2)));
@@ -217,9 +217,9 @@ TEST(Search, LikedAndDislikedMembersNeverComeBackAlsoAfterARestart)
     auto app = matchingApp();
     searchFromOslo(*app, candidates(4));
     ASSERT_EQ(resultIds(*app), (QStringList { "100", "101", "102", "103" }));
-    app->vc().verdicts().dislikeMatch(app->vc().cards().card(2).dislikeButton); // 100 on card 2
+    app->press(QStringLiteral("dislikeButton2")); // 100 on card 2
     app->advance(1);
-    app->vc().verdicts().likeMatch(app->vc().cards().card(1).likeButton); // 101 on card 1
+    app->press(QStringLiteral("likeButton1")); // 101 on card 1
     restartApp(*app);
     searchFromOslo(*app, candidates(4));
     EXPECT_EQ(resultIds(*app), (QStringList { "102", "103" }));
@@ -255,7 +255,7 @@ TEST(Search, AnEmptyGalleryIsRemindedEightSecondsAfterTheSearchingScreenCloses)
         } else {
             // The searching screen goes within the three seconds of the search.
             searchFromOslo(*app, candidates(3));
-            ASSERT_FALSE(app->vc().search().loadingView());
+            ASSERT_FALSE(app->find(QStringLiteral("loadingView")));
             app->advance(4);
         }
         EXPECT_FALSE(app->alert(reminder));
@@ -269,9 +269,9 @@ TEST(SearchGate, AMissingPictureLeadsToTheProfileAndNeverSearches)
 {
     auto app = matchingApp();
     app->member().myUser.profilePic = AppHarness::testSettings().memberSiteLiveBase + QStringLiteral("/");
-    app->vc().search().startSearch();
+    app->search().startSearch();
     EXPECT_TRUE(app->alert(QStringLiteral("Profilbilde påkrevd")));
-    EXPECT_FALSE(app->vc().search().loadingView());
+    EXPECT_FALSE(app->find(QStringLiteral("loadingView")));
 }
 
 TEST(SearchingScreen, CoversTheScreenPulsesAndCancels)
@@ -281,7 +281,7 @@ TEST(SearchingScreen, CoversTheScreenPulsesAndCancels)
         QUrl(QStringLiteral("http://match.test/php/images/me.jpg")), QImage(40, 40, QImage::Format_RGB32));
     openSearch(*app);
     app->advance(0.4);
-    const Ref<View> screen = app->vc().search().loadingView();
+    const Ref<View> screen = app->find(QStringLiteral("loadingView"));
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->frame(), QRectF(0, 0, 320, 568));
     EXPECT_TRUE(app->findText(QStringLiteral("Søker etter matcher")));
@@ -292,6 +292,6 @@ TEST(SearchingScreen, CoversTheScreenPulsesAndCancels)
     EXPECT_GT(circle->presentedTransform().sx, 0.5);
     ASSERT_TRUE(app->tap(QStringLiteral("loadingCancelButton")));
     app->advance(0.4);
-    EXPECT_FALSE(app->vc().search().loadingView());
-    EXPECT_FALSE(app->vc().location().shouldUpdateLocation());
+    EXPECT_FALSE(app->find(QStringLiteral("loadingView")));
+    EXPECT_FALSE(app->locationUpload().shouldUpdateLocation());
 }

@@ -51,8 +51,7 @@ void withPictures(AppHarness &app, const QList<ListedUser> &users)
 
 void likeFront(AppHarness &app)
 {
-    const CandidateCards &cards = app.vc().cards();
-    ASSERT_TRUE(app.tap(cards.card(cards.activeView()).likeButton));
+    ASSERT_TRUE(app.tap(cardViews(app, frontCard(app)).likeButton));
     app.answer(Endpoint::AddLike, "SUCCESS");
     app.advance(1);
 }
@@ -77,7 +76,7 @@ TEST(ServiceSearch, PagesFillTheCardsTheNextIsAskedAsTheyRunOutAndNoListIsDownlo
     app->answer(Endpoint::GetCandidates, candidatePage(numbered(100, 9), QStringLiteral("p2")));
     app->advance(3);
     EXPECT_EQ(resultIds(*app).size(), 9);
-    EXPECT_TRUE(app->vc().cards().heartView());
+    EXPECT_TRUE(app->find(QStringLiteral("heartView")));
 
     // Cards are decided; with six left the next page is asked for, once.
     likeFront(*app);
@@ -195,7 +194,7 @@ TEST(UserListDownload, TheHourlyListIsAskedWithItsTagAndA304KeepsIt)
     unchanged.status = 304;
     ASSERT_TRUE(app->http().answer(hourly->id, unchanged));
     app->advance(1);
-    EXPECT_EQ(app->vc().search().allUsersArray().size(), 2);
+    EXPECT_EQ(app->search().allUsersArray().size(), 2);
 
     // The next hour asks the same way; a service that ignores the header sends the list, which replaces it.
     app->advance(3600);
@@ -204,5 +203,5 @@ TEST(UserListDownload, TheHourlyListIsAskedWithItsTagAndA304KeepsIt)
     EXPECT_EQ(next->request.headers.size(), 1);
     ASSERT_TRUE(app->answer(Endpoint::GetAllUsers, usersAnswer(candidates(3))));
     app->advance(1);
-    EXPECT_EQ(app->vc().search().allUsersArray().size(), 3);
+    EXPECT_EQ(app->search().allUsersArray().size(), 3);
 }

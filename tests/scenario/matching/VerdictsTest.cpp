@@ -21,15 +21,14 @@ std::unique_ptr<AppHarness> appWithCards(int count = 3)
 
 void likeFront(AppHarness &app)
 {
-    const CandidateCards &cards = app.vc().cards();
-    ASSERT_TRUE(app.tap(cards.card(cards.activeView()).likeButton));
+    ASSERT_TRUE(app.tap(cardViews(app, frontCard(app)).likeButton));
 }
 } // namespace
 
 TEST(Verdicts, AVerdictIsStoredBeforeItsRequest)
 {
     auto app = appWithCards();
-    ASSERT_TRUE(app->tap(app->vc().cards().card(2).dislikeButton));
+    ASSERT_TRUE(app->tap(QStringLiteral("dislikeButton2")));
     ASSERT_EQ(app->member().dislikesArray.size(), 1);
     EXPECT_EQ(app->member().dislikesArray.first(),
         (ViewedUser { QStringLiteral("100"), QStringLiteral("dislike") }));
@@ -50,10 +49,10 @@ TEST(Verdicts, OnlyExactlyIsmatchIsAMatch)
         SCOPED_TRACE(c.answer.toStdString());
         auto app = appWithCards();
         likeFront(*app);
-        EXPECT_EQ(app->vc().cards().card(2).view->alpha(), 1) << "a like waits for its answer";
+        EXPECT_EQ(app->find<View>(QStringLiteral("pic2View")).alpha(), 1) << "a like waits for its answer";
         app->answer(Endpoint::AddLike, c.answer);
         app->advance(0.5);
-        EXPECT_EQ(bool(app->vc().matchScreen().matchView()), c.match);
+        EXPECT_EQ(bool(app->find(QStringLiteral("matchView"))), c.match);
         EXPECT_EQ(app->requestCount(Endpoint::AddMatch), c.match ? 1 : 0);
         EXPECT_EQ(app->requestCount(Endpoint::SendPush), c.match ? 1 : 0);
         if (c.match) {
@@ -67,10 +66,10 @@ TEST(Verdicts, OnlyExactlyIsmatchIsAMatch)
                 QStringLiteral("100"));
             ASSERT_TRUE(app->tap(QStringLiteral("closeMatchButton")));
             app->advance(0.4);
-            EXPECT_FALSE(app->vc().matchScreen().matchView());
+            EXPECT_FALSE(app->find(QStringLiteral("matchView")));
         }
         app->advance(1);
-        EXPECT_EQ(app->vc().cards().activeView(), 1) << "the card went away after the answer";
+        EXPECT_EQ(app->cards().activeView(), 1) << "the card went away after the answer";
     }
 }
 
@@ -112,7 +111,7 @@ TEST(Verdicts, AFailedLikeIsSentAgainAfterARestartAndItsMatchIsShown)
     auto app = appWithCards();
     likeFront(*app);
     app->fail(Endpoint::AddLike);
-    ASSERT_EQ(app->vc().verdicts().unsent().size(), 1);
+    ASSERT_EQ(app->verdicts().unsent().size(), 1);
     EXPECT_EQ(app->member().likesArray.size(), 1);
 
     restartApp(*app);
@@ -122,7 +121,7 @@ TEST(Verdicts, AFailedLikeIsSentAgainAfterARestartAndItsMatchIsShown)
     app->answer(Endpoint::GetAllUsers, usersAnswer(candidates(3)));
     app->answer(Endpoint::AddLike, "ismatch");
     app->advance(0.5);
-    EXPECT_TRUE(app->vc().verdicts().unsent().isEmpty());
+    EXPECT_TRUE(app->verdicts().unsent().isEmpty());
     EXPECT_TRUE(app->findText(QStringLiteral("Du og Navn100 er en match!")));
     EXPECT_EQ(app->pending(Endpoint::AddMatch)->queryValue(QStringLiteral("userid2")), QStringLiteral("100"));
 }
@@ -130,12 +129,12 @@ TEST(Verdicts, AFailedLikeIsSentAgainAfterARestartAndItsMatchIsShown)
 TEST(Verdicts, UnsentVerdictsGoOutInOrderWhenTheNetworkIsBack)
 {
     auto app = appWithCards(4);
-    ASSERT_TRUE(app->tap(app->vc().cards().card(2).dislikeButton)); // 100
+    ASSERT_TRUE(app->tap(QStringLiteral("dislikeButton2"))); // 100
     app->fail(Endpoint::AddDislike);
     app->advance(1);
     likeFront(*app); // 101
     app->fail(Endpoint::AddLike);
-    ASSERT_EQ(app->vc().verdicts().unsent().size(), 2);
+    ASSERT_EQ(app->verdicts().unsent().size(), 2);
     app->reachability().setReachable(false);
     app->reachability().setReachable(true);
     ASSERT_TRUE(app->pending(Endpoint::AddDislike));
@@ -143,7 +142,7 @@ TEST(Verdicts, UnsentVerdictsGoOutInOrderWhenTheNetworkIsBack)
     app->answer(Endpoint::AddDislike, "SUCCESS");
     ASSERT_TRUE(app->pending(Endpoint::AddLike));
     app->answer(Endpoint::AddLike, "");
-    EXPECT_TRUE(app->vc().verdicts().unsent().isEmpty());
+    EXPECT_TRUE(app->verdicts().unsent().isEmpty());
     EXPECT_TRUE(
         app->prefs().textValue(keys::unsentVerdicts).value_or(QString()).contains(QLatin1String("[]")));
 }
@@ -151,8 +150,8 @@ TEST(Verdicts, UnsentVerdictsGoOutInOrderWhenTheNetworkIsBack)
 TEST(Verdicts, AVerdictOrAnswerWithoutACandidateChangesNothing)
 {
     auto app = appWithCards(1); // card 1 stays empty
-    app->vc().verdicts().likeMatch(app->vc().cards().card(1).likeButton);
-    app->vc().verdicts().dislikeMatch(app->vc().cards().card(1).dislikeButton);
+    app->press(QStringLiteral("likeButton1"));
+    app->press(QStringLiteral("dislikeButton1"));
     EXPECT_TRUE(app->member().likesArray.isEmpty());
     EXPECT_TRUE(app->member().dislikesArray.isEmpty());
     EXPECT_EQ(app->requestCount(Endpoint::AddLike) + app->requestCount(Endpoint::AddDislike), 0);
@@ -161,14 +160,14 @@ TEST(Verdicts, AVerdictOrAnswerWithoutACandidateChangesNothing)
     likeFront(*app);
     app->member().searchMatchesArray.clear();
     app->answer(Endpoint::AddLike, "ismatch");
-    EXPECT_FALSE(app->vc().matchScreen().matchView());
+    EXPECT_FALSE(app->find(QStringLiteral("matchView")));
     EXPECT_EQ(app->requestCount(Endpoint::AddMatch), 0);
 }
 
 TEST(Verdicts, ADislikeWithTheFullProfileOpenDisablesTheCardsButtonsUntilTheRefill)
 {
     auto app = appWithCards();
-    const Card &card = app->vc().cards().card(2);
+    const CardViews card = cardViews(*app, 2);
     ASSERT_TRUE(app->tap(card.profButton));
     app->advance(0.5);
     ASSERT_EQ(app->viewMode(), QStringLiteral("profile"));

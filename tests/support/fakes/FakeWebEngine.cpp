@@ -1,7 +1,29 @@
 // Recording web pages.
 #include "fakes/FakeWebEngine.h"
 
+#include <algorithm>
+
 namespace vk {
+
+FakeWebPage::FakeWebPage(WebView &view, FakeWebEngine &engine)
+    : m_view(view)
+    , m_engine(engine)
+{
+    m_engine.m_pages.push_back(this);
+}
+
+FakeWebPage::~FakeWebPage()
+{
+    std::erase(m_engine.m_pages, this);
+}
+
+std::vector<WebView *> FakeWebEngine::webViews() const
+{
+    std::vector<WebView *> views;
+    for (const FakeWebPage *page : m_pages)
+        views.push_back(&page->view());
+    return views;
+}
 
 void FakeWebPage::startLoad()
 {

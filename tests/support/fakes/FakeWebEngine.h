@@ -7,13 +7,13 @@
 
 namespace vk {
 
+class FakeWebEngine;
+
 class FakeWebPage final : public WebPage
 {
 public:
-    explicit FakeWebPage(WebView &view)
-        : m_view(view)
-    {
-    }
+    FakeWebPage(WebView &view, FakeWebEngine &engine);
+    ~FakeWebPage() override;
 
     void load(const WebRequest &request) override;
     void reload() override;
@@ -28,6 +28,7 @@ public:
     // Every request the app loaded, in order; reloads and history moves are counted apart.
     [[nodiscard]] const std::vector<WebRequest> &loads() const { return m_loads; }
     [[nodiscard]] int reloads() const { return m_reloads; }
+    [[nodiscard]] WebView &view() const { return m_view; }
     // Ends the load under way, as the page's engine would.
     void finishLoad(const QString &title = {});
 
@@ -35,6 +36,7 @@ private:
     void startLoad();
 
     WebView &m_view;
+    FakeWebEngine &m_engine;
     std::vector<WebRequest> m_loads;
     std::vector<QUrl> m_history;
     int m_index = -1;
@@ -47,12 +49,18 @@ class FakeWebEngine final : public WebEngine
 public:
     [[nodiscard]] std::unique_ptr<WebPage> createPage(WebView &view) override
     {
-        return std::make_unique<FakeWebPage>(view);
+        return std::make_unique<FakeWebPage>(view, *this);
     }
     [[nodiscard]] static FakeWebPage &pageOf(const WebView &view)
     {
         return static_cast<FakeWebPage &>(*view.page());
     }
+    // Every web view that has a page, in the window or not, oldest first.
+    [[nodiscard]] std::vector<WebView *> webViews() const;
+
+private:
+    friend class FakeWebPage;
+    std::vector<FakeWebPage *> m_pages;
 };
 
 } // namespace vk

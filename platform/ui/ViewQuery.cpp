@@ -1,5 +1,5 @@
 // View tree queries.
-#include "platform/automation/ViewQuery.h"
+#include "platform/ui/ViewQuery.h"
 
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
@@ -109,6 +109,14 @@ void ViewQuery::collect(
         collect(*child, match, found);
 }
 
+std::vector<Ref<View>> ViewQuery::named(const QString &name) const
+{
+    std::vector<Ref<View>> found;
+    collect(
+        m_root, [&name](View &v) { return v.name() == name; }, found);
+    return found;
+}
+
 Ref<View> ViewQuery::find(const QJsonObject &request, QString *error) const
 {
     std::vector<Ref<View>> found;
@@ -121,8 +129,7 @@ Ref<View> ViewQuery::find(const QJsonObject &request, QString *error) const
         described = QStringLiteral("id %1").arg(id);
     } else if (request.contains(QStringLiteral("name"))) {
         const QString name = request.value(QStringLiteral("name")).toString();
-        collect(
-            m_root, [&name](View &v) { return v.name() == name; }, found);
+        found = named(name);
         described = QStringLiteral("name \"%1\"").arg(name);
     } else if (request.contains(QStringLiteral("text"))) {
         const QString text = request.value(QStringLiteral("text")).toString();
