@@ -2,9 +2,7 @@
 // from the first request on; signing out stops it again.
 #include "../chat/ChatApp.h"
 #include "AppHarness.h"
-#include "app/account/SignOut.h"
 #include "app/model/PreferenceKeys.h"
-#include "app/recruitment/InvitationScreen.h"
 #include "platform/ui/Button.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +33,7 @@ QByteArray answerOf(const QString &sex)
 
 bool isSelected(const AppHarness &app, const QString &tab)
 {
-    const auto button = app.find<Button>(tab);
+    const auto button = std::dynamic_pointer_cast<Button>(app.find(tab));
     return button && button->isSelected();
 }
 
@@ -160,7 +158,8 @@ TEST(SessionLifecycle, SigningOutStopsWhatTheSessionStarted)
     AppHarness app;
     app.signInAndAgree();
     app.answer(Endpoint::GetMyMatches, matchesAnswer({}));
-    app.vc().signOut().doLogOut();
+    ASSERT_TRUE(app.tapSideMenuEntry(QStringLiteral("Logg ut")));
+    app.pressAlertButton(QStringLiteral("Logg ut"));
     const int polls = app.requestCount(Endpoint::GetMyMatches);
     app.advance(60);
     EXPECT_EQ(app.requestCount(Endpoint::GetMyMatches), polls);
@@ -180,7 +179,7 @@ TEST(Navigation, RecruitingFromTheMatchingSectionReopensItAtTheNextStart)
     app.advance(0.5);
     ASSERT_EQ(app.section(), QStringLiteral("viewMatches")) << app.alertTitles().join(u',').toStdString();
     // The tab bar's "verv venner" (the searching screen lies over the bar until the first cards come).
-    app.vc().invitation().doStartVerving();
+    app.press(QStringLiteral("mainVerveButton"));
     app.advance(0.5);
     ASSERT_TRUE(app.tap(QStringLiteral("verveCloseButton")));
     app.advance(0.5);

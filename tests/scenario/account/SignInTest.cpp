@@ -1,11 +1,8 @@
 // Signing in: the form, the answer's threshold and fields, the terms, and signing out.
-#include "app/account/SignIn.h"
 #include "AppHarness.h"
-#include "app/account/SignOut.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
 #include "app/service/FieldLimits.h"
-#include "app/shell/MainScreen.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -28,7 +25,7 @@ TEST(SignIn, EmptyFieldsAreAskedForAndSendNothing)
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), QStringLiteral("Du må oppgi brukernavnet ditt"));
     app.pressAlertButton(QStringLiteral("OK"));
-    EXPECT_TRUE(app.find<TextField>(QStringLiteral("usernameText"))->isFirstResponder());
+    EXPECT_TRUE(app.find<TextField>(QStringLiteral("usernameText")).isFirstResponder());
 
     app.type(QStringLiteral("usernameText"), QStringLiteral("kari@vako.no"));
     app.tap(QStringLiteral("loginButton"));
@@ -53,8 +50,8 @@ TEST(SignIn, TheRequestCarriesTheFieldsAndStoresThemFirst)
     EXPECT_EQ(app.keychain().password(keys::password), QStringLiteral("Ås & Ski"));
     EXPECT_FALSE(app.prefs().keys().join(' ').contains(QStringLiteral("password")));
     // Busy: the buttons wait and a spinner turns in the sign-in button.
-    EXPECT_FALSE(app.find<Button>(QStringLiteral("loginButton"))->isEnabled());
-    EXPECT_TRUE(app.vc().signIn().loginAI()->isAnimating());
+    EXPECT_FALSE(app.find<Button>(QStringLiteral("loginButton")).isEnabled());
+    EXPECT_TRUE(app.find<ActivityIndicator>(QStringLiteral("loginAI")).isAnimating());
 }
 
 namespace {
@@ -75,8 +72,13 @@ TEST(SignIn, AnswersOfNinetyNineCharactersAreRefusalsAndOfAHundredSignIn)
         app.signIn(memberAnswerOfLength(length));
         EXPECT_EQ(app.session().isLoggedIn, length == 100) << length;
         EXPECT_EQ(app.prefs().boolValue(keys::isLoggedIn), length == 100) << length;
-        EXPECT_TRUE(app.vc().signIn().loginButton()->isEnabled());
-        EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), length == 100 ? 0 : app.screen().width())
+        // A refusal leaves the form up with its button enabled again; a sign-in takes the form away.
+        if (length == 100)
+            EXPECT_FALSE(app.find(QStringLiteral("loginButton")));
+        else
+            EXPECT_TRUE(app.find<Button>(QStringLiteral("loginButton")).isEnabled());
+        EXPECT_EQ(app.find<ScrollView>(QStringLiteral("mainScroll")).frame().x(),
+            length == 100 ? 0 : app.screen().width())
             << length;
         EXPECT_EQ(app.member().myUser.userID, length == 100 ? QStringLiteral("42") : QString()) << length;
     }
@@ -108,18 +110,19 @@ TEST(SignIn, AnErrorPageOrAnAnswerWithoutAMemberIdIsAFailedSignIn)
         app.tap(QStringLiteral("loginButton"));
         const QStringList storedBefore = app.prefs().keys();
         const auto requestsBefore = app.http().requests().size();
-        const QRectF form = app.vc().signIn().loginView()->frame();
+        const QRectF form = app.find<View>(QStringLiteral("loginView")).frame();
         ASSERT_GE(c.body.size(), 100) << c.what;
         app.answer(Endpoint::Login, c.body, c.status);
         app.advance(0.2);
-        EXPECT_NE(app.vc().signIn().loginView()->presentedFrame().x(), form.x())
+        EXPECT_NE(app.find<View>(QStringLiteral("loginView")).presentedFrame().x(), form.x())
             << c.what << ": the form shakes";
         app.advance(1);
         EXPECT_FALSE(app.session().isLoggedIn) << c.what;
         EXPECT_EQ(app.prefs().keys(), storedBefore) << c.what;
-        EXPECT_EQ(app.vc().signIn().loginView()->presentedFrame(), form) << c.what;
-        EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), app.screen().width()) << c.what;
-        EXPECT_TRUE(app.vc().signIn().loginButton()->isEnabled()) << c.what;
+        EXPECT_EQ(app.find<View>(QStringLiteral("loginView")).presentedFrame(), form) << c.what;
+        EXPECT_EQ(app.find<ScrollView>(QStringLiteral("mainScroll")).frame().x(), app.screen().width())
+            << c.what;
+        EXPECT_TRUE(app.find<Button>(QStringLiteral("loginButton")).isEnabled()) << c.what;
         EXPECT_EQ(app.http().requests().size(), requestsBefore)
             << c.what << ": nothing is asked without a member";
     }
@@ -150,7 +153,7 @@ TEST(SignIn, AStoredSignInWithoutAMemberIdIsSignedOutAtStart)
                 keys::testMode, keys::username }));
         EXPECT_FALSE(app.prefs().boolValue(keys::isLoggedIn));
         EXPECT_TRUE(app.cookies().cookiesFor(QUrl(QStringLiteral("http://www.vakonett.test/"))).isEmpty());
-        EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), app.screen().width());
+        EXPECT_EQ(app.find<ScrollView>(QStringLiteral("mainScroll")).frame().x(), app.screen().width());
         for (const RecordedRequest &request : app.http().requests())
             EXPECT_FALSE(request.queryValue(QStringLiteral("userid")))
                 << request.request.url.toString().toStdString();
@@ -195,14 +198,14 @@ TEST(SignIn, NoAnswerShakesTheFormAndKeepsWhatWasTyped)
     app.type(QStringLiteral("usernameText"), QStringLiteral("kari@vako.no"));
     app.type(QStringLiteral("passwordText"), QStringLiteral("feil"));
     app.tap(QStringLiteral("loginButton"));
-    const QRectF before = app.vc().signIn().loginView()->frame();
+    const QRectF before = app.find<View>(QStringLiteral("loginView")).frame();
     app.fail(Endpoint::Login);
     app.advance(0.2);
-    EXPECT_NE(app.vc().signIn().loginView()->presentedFrame().x(), before.x());
+    EXPECT_NE(app.find<View>(QStringLiteral("loginView")).presentedFrame().x(), before.x());
     app.advance(1);
-    EXPECT_EQ(app.vc().signIn().loginView()->presentedFrame(), before);
-    EXPECT_EQ(app.vc().signIn().usernameText()->text(), QStringLiteral("kari@vako.no"));
-    EXPECT_TRUE(app.vc().signIn().loginButton()->isEnabled());
+    EXPECT_EQ(app.find<View>(QStringLiteral("loginView")).presentedFrame(), before);
+    EXPECT_EQ(app.find<TextField>(QStringLiteral("usernameText")).text(), QStringLiteral("kari@vako.no"));
+    EXPECT_TRUE(app.find<Button>(QStringLiteral("loginButton")).isEnabled());
     EXPECT_FALSE(app.session().isLoggedIn);
 }
 
@@ -266,10 +269,10 @@ TEST(SignIn, TheMainScreenSlidesInOverTheShrunkWelcomeScreen)
 {
     AppHarness app;
     app.signIn();
-    EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), 0);
-    EXPECT_DOUBLE_EQ(app.vc().signIn().loginBack()->transform().sx, 0.95);
-    EXPECT_FALSE(app.vc().signIn().loginView()->superview());
-    EXPECT_EQ(app.vc().mainScreen().mainMenuView()->frame().y(), app.screen().height() - 57);
+    EXPECT_EQ(app.find<ScrollView>(QStringLiteral("mainScroll")).frame().x(), 0);
+    EXPECT_DOUBLE_EQ(app.find<ImageView>(QStringLiteral("loginBack")).transform().sx, 0.95);
+    EXPECT_FALSE(app.find(QStringLiteral("loginView")));
+    EXPECT_EQ(app.find<ImageView>(QStringLiteral("mainMenuView")).frame().y(), app.screen().height() - 57);
 }
 
 TEST(Terms, AskedUntilAcceptedAndRejectingEndsTheApp)
@@ -310,7 +313,7 @@ TEST(SignOut, WipesAllButTheKeptKeysDeletesCookiesAndEnds)
     ASSERT_EQ(app.cookies().cookiesFor(matchService).size(), 1);
     app.prefs().setText(keys::lastSection, QStringLiteral("vakoservice"));
     ASSERT_TRUE(app.keychain().password(keys::myToken));
-    app.vc().signOut().startLogOut(nullptr);
+    ASSERT_TRUE(app.tapSideMenuEntry(QStringLiteral("Logg ut")));
     auto confirm = app.alert(QStringLiteral("Logg ut"));
     ASSERT_TRUE(confirm);
     EXPECT_EQ(
@@ -325,7 +328,7 @@ TEST(SignOut, WipesAllButTheKeptKeysDeletesCookiesAndEnds)
     EXPECT_TRUE(app.cookies().cookiesFor(QUrl(QStringLiteral("http://www.vakonett.test/"))).isEmpty());
     EXPECT_TRUE(app.cookies().cookiesFor(matchService).isEmpty());
     EXPECT_TRUE(app.alert(QStringLiteral("Avslutter app...")));
-    EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), app.screen().width());
+    EXPECT_EQ(app.find<ScrollView>(QStringLiteral("mainScroll")).frame().x(), app.screen().width());
     EXPECT_FALSE(app.hasExited());
     app.advance(0.8);
     EXPECT_EQ(app.process().exitStatus(), 0);
@@ -335,14 +338,15 @@ TEST(SignOut, TheNextStartIsPrefilledAndAsksForTheTermsAgain)
 {
     AppHarness app;
     app.signInAndAgree();
-    app.vc().signOut().doLogOut();
+    ASSERT_TRUE(app.tapSideMenuEntry(QStringLiteral("Logg ut")));
+    app.pressAlertButton(QStringLiteral("Logg ut"));
     app.advance(1);
     app.restart();
     EXPECT_FALSE(app.session().isLoggedIn);
     app.tapText(QStringLiteral("Logg inn med din Vakonett-konto"));
     app.advance(0.5);
-    EXPECT_EQ(app.find<TextField>(QStringLiteral("usernameText"))->text(), QStringLiteral("kari@vako.no"));
-    EXPECT_EQ(app.find<TextField>(QStringLiteral("passwordText"))->text(), QStringLiteral("hemmelig"));
+    EXPECT_EQ(app.find<TextField>(QStringLiteral("usernameText")).text(), QStringLiteral("kari@vako.no"));
+    EXPECT_EQ(app.find<TextField>(QStringLiteral("passwordText")).text(), QStringLiteral("hemmelig"));
     app.tap(QStringLiteral("loginButton"));
     app.answer(Endpoint::Login, AppHarness::signInAnswer());
     EXPECT_TRUE(app.alert(QStringLiteral("Bruksvilkår")));
@@ -352,7 +356,7 @@ TEST(SignOut, DeactivationAsksFirst)
 {
     AppHarness app;
     app.signInAndAgree();
-    app.vc().signOut().startDeleteAccount(nullptr);
+    ASSERT_TRUE(app.tapSideMenuEntry(QStringLiteral("Deaktiver VakoMatch-profil")));
     auto alert = app.alert(QStringLiteral("Deaktivere VakoMatch-konto"));
     ASSERT_TRUE(alert);
     EXPECT_EQ(
@@ -367,7 +371,7 @@ TEST(SignIn, ForgottenPasswordAndRegistrationOpenThePopUpBrowser)
     EXPECT_TRUE(app.alert(QStringLiteral("Viktig ang. registrering")));
     app.pressAlertButton(QStringLiteral("OK"));
     app.advance(0.6);
-    auto web = app.find<WebView>(QStringLiteral("genericWebView"));
+    auto web = std::dynamic_pointer_cast<WebView>(app.find(QStringLiteral("genericWebView")));
     ASSERT_TRUE(web);
     EXPECT_EQ(FakeWebEngine::pageOf(*web).loads().back().url,
         QUrl(QStringLiteral("http://www.vakonett.test/account/register")));
@@ -379,7 +383,7 @@ TEST(SignIn, ForgottenPasswordAndRegistrationOpenThePopUpBrowser)
     ASSERT_TRUE(app.tapText(QStringLiteral("Glemt passord? Trykk her")));
     app.advance(0.6);
     EXPECT_EQ(app.findAll(QStringLiteral("genericMobView")).size(), 1u);
-    EXPECT_EQ(FakeWebEngine::pageOf(*app.find<WebView>(QStringLiteral("genericWebView"))).loads().back().url,
+    EXPECT_EQ(FakeWebEngine::pageOf(app.find<WebView>(QStringLiteral("genericWebView"))).loads().back().url,
         QUrl(QStringLiteral("http://www.vakonett.test/password/recover")));
 }
 

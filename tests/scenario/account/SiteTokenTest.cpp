@@ -12,7 +12,7 @@ using namespace vk;
 namespace {
 QList<WebRequest> appLogins(AppHarness &app)
 {
-    const auto &loads = FakeWebEngine::pageOf(*app.vc().siteToken().loginWebView()).loads();
+    const auto &loads = app.webPage(QStringLiteral("loginWebView")).loads();
     return QList<WebRequest>(loads.begin(), loads.end());
 }
 } // namespace
@@ -48,7 +48,7 @@ TEST(SiteToken, WithoutATokenTheWebSignInFetchesOneAndTriesAgain)
     app.keychain().remove(keys::myToken);
     app.http().respondTo(QStringLiteral("/php/getToken.php"), QByteArrayLiteral("new-token"));
     const auto before = appLogins(app).size();
-    app.vc().siteToken().gotoAppLogin();
+    app.siteToken().gotoAppLogin();
     ASSERT_EQ(appLogins(app).size(), before + 1);
     EXPECT_TRUE(appLogins(app).last().url.toString().endsWith(QStringLiteral("token=new-token")));
 }
@@ -60,12 +60,12 @@ TEST(SiteToken, AnEmptyTokenAnswerDoesNotAskForeverAndAFailureDoesNothing)
     app.keychain().remove(keys::myToken);
     app.http().respondTo(QStringLiteral("/php/getToken.php"), QByteArray());
     const auto before = appLogins(app).size();
-    app.vc().siteToken().gotoAppLogin();
+    app.siteToken().gotoAppLogin();
     EXPECT_EQ(app.http().requestsTo(QStringLiteral("/php/getToken.php")).size(), 1);
     EXPECT_EQ(appLogins(app).size(), before);
 
     app.http().failNext(QStringLiteral("/php/getToken.php"));
-    app.vc().siteToken().updateToken();
+    app.siteToken().updateToken();
     EXPECT_EQ(appLogins(app).size(), before);
 }
 
@@ -78,7 +78,7 @@ TEST(SiteToken, WithoutAStoredPasswordNoTokenIsAskedFor)
     ASSERT_TRUE(app.session().isLoggedIn);
     // The signed-in start registers the device, whose success would ask for a token.
     ASSERT_TRUE(app.answer(Endpoint::UpdateDeviceToken, QByteArrayLiteral("OK")));
-    app.vc().siteToken().updateToken();
+    app.siteToken().updateToken();
     EXPECT_EQ(app.requestCount(Endpoint::GetToken), 0);
 }
 
@@ -100,7 +100,7 @@ TEST(SiteToken, AnOutsizedOrErrorAnswerIsNotKeptAsTheToken)
         AppHarness app;
         app.signInAndAgree();
         app.http().respondTo(QStringLiteral("/php/getToken.php"), c.body, c.status);
-        app.vc().siteToken().updateToken();
+        app.siteToken().updateToken();
         EXPECT_EQ(app.keychain().password(keys::myToken), QStringLiteral("tok+en/1="));
     }
 }
@@ -123,7 +123,7 @@ void checkEmail(AppHarness &app, const QByteArray &siteAddress)
 {
     app.http().respondTo(QStringLiteral("/appapi/eval_login/"),
         QByteArrayLiteral(R"({"message":"SUCCESS","data":"enc-mail"})"));
-    app.vc().siteToken().gotoAppLogin();
+    app.siteToken().gotoAppLogin();
     ASSERT_TRUE(app.answer(Endpoint::EncryptUserId, QByteArrayLiteral("enc-id")));
     ASSERT_TRUE(app.answer(Endpoint::DecryptUserEmail, siteAddress));
 }
@@ -179,7 +179,7 @@ TEST(EmailSync, ARefusedLookupEndsTheCheck)
     app.signInAndAgree();
     app.http().respondTo(
         QStringLiteral("/appapi/eval_login/"), QByteArrayLiteral(R"({"message":"AUTH FAILED"})"));
-    app.vc().siteToken().gotoAppLogin();
+    app.siteToken().gotoAppLogin();
     app.answer(Endpoint::EncryptUserId, QByteArrayLiteral("enc-id"));
     EXPECT_EQ(app.requestCount(Endpoint::DecryptUserEmail), 0);
 }
@@ -212,7 +212,7 @@ TEST(MatchSession, RequestsRefusedAfterARestartOpenOneSessionAndGoAgain)
         R"({"users":[{"userId":"7","randId":"r7","displayName":"Nora","age":"18","sex":"jente","lat":59.9,"lon":10.7}]})");
     ASSERT_TRUE(app.answer(Endpoint::GetAllUsers, users));
     app.advance(1);
-    EXPECT_EQ(app.vc().search().allUsersArray().size(), 1);
+    EXPECT_EQ(app.search().allUsersArray().size(), 1);
     app.http().respondTo(kTokenPath, QByteArrayLiteral("site token"));
     ASSERT_TRUE(app.answer(Endpoint::UpdateDeviceToken, QByteArrayLiteral("OK")));
     EXPECT_EQ(app.keychain().password(keys::myToken), QStringLiteral("site token"));
