@@ -56,18 +56,13 @@ inline QByteArray matchesAnswer(const QList<MyMatch> &matches)
 inline std::unique_ptr<AppHarness> chatApp(
     const QList<MyMatch> &matches, QSizeF screen = { 375, 667 }, bool pictures = true)
 {
-    auto app = std::make_unique<AppHarness>(AppHarness::Options { .screen = screen, .launch = false });
-    Preferences &prefs = app->prefs();
-    prefs.setBool(keys::isLoggedIn, true);
-    prefs.setBool(keys::hasAgreed, true);
-    prefs.setBool(keys::hasVervet, true);
-    prefs.setText(keys::myToken, QStringLiteral("tok"));
     MyUser user;
     user.userID = QStringLiteral("42");
     user.displayName = QStringLiteral("Kari");
     user.hasProfile = true;
-    prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
-    prefs.setData(keys::myMatches, RecordArchive::encode(matches));
+    auto app = std::make_unique<AppHarness>(AppHarness::Options { .screen = screen,
+        .launch = false,
+        .signedInAs = AppHarness::SignedIn { .member = user, .matches = matches } });
     if (pictures) {
         for (int id = 1; id < 300; ++id)
             app->pictures().setPicture(pictureOf(match(id)), QImage(40, 40, QImage::Format_RGB32));
@@ -84,7 +79,7 @@ inline QList<MyMatch> storedMatches(AppHarness &app)
 
 inline QString bannerText(AppHarness &app)
 {
-    const Ref<View> banner = app.vc().matchList().banner().newMatchesView();
+    const Ref<View> banner = app.find(QStringLiteral("newMatchesView"));
     const auto label = banner
         ? std::dynamic_pointer_cast<Label>(banner->viewNamed(QStringLiteral("newMatchLabel")))
         : Ref<Label>();
@@ -94,7 +89,7 @@ inline QString bannerText(AppHarness &app)
 // Opens "Mine Matcher" and lets it slide up.
 inline void openGrid(AppHarness &app)
 {
-    app.vc().matchList().gotoMyMatches();
+    app.matchList().gotoMyMatches();
     app.advance(0.4);
 }
 

@@ -27,7 +27,7 @@ std::unique_ptr<AppHarness> appInChat(QSizeF screen = { 375, 667 }, double keybo
 std::vector<Ref<TextView>> bubbles(AppHarness &app)
 {
     std::vector<Ref<TextView>> list;
-    for (const Ref<View> &v : app.vc().chat().chatScrollView()->subviews()) {
+    for (const Ref<View> &v : app.find<ScrollView>(QStringLiteral("chatScrollView")).subviews()) {
         if (auto bubble = std::dynamic_pointer_cast<TextView>(v))
             list.push_back(bubble);
     }
@@ -57,15 +57,15 @@ TEST(ChatOpening, FromTheGridTheChatIsTheListsMatchAboveTheKeyboard)
     EXPECT_EQ(s.currMatch.matchID, QStringLiteral("m1"));
     EXPECT_EQ(s.myMatches.at(0).newMessages, 0);
     EXPECT_EQ(storedMatches(*app).at(0).newMessages, 0);
-    EXPECT_EQ(app->vc().chat().chatView()->frame().x(), 0);
-    EXPECT_EQ(app->vc().matchList().screen().myMatchesView()->frame().x(), -375);
+    EXPECT_EQ(app->find<View>(QStringLiteral("chatView")).frame().x(), 0);
+    EXPECT_EQ(app->find<View>(QStringLiteral("myMatchesView")).frame().x(), -375);
 
-    const Ref<ScrollView> area = app->vc().chat().chatScrollView();
+    const auto area = std::dynamic_pointer_cast<ScrollView>(app->find(QStringLiteral("chatScrollView")));
     ASSERT_TRUE(area);
     EXPECT_EQ(area->frame(), QRectF(0, 70, 375, 667 - 216 - 126));
     EXPECT_EQ(app->find(QStringLiteral("chatMessageText"))->frame(), QRectF(8, 403, 289, 40));
     EXPECT_EQ(app->find(QStringLiteral("sendChatMessageButton"))->frame(), QRectF(305, 403, 60, 40));
-    EXPECT_TRUE(app->vc().chat().chatMessageText()->isFirstResponder());
+    EXPECT_TRUE(app->find<TextField>(QStringLiteral("chatMessageText")).isFirstResponder());
     const auto fetch = app->pending(Endpoint::GetChatMessages);
     ASSERT_TRUE(fetch);
     EXPECT_EQ(fetch->request.url.query(), QStringLiteral("fromid=42&toid=1&matchid=m1"));
@@ -86,12 +86,12 @@ TEST(ChatOpening, FromTheMatchScreenTheMatchScreenGoesOnceTheChatCovers)
     candidate.userID = QStringLiteral("7");
     candidate.displayName = QStringLiteral("Ola");
     candidate.profilePic = QStringLiteral("http://match.test/php/images/p7.jpg");
-    app->vc().matchScreen().showMatchScreen(candidate);
+    app->matchScreen().showMatchScreen(candidate);
     app->advance(0.4);
     ASSERT_TRUE(app->tap(QStringLiteral("sendMessageNowButton")));
     EXPECT_EQ(app->section(), QStringLiteral("chatFromMatch"));
     app->advance(0.4);
-    EXPECT_FALSE(app->vc().matchScreen().matchView());
+    EXPECT_FALSE(app->find(QStringLiteral("matchView")));
     EXPECT_EQ(
         app->pending(Endpoint::GetChatMessages)->queryValue(QStringLiteral("toid")), QStringLiteral("7"));
     EXPECT_TRUE(app->findText(QStringLiteral("Ola")));
@@ -101,7 +101,7 @@ TEST(ChatOpening, FromTheMatchScreenTheMatchScreenGoesOnceTheChatCovers)
     app->answer(Endpoint::GetChatMessages, "[]");
     app->advance(20);
     EXPECT_EQ(fetches(*app), 1) << "the answer after closing ends the refresh";
-    EXPECT_FALSE(app->vc().chat().chatView());
+    EXPECT_FALSE(app->find(QStringLiteral("chatView")));
 }
 
 TEST(ChatRefresh, AnEmptyConversationKeepsRefreshingAndAFailedFetchDoesNotEndIt)
@@ -127,8 +127,8 @@ TEST(ChatRefresh, LeavingTheChatForTheGridStopsTheFetches)
     ASSERT_EQ(fetches(*app), 2);
     ASSERT_TRUE(app->tap(QStringLiteral("chatBackArea")));
     app->advance(0.4);
-    EXPECT_FALSE(app->vc().chat().chatView());
-    EXPECT_EQ(app->vc().matchList().screen().myMatchesView()->frame().x(), 0);
+    EXPECT_FALSE(app->find(QStringLiteral("chatView")));
+    EXPECT_EQ(app->find<View>(QStringLiteral("myMatchesView")).frame().x(), 0);
     app->answer(Endpoint::GetChatMessages, messagesAnswer({ messageObject("1", "42", 9, "late") }));
     app->advance(30);
     EXPECT_EQ(fetches(*app), 2);
@@ -145,7 +145,7 @@ TEST(ChatBubbles, TwoMessagesArePlacedColouredAndScrolledToTheEnd)
     ASSERT_EQ(list.size(), 2u);
     const Ref<TextView> &theirs = list.at(0);
     const Ref<TextView> &mine = list.at(1);
-    const double A = app->vc().chat().chatScrollView()->frame().height();
+    const double A = app->find<ScrollView>(QStringLiteral("chatScrollView")).frame().height();
     EXPECT_EQ(theirs->text(), QStringLiteral("Hei Kari, hvordan går det?"));
     EXPECT_EQ(theirs->frame().topLeft(), QPointF(8, A + 8));
     EXPECT_EQ(theirs->backgroundColor(), QColor(0xE7, 0xE7, 0xE7));
@@ -158,7 +158,7 @@ TEST(ChatBubbles, TwoMessagesArePlacedColouredAndScrolledToTheEnd)
     EXPECT_EQ(mine->cornerRadius(), 15);
     const double end
         = mine->frame().bottom() + 2; // y after the last bubble: its bottom + 10, less the 8 on top
-    const Ref<ScrollView> area = app->vc().chat().chatScrollView();
+    const auto area = std::dynamic_pointer_cast<ScrollView>(app->find(QStringLiteral("chatScrollView")));
     EXPECT_EQ(area->contentSize(), QSizeF(375, end));
     app->advance(1);
     EXPECT_EQ(area->contentOffset().y(), end + 10 - A);
@@ -185,7 +185,7 @@ TEST(ChatSending, TheTextGoesOutEscapedCountedAndPushedOnceTheServiceHasIt)
     app->answer(Endpoint::GetChatMessages, "[]");
     const QString text = QStringLiteral("Hei på deg – ø 😀 \\ ok");
     typeAndSend(*app, text);
-    EXPECT_EQ(app->vc().chat().chatMessageText()->text(), QString());
+    EXPECT_EQ(app->find<TextField>(QStringLiteral("chatMessageText")).text(), QString());
     ASSERT_EQ(bubbles(*app).size(), 1u);
     EXPECT_EQ(bubbles(*app).at(0)->text(), text);
     const auto request = app->pending(Endpoint::SendMessage);
@@ -257,7 +257,7 @@ TEST(ChatSending, ARefusedMessageIsMarkedNotSentAndCanBeSentAgain)
         EXPECT_EQ(unsent->alpha(), 1.0);
         EXPECT_EQ(unsent->borderWidth(), 2);
         EXPECT_EQ(unsent->borderColor(), palette::warningRed());
-        const Ref<Label> icon = app->find<Label>(QStringLiteral("resendMessageIcon"));
+        const auto icon = std::dynamic_pointer_cast<Label>(app->find(QStringLiteral("resendMessageIcon")));
         ASSERT_TRUE(icon);
         EXPECT_EQ(icon->superview(), app->find(QStringLiteral("resendMessageButton")).get());
 
@@ -278,6 +278,6 @@ TEST(ChatCounters, TheCountersTheChatLearnsReachTheListSoThePollReportsNothingRe
     EXPECT_EQ(app->member().currMatch.counter, 4);
     app->advance(15);
     app->answer(Endpoint::GetMyMatches, matchesAnswer({ match(1, 4), match(2) }));
-    EXPECT_FALSE(app->vc().matchList().hasNewMessages());
+    EXPECT_FALSE(app->matchList().hasNewMessages());
     EXPECT_EQ(app->member().myMatches.at(0).newMessages, 0);
 }

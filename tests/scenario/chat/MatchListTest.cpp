@@ -14,7 +14,7 @@ namespace {
 QStringList bannersUntilTheRunEnds(AppHarness &app, double seconds = 60)
 {
     QStringList shown;
-    for (double t = 0; t < seconds && app.vc().matchList().banner().isRunning(); t += 0.1) {
+    for (double t = 0; t < seconds && app.matchList().banner().isRunning(); t += 0.1) {
         const QString text = bannerText(app);
         if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text))
             shown << text;
@@ -35,7 +35,7 @@ TEST(MatchPoll, AnIdenticalAnswerChangesNothingAndTheNextStepFollowsIn15Seconds)
     app->answer(Endpoint::GetMyMatches, matchesAnswer(matches));
     EXPECT_EQ(app->member().myMatches, matches);
     EXPECT_FALSE(app->prefs().dataValue(keys::myMatches)) << "nothing new, nothing saved";
-    EXPECT_FALSE(app->vc().matchList().banner().newMatchesView());
+    EXPECT_FALSE(app->find(QStringLiteral("newMatchesView")));
     app->advance(14.9);
     EXPECT_EQ(app->requestCount(Endpoint::GetMyMatches), 1);
     app->advance(0.2);
@@ -49,7 +49,7 @@ TEST(MatchPoll, OneNewMatchGivesOneBannerThatLeavesFiveSecondsAfterItsPicture)
     EXPECT_EQ(app->member().myMatches, (QList<MyMatch> { match(1), match(2) }));
     EXPECT_EQ(storedMatches(*app), app->member().myMatches);
     app->advance(0.4);
-    const Ref<View> banner = app->vc().matchList().banner().newMatchesView();
+    const Ref<View> banner = app->find(QStringLiteral("newMatchesView"));
     ASSERT_TRUE(banner);
     EXPECT_EQ(bannerText(*app), QStringLiteral("Du og Navn2 er en match!"));
     EXPECT_EQ(banner->frame(), QRectF(0, 0, 375, 70));
@@ -61,7 +61,7 @@ TEST(MatchPoll, OneNewMatchGivesOneBannerThatLeavesFiveSecondsAfterItsPicture)
     EXPECT_EQ(banner->frame().y(), 0);
     app->advance(0.5);
     EXPECT_EQ(banner->frame().y(), -80);
-    EXPECT_FALSE(app->vc().matchList().banner().isRunning());
+    EXPECT_FALSE(app->matchList().banner().isRunning());
     EXPECT_TRUE(app->member().newMatchesArray.isEmpty());
     EXPECT_EQ(app->requestCount(Endpoint::GetMyMatches), 1);
     app->advance(15);
@@ -97,15 +97,14 @@ TEST(MatchPoll, ARaisedCounterPopsTheBadgeOnce)
 {
     auto app = chatApp({ match(1, 4), match(2, 1) });
     openGrid(*app);
-    const Ref<View> badge
-        = app->vc().matchList().screen().cell(QStringLiteral("m1"))->viewWithTag(MyMatchesScreen::kBadgeTag);
+    const Ref<View> badge = app->find(QStringLiteral("matchBadge"), 0); // m1's, in the first cell
     ASSERT_TRUE(badge);
     EXPECT_TRUE(badge->isHidden());
 
     app->answer(Endpoint::GetMyMatches, matchesAnswer({ match(1, 5), match(2, 1) }));
     EXPECT_FALSE(badge->isHidden());
     EXPECT_EQ(badge->transform().sx, 0.8);
-    EXPECT_TRUE(app->vc().toolkit().animator().isAnimating(*badge));
+    EXPECT_TRUE(app->animator().isAnimating(*badge));
     EXPECT_EQ(app->member().myMatches, (QList<MyMatch> { match(1, 5, 1), match(2, 1) }));
     EXPECT_EQ(storedMatches(*app), app->member().myMatches);
     app->advance(3);
@@ -113,7 +112,7 @@ TEST(MatchPoll, ARaisedCounterPopsTheBadgeOnce)
 
     app->advance(13);
     app->answer(Endpoint::GetMyMatches, matchesAnswer({ match(1, 5), match(2, 1) }));
-    EXPECT_FALSE(app->vc().toolkit().animator().isAnimating(*badge)) << "the same count pops nothing";
+    EXPECT_FALSE(app->animator().isAnimating(*badge)) << "the same count pops nothing";
     EXPECT_FALSE(badge->isHidden());
 }
 
@@ -128,7 +127,7 @@ TEST(MatchPoll, AFailedRequestDoesNotEndThePoll)
 {
     auto app = chatApp({ match(1) });
     app->fail(Endpoint::GetMyMatches);
-    EXPECT_FALSE(app->vc().matchList().isGettingMatches());
+    EXPECT_FALSE(app->matchList().isGettingMatches());
     app->advance(15.1);
     EXPECT_EQ(app->requestCount(Endpoint::GetMyMatches), 2);
     app->answer(Endpoint::GetMyMatches, matchesAnswer({ match(1), match(2) }));
@@ -181,14 +180,14 @@ TEST(MatchGrid, SevenMatchesOnASmallScreenMakeRowsOfThreeThreeAndOne)
     ASSERT_EQ(cells.size(), 7u);
     EXPECT_EQ(cells.at(3)->frame().y(), 125);
     EXPECT_EQ(cells.at(6)->frame().topLeft(), QPointF(30, 235));
-    EXPECT_EQ(app->vc().matchList().screen().matchesView()->contentSize(), QSizeF(320, 260));
+    EXPECT_EQ(app->find<ScrollView>(QStringLiteral("matchesView")).contentSize(), QSizeF(320, 260));
     const auto badges = app->findAll(QStringLiteral("matchBadge"));
     ASSERT_EQ(badges.size(), 7u);
     EXPECT_EQ(badges.at(6)->tag(), MyMatchesScreen::kBadgeTag);
     EXPECT_FALSE(badges.at(6)->isHidden());
     EXPECT_TRUE(badges.at(0)->isHidden());
     EXPECT_EQ(badges.at(6)->frame(), QRectF(60, -3, 20, 20));
-    EXPECT_TRUE(app->vc().matchList().hasNewMessages() || app->member().myMatches.at(6).newMessages == 1);
+    EXPECT_TRUE(app->matchList().hasNewMessages() || app->member().myMatches.at(6).newMessages == 1);
 }
 
 TEST(MatchGrid, AnEmptyListShowsItsTextAndTheBannerOpensTheScreenOnce)
@@ -198,18 +197,18 @@ TEST(MatchGrid, AnEmptyListShowsItsTextAndTheBannerOpensTheScreenOnce)
     EXPECT_TRUE(app->findText(QStringLiteral("Du har ingen matcher ennå")));
     ASSERT_TRUE(app->tap(QStringLiteral("closeMyMatchesButton")));
     app->advance(0.4);
-    EXPECT_FALSE(app->vc().matchList().screen().myMatchesView());
+    EXPECT_FALSE(app->find(QStringLiteral("myMatchesView")));
     EXPECT_EQ(app->section(), QStringLiteral("matches"));
 
     app->answer(Endpoint::GetMyMatches, matchesAnswer({ match(1) }));
     app->advance(0.4);
     ASSERT_TRUE(app->tap(QStringLiteral("newMatchesButton")));
     app->advance(0.4);
-    const Ref<View> screen = app->vc().matchList().screen().myMatchesView();
+    const Ref<View> screen = app->find(QStringLiteral("myMatchesView"));
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->frame().y(), 0);
-    app->vc().matchList().gotoMyMatches(); // the chat buttons' way in
-    EXPECT_EQ(app->vc().matchList().screen().myMatchesView(), screen) << "open already: nothing happens";
+    app->matchList().gotoMyMatches(); // the chat buttons' way in
+    EXPECT_EQ(app->find(QStringLiteral("myMatchesView")), screen) << "open already: nothing happens";
 }
 
 TEST(MatchDelete, AShortPressDoesNothingAndTheDeletedMatchIsTheOnePressed)
@@ -242,13 +241,13 @@ TEST(MatchDelete, AShortPressDoesNothingAndTheDeletedMatchIsTheOnePressed)
 
     // The service still holds the match: the next poll sends the deletion again, and the match it still
     // lists is neither announced as new nor put back.
-    ASSERT_EQ(app->vc().matchList().unsentDeletions().size(), 1);
+    ASSERT_EQ(app->matchList().unsentDeletions().size(), 1);
     app->advance(15);
     ASSERT_TRUE(app->pending(Endpoint::DeleteMatch));
     app->answer(Endpoint::GetMyMatches, matchesAnswer({ match(4), match(1), match(2), match(3) }));
-    EXPECT_FALSE(app->vc().matchList().banner().isRunning());
+    EXPECT_FALSE(app->matchList().banner().isRunning());
     EXPECT_EQ(app->member().myMatches, (QList<MyMatch> { match(4), match(1), match(3) }));
     app->answer(Endpoint::DeleteMatch, "SUCCESS");
-    EXPECT_TRUE(app->vc().matchList().unsentDeletions().isEmpty());
+    EXPECT_TRUE(app->matchList().unsentDeletions().isEmpty());
     EXPECT_EQ(app->prefs().textValue(keys::unsentMatchDeletions), QStringLiteral("[]"));
 }
