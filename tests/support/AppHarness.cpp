@@ -12,6 +12,7 @@
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
+#include "app/profile/BusyOverlay.h"
 #include "app/profile/CandidateProfile.h"
 #include "app/profile/CohortPicker.h"
 #include "app/profile/Gallery.h"
@@ -210,6 +211,11 @@ DeviceRegistration &AppHarness::deviceRegistration() const
 Persistence &AppHarness::persistence() const
 {
     return vc().persistence();
+}
+
+BusyOverlay &AppHarness::busyOverlay() const
+{
+    return vc().busyOverlay();
 }
 
 Animator &AppHarness::animator() const

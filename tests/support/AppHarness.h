@@ -57,6 +57,7 @@ class SiteToken;
 class VakoMatchEntry;
 class Verdicts;
 class Animator;
+class BusyOverlay;
 
 class AppHarness final
 {
@@ -175,6 +176,7 @@ public:
     [[nodiscard]] CampaignTexts &campaignTexts() const;
     [[nodiscard]] DeviceRegistration &deviceRegistration() const;
     [[nodiscard]] Persistence &persistence() const;
+    [[nodiscard]] BusyOverlay &busyOverlay() const;
     [[nodiscard]] Animator &animator() const;
     [[nodiscard]] View &rootView() const;
 

@@ -33,21 +33,17 @@ class GalleryScenario : public ::testing::Test
 protected:
     void start(const QList<GalleryImage> &gallery = {}, int reminderCounter = 0)
     {
-        app = std::make_unique<AppHarness>(AppHarness::Options { .launch = false });
-        Preferences &prefs = app->prefs();
-        prefs.setBool(keys::isLoggedIn, true);
-        prefs.setBool(keys::hasAgreed, true);
-        prefs.setBool(keys::hasVervet, true);
         MyUser user;
         user.userID = QStringLiteral("42");
         user.hasProfile = true;
         user.profilePic = kBase + QStringLiteral("/php/images/imageold.jpg");
-        prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
-        prefs.setInteger(keys::galleryImageDialogueCounter, reminderCounter);
+        app = std::make_unique<AppHarness>(
+            AppHarness::Options { .launch = false, .signedInAs = AppHarness::SignedIn { .member = user } });
+        app->prefs().setInteger(keys::galleryImageDialogueCounter, reminderCounter);
         app->launch();
         app->advance(1);
         app->member().myGalleryArray = gallery;
-        app->vc().persistence().saveMyGalleryArray();
+        app->persistence().saveMyGalleryArray();
         buildStep2();
     }
 
@@ -55,9 +51,9 @@ protected:
     {
         step2 = View::create(QRectF(0, 0, 375, 667));
         step2->setName(QStringLiteral("setUpView2"));
-        app->vc().view()->addSubview(step2);
-        app->vc().gallery().buildSlots(*step2, 300);
-        app->vc().gallery().populateGallery();
+        app->rootView().addSubview(step2);
+        app->gallery().buildSlots(*step2, 300);
+        app->gallery().populateGallery();
     }
 
     // Touches the slot, chooses the library and picks a picture of that size.
@@ -78,7 +74,7 @@ protected:
     {
         QStringList titles;
         for (int i = 1; i <= 4; ++i)
-            titles << app->find<Button>(QStringLiteral("gallSubButton%1").arg(i))->currentTitle();
+            titles << app->find<Button>(QStringLiteral("gallSubButton%1").arg(i)).currentTitle();
         return titles;
     }
 
@@ -105,16 +101,16 @@ TEST_F(GalleryScenario, FirstAndSecondUploadTakeTheNextSlots)
         EXPECT_EQ(added.myTag, n);
         EXPECT_EQ(added.imageURL, kBase + QStringLiteral("/php/images/image%1.jpg").arg(added.imageID));
         EXPECT_EQ(storedGallery(), app->member().myGalleryArray);
-        EXPECT_EQ(app->vc().gallery().currGalleryIndex(), n - 1);
+        EXPECT_EQ(app->gallery().currGalleryIndex(), n - 1);
         EXPECT_TRUE(app->findText(QStringLiteral("Laster opp")));
-        EXPECT_TRUE(QFile::exists(app->vc().gallery().currImagePath()));
+        EXPECT_TRUE(QFile::exists(app->gallery().currImagePath()));
 
         QImage shown(120, 80, QImage::Format_RGB32);
         shown.fill(Qt::blue);
         app->pictures().setPicture(QUrl(added.imageURL), shown);
         ASSERT_TRUE(app->answer(Endpoint::UploadPhoto, "SUCCESS"));
         app->advance(1);
-        EXPECT_FALSE(app->vc().busyOverlay().isShown());
+        EXPECT_FALSE(app->find(QStringLiteral("bigAIView")));
     }
     EXPECT_EQ(captions(), QStringList({ "Slett", "Slett", "Legg til bilde", "Legg til bilde" }));
     EXPECT_EQ(app->analytics().events().count(QStringLiteral("Uploaded gallery picture")), 2);
@@ -141,9 +137,8 @@ TEST_F(GalleryScenario, UploadSendsThePartsInOrderWithTheShrunkJpeg)
     EXPECT_EQ(request->request.file->fileName, QStringLiteral("image%1.jpg").arg(id));
     EXPECT_EQ(request->request.file->contentType, QByteArray("image/jpeg"));
     EXPECT_EQ(QImage::fromData(request->request.file->data, "JPEG").size(), QSize(350, 210));
-    EXPECT_EQ(
-        app->vc().gallery().currImagePath(), app->documentsDir() + QStringLiteral("/image%1.jpg").arg(id));
-    EXPECT_EQ(QImage(app->vc().gallery().currImagePath()).size(), QSize(350, 210));
+    EXPECT_EQ(app->gallery().currImagePath(), app->documentsDir() + QStringLiteral("/image%1.jpg").arg(id));
+    EXPECT_EQ(QImage(app->gallery().currImagePath()).size(), QSize(350, 210));
 }
 
 TEST_F(GalleryScenario, TheCameraIsOfferedOnlyWhereThereIsOne)
@@ -178,7 +173,7 @@ TEST_F(GalleryScenario, CancellingAChoiceOnAFilledSlotNeverMakesALaterPictureRep
     ASSERT_TRUE(app->tap(QStringLiteral("gallButton1")));
     EXPECT_EQ(app->alert(QStringLiteral("Bildevalg"))->message(), QStringLiteral("Slette bilde?"));
     app->pressAlertButton(QStringLiteral("Avbryt"));
-    EXPECT_EQ(app->vc().gallery().currGalleryIndex(), 0);
+    EXPECT_EQ(app->gallery().currGalleryIndex(), 0);
 
     // A cancelled pick changes nothing either.
     ASSERT_TRUE(app->tap(QStringLiteral("gallButton4")));
@@ -211,7 +206,7 @@ TEST_F(GalleryScenario, AFailedUploadSaysSoAndLeavesTheRecordsAsTheyWere)
         const MyUser before = app->member().myUser;
         if (c.profile) {
             auto sender = Button::create();
-            app->vc().gallery().startUploadProfilePic(*sender);
+            app->gallery().startUploadProfilePic(*sender);
             ASSERT_TRUE(app->alert(QStringLiteral("Profilbilde")));
             app->pressAlertButton(QStringLiteral("Fra bibliotek"));
             QImage picture(300, 300, QImage::Format_RGB32);
@@ -226,14 +221,14 @@ TEST_F(GalleryScenario, AFailedUploadSaysSoAndLeavesTheRecordsAsTheyWere)
             ASSERT_TRUE(upload());
             EXPECT_EQ(app->member().myGalleryArray.size(), 2);
         }
-        const QString localCopy = app->vc().gallery().currImagePath();
+        const QString localCopy = app->gallery().currImagePath();
         if (c.status)
             ASSERT_TRUE(app->answer(Endpoint::UploadPhoto, "bildet er for stort", c.status));
         else
             ASSERT_TRUE(app->fail(Endpoint::UploadPhoto));
         app->advance(1);
         EXPECT_EQ(app->alertTitles(), QStringList { QStringLiteral("Opplasting mislyktes") });
-        EXPECT_FALSE(app->vc().busyOverlay().isShown());
+        EXPECT_FALSE(app->find(QStringLiteral("bigAIView")));
         EXPECT_EQ(app->member().myGalleryArray, one);
         EXPECT_EQ(storedGallery(), one);
         EXPECT_EQ(app->member().myUser, before);
@@ -259,11 +254,11 @@ TEST_F(GalleryScenario, DeletingLeavesMinusOneAndTheNextPictureIsAppended)
     EXPECT_EQ(deletion->queryValue(QStringLiteral("imageid")), QStringLiteral("a"));
     EXPECT_EQ(app->member().myGalleryArray, QList<GalleryImage>({ record("b", 2) }));
     EXPECT_EQ(storedGallery(), app->member().myGalleryArray);
-    EXPECT_EQ(app->vc().gallery().currGalleryIndex(), -1);
+    EXPECT_EQ(app->gallery().currGalleryIndex(), -1);
     EXPECT_TRUE(app->find(QStringLiteral("deleteSpinner")));
 
     // Pressing it again does nothing.
-    app->vc().gallery().doDeleteGalleryPicture();
+    app->gallery().doDeleteGalleryPicture();
     EXPECT_EQ(app->requestCount(Endpoint::DeleteImage), 1);
 
     ASSERT_TRUE(app->answer(Endpoint::DeleteImage, "777"));
@@ -323,17 +318,17 @@ TEST_F(GalleryScenario, TheReminderShowsInTheFirstFourthSixteenthAndThirtyFirstR
 {
     start({}, 2);
     app->setSection(QStringLiteral("viewMatches"));
-    app->vc().gallery().showGalleryImageDialogue();
+    app->gallery().showGalleryImageDialogue();
     EXPECT_TRUE(app->alertTitles().isEmpty());
     EXPECT_EQ(app->prefs().integerValue(keys::galleryImageDialogueCounter), 3);
     // At most once a run.
-    app->vc().gallery().showGalleryImageDialogue();
+    app->gallery().showGalleryImageDialogue();
     EXPECT_EQ(app->prefs().integerValue(keys::galleryImageDialogueCounter), 3);
 
     app->restart();
     app->advance(1);
     app->setSection(QStringLiteral("profile"));
-    app->vc().gallery().showGalleryImageDialogue();
+    app->gallery().showGalleryImageDialogue();
     EXPECT_EQ(app->alertTitles(), QStringList { QStringLiteral("Flere bilder, flere matcher!") });
     EXPECT_EQ(app->alert(QStringLiteral("Flere bilder, flere matcher!"))->buttonTitles(),
         QStringList({ "Avbryt", "Last opp bilder" }));
@@ -355,7 +350,7 @@ TEST_F(GalleryScenario, TheReminderStaysAwayWithPicturesOutsideVakoMatchOrWithou
         start(c.picture ? QList<GalleryImage> { record("a", 1) } : QList<GalleryImage> {});
         app->setSection(QString::fromLatin1(c.section));
         app->member().myUser.hasProfile = c.hasProfile;
-        app->vc().gallery().showGalleryImageDialogue();
+        app->gallery().showGalleryImageDialogue();
         EXPECT_TRUE(app->alertTitles().isEmpty());
         EXPECT_EQ(app->prefs().integerValue(keys::galleryImageDialogueCounter), 0);
     }

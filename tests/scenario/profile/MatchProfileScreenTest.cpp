@@ -23,14 +23,14 @@ std::unique_ptr<AppHarness> profileOpen(
     const MyUser &user, const std::function<void(Preferences &)> &prepare = {})
 {
     auto app = memberApp(user, { 375, 667 }, prepare);
-    app->vc().ownProfile().gotoProfile();
+    app->ownProfile().gotoProfile();
     app->advance(0.3);
     return app;
 }
 
 QString labelText(AppHarness &app, const QString &name)
 {
-    return app.find<Label>(name)->text();
+    return app.find<Label>(name).text();
 }
 } // namespace
 
@@ -65,13 +65,13 @@ TEST(MatchProfileScreen, PreferencesComeFromWhatIsStored)
             if (c.kull)
                 prefs.setText(keys::searchKull, *c.kull);
         });
-        EXPECT_NEAR(app->find<Slider>(QStringLiteral("avstandSlider"))->value(), c.slider, 1e-4);
+        EXPECT_NEAR(app->find<Slider>(QStringLiteral("avstandSlider")).value(), c.slider, 1e-4);
         EXPECT_EQ(labelText(*app, QStringLiteral("avstandValueLabel")), c.label);
         EXPECT_NEAR(app->prefs().floatValue(keys::searchDistance), c.slider, 1e-4);
         EXPECT_NEAR(app->member().searchDistance, c.slider, 1e-4);
         for (const QString &name : { QStringLiteral("smallBoyButton"), QStringLiteral("smallGirlButton") })
-            EXPECT_EQ(app->find<Button>(name)->isSelected(), name == c.selected) << name.toStdString();
-        EXPECT_EQ(app->find<Button>(QStringLiteral("smallKullButton"))->currentTitle(), c.kullTitle);
+            EXPECT_EQ(app->find<Button>(name).isSelected(), name == c.selected) << name.toStdString();
+        EXPECT_EQ(app->find<Button>(QStringLiteral("smallKullButton")).currentTitle(), c.kullTitle);
         EXPECT_EQ(app->member().searchKull, c.searchKull);
         EXPECT_TRUE(app->prefs().boolValue(keys::hasProfile));
     }
@@ -83,21 +83,21 @@ TEST(MatchProfileScreen, ShowsTheMemberAndItsControlsWork)
     user.profilePic = QStringLiteral("http://www.vakonett.test");
     auto app = profileOpen(user);
     const double H = app->screen().height();
-    EXPECT_EQ(app->vc().ownProfile().profileView()->frame(), QRectF(0, 0, 375, H));
+    EXPECT_EQ(app->find<View>(QStringLiteral("profileView")).frame(), QRectF(0, 0, 375, H));
     EXPECT_EQ(labelText(*app, QStringLiteral("profileNameLine")), QStringLiteral("Kari, 19 år"));
-    EXPECT_EQ(app->find<TextView>(QStringLiteral("infoTextView"))->text(), QStringLiteral("Hei!"));
+    EXPECT_EQ(app->find<TextView>(QStringLiteral("infoTextView")).text(), QStringLiteral("Hei!"));
     // The member site's placeholder: the missing-picture image in the circle and in the header.
-    EXPECT_EQ(app->find<ImageView>(QStringLiteral("smallProfilePicHolder"))->image().name(),
+    EXPECT_EQ(app->find<ImageView>(QStringLiteral("smallProfilePicHolder")).image().name(),
         QStringLiteral("missingimage.png"));
     EXPECT_EQ(
-        app->find<ImageView>(QStringLiteral("profBack"))->image().name(), QStringLiteral("missingimage.png"));
+        app->find<ImageView>(QStringLiteral("profBack")).image().name(), QStringLiteral("missingimage.png"));
     EXPECT_EQ(app->find(QStringLiteral("mainSearchButton"))->frame(), QRectF(10, H - 60, 355, 50));
 
     ASSERT_TRUE(app->tap(QStringLiteral("smallBoyButton")));
     EXPECT_EQ(app->prefs().textValue(keys::searchGender), QStringLiteral("gutt"));
     EXPECT_TRUE(app->member().hasUpdatedSearchPrefs);
     ASSERT_TRUE(app->tap(QStringLiteral("smallGirlButton")));
-    EXPECT_FALSE(app->find<Button>(QStringLiteral("smallBoyButton"))->isSelected());
+    EXPECT_FALSE(app->find<Button>(QStringLiteral("smallBoyButton")).isSelected());
     EXPECT_EQ(app->member().searchGender, QStringLiteral("jente"));
 
     // The header button lies over the circle: touching the picture starts editing at step 2.
@@ -125,18 +125,18 @@ TEST(MatchProfileScreen, EditingRefreshesTheScreenInPlace)
     app->advance(0.3);
     EXPECT_EQ(app->section(), QStringLiteral("editProfile"));
 
-    TextField &name = *app->find<TextField>(QStringLiteral("displayNameText"));
+    TextField &name = app->find<TextField>(QStringLiteral("displayNameText"));
     name.setText(QStringLiteral("Kari N"));
     // The wizard's views are gone once it completes: the test keeps the text, not the view.
     const QString infoText
         = QStringLiteral("Glad i ski, fotball og lange sommerkvelder.\nVako neste år!\nHilsen Kari");
-    app->find<TextView>(QStringLiteral("setupInfoTextView"))->setText(infoText);
+    app->find<TextView>(QStringLiteral("setupInfoTextView")).setText(infoText);
     ASSERT_TRUE(app->tap(QStringLiteral("completeButton")));
     EXPECT_EQ(app->section(), QStringLiteral("profile"));
     app->advance(0.3);
-    EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());
+    EXPECT_FALSE(app->find(QStringLiteral("setUpView2")));
     EXPECT_EQ(labelText(*app, QStringLiteral("profileNameLine")), QStringLiteral("Kari N, 19 år"));
-    const auto shown = app->find<TextView>(QStringLiteral("infoTextView"));
+    const auto shown = std::dynamic_pointer_cast<TextView>(app->find(QStringLiteral("infoTextView")));
     EXPECT_EQ(shown->text(), infoText);
     const double grew = app->find(QStringLiteral("sep"))->frame().y() - sepBefore;
     EXPECT_GT(grew, 0);
@@ -153,13 +153,13 @@ TEST(MatchProfileScreen, ClosingWithoutCandidatesLeadsHomeAndClearsTheScreen)
     ASSERT_TRUE(app->tap(QStringLiteral("closeProfileViewButton")));
     EXPECT_EQ(app->section(), QStringLiteral("home"));
     app->advance(0.3);
-    EXPECT_EQ(app->vc().ownProfile().profileView()->frame().y(), app->screen().height());
+    EXPECT_EQ(app->find<View>(QStringLiteral("profileView")).frame().y(), app->screen().height());
     app->advance(0.02);
-    EXPECT_FALSE(app->vc().ownProfile().profileView());
+    EXPECT_FALSE(app->find(QStringLiteral("profileView")));
     EXPECT_FALSE(app->find(QStringLiteral("mainSearchButton")));
     EXPECT_FALSE(app->find(QStringLiteral("profileView")));
     // Opening again builds it afresh.
-    app->vc().ownProfile().gotoProfile();
+    app->ownProfile().gotoProfile();
     app->advance(0.3);
     EXPECT_EQ(app->findAll(QStringLiteral("profileNameLine")).size(), 1u);
 }

@@ -21,22 +21,10 @@ class Pickers : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app = std::make_unique<AppHarness>(
-            AppHarness::Options { .now = QDateTime(QDate(2016, 8, 20), QTime(12, 0)), .launch = false });
-        storeMember(app->prefs());
-        app->launch();
+        app = std::make_unique<AppHarness>(AppHarness::Options {
+            .now = QDateTime(QDate(2016, 8, 20), QTime(12, 0)), .signedInAs = AppHarness::SignedIn {} });
         app->advance(1);
         addButtons();
-    }
-
-    static void storeMember(Preferences &prefs)
-    {
-        prefs.setBool(keys::isLoggedIn, true);
-        prefs.setBool(keys::hasAgreed, true);
-        prefs.setBool(keys::hasVervet, true);
-        MyUser user;
-        user.userID = QStringLiteral("42");
-        prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
     }
 
     void addButtons()
@@ -45,7 +33,7 @@ protected:
             { "bigKullButton", "smallKullButton", "bigSchoolButton", "smallSchoolButton" }) {
             auto button = Button::create(QRectF(10, 100, 200, 50));
             button->setName(QString::fromLatin1(name));
-            app->vc().view()->addSubview(button);
+            app->rootView().addSubview(button);
             buttons[QString::fromLatin1(name)] = button;
         }
     }
@@ -53,7 +41,7 @@ protected:
     // The rows the open list shows.
     QStringList rows(const QString &tableName) const
     {
-        auto table = app->find<TableView>(tableName);
+        auto table = std::dynamic_pointer_cast<TableView>(app->find(tableName));
         QStringList shown;
         for (int r = 0; table && r < table->rowCount(0); ++r)
             shown << table->cellForRow(*table, { 0, r })->textLabel()->text();
@@ -62,7 +50,7 @@ protected:
 
     void choose(const QString &tableName, int row)
     {
-        auto table = app->find<TableView>(tableName);
+        auto table = std::dynamic_pointer_cast<TableView>(app->find(tableName));
         ASSERT_TRUE(table);
         table->didSelectRow(*table, { 0, row });
     }
@@ -91,7 +79,7 @@ TEST_F(Pickers, CohortPickerShowsTheListOfItsUseAndSetsWhatTheButtonStandsFor)
         SCOPED_TRACE(c.button);
         app->setSection(QString::fromLatin1(c.section));
         app->member().hasUpdatedSearchPrefs = false;
-        app->vc().cohortPicker().showVakoKull(*buttons[QString::fromLatin1(c.button)]);
+        app->cohortPicker().showVakoKull(*buttons[QString::fromLatin1(c.button)]);
         app->advance(0.3);
         ASSERT_TRUE(app->find(QStringLiteral("kullView")));
         EXPECT_EQ(app->find(QStringLiteral("kullView"))->frame().y(), 0);
@@ -128,8 +116,8 @@ TEST_F(Pickers, TheOpenListMarksTheButtonsChoiceAndOnlyIt)
         SCOPED_TRACE(std::string(c.button) + " " + c.title);
         app->setSection(QString::fromLatin1(c.section));
         buttons[QString::fromLatin1(c.button)]->setTitle(QString::fromUtf8(c.title));
-        app->vc().cohortPicker().showVakoKull(*buttons[QString::fromLatin1(c.button)]);
-        auto table = app->find<TableView>(QStringLiteral("kullTableView"));
+        app->cohortPicker().showVakoKull(*buttons[QString::fromLatin1(c.button)]);
+        auto table = std::dynamic_pointer_cast<TableView>(app->find(QStringLiteral("kullTableView")));
         ASSERT_TRUE(table);
         for (int r = 0; r < table->rowCount(0); ++r) {
             const Ref<TableViewCell> cell = table->cellForRow(*table, { 0, r });
@@ -138,7 +126,7 @@ TEST_F(Pickers, TheOpenListMarksTheButtonsChoiceAndOnlyIt)
             EXPECT_EQ(cell->textLabel()->font().name == QStringLiteral("Ubuntu"), r == c.marked)
                 << "row " << r;
         }
-        app->vc().cohortPicker().closeVakoKull(nullptr);
+        app->cohortPicker().closeVakoKull(nullptr);
         app->advance(0.31);
     }
 }
@@ -146,7 +134,7 @@ TEST_F(Pickers, TheOpenListMarksTheButtonsChoiceAndOnlyIt)
 TEST_F(Pickers, TheFirstRowStoresThePromptItself)
 {
     app->setSection(QStringLiteral("setup3"));
-    app->vc().cohortPicker().showVakoKull(*buttons[QStringLiteral("bigKullButton")]);
+    app->cohortPicker().showVakoKull(*buttons[QStringLiteral("bigKullButton")]);
     choose(QStringLiteral("kullTableView"), 0);
     EXPECT_EQ(app->member().myUser.vakoKull, QStringLiteral("Vako Velg kull"));
 }
@@ -180,10 +168,10 @@ TEST_F(Pickers, SchoolAnswersFillBothListsOrLeaveTheMemberFreeToGoOn)
             QStringLiteral("Ås vgs") };
         app->prefs().setText(keys::setupSchools, stored);
         app->setSection(QStringLiteral("setup3"));
-        app->vc().schoolPicker().showSchoolView(*buttons[QStringLiteral("bigSchoolButton")]);
+        app->schoolPicker().showSchoolView(*buttons[QStringLiteral("bigSchoolButton")]);
         app->advance(0.3);
         EXPECT_TRUE(app->findText(QStringLiteral("Henter skoleliste")));
-        EXPECT_TRUE(app->vc().schoolPicker().isWaitingForSchoolList());
+        EXPECT_TRUE(app->schoolPicker().isWaitingForSchoolList());
         // The picker waits below the screen.
         EXPECT_EQ(app->find(QStringLiteral("schoolView"))->frame().y(), app->screen().height());
 
@@ -194,8 +182,8 @@ TEST_F(Pickers, SchoolAnswersFillBothListsOrLeaveTheMemberFreeToGoOn)
         app->advance(1);
         EXPECT_EQ(app->member().setupSchoolArray, c.setupList);
         EXPECT_EQ(app->member().schoolArray, c.searchList);
-        EXPECT_FALSE(app->vc().busyOverlay().isShown());
-        EXPECT_FALSE(app->vc().schoolPicker().isWaitingForSchoolList());
+        EXPECT_FALSE(app->find(QStringLiteral("bigAIView")));
+        EXPECT_FALSE(app->schoolPicker().isWaitingForSchoolList());
         EXPECT_EQ(bool(app->find(QStringLiteral("schoolView"))), c.pickerShown);
         EXPECT_EQ(app->prefs().textValue(keys::setupSchools),
             c.pickerShown ? QStringLiteral("Velg skole;Vang vgs") : stored);
@@ -203,7 +191,7 @@ TEST_F(Pickers, SchoolAnswersFillBothListsOrLeaveTheMemberFreeToGoOn)
             EXPECT_EQ(app->find(QStringLiteral("schoolView"))->frame().y(), 0);
             EXPECT_EQ(rows(QStringLiteral("schoolTable")), c.setupList);
             EXPECT_EQ(app->prefs().textValue(keys::schools), c.searchList.join(QLatin1Char(';')));
-            app->vc().schoolPicker().closeSchoolView(nullptr);
+            app->schoolPicker().closeSchoolView(nullptr);
             app->advance(0.31);
         } else {
             EXPECT_EQ(app->alertTitles(), QStringList { QStringLiteral("Skoleliste") });
@@ -216,7 +204,7 @@ TEST_F(Pickers, EnoughStoredSchoolsOpenThePickerAtOnceAndTheSearchChoiceIsTagged
 {
     app->member().schoolArray = { "Alle skoler", "Alle utenom min skole", "A", "B", "C", "D" };
     app->setSection(QStringLiteral("profile"));
-    app->vc().schoolPicker().showSchoolView(*buttons[QStringLiteral("smallSchoolButton")]);
+    app->schoolPicker().showSchoolView(*buttons[QStringLiteral("smallSchoolButton")]);
     app->advance(0.3);
     EXPECT_EQ(app->requestCount(Endpoint::GetSchools), 0);
     EXPECT_EQ(app->find(QStringLiteral("schoolTable"))->tag(), 1002);
@@ -231,7 +219,7 @@ TEST_F(Pickers, ThreeKnownSchoolsStillDownloadAndTheAnswerIsApplied)
 {
     app->member().schoolArray = { "Alle skoler", "Alle utenom min skole", "A", "B", "C" };
     app->setSection(QStringLiteral("profile"));
-    app->vc().schoolPicker().showSchoolView(*buttons[QStringLiteral("smallSchoolButton")]);
+    app->schoolPicker().showSchoolView(*buttons[QStringLiteral("smallSchoolButton")]);
     ASSERT_TRUE(app->answer(Endpoint::GetSchools,
         R"({"schools": [{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}]})"));
     app->advance(1);
@@ -243,7 +231,7 @@ TEST_F(Pickers, ThreeKnownSchoolsStillDownloadAndTheAnswerIsApplied)
 TEST_F(Pickers, SchoolNamesWithSemicolonsSurviveARestartAndOldStoredListsStillRead)
 {
     app->setSection(QStringLiteral("setup3"));
-    app->vc().schoolPicker().showSchoolView(*buttons[QStringLiteral("bigSchoolButton")]);
+    app->schoolPicker().showSchoolView(*buttons[QStringLiteral("bigSchoolButton")]);
     ASSERT_TRUE(app->answer(Endpoint::GetSchools,
         R"({"schools": [{"name": "Vang; Hamar"}, {"name": "C:\\skole\\"}, {"name": "Ås & Ski"}]})"));
     app->advance(1);
@@ -267,14 +255,14 @@ TEST_F(Pickers, BusyOverlayCaptionsSpinnerAndFade)
         const char *shown;
     } captions[] = { { "Sjekker kode", "Sjekker kode" }, { "Henter skoleliste", "Henter skoleliste" },
         { "Laster opp...", "Laster opp" }, { "noe annet", "Laster opp" } };
-    BusyOverlay &overlay = app->vc().busyOverlay();
+    BusyOverlay &overlay = app->busyOverlay();
     for (const auto &c : captions) {
         overlay.showBigAI(QString::fromUtf8(c.asked));
-        EXPECT_EQ(app->find<Label>(QStringLiteral("bigAILabel"))->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(app->find<Label>(QStringLiteral("bigAILabel")).text(), QString::fromUtf8(c.shown));
         // A second overlay replaces the first at once.
         EXPECT_EQ(app->findAll(QStringLiteral("bigAIView")).size(), 1u);
     }
-    const Ref<View> cover = overlay.bigAIView();
+    const Ref<View> cover = app->find(QStringLiteral("bigAIView"));
     const Ref<View> spinner = cover->viewWithTag(100);
     EXPECT_EQ(spinner->transform().sx, 0.1);
     EXPECT_EQ(cover->frame(), QRectF(0, 0, 375, 667));
@@ -287,9 +275,9 @@ TEST_F(Pickers, BusyOverlayCaptionsSpinnerAndFade)
 
     overlay.hideBigAI();
     app->advance(0.45);
-    EXPECT_TRUE(overlay.isShown());
+    EXPECT_TRUE(app->find(QStringLiteral("bigAIView")));
     app->advance(0.1);
-    EXPECT_FALSE(overlay.isShown());
+    EXPECT_FALSE(app->find(QStringLiteral("bigAIView")));
     EXPECT_FALSE(app->find(QStringLiteral("bigAIView")));
 }
 

@@ -33,15 +33,10 @@ inline MyUser withPicture(MyUser user)
 inline std::unique_ptr<AppHarness> memberApp(const MyUser &user = kari(), QSizeF screen = { 375, 667 },
     const std::function<void(Preferences &)> &prepare = {})
 {
-    auto app = std::make_unique<AppHarness>(AppHarness::Options { .screen = screen, .launch = false });
-    Preferences &prefs = app->prefs();
-    prefs.setBool(keys::isLoggedIn, true);
-    prefs.setBool(keys::hasAgreed, true);
-    prefs.setBool(keys::hasVervet, true);
-    prefs.setText(keys::myToken, QStringLiteral("tok"));
-    prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
+    auto app = std::make_unique<AppHarness>(AppHarness::Options {
+        .screen = screen, .launch = false, .signedInAs = AppHarness::SignedIn { .member = user } });
     if (prepare)
-        prepare(prefs);
+        prepare(app->prefs());
     app->launch();
     app->advance(1);
     return app;

@@ -20,7 +20,7 @@ std::unique_ptr<AppHarness> atStep3(const MyUser &user = kari(), double keyboard
 {
     auto app = memberApp(user);
     app->screen().setKeyboardHeight(keyboardHeight);
-    app->vc().ownProfile().gotoProfile();
+    app->ownProfile().gotoProfile();
     app->advance(0.3);
     EXPECT_EQ(app->section(), QStringLiteral("setup1"));
     EXPECT_TRUE(app->tap(QStringLiteral("setupNextButton")));
@@ -31,9 +31,23 @@ std::unique_ptr<AppHarness> atStep3(const MyUser &user = kari(), double keyboard
     return app;
 }
 
-InfoStep &step3(AppHarness &app)
+// The info step's fields, by their names; null when not in the window.
+struct InfoStepViews
 {
-    return app.vc().vakoMatch().wizard().infoStep();
+    AppHarness &app;
+    template<class T> Ref<T> named(const char *name) const
+    {
+        return std::dynamic_pointer_cast<T>(app.find(QString::fromLatin1(name)));
+    }
+    Ref<TextView> setupInfoTextView() const { return named<TextView>("setupInfoTextView"); }
+    Ref<TextField> ageText() const { return named<TextField>("ageText"); }
+    Ref<TextField> displayNameText() const { return named<TextField>("displayNameText"); }
+    Ref<Button> keyboardDoneButton() const { return named<Button>("keyboardDoneButton"); }
+};
+
+InfoStepViews step3(AppHarness &app)
+{
+    return { app };
 }
 } // namespace
 
@@ -41,30 +55,31 @@ TEST(ProfileWizard, StepsSlideUnderTheirKeysAndANewSlideReplacesARunningOne)
 {
     auto app = memberApp();
     const double W = app->screen().width();
-    app->vc().ownProfile().gotoProfile();
+    app->ownProfile().gotoProfile();
     app->advance(0.3);
-    ProfileWizard &wizard = app->vc().vakoMatch().wizard();
     ASSERT_TRUE(app->tap(QStringLiteral("setupNextButton")));
     EXPECT_EQ(app->section(), QStringLiteral("setup2"));
     app->advance(0.1);
     // Back before the slide ends: the new slides start from where the screens are drawn and win.
-    ASSERT_TRUE(app->tap(wizard.setUpView2()->viewNamed(QStringLiteral("backButton"))));
+    ASSERT_TRUE(
+        app->tap(app->find<View>(QStringLiteral("setUpView2")).viewNamed(QStringLiteral("backButton"))));
     app->advance(0.3);
-    EXPECT_EQ(wizard.setUpView()->frame().x(), 0);
-    EXPECT_EQ(wizard.setUpView2()->frame().x(), W);
+    EXPECT_EQ(app->find<View>(QStringLiteral("setUpView")).frame().x(), 0);
+    EXPECT_EQ(app->find<View>(QStringLiteral("setUpView2")).frame().x(), W);
     EXPECT_EQ(app->section(), QStringLiteral("setup2")); // going back keeps the section
 
     ASSERT_TRUE(app->tap(QStringLiteral("setupNextButton")));
     app->advance(0.3);
-    EXPECT_EQ(wizard.setUpView()->frame().x(), -W);
+    EXPECT_EQ(app->find<View>(QStringLiteral("setUpView")).frame().x(), -W);
     ASSERT_TRUE(app->tap(QStringLiteral("setup2NextButton")));
     app->advance(0.3);
-    EXPECT_EQ(wizard.setUpView2()->frame().x(), -W);
-    EXPECT_EQ(wizard.setUpView3()->frame().x(), 0);
-    ASSERT_TRUE(app->tap(wizard.setUpView3()->viewNamed(QStringLiteral("backButton"))));
+    EXPECT_EQ(app->find<View>(QStringLiteral("setUpView2")).frame().x(), -W);
+    EXPECT_EQ(app->find<View>(QStringLiteral("setUpView3")).frame().x(), 0);
+    ASSERT_TRUE(
+        app->tap(app->find<View>(QStringLiteral("setUpView3")).viewNamed(QStringLiteral("backButton"))));
     app->advance(0.3);
-    EXPECT_EQ(wizard.setUpView2()->frame().x(), 0);
-    EXPECT_EQ(wizard.setUpView3()->frame().x(), W);
+    EXPECT_EQ(app->find<View>(QStringLiteral("setUpView2")).frame().x(), 0);
+    EXPECT_EQ(app->find<View>(QStringLiteral("setUpView3")).frame().x(), W);
 }
 
 TEST(ProfileWizard, AgeAndNicknameAreCheckedInOrder)
@@ -134,16 +149,15 @@ TEST(ProfileWizard, CompletingSendsTheProfileWithItsDefaultsAndShowsTheMatchProf
     user.vakoKull = QString();
     user.school = QStringLiteral("Ås & Ski");
     auto app = atStep3(user);
-    InfoStep &step = step3(*app);
+    const InfoStepViews step = step3(*app);
     EXPECT_EQ(step.setupInfoTextView()->text(), InfoStep::placeholder);
     EXPECT_EQ(step.ageText()->text(), QStringLiteral("19"));
     EXPECT_EQ(step.displayNameText()->text(), QStringLiteral("Kari"));
-    EXPECT_EQ(
-        app->find<Button>(QStringLiteral("bigKullButton"))->currentTitle(), QStringLiteral("Velg kull"));
-    EXPECT_TRUE(app->find<Button>(QStringLiteral("bigGirlButton"))->isSelected());
+    EXPECT_EQ(app->find<Button>(QStringLiteral("bigKullButton")).currentTitle(), QStringLiteral("Velg kull"));
+    EXPECT_TRUE(app->find<Button>(QStringLiteral("bigGirlButton")).isSelected());
     ASSERT_TRUE(app->tap(QStringLiteral("bigBoyButton")));
     ASSERT_TRUE(app->tap(QStringLiteral("bigGirlButton")));
-    EXPECT_FALSE(app->find<Button>(QStringLiteral("bigBoyButton"))->isSelected());
+    EXPECT_FALSE(app->find<Button>(QStringLiteral("bigBoyButton")).isSelected());
 
     ASSERT_TRUE(app->tap(QStringLiteral("completeButton")));
     const auto update = app->pending(Endpoint::UpdateProfile);
@@ -156,11 +170,11 @@ TEST(ProfileWizard, CompletingSendsTheProfileWithItsDefaultsAndShowsTheMatchProf
     EXPECT_TRUE(app->prefs().boolValue(keys::hasProfile));
     EXPECT_EQ(app->section(), QStringLiteral("profile"));
     app->advance(0.3);
-    EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView3());
-    EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());
-    EXPECT_FALSE(app->vc().vakoMatch().setUpProfilePicHolder());
+    EXPECT_FALSE(app->find(QStringLiteral("setUpView3")));
+    EXPECT_FALSE(app->find(QStringLiteral("setUpView2")));
+    EXPECT_FALSE(app->find(QStringLiteral("setUpProfilePicHolder")));
     EXPECT_TRUE(app->findText(QStringLiteral("Kari, 19 år")));
-    EXPECT_EQ(app->find<Button>(QStringLiteral("mainSearchButton"))->alpha(), 1);
+    EXPECT_EQ(app->find<Button>(QStringLiteral("mainSearchButton")).alpha(), 1);
 }
 
 TEST(ProfileWizard, AnUpdateTheServiceRefusesIsToldAndTheOldTextKept)
@@ -187,7 +201,7 @@ TEST(ProfileWizard, AnUpdateTheServiceRefusesIsToldAndTheOldTextKept)
 
     // An accepted update keeps the new text and says nothing.
     app->pressAlertButton(QStringLiteral("OK"));
-    app->vc().vakoMatch().doEditProfile();
+    app->vakoMatch().doEditProfile();
     app->advance(0.5);
     ASSERT_TRUE(app->tap(QStringLiteral("setup2NextButton")));
     app->advance(0.3);
@@ -252,12 +266,12 @@ TEST(ProfileWizard, TheLukkKeyComesWithTheAgeFieldWhereItCanBePressed)
         SCOPED_TRACE(keyboard);
         auto app = atStep3(kari(), keyboard);
         const double H = app->screen().height();
-        InfoStep &step = step3(*app);
+        const InfoStepViews step = step3(*app);
         ASSERT_TRUE(step.ageText()->becomeFirstResponder());
+        app->clock().runPending(); // the key joins the window on the next turn of the run loop
         const Ref<Button> key = step.keyboardDoneButton();
         ASSERT_TRUE(key);
-        EXPECT_EQ(key->alpha(), 0);
-        app->clock().runPending();
+        EXPECT_EQ(key->presentedAlpha(), 0);
         app->advance(0.3);
         EXPECT_EQ(key->alpha(), 1);
         EXPECT_EQ(key->currentTitle(), QStringLiteral("Lukk"));
@@ -284,7 +298,7 @@ TEST(ProfileWizard, TheAddPictureButtonIsInSightAndTakesItsOwnTouchOnEveryScreen
     for (const QSizeF size : { QSizeF(320, 568), QSizeF(375, 667), QSizeF(414, 736) }) {
         SCOPED_TRACE(size.width());
         auto app = memberApp(kari(), size);
-        app->vc().ownProfile().gotoProfile();
+        app->ownProfile().gotoProfile();
         app->advance(0.3);
         ASSERT_TRUE(app->tap(QStringLiteral("setupNextButton")));
         app->advance(0.5);
@@ -304,11 +318,11 @@ TEST(ProfileWizard, TheAddPictureButtonIsInSightAndTakesItsOwnTouchOnEveryScreen
         picture.imageURL = QStringLiteral("http://match.test/php/images/imageg1.jpg");
         picture.myTag = 1;
         app->member().myGalleryArray = { picture };
-        app->vc().gallery().populateGallery();
+        app->gallery().populateGallery();
         app->advance(0.5);
         EXPECT_FALSE(app->tap(add));
         app->member().myGalleryArray.clear();
-        app->vc().gallery().populateGallery();
+        app->gallery().populateGallery();
         app->advance(0.5);
         EXPECT_TRUE(app->tap(add));
     }

@@ -42,14 +42,14 @@ TEST(VakoMatchEntry, ActivationSetsDefaultsSendsTheProfileAndLeadsAMemberWithout
     EXPECT_EQ(app->alert(kPictureMissing)->message(),
         QStringLiteral(
             "Det ser ikke ut til at du har noe profilbilde - dette er påkrevd for å bruke Vakomatch. "));
-    EXPECT_TRUE(app->vc().ownProfile().profileView());
+    EXPECT_TRUE(app->find(QStringLiteral("profileView")));
     app->advance(0.39);
-    EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());
+    EXPECT_FALSE(app->find(QStringLiteral("setUpView2")));
     app->advance(0.5);
     EXPECT_EQ(app->section(), QStringLiteral("editProfile"));
-    ASSERT_TRUE(app->vc().vakoMatch().wizard().setUpView2());
-    EXPECT_EQ(app->vc().vakoMatch().wizard().setUpView2()->rectInRoot().x(), 0);
-    EXPECT_TRUE(app->vc().vakoMatch().setUpProfilePicHolder());
+    ASSERT_TRUE(app->find(QStringLiteral("setUpView2")));
+    EXPECT_EQ(app->find<View>(QStringLiteral("setUpView2")).rectInRoot().x(), 0);
+    EXPECT_TRUE(app->find(QStringLiteral("setUpProfilePicHolder")));
 }
 
 TEST(VakoMatchEntry, EditingThatArrivesAfterTheProfileScreenClosedChangesNothing)
@@ -61,8 +61,8 @@ TEST(VakoMatchEntry, EditingThatArrivesAfterTheProfileScreenClosedChangesNothing
     ASSERT_TRUE(app->pressAlertButton(QStringLiteral("OK")));
     ASSERT_TRUE(app->tap(QStringLiteral("closeProfileViewButton")));
     app->advance(1);
-    EXPECT_FALSE(app->vc().ownProfile().profileView());
-    EXPECT_FALSE(app->vc().vakoMatch().wizard().setUpView2());
+    EXPECT_FALSE(app->find(QStringLiteral("profileView")));
+    EXPECT_FALSE(app->find(QStringLiteral("setUpView2")));
     EXPECT_EQ(app->section(), QStringLiteral("home"));
 }
 
@@ -94,9 +94,9 @@ TEST(VakoMatchEntry, OwnPictureCheck)
         auto app = memberApp(user);
         ASSERT_TRUE(app->tap(QStringLiteral("heartButton")));
         EXPECT_EQ(bool(app->alert(kPictureMissing)), !c.hasPicture);
-        EXPECT_EQ(bool(app->vc().ownProfile().profileView()), !c.hasPicture);
+        EXPECT_EQ(bool(app->find(QStringLiteral("profileView"))), !c.hasPicture);
         EXPECT_EQ(app->section(), c.hasPicture ? QStringLiteral("viewMatches") : QStringLiteral("profile"));
-        EXPECT_TRUE(app->vc().mainScreen().heartButton()->isSelected());
+        EXPECT_TRUE(app->find<Button>(QStringLiteral("heartButton")).isSelected());
     }
 }
 
@@ -107,7 +107,7 @@ TEST(VakoMatchEntry, OfflineTheSectionStaysShut)
     ASSERT_TRUE(app->tap(QStringLiteral("heartButton")));
     EXPECT_EQ(app->alertTitles(), QStringList { QStringLiteral("Ingen internettilkobling") });
     EXPECT_NE(app->prefs().textValue(keys::lastSection), QStringLiteral("vakomatch"));
-    EXPECT_FALSE(app->vc().mainScreen().heartButton()->isSelected());
+    EXPECT_FALSE(app->find<Button>(QStringLiteral("heartButton")).isSelected());
 }
 
 TEST(VakoMatchEntry, DeactivatingThenPressingTheHeartOffersActivationAgain)
@@ -115,7 +115,7 @@ TEST(VakoMatchEntry, DeactivatingThenPressingTheHeartOffersActivationAgain)
     for (const bool fails : { false, true }) {
         SCOPED_TRACE(fails ? "request fails" : "request answered");
         auto app = memberApp(withPicture(kari()));
-        app->vc().signOut().startDeleteAccount(nullptr);
+        ASSERT_TRUE(app->tapSideMenuEntry(QStringLiteral("Deaktiver VakoMatch-profil")));
         ASSERT_TRUE(app->pressAlertButton(QStringLiteral("Deaktiver konto")));
         EXPECT_FALSE(app->prefs().boolValue(keys::hasProfile));
         ASSERT_EQ(app->pending(Endpoint::DeactivateAccount)->queryValue(QStringLiteral("userid")),
@@ -128,6 +128,9 @@ TEST(VakoMatchEntry, DeactivatingThenPressingTheHeartOffersActivationAgain)
             = fails ? QStringLiteral("Deaktivering mislyktes") : QStringLiteral("VakoMatch deaktivert");
         ASSERT_TRUE(app->alert(outcome));
         ASSERT_TRUE(app->pressAlertButton(QStringLiteral("OK")));
+        // The strip beside the side menu closes it.
+        ASSERT_TRUE(app->tap(QStringLiteral("bigSideMenuButton")));
+        app->advance(0.5);
 
         ASSERT_TRUE(app->tap(QStringLiteral("heartButton")));
         EXPECT_TRUE(app->alert(QStringLiteral("VakoMatch")));
