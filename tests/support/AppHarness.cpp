@@ -76,10 +76,10 @@ void AppHarness::storeSignedIn(const SignedIn &signedIn)
 {
     m_prefs.setBool(keys::isLoggedIn, true);
     m_prefs.setBool(keys::hasAgreed, true);
+    if (signedIn.recruited)
+        m_prefs.setBool(keys::hasVervet, true);
     if (signedIn.reminderCounter)
         m_prefs.setInteger(keys::verveCounter, *signedIn.reminderCounter);
-    else
-        m_prefs.setBool(keys::hasVervet, true);
     if (signedIn.locationConsent)
         m_prefs.setBool(keys::canAccessLocation, true);
     if (signedIn.search) {

@@ -80,7 +80,8 @@ public:
         }();
         // The site token, in the keychain.
         QString token = QStringLiteral("tok");
-        // Starts counted towards the recruitment reminder; none when the member has recruited already.
+        // Whether the member has recruited (no more reminders), and the starts counted towards the reminder.
+        bool recruited = true;
         std::optional<int> reminderCounter = {};
         // The member's consent to location use (the platform's permission is the test's to set).
         bool locationConsent = false;

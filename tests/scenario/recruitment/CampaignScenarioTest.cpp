@@ -35,7 +35,7 @@ QByteArray body(const QJsonObject &answer)
 class CampaignScenario : public ::testing::Test
 {
 protected:
-    CampaignTexts &texts() { return app.vc().campaignTexts(); }
+    CampaignTexts &texts() { return app.campaignTexts(); }
     // Answers every pending request for the texts (start-up asks too).
     void answerAll(const QByteArray &answer)
     {

@@ -12,13 +12,13 @@ namespace {
 // The harness's address book.
 FakeAddressBook &book(AppHarness &app)
 {
-    return static_cast<FakeAddressBook &>(app.vc().platform().addressBook);
+    return app.addressBook();
 }
 
 class ContactsScenario : public ::testing::Test
 {
 protected:
-    Contacts &contacts() { return app.vc().invitation().contacts(); }
+    Contacts &contacts() { return app.invitation().contacts(); }
 
     AppHarness app;
 };
@@ -47,7 +47,7 @@ TEST_F(ContactsScenario, AccessByTheAddressBooksStatus)
         book(run).setAuthorizationStatus(c.status);
         book(run).setAccessAnswer(c.answer);
         bool continued = false;
-        run.vc().invitation().contacts().askForContactsPermission([&] { continued = true; });
+        run.invitation().contacts().askForContactsPermission([&] { continued = true; });
         EXPECT_EQ(continued, c.continues);
         EXPECT_EQ(book(run).requestCount(), c.requests);
         const Ref<AlertView> alert = run.alert(QStringLiteral("Tilgang til kontakter"));
@@ -127,7 +127,7 @@ TEST_F(ContactsScenario, TheOwnNumberIsNormalisedOrRefused)
         SCOPED_TRACE(c.onFile);
         AppHarness run;
         run.member().myUser.phoneNo = QString::fromUtf8(c.onFile);
-        EXPECT_EQ(run.vc().invitation().contacts().checkOwnNumber(), c.accepted);
+        EXPECT_EQ(run.invitation().contacts().checkOwnNumber(), c.accepted);
         EXPECT_EQ(run.member().myUser.phoneNo, QString::fromUtf8(c.held));
         const Ref<AlertView> alert = run.alert(QStringLiteral("Ugyldig telefonnummer"));
         EXPECT_EQ(bool(alert), !c.accepted);

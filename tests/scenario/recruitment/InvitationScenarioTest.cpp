@@ -21,7 +21,7 @@ namespace {
 
 FakeAddressBook &book(AppHarness &app)
 {
-    return static_cast<FakeAddressBook &>(app.vc().platform().addressBook);
+    return app.addressBook();
 }
 
 // A signed-in member on the main screen with five contacts in the address book.
@@ -30,17 +30,11 @@ class InvitationScenario : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app = std::make_unique<AppHarness>(AppHarness::Options { .launch = false });
-        Preferences &prefs = app->prefs();
-        prefs.setBool(keys::isLoggedIn, true);
-        prefs.setBool(keys::hasAgreed, true);
-        prefs.setBool(keys::hasVervet, true);
-        prefs.setInteger(keys::verveCounter, 3);
         MyUser user;
         user.userID = QStringLiteral("42");
         user.phoneNo = QStringLiteral("+47 912 34 567");
-        prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
-        app->launch();
+        app = std::make_unique<AppHarness>(AppHarness::Options {
+            .signedInAs = AppHarness::SignedIn { .member = user, .reminderCounter = 3 } });
         app->advance(1);
         book(*app).setAuthorizationStatus(ContactsAuthorization::Authorized);
         book(*app).setPeople({ { "Kari", "Nordmann", { "22 12 34 56", "+47 41 23 45 67" } },
@@ -48,14 +42,14 @@ protected:
             { "Anne", "Bakke", { "94444444" } }, { "Per", "", { "95555555" } } });
     }
 
-    InvitationScreen &flow() { return app->vc().invitation(); }
+    InvitationScreen &flow() { return app->invitation(); }
 
     // Opens the flow with the button, grants access and reads the contacts: request 1 is pending.
     void openAndRead()
     {
         ASSERT_TRUE(app->tap(QStringLiteral("mainVerveButton")));
         app->advance(0.4);
-        ASSERT_TRUE(flow().verveView());
+        ASSERT_TRUE(app->find(QStringLiteral("verveView")));
         ASSERT_TRUE(app->tap(QStringLiteral("giTilgangButton")));
         app->advance(0.6);
         ASSERT_TRUE(app->pending(Endpoint::Recruitment1));
@@ -72,7 +66,7 @@ protected:
 
     bool tick(int section, int row)
     {
-        const Ref<TableView> &table = flow().contactsTable();
+        const auto table = std::dynamic_pointer_cast<TableView>(app->find(QStringLiteral("contactsTable")));
         table->scrollToRow({ section, row }, false);
         return app->tap(table->visibleCell({ section, row }));
     }
@@ -83,9 +77,9 @@ protected:
         ASSERT_TRUE(tick(0, 0));
         ASSERT_TRUE(app->tap(QStringLiteral("nesteButton")));
         app->advance(0.7);
-        ASSERT_TRUE(flow().greetingText());
-        flow().greetingText()->setText(text);
-        flow().greetingText()->onTextChanged();
+        ASSERT_TRUE(app->find(QStringLiteral("greetingText")));
+        app->find<TextView>(QStringLiteral("greetingText")).setText(text);
+        app->find<TextView>(QStringLiteral("greetingText")).onTextChanged();
     }
 
     std::unique_ptr<AppHarness> app;
@@ -100,12 +94,14 @@ TEST_F(InvitationScenario, TheServiceChoosesWhomTheMemberMayInvite)
     answerNumbers(QStringLiteral("92004712,93333333"));
     EXPECT_EQ(flow().page(), 2);
     EXPECT_EQ(flow().contacts().list().sectionKeys(), QStringList({ "a", "Ø" }));
-    EXPECT_EQ(flow().contactsTable()->sectionCount(), 2);
+    EXPECT_EQ(app->find<TableView>(QStringLiteral("contactsTable")).sectionCount(), 2);
 
     // The ring at the row's right end is empty until the row is ticked, then it holds a tick.
     const auto ring = [this](int section) {
-        for (const Ref<View> &view :
-            flow().contactsTable()->visibleCell({ section, 0 })->contentView()->subviews()) {
+        for (const Ref<View> &view : app->find<TableView>(QStringLiteral("contactsTable"))
+                                         .visibleCell({ section, 0 })
+                                         ->contentView()
+                                         ->subviews()) {
             if (auto *picture = dynamic_cast<ImageView *>(view.get());
                 picture && picture->frame().width() == 30)
                 return picture->image().name();
@@ -114,13 +110,14 @@ TEST_F(InvitationScenario, TheServiceChoosesWhomTheMemberMayInvite)
     };
     EXPECT_EQ(ring(1), "matchprofilecircle.png");
     ASSERT_TRUE(tick(1, 0));
-    EXPECT_EQ(flow().verveTitleLabel()->text(), "Verve venner (1)");
+    EXPECT_EQ(app->find<Label>(QStringLiteral("verveTitleLabel")).text(), "Verve venner (1)");
     EXPECT_EQ(ring(1), "checkmarkcircle.png");
-    EXPECT_EQ(flow().contactsTable()->visibleCell({ 1, 0 })->accessoryType(), TableViewCell::Accessory::None)
+    EXPECT_EQ(app->find<TableView>(QStringLiteral("contactsTable")).visibleCell({ 1, 0 })->accessoryType(),
+        TableViewCell::Accessory::None)
         << "no second mark on top of the ring";
     EXPECT_EQ(ring(0), "matchprofilecircle.png") << "the other row stays unticked";
     ASSERT_TRUE(tick(1, 0));
-    EXPECT_EQ(flow().verveTitleLabel()->text(), "Verve venner");
+    EXPECT_EQ(app->find<Label>(QStringLiteral("verveTitleLabel")).text(), "Verve venner");
     EXPECT_EQ(ring(1), "matchprofilecircle.png");
 }
 
@@ -151,13 +148,13 @@ TEST_F(InvitationScenario, AnswersWithoutInvitableContacts)
         }
         if (QByteArray(c.alert).isEmpty()) {
             EXPECT_EQ(flow().page(), 2);
-            EXPECT_EQ(flow().contactsTable()->sectionCount(), 0);
+            EXPECT_EQ(app->find<TableView>(QStringLiteral("contactsTable")).sectionCount(), 0);
             ASSERT_TRUE(app->tap(QStringLiteral("nesteButton")));
             EXPECT_TRUE(app->alert(QStringLiteral("Ingen venner valgt")));
         } else {
             EXPECT_TRUE(app->alert(QString::fromUtf8(c.alert)));
             app->advance(0.4);
-            EXPECT_FALSE(flow().verveView());
+            EXPECT_FALSE(app->find(QStringLiteral("verveView")));
         }
     }
 }
@@ -167,15 +164,15 @@ TEST_F(InvitationScenario, TheMessagePanelCountsAndChecksTheText)
     openAndRead();
     answerNumbers(QStringLiteral("41234567,92004712"));
     writeMessage(QString(160, u'a'));
-    EXPECT_EQ(flow().greetingTitleLabel()->text(), "Din melding (0)");
-    flow().greetingText()->setText(QString(161, u'a'));
-    flow().greetingText()->onTextChanged();
-    EXPECT_EQ(flow().greetingTitleLabel()->text(), "Din melding (-1)");
+    EXPECT_EQ(app->find<Label>(QStringLiteral("greetingTitleLabel")).text(), "Din melding (0)");
+    app->find<TextView>(QStringLiteral("greetingText")).setText(QString(161, u'a'));
+    app->find<TextView>(QStringLiteral("greetingText")).onTextChanged();
+    EXPECT_EQ(app->find<Label>(QStringLiteral("greetingTitleLabel")).text(), "Din melding (-1)");
     ASSERT_TRUE(app->tap(QStringLiteral("fullforButton")));
     EXPECT_TRUE(app->pressAlertButton(QStringLiteral("OK")));
-    EXPECT_TRUE(flow().greetingText()); // the panel stays
+    EXPECT_TRUE(app->find(QStringLiteral("greetingText"))); // the panel stays
 
-    flow().greetingText()->setText(QStringLiteral("Bli med 😀 på Vakonett ✓"));
+    app->find<TextView>(QStringLiteral("greetingText")).setText(QStringLiteral("Bli med 😀 på Vakonett ✓"));
     ASSERT_TRUE(app->tap(QStringLiteral("fullforButton")));
     const Ref<AlertView> alert = app->alert(QStringLiteral("Tegn som ikke kan sendes"));
     ASSERT_TRUE(alert);
@@ -185,7 +182,7 @@ TEST_F(InvitationScenario, TheMessagePanelCountsAndChecksTheText)
 
     ASSERT_TRUE(app->tap(QStringLiteral("tilbakeButton")));
     app->advance(0.4);
-    EXPECT_FALSE(flow().greetingText());
+    EXPECT_FALSE(app->find(QStringLiteral("greetingText")));
     EXPECT_EQ(flow().contacts().list().checkedCount(), 1);
 }
 
@@ -225,7 +222,7 @@ TEST_F(InvitationScenario, SendingAndItsOutcomes)
             ASSERT_TRUE(app->fail(Endpoint::Recruitment2));
         app->advance(1);
         EXPECT_FALSE(app->vc().busyOverlay().isShown());
-        EXPECT_FALSE(flow().verveView());
+        EXPECT_FALSE(app->find(QStringLiteral("verveView")));
         EXPECT_TRUE(app->alert(QString::fromUtf8(c.alertTitle)));
     }
 }
@@ -240,29 +237,29 @@ TEST_F(InvitationScenario, AnOwnNumberThatIsNoMobileNumberClosesTheFlow)
     EXPECT_TRUE(app->alert(QStringLiteral("Ugyldig telefonnummer")));
     EXPECT_FALSE(app->pending(Endpoint::Recruitment2));
     app->advance(0.4);
-    EXPECT_FALSE(flow().verveView());
+    EXPECT_FALSE(app->find(QStringLiteral("verveView")));
 }
 
 TEST_F(InvitationScenario, OpeningRules)
 {
     // The button opens the flow from another section and puts the section back.
     app->setSection(QStringLiteral("musikk"));
-    flow().doStartVerving();
-    EXPECT_TRUE(flow().verveView());
+    ASSERT_TRUE(app->tap(QStringLiteral("mainVerveButton")));
+    EXPECT_TRUE(app->find(QStringLiteral("verveView")));
     EXPECT_EQ(app->section(), "musikk");
     EXPECT_EQ(app->prefs().textValue(keys::lastSection), "verving");
-    flow().closeVerveView(nullptr);
+    ASSERT_TRUE(app->tap(QStringLiteral("verveCloseButton")));
     app->advance(0.4);
-    EXPECT_FALSE(flow().verveView());
+    EXPECT_FALSE(app->find(QStringLiteral("verveView")));
     EXPECT_EQ(app->prefs().textValue(keys::lastSection), "musikk");
 
     // An automatic opening away from "home" opens nothing; offline tells why.
     flow().startVerving();
-    EXPECT_FALSE(flow().verveView());
+    EXPECT_FALSE(app->find(QStringLiteral("verveView")));
     app->setSection(QStringLiteral("home"));
     app->session().isReachable = false;
     flow().startVerving();
-    EXPECT_FALSE(flow().verveView());
+    EXPECT_FALSE(app->find(QStringLiteral("verveView")));
     EXPECT_TRUE(app->alert(QStringLiteral("Ingen internettilkobling")));
 }
 

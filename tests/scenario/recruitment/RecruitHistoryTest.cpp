@@ -40,23 +40,15 @@ class RecruitScenario : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app = std::make_unique<AppHarness>(AppHarness::Options { .launch = false });
-        Preferences &prefs = app->prefs();
-        prefs.setBool(keys::isLoggedIn, true);
-        prefs.setBool(keys::hasAgreed, true);
-        prefs.setBool(keys::hasVervet, true);
-        prefs.setInteger(keys::verveCounter, 3);
-        MyUser user;
-        user.userID = QStringLiteral("42");
-        prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
-        app->launch();
+        app = std::make_unique<AppHarness>(
+            AppHarness::Options { .signedInAs = AppHarness::SignedIn { .reminderCounter = 3 } });
         app->advance(1);
         QJsonObject texts { { "minimumReqDefault", 20 },
             { "successMsgDefault", "Du har vunnet vervepremien!" } };
         while (app->answer(Endpoint::GetRecruitmentTexts, QJsonDocument(texts).toJson())) { }
     }
 
-    RecruitHistory &history() { return app->vc().recruitHistory(); }
+    RecruitHistory &history() { return app->recruitHistory(); }
     // Runs the clock to just before and then to the moment `seconds` from now: one check, at that moment.
     void expectCheckAfter(double seconds, const QByteArray &reply)
     {
@@ -98,7 +90,7 @@ TEST(RecruitNews, TextByNewRecruitsTotalAndThreshold)
 TEST_F(RecruitScenario, NothingNewMeansTheNextCheckInAnHour)
 {
     expectCheckAfter(29, answer({}, 4));
-    EXPECT_FALSE(history().recruitView());
+    EXPECT_FALSE(app->find(QStringLiteral("recruitView")));
     expectCheckAfter(RecruitHistory::kCheckInterval, answer({}, 4));
 }
 
@@ -111,13 +103,13 @@ TEST_F(RecruitScenario, AFailedCheckIsFollowedByAnotherAnHourLater)
 
 TEST_F(RecruitScenario, NewRecruitsAreShownReportedAndMarkedShown)
 {
-    app->vc().platform().currentTime
+    app->platform().currentTime
         = [] { return QDateTime(QDate(2026, 6, 1), QTime(10, 20, 30), QTimeZone::utc()); };
     expectCheckAfter(29, answer({ "Siri", "Jonas" }, 20));
     app->advance(0.4);
-    ASSERT_TRUE(history().recruitView());
-    EXPECT_EQ(history().recruitView()->frame().y(), 0);
-    const auto news = app->find<TextView>(QStringLiteral("recruitNewsText"));
+    ASSERT_TRUE(app->find(QStringLiteral("recruitView")));
+    EXPECT_EQ(app->find<View>(QStringLiteral("recruitView")).frame().y(), 0);
+    const auto news = std::dynamic_pointer_cast<TextView>(app->find(QStringLiteral("recruitNewsText")));
     ASSERT_TRUE(news);
     EXPECT_EQ(news->text(), "Flott! Du har vervet 2 personer siden sist sjekk!\nDu har vunnet vervepremien!");
     EXPECT_TRUE(app->findText(QStringLiteral("Siri Hansen")));
@@ -132,9 +124,9 @@ TEST_F(RecruitScenario, NewRecruitsAreShownReportedAndMarkedShown)
     app->advance(RecruitHistory::kCheckInterval + 10);
     EXPECT_EQ(app->requestCount(Endpoint::GetRecruitments), 1);
 
-    history().closeRecruitView(nullptr);
+    ASSERT_TRUE(app->tap(QStringLiteral("recruitCloseButton")));
     app->advance(0.4);
-    EXPECT_FALSE(history().recruitView());
+    EXPECT_FALSE(app->find(QStringLiteral("recruitView")));
     const auto shown = app->pending(Endpoint::SetShownRecruitments);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->queryValue("recruitment_ok_ids"), "7,8");
@@ -147,25 +139,26 @@ TEST_F(RecruitScenario, NewRecruitsAreShownReportedAndMarkedShown)
 TEST_F(RecruitScenario, TheHistoryListsEveryRecruitOrSaysThereAreNone)
 {
     app->http().respondTo(kCheckPath, answer({}, 2, { "Siri", "Jonas" }));
-    history().gotoVerveOversikt();
+    ASSERT_TRUE(app->tapSideMenuEntry(QStringLiteral("Din verveoversikt")));
     app->advance(0.5);
     EXPECT_EQ(app->section(), "verveOversikt");
-    ASSERT_TRUE(history().vervingerTable());
-    EXPECT_EQ(history().vervingerTable()->rowCount(0), 2);
+    ASSERT_TRUE(app->find(QStringLiteral("vervingerTable")));
+    EXPECT_EQ(app->find<TableView>(QStringLiteral("vervingerTable")).rowCount(0), 2);
     EXPECT_TRUE(app->alertTitles().isEmpty());
 
     app->http().respondTo(kCheckPath, answer({}, 0));
     history().updateRecruitmentsHistory(); // the pull to refresh
     EXPECT_TRUE(app->alert(QStringLiteral("Ingen vervinger")));
-    EXPECT_EQ(history().vervingerTable()->rowCount(0), 0);
+    EXPECT_EQ(app->find<TableView>(QStringLiteral("vervingerTable")).rowCount(0), 0);
 
     app->http().failNext(kCheckPath);
     history().updateRecruitmentsHistory();
-    EXPECT_FALSE(history().vervingerTable()->isRefreshing());
+    EXPECT_FALSE(app->find<TableView>(QStringLiteral("vervingerTable")).isRefreshing());
 
-    history().goBackFromVerveOversikt();
+    ASSERT_TRUE(app->pressAlertButton(QStringLiteral("OK"))); // "Ingen vervinger" is still up
+    ASSERT_TRUE(app->tap(QStringLiteral("verveOversiktBackArea")));
     app->advance(0.5);
-    EXPECT_FALSE(history().verveOversiktView());
+    EXPECT_FALSE(app->find(QStringLiteral("verveOversiktView")));
     EXPECT_EQ(app->section(), "home");
 }
 
