@@ -145,8 +145,7 @@ std::unique_ptr<AppHarness> cardsUp()
 std::unique_ptr<AppHarness> matchUp()
 {
     auto app = cardsUp();
-    const CandidateCards &cards = app->vc().cards();
-    app->tap(cards.card(cards.activeView()).likeButton);
+    app->tap(cardViews(*app, frontCard(*app)).likeButton);
     app->answer(Endpoint::AddLike, "ismatch");
     app->advance(1);
     return app;
@@ -157,7 +156,7 @@ std::unique_ptr<AppHarness> contactsRead()
     MyUser user = profiletest::kari();
     user.phoneNo = QStringLiteral("+47 912 34 567");
     auto app = profiletest::memberApp(user);
-    auto &book = static_cast<FakeAddressBook &>(app->vc().platform().addressBook);
+    auto &book = app->addressBook();
     book.setAuthorizationStatus(ContactsAuthorization::Authorized);
     book.setPeople({ { "Øystein", "Lie", { "0047 92004712" } }, { "Anne", "Bakke", { "93333333" } } });
     app->tap(QStringLiteral("mainVerveButton"));
@@ -197,7 +196,7 @@ const ScreenCase kScreens[] = {
     { "own match profile",
         [] {
             auto app = matchingApp();
-            app->vc().ownProfile().gotoProfile();
+            app->ownProfile().gotoProfile();
             app->advance(0.5);
             return app;
         },
@@ -205,7 +204,7 @@ const ScreenCase kScreens[] = {
     { "wizard, first step",
         [] {
             auto app = profiletest::memberApp();
-            app->vc().ownProfile().gotoProfile();
+            app->ownProfile().gotoProfile();
             app->advance(0.3);
             return app;
         },
@@ -213,7 +212,7 @@ const ScreenCase kScreens[] = {
     { "wizard, info step",
         [] {
             auto app = profiletest::memberApp();
-            app->vc().ownProfile().gotoProfile();
+            app->ownProfile().gotoProfile();
             app->advance(0.3);
             app->tap(QStringLiteral("setupNextButton"));
             app->advance(0.3);
@@ -242,8 +241,7 @@ const ScreenCase kScreens[] = {
     { "a candidate's full profile",
         [] {
             auto app = cardsUp();
-            const CandidateCards &cards = app->vc().cards();
-            app->tap(cards.card(cards.activeView()).profButton);
+            app->tap(cardViews(*app, frontCard(*app)).profButton);
             app->advance(0.5);
             return app;
         },

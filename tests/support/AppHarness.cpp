@@ -23,6 +23,7 @@
 #include "app/recruitment/CampaignTexts.h"
 #include "app/recruitment/Invitation.h"
 #include "app/recruitment/RecruitHistory.h"
+#include "app/shell/SiteBrowser.h"
 #include "app/shell/Toolkit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
@@ -216,6 +217,11 @@ Persistence &AppHarness::persistence() const
 BusyOverlay &AppHarness::busyOverlay() const
 {
     return vc().busyOverlay();
+}
+
+SiteBrowser &AppHarness::siteBrowser() const
+{
+    return vc().browser();
 }
 
 Animator &AppHarness::animator() const

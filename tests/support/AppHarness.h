@@ -58,6 +58,7 @@ class VakoMatchEntry;
 class Verdicts;
 class Animator;
 class BusyOverlay;
+class SiteBrowser;
 
 class AppHarness final
 {
@@ -178,6 +179,7 @@ public:
     [[nodiscard]] DeviceRegistration &deviceRegistration() const;
     [[nodiscard]] Persistence &persistence() const;
     [[nodiscard]] BusyOverlay &busyOverlay() const;
+    [[nodiscard]] SiteBrowser &siteBrowser() const;
     [[nodiscard]] Animator &animator() const;
     [[nodiscard]] View &rootView() const;
 

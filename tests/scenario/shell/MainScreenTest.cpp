@@ -18,25 +18,18 @@ using namespace vk;
 namespace {
 std::unique_ptr<AppHarness> signedInApp(QSizeF screen = { 375, 667 }, const QString &lastSection = {})
 {
-    auto app = std::make_unique<AppHarness>(AppHarness::Options { .screen = screen, .launch = false });
-    Preferences &prefs = app->prefs();
-    prefs.setBool(keys::isLoggedIn, true);
-    prefs.setBool(keys::hasAgreed, true);
-    prefs.setBool(keys::hasVervet, true);
-    prefs.setText(keys::myToken, QStringLiteral("tok"));
-    MyUser user;
-    user.userID = QStringLiteral("42");
-    prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
+    auto app = std::make_unique<AppHarness>(
+        AppHarness::Options { .screen = screen, .launch = false, .signedInAs = AppHarness::SignedIn {} });
     if (!lastSection.isNull())
-        prefs.setText(keys::lastSection, lastSection);
+        app->prefs().setText(keys::lastSection, lastSection);
     app->launch();
     app->advance(1);
     return app;
 }
 
-const WebRequest &lastLoad(const Ref<WebView> &view)
+const WebRequest &lastLoad(const WebView &view)
 {
-    return FakeWebEngine::pageOf(*view).loads().back();
+    return FakeWebEngine::pageOf(view).loads().back();
 }
 } // namespace
 
@@ -49,7 +42,7 @@ TEST(MainScreen, ScreenHeightDecidesTheMusicTabAndTheExtraMenuEntry)
     } cases[] = { { { 320, 568 }, true }, { { 375, 667 }, false } };
     for (const auto &c : cases) {
         auto app = signedInApp(c.screen);
-        EXPECT_EQ(bool(app->vc().mainScreen().musicButton()), !c.small);
+        EXPECT_EQ(bool(app->find(QStringLiteral("musicButton"))), !c.small);
         const auto entries = app->findAll(QStringLiteral("sideMenuEntry"));
         auto entryAt = [&](const QString &title) -> Ref<Button> {
             for (const auto &e : entries) {
@@ -63,7 +56,8 @@ TEST(MainScreen, ScreenHeightDecidesTheMusicTabAndTheExtraMenuEntry)
         const double d = c.small ? 66 : 0;
         EXPECT_EQ(entryAt(QStringLiteral("  Buss/van"))->frame().y(), d + 299);
         EXPECT_EQ(entryAt(QStringLiteral("  Logg ut"))->frame().y(), d + 666);
-        EXPECT_EQ(app->vc().sideMenu().sideMenuScroll()->contentSize().height(), d + 666 + 70);
+        EXPECT_EQ(
+            app->find<ScrollView>(QStringLiteral("sideMenuScroll")).contentSize().height(), d + 666 + 70);
         EXPECT_EQ(app->find(QStringLiteral("mainMenuView"))->subviews().size(), c.small ? 5u : 6u);
     }
 }
@@ -74,18 +68,18 @@ TEST(MainScreen, TheMenuOpensBesideAStripThatClosesIt)
     const double W = app->screen().width();
     ASSERT_TRUE(app->tap(QStringLiteral("sideMenuButton")));
     app->advance(0.4);
-    EXPECT_EQ(app->vc().mainScreen().mainScroll()->frame().x(), W - 45);
-    EXPECT_EQ(app->vc().browser().webNavButton()->alpha(), 0);
+    EXPECT_EQ(app->find<ScrollView>(QStringLiteral("mainScroll")).frame().x(), W - 45);
+    EXPECT_EQ(app->find<Button>(QStringLiteral("webNavButton")).alpha(), 0);
     EXPECT_EQ(app->requestCount(Endpoint::CurrentHappening), 2);
     ASSERT_TRUE(app->find(QStringLiteral("bigSideMenuButton")));
     ASSERT_TRUE(app->tap(QStringLiteral("bigSideMenuButton")));
     app->advance(0.4);
-    EXPECT_EQ(app->vc().mainScreen().mainScroll()->frame().x(), 0);
+    EXPECT_EQ(app->find<ScrollView>(QStringLiteral("mainScroll")).frame().x(), 0);
     EXPECT_FALSE(app->find(QStringLiteral("bigSideMenuButton")));
-    EXPECT_EQ(app->vc().browser().webNavButton()->alpha(), 1);
+    EXPECT_EQ(app->find<Button>(QStringLiteral("webNavButton")).alpha(), 1);
     // The controls were collapsed before, so they stay hidden.
-    EXPECT_EQ(app->vc().browser().reloadButton()->alpha(), 0);
-    EXPECT_TRUE(app->vc().mainScreen().mainScroll()->clipsToBounds());
+    EXPECT_EQ(app->find<Button>(QStringLiteral("reloadButton")).alpha(), 0);
+    EXPECT_TRUE(app->find<ScrollView>(QStringLiteral("mainScroll")).clipsToBounds());
 }
 
 TEST(MainScreen, ExpandedNavigationComesBackAfterTheMenu)
@@ -94,42 +88,38 @@ TEST(MainScreen, ExpandedNavigationComesBackAfterTheMenu)
     app->tap(QStringLiteral("webNavButton"));
     app->advance(0.4);
     const double H = app->screen().height();
-    EXPECT_EQ(app->vc().browser().reloadButton()->frame().y(), H - 127 - 150);
+    EXPECT_EQ(app->find<Button>(QStringLiteral("reloadButton")).frame().y(), H - 127 - 150);
     app->tap(QStringLiteral("sideMenuButton"));
     app->advance(0.4);
     app->tap(QStringLiteral("bigSideMenuButton"));
     app->advance(0.4);
-    EXPECT_EQ(app->vc().browser().reloadButton()->alpha(), 1);
-    EXPECT_EQ(app->vc().browser().forwardButton()->alpha(), 1);
+    EXPECT_EQ(app->find<Button>(QStringLiteral("reloadButton")).alpha(), 1);
+    EXPECT_EQ(app->find<Button>(QStringLiteral("forwardButton")).alpha(), 1);
 }
 
 TEST(MainScreen, TheLastSectionReopensHalfASecondLater)
 {
     {
-        auto app = std::make_unique<AppHarness>(AppHarness::Options { .launch = false });
-        app->prefs().setBool(keys::isLoggedIn, true);
-        app->prefs().setBool(keys::hasAgreed, true);
+        auto app = std::make_unique<AppHarness>(AppHarness::Options {
+            .launch = false, .signedInAs = AppHarness::SignedIn { .token = {}, .recruited = false } });
         app->prefs().setText(keys::lastSection, QStringLiteral("vakoservice"));
-        MyUser user;
-        user.userID = QStringLiteral("42");
-        app->prefs().setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
         app->launch();
-        EXPECT_TRUE(app->vc().browser().vsWebView()->isHidden());
+        EXPECT_TRUE(app->find<WebView>(QStringLiteral("vsWebView")).isHidden());
         app->advance(0.49);
-        EXPECT_TRUE(app->vc().browser().vsWebView()->isHidden());
+        EXPECT_TRUE(app->find<WebView>(QStringLiteral("vsWebView")).isHidden());
         app->advance(0.02);
-        EXPECT_FALSE(app->vc().browser().vsWebView()->isHidden());
+        EXPECT_FALSE(app->find<WebView>(QStringLiteral("vsWebView")).isHidden());
         EXPECT_EQ(app->section(), QStringLiteral("vakoservice"));
-        EXPECT_EQ(
-            lastLoad(app->vc().browser().vsWebView()).url, QUrl(QStringLiteral("http://service.shop.test/")));
-        EXPECT_TRUE(app->vc().mainScreen().profileButton()->isSelected());
+        EXPECT_EQ(lastLoad(app->find<WebView>(QStringLiteral("vsWebView"))).url,
+            QUrl(QStringLiteral("http://service.shop.test/")));
+        EXPECT_TRUE(app->find<Button>(QStringLiteral("profileButton")).isSelected());
     }
     for (const QString &stored : { QStringLiteral("home"), QStringLiteral("nonsense") }) {
         auto app = signedInApp({ 375, 667 }, stored);
-        EXPECT_FALSE(app->vc().browser().mainNewsView()->isHidden()) << stored.toStdString();
-        EXPECT_TRUE(app->vc().browser().vsWebView()->isHidden());
-        EXPECT_EQ(
-            lastLoad(app->vc().browser().mainNewsView()).url, QUrl(QStringLiteral("http://public.test/")));
+        EXPECT_FALSE(app->find<WebView>(QStringLiteral("mainNewsView")).isHidden()) << stored.toStdString();
+        EXPECT_TRUE(app->find<WebView>(QStringLiteral("vsWebView")).isHidden());
+        EXPECT_EQ(lastLoad(app->find<WebView>(QStringLiteral("mainNewsView"))).url,
+            QUrl(QStringLiteral("http://public.test/")));
     }
 }
 
@@ -137,11 +127,12 @@ TEST(MainScreen, EveryTabLabelIsOpaqueAndOnlyTheChosenTabsIsSetHeavier)
 {
     auto app = signedInApp({ 375, 667 }, QStringLiteral("vakoservice"));
     app->advance(0.6);
-    ASSERT_TRUE(app->vc().mainScreen().profileButton()->isSelected());
+    ASSERT_TRUE(app->find<Button>(QStringLiteral("profileButton")).isSelected());
     for (const char *tab :
         { "homeButton", "heartButton", "profileButton", "eventButton", "musicButton", "mainVerveButton" }) {
         SCOPED_TRACE(tab);
-        const Ref<Label> label = app->find<Label>(QString::fromLatin1(tab) + QStringLiteral("Label"));
+        const auto label
+            = std::dynamic_pointer_cast<Label>(app->find(QString::fromLatin1(tab) + QStringLiteral("Label")));
         ASSERT_TRUE(label);
         EXPECT_EQ(label->alpha(), 1) << "white on the bar reads only at full strength";
         EXPECT_EQ(label->font().name,
@@ -153,10 +144,10 @@ TEST(MainScreen, EveryTabLabelIsOpaqueAndOnlyTheChosenTabsIsSetHeavier)
 TEST(SiteBrowser, TabsLoadTheirHomePageEveryTimeAndNavigationActsOnTheShownView)
 {
     auto app = signedInApp();
-    SiteBrowser &browser = app->vc().browser();
+    SiteBrowser &browser = app->siteBrowser();
     app->tap(QStringLiteral("profileButton"));
     app->tap(QStringLiteral("profileButton"));
-    auto &shop = FakeWebEngine::pageOf(*browser.vsWebView());
+    auto &shop = FakeWebEngine::pageOf(app->find<WebView>(QStringLiteral("vsWebView")));
     EXPECT_EQ(shop.loads().size(), 2u);
     EXPECT_TRUE(shop.loads().back().headers.isEmpty());
     EXPECT_EQ(app->prefs().textValue(keys::lastSection), QStringLiteral("vakoservice"));
@@ -167,8 +158,8 @@ TEST(SiteBrowser, TabsLoadTheirHomePageEveryTimeAndNavigationActsOnTheShownView)
     EXPECT_EQ(shop.url(), QUrl(QStringLiteral("http://service.shop.test/item")));
 
     app->tap(QStringLiteral("musicButton"));
-    EXPECT_EQ(
-        lastLoad(browser.vdWebView()).url, QUrl(QStringLiteral("http://www.vakonett.test/tunes/index")));
+    EXPECT_EQ(lastLoad(app->find<WebView>(QStringLiteral("vdWebView"))).url,
+        QUrl(QStringLiteral("http://www.vakonett.test/tunes/index")));
     EXPECT_EQ(app->section(), QStringLiteral("musikk"));
 
     app->tap(QStringLiteral("homeButton"));
@@ -188,23 +179,24 @@ TEST(SiteBrowser, MemberPagesCarryTheMemberSiteCookies)
     app->advance(0.4);
     ASSERT_TRUE(app->tapText(QStringLiteral("  Meldinger")));
     app->advance(0.6);
-    const WebRequest &request = lastLoad(app->vc().browser().mainNewsView());
+    const WebRequest &request = lastLoad(app->find<WebView>(QStringLiteral("mainNewsView")));
     EXPECT_EQ(request.url, QUrl(QStringLiteral("http://www.vakonett.test/message/view")));
     EXPECT_EQ(request.headers.value(0), qMakePair(QByteArray("Cookie"), QByteArray("vksession=s3cret")));
-    EXPECT_EQ(app->vc().mainScreen().mainScroll()->frame().x(), 0);
+    EXPECT_EQ(app->find<ScrollView>(QStringLiteral("mainScroll")).frame().x(), 0);
 
     app->tap(QStringLiteral("vakoProfileButton"));
-    EXPECT_EQ(lastLoad(app->vc().browser().mainNewsView()).url,
+    EXPECT_EQ(lastLoad(app->find<WebView>(QStringLiteral("mainNewsView"))).url,
         QUrl(QStringLiteral("http://www.vakonett.test/members/index")));
-    EXPECT_TRUE(app->vc().mainScreen().musicButton()->isSelected());
-    EXPECT_EQ(app->vc().mainScreen().vakoProfileButton()->alpha(), 1);
+    EXPECT_TRUE(app->find<Button>(QStringLiteral("musicButton")).isSelected());
+    EXPECT_EQ(app->find<Button>(QStringLiteral("vakoProfileButton")).alpha(), 1);
 }
 
 TEST(SiteBrowser, OfflineThePagesSaySoAndLoadNothing)
 {
     auto app = signedInApp();
     app->reachability().setReachable(false);
-    const auto loads = FakeWebEngine::pageOf(*app->vc().browser().mainNewsView()).loads().size();
+    const auto loads
+        = FakeWebEngine::pageOf(app->find<WebView>(QStringLiteral("mainNewsView"))).loads().size();
     app->tap(QStringLiteral("sideMenuButton"));
     app->advance(0.4);
     app->tapText(QStringLiteral("  Venner"));
@@ -213,24 +205,25 @@ TEST(SiteBrowser, OfflineThePagesSaySoAndLoadNothing)
     app->tap(QStringLiteral("profileButton"));
     EXPECT_TRUE(app->alert(QStringLiteral("Ingen internettilkobling")));
     app->advance(1);
-    EXPECT_EQ(FakeWebEngine::pageOf(*app->vc().browser().mainNewsView()).loads().size(), loads);
+    EXPECT_EQ(
+        FakeWebEngine::pageOf(app->find<WebView>(QStringLiteral("mainNewsView"))).loads().size(), loads);
 }
 
 TEST(SiteBrowser, TheLoadingIndicatorFollowsTheWebViews)
 {
     auto app = signedInApp();
-    const auto &indicator = app->vc().browser().loadingWebView();
-    auto &news = FakeWebEngine::pageOf(*app->vc().browser().mainNewsView());
+    const auto &indicator = app->find(QStringLiteral("loadingWebView"));
+    auto &news = FakeWebEngine::pageOf(app->find<WebView>(QStringLiteral("mainNewsView")));
     EXPECT_EQ(indicator->alpha(), 1); // the news page is loading
     news.finishLoad(QStringLiteral("Nyheter"));
     app->advance(0.3);
     EXPECT_EQ(indicator->presentedAlpha(), 0);
-    FakeWebEngine::pageOf(*app->vc().siteToken().loginWebView())
+    app->webPage(QStringLiteral("loginWebView"))
         .load({ QUrl(QStringLiteral("http://www.vakonett.test/")), {} });
     EXPECT_EQ(indicator->alpha(), 1);
     app->advance(0.15);
     EXPECT_GT(indicator->presentedAlpha(), 0.2);
-    FakeWebEngine::pageOf(*app->vc().siteToken().loginWebView()).finishLoad();
+    app->webPage(QStringLiteral("loginWebView")).finishLoad();
     app->advance(0.3);
     EXPECT_EQ(indicator->presentedAlpha(), 0);
 }
@@ -252,7 +245,7 @@ TEST(Push, TheDeviceTokenIsStoredWithTheInstallationIdAndRegistered)
     app.signInAndAgree();
     const auto registration = app.http().requestsTo(QStringLiteral("/php/updateDeviceToken.php")).last();
     EXPECT_EQ(registration.queryValue(QStringLiteral("devicetoken")), app.push().installationId());
-    app.vc().device().sendPush(
+    app.deviceRegistration().sendPush(
         QStringLiteral("Kari"), QStringLiteral("7"), QStringLiteral("Ny match!"), QStringLiteral("Hei"));
     const auto push = app.pending(Endpoint::SendPush);
     ASSERT_TRUE(push);

@@ -49,7 +49,7 @@ const NamedScreen kScreens[] = {
     { "own profile",
         [](QSizeF size) {
             auto app = matchingApp(size);
-            app->vc().ownProfile().gotoProfile();
+            app->ownProfile().gotoProfile();
             app->advance(0.5);
             return app;
         } },
@@ -57,8 +57,7 @@ const NamedScreen kScreens[] = {
     { "a candidate's full profile",
         [](QSizeF size) {
             auto app = cardsUp(size);
-            const CandidateCards &cards = app->vc().cards();
-            app->tap(cards.card(cards.activeView()).profButton);
+            app->tap(cardViews(*app, frontCard(*app)).profButton);
             app->advance(0.5);
             return app;
         } },

@@ -17,18 +17,17 @@
 using namespace vk;
 
 namespace {
-// Stores what a signed-in member has, so that the next start builds the main screen.
-void storeSignedIn(Preferences &prefs, std::optional<int> verveCounter = std::nullopt)
+// What a signed-in member who has not recruited yet has stored, so that the next start builds the main
+// screen.
+AppHarness::SignedIn storedSignIn(std::optional<int> verveCounter = std::nullopt)
 {
-    prefs.setBool(keys::isLoggedIn, true);
-    prefs.setBool(keys::hasAgreed, true);
-    prefs.setText(keys::myToken, QStringLiteral("stored-token"));
     MyUser user;
     user.userID = QStringLiteral("42");
     user.userName = QStringLiteral("kari@vako.no");
-    prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { user }));
-    if (verveCounter)
-        prefs.setInteger(keys::verveCounter, *verveCounter);
+    return { .member = user,
+        .token = QStringLiteral("stored-token"),
+        .recruited = false,
+        .reminderCounter = verveCounter };
 }
 } // namespace
 
@@ -37,8 +36,8 @@ TEST(Startup, FirstStartShowsTheWelcomeScreenAndNothingElse)
     AppHarness app;
     EXPECT_FALSE(app.session().isLoggedIn);
     EXPECT_TRUE(app.find(QStringLiteral("loginBack")));
-    EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), app.screen().width());
-    EXPECT_FALSE(app.vc().mainScreen().mainView());
+    EXPECT_EQ(app.find<ScrollView>(QStringLiteral("mainScroll")).frame().x(), app.screen().width());
+    EXPECT_FALSE(app.find(QStringLiteral("mainView")));
     app.advance(30);
     EXPECT_TRUE(app.alertTitles().isEmpty());
     EXPECT_FALSE(app.prefs().contains(keys::verveCounter));
@@ -51,13 +50,12 @@ TEST(Startup, FirstStartShowsTheWelcomeScreenAndNothingElse)
 TEST(Startup, SignedInStartsScheduleTheRecruitmentReminderOnItsCounts)
 {
     for (int counter : { 0, 1, 5, 10, 20, 50, 100, 2, 7 }) {
-        AppHarness app({ .launch = false });
-        storeSignedIn(app.prefs(), counter);
+        AppHarness app({ .launch = false, .signedInAs = storedSignIn(counter) });
         app.launch();
         const bool reminder = counter != 2 && counter != 7;
         EXPECT_EQ(app.clock().hasPending(QStringLiteral("startVerving")), reminder) << counter;
         EXPECT_EQ(app.prefs().integerValue(keys::verveCounter), counter + 1) << counter;
-        EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), 0) << counter;
+        EXPECT_EQ(app.find<ScrollView>(QStringLiteral("mainScroll")).frame().x(), 0) << counter;
         app.advance(9.9);
         EXPECT_EQ(app.clock().hasPending(QStringLiteral("startVerving")), reminder) << counter;
         app.advance(0.2);
@@ -67,8 +65,7 @@ TEST(Startup, SignedInStartsScheduleTheRecruitmentReminderOnItsCounts)
 
 TEST(Startup, TheCounterStopsWhenTheMemberHasRecruited)
 {
-    AppHarness app({ .launch = false });
-    storeSignedIn(app.prefs(), 3);
+    AppHarness app({ .launch = false, .signedInAs = storedSignIn(3) });
     app.prefs().setBool(keys::hasVervet, true);
     app.launch();
     EXPECT_EQ(app.prefs().integerValue(keys::verveCounter), 3);
@@ -84,8 +81,7 @@ TEST(Startup, CohortListsFollowTheCalendarYear)
 
 TEST(Startup, RestoresTheStoredModeListsAndMember)
 {
-    AppHarness app({ .launch = false });
-    storeSignedIn(app.prefs());
+    AppHarness app({ .launch = false, .signedInAs = storedSignIn() });
     app.prefs().setBool(keys::testMode, true);
     app.prefs().setText(keys::setupSchools, QStringLiteral("Velg skole;Ås vgs"));
     app.prefs().setText(keys::schools, QStringLiteral("Alle skoler"));
@@ -106,18 +102,21 @@ TEST(Startup, ASiteTokenInThePreferencesFileMovesToTheKeychain)
     const QString file = dir.filePath(QStringLiteral("preferences.cbor"));
     for (const bool locked : { false, true }) {
         SCOPED_TRACE(locked ? "keychain locked" : "keychain open");
+        AppHarness::SignedIn signedIn = storedSignIn();
+        signedIn.token.clear(); // kept in the file instead
         AppHarness::Options options;
         options.launch = false;
         options.preferencesFile = file;
+        options.signedInAs = signedIn;
         AppHarness app(options);
-        storeSignedIn(app.prefs());
+        app.prefs().setText(keys::myToken, QStringLiteral("stored-token"));
         app.prefs().setBool(keys::hasBeenInBackground, true);
         app.prefs().flush();
         app.keychain().setLocked(locked);
         app.launch();
 
         EXPECT_TRUE(app.session().isLoggedIn);
-        EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().x(), 0);
+        EXPECT_EQ(app.find<ScrollView>(QStringLiteral("mainScroll")).frame().x(), 0);
         const Preferences stored(file);
         if (locked) {
             EXPECT_EQ(stored.textValue(keys::myToken), QStringLiteral("stored-token"));
@@ -126,7 +125,7 @@ TEST(Startup, ASiteTokenInThePreferencesFileMovesToTheKeychain)
         EXPECT_FALSE(stored.contains(keys::myToken));
         EXPECT_EQ(app.keychain().password(keys::myToken), QStringLiteral("stored-token"));
         // The web sign-in after the trip to the background uses it.
-        const auto &loads = FakeWebEngine::pageOf(*app.vc().siteToken().loginWebView()).loads();
+        const auto &loads = app.webPage(QStringLiteral("loginWebView")).loads();
         ASSERT_EQ(loads.size(), 1u);
         EXPECT_TRUE(
             loads[0].url.toString().endsWith(QStringLiteral("/appapi/app_login/?token=stored-token")));
@@ -136,12 +135,11 @@ TEST(Startup, ASiteTokenInThePreferencesFileMovesToTheKeychain)
 
 TEST(Startup, AStartAfterTheBackgroundSignsInOnTheSiteOnceOnTheFirstCheck)
 {
-    AppHarness app({ .launch = false });
-    storeSignedIn(app.prefs());
+    AppHarness app({ .launch = false, .signedInAs = storedSignIn() });
     app.prefs().setBool(keys::hasBeenInBackground, true);
     app.launch();
     // The main screen's set-up runs the first check.
-    auto &page = FakeWebEngine::pageOf(*app.vc().siteToken().loginWebView());
+    auto &page = app.webPage(QStringLiteral("loginWebView"));
     ASSERT_EQ(page.loads().size(), 1u);
     EXPECT_TRUE(
         page.loads()[0].url.toString().contains(QStringLiteral("/appapi/app_login/?token=stored-token")));
@@ -160,17 +158,16 @@ TEST(Lifecycle, GoingToTheBackgroundStoresTheFlagAndEnds)
 
 TEST(Lifecycle, ADoubleHeightStatusBarMovesTheContentUpAndBack)
 {
-    AppHarness app({ .launch = false });
-    storeSignedIn(app.prefs());
+    AppHarness app({ .launch = false, .signedInAs = storedSignIn() });
     app.launch();
     app.advance(1);
     const double H = app.screen().height();
     app.screen().setStatusBarFrame(QRectF(0, 0, 375, 40));
-    EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().y(), -20);
-    EXPECT_EQ(app.vc().mainScreen().mainMenuView()->frame().y(), H - 20 - 57);
+    EXPECT_EQ(app.find<ScrollView>(QStringLiteral("mainScroll")).frame().y(), -20);
+    EXPECT_EQ(app.find<ImageView>(QStringLiteral("mainMenuView")).frame().y(), H - 20 - 57);
     app.screen().setStatusBarFrame(QRectF(0, 0, 375, 20));
-    EXPECT_EQ(app.vc().mainScreen().mainScroll()->frame().y(), 0);
-    EXPECT_EQ(app.vc().mainScreen().mainMenuView()->frame().y(), H - 57);
+    EXPECT_EQ(app.find<ScrollView>(QStringLiteral("mainScroll")).frame().y(), 0);
+    EXPECT_EQ(app.find<ImageView>(QStringLiteral("mainMenuView")).frame().y(), H - 57);
 }
 
 TEST(Lifecycle, ReachabilityFollowsTheMonitorOnceItsNotificationsStart)
@@ -208,7 +205,10 @@ TEST(Lifecycle, TestLiveSwitchNeedsTheAccessCode)
     EXPECT_FALSE(app.session().testMode);
     EXPECT_FALSE(app.hasExited());
 
-    app.vc().lifecycle().startSetTestMode();
+    ASSERT_TRUE(app.pressAlertButton(QStringLiteral("Lukk")));
+    app.tap(QStringLiteral("sideMenuButton"));
+    app.advance(0.5);
+    ASSERT_TRUE(app.longPress(profileEntry, 5.0));
     app.pressAlertButton(QStringLiteral("Switch now!"), QStringLiteral("abcd"));
     EXPECT_TRUE(app.session().testMode);
     EXPECT_TRUE(app.prefs().boolValue(keys::testMode));
@@ -233,7 +233,7 @@ TEST(Alerts, AnAnswerActsOnlyWhereItWasAsked)
         AppHarness app;
         app.signInAndAgree();
         app.member().verveCounter = c.counter;
-        app.vc().recruitReminder().askToVerve();
+        app.recruitReminder().askToVerve();
         ASSERT_TRUE(app.pressAlertButton(c.cancel));
         EXPECT_EQ(app.alertTitles().contains(QStringLiteral("Verve venner")), c.followUp);
     }
