@@ -200,9 +200,11 @@ public:
         settings.memberSiteTestBase = server.base();
         options.settings = settings;
         options.network = [this](RunLoop &loop) { return network(loop); };
+        if (signedIn)
+            options.signedInAs = member();
         m_app = std::make_unique<AppHarness>(std::move(options));
         if (signedIn)
-            storeMember();
+            storeMore();
         m_app->location().setAuthorizationStatus(AuthorizationStatus::AuthorizedAlways);
         m_app->launch();
         settle(1);
@@ -252,21 +254,9 @@ private:
         return n;
     }
 
-    // Signed in as member 42 with a match profile, a gallery picture and a match; the terms accepted.
-    void storeMember()
+    // Signed in as member 42 with a match profile and a match; the terms accepted.
+    [[nodiscard]] AppHarness::SignedIn member() const
     {
-        Preferences &prefs = m_app->prefs();
-        prefs.setBool(keys::isLoggedIn, true);
-        prefs.setBool(keys::hasAgreed, true);
-        prefs.setBool(keys::hasVervet, true);
-        prefs.setBool(keys::canAccessLocation, true);
-        prefs.setText(keys::username, QStringLiteral("kari@vako.no"));
-        prefs.setText(keys::myToken, QStringLiteral("tok"));
-        m_app->keychain().setPassword(keys::password, QStringLiteral("hemmelig"));
-        prefs.setText(keys::searchGender, QStringLiteral("jente"));
-        prefs.setFloat(keys::searchDistance, 200);
-        prefs.setText(keys::searchKull, QStringLiteral("Alle"));
-        prefs.setText(keys::searchSchool, QStringLiteral("Alle skoler"));
         const QString base = m_server.base();
         MyUser me;
         me.userID = QStringLiteral("42");
@@ -279,7 +269,6 @@ private:
         me.phoneNo = QStringLiteral("91234567");
         me.hasProfile = true;
         me.profilePic = base + QStringLiteral("/php/images/me.jpg");
-        prefs.setData(keys::myUser, RecordArchive::encode(QList<MyUser> { me }));
         MyMatch match;
         match.matchID = QStringLiteral("m1");
         match.userID = QStringLiteral("7");
@@ -287,10 +276,22 @@ private:
         match.userID2 = QStringLiteral("7");
         match.displayName = QStringLiteral("Ola");
         match.profilePic = base + QStringLiteral("/php/images/m7.jpg");
-        prefs.setData(keys::myMatches, RecordArchive::encode(QList<MyMatch> { match }));
+        return { .member = me,
+            .locationConsent = true,
+            .search = SearchPreferences { QStringLiteral("jente"), 200, QStringLiteral("Alle"),
+                QStringLiteral("Alle skoler") },
+            .matches = { match } };
+    }
+
+    // What signing in by hand also stored: the e-mail address, the password and a gallery picture.
+    void storeMore()
+    {
+        Preferences &prefs = m_app->prefs();
+        prefs.setText(keys::username, QStringLiteral("kari@vako.no"));
+        m_app->keychain().setPassword(keys::password, QStringLiteral("hemmelig"));
         GalleryImage image;
         image.imageID = QStringLiteral("i1");
-        image.imageURL = base + QStringLiteral("/php/images/imagei1.jpg");
+        image.imageURL = m_server.base() + QStringLiteral("/php/images/imagei1.jpg");
         image.myTag = 1;
         prefs.setData(keys::myGallery, RecordArchive::encode(QList<GalleryImage> { image }));
         prefs.flush();
@@ -333,7 +334,7 @@ void waitForTheRecruitsCheck(Rig &rig)
 void closeTheRecruitsNews(Rig &rig)
 {
     waitForTheRecruitsCheck(rig);
-    rig.app().vc().recruitHistory().closeRecruitView(nullptr);
+    rig.app().tap(QStringLiteral("recruitCloseButton"));
 }
 
 void signInByHand(Rig &rig)
@@ -341,9 +342,9 @@ void signInByHand(Rig &rig)
     AppHarness &app = rig.app();
     app.tapText(QStringLiteral("Logg inn med din Vakonett-konto"));
     rig.settle(0.5);
-    if (auto field = app.find<TextField>(QStringLiteral("usernameText")))
+    if (auto field = std::dynamic_pointer_cast<TextField>(app.find(QStringLiteral("usernameText"))))
         field->setText(QStringLiteral("kari@vako.no"));
-    if (auto field = app.find<TextField>(QStringLiteral("passwordText")))
+    if (auto field = std::dynamic_pointer_cast<TextField>(app.find(QStringLiteral("passwordText"))))
         field->setText(QStringLiteral("hemmelig"));
     app.tap(QStringLiteral("loginButton"));
 }
@@ -353,7 +354,7 @@ void searchFromOslo(Rig &rig)
     AppHarness &app = rig.app();
     app.setSection(QStringLiteral("viewMatches"));
     app.setViewMode(QStringLiteral("match"));
-    app.vc().search().showLoadingScreen();
+    app.search().showLoadingScreen();
     app.location().deliver(kOsloLat, kOsloLon, 10);
     rig.settle(3);
 }
@@ -361,9 +362,8 @@ void searchFromOslo(Rig &rig)
 void verdictOnFrontCard(Rig &rig, bool like)
 {
     searchFromOslo(rig);
-    const CandidateCards &cards = rig.app().vc().cards();
-    const Card &front = cards.card(cards.activeView() == 2 ? 2 : 1);
-    rig.app().tap(like ? front.likeButton : front.dislikeButton);
+    const int front = rig.app().cards().activeView() == 2 ? 2 : 1;
+    rig.app().tap((like ? QStringLiteral("likeButton%1") : QStringLiteral("dislikeButton%1")).arg(front));
 }
 
 void likeFrontCard(Rig &rig)
@@ -379,7 +379,7 @@ void dislikeFrontCard(Rig &rig)
 void reportFrontCard(Rig &rig)
 {
     searchFromOslo(rig);
-    rig.app().vc().candidateReport().reportUser();
+    rig.app().candidateReport().reportUser();
 }
 
 const QString kSent = QStringLiteral("Ses på Vakotreff?");
@@ -387,7 +387,7 @@ const QString kNotSent = QStringLiteral("Ikke sendt. Trykk for å sende på nytt
 
 void openMatchGrid(Rig &rig)
 {
-    rig.app().vc().matchList().gotoMyMatches();
+    rig.app().matchList().gotoMyMatches();
     rig.settle(0.5);
 }
 
@@ -428,17 +428,17 @@ void deleteMatch(Rig &rig)
 void openMatchProfileFromChat(Rig &rig)
 {
     rig.app().member().currMatch = rig.app().member().myMatches.value(0);
-    rig.app().vc().partnerProfile().showMatchFromChat();
+    rig.app().partnerProfile().showMatchFromChat();
 }
 
 void updateProfile(Rig &rig)
 {
-    rig.app().vc().vakoMatch().updateProfile();
+    rig.app().vakoMatch().updateProfile();
 }
 
 void deactivate(Rig &rig)
 {
-    rig.app().vc().vakoMatch().doDeactivateAccount();
+    rig.app().vakoMatch().doDeactivateAccount();
 }
 
 void openSchoolPicker(Rig &rig)
@@ -447,8 +447,8 @@ void openSchoolPicker(Rig &rig)
     app.setSection(QStringLiteral("profile"));
     const Ref<Button> sender = Button::create(QRectF(0, 0, 100, 30));
     sender->setName(QStringLiteral("smallSchoolButton"));
-    app.vc().view()->addSubview(sender);
-    app.vc().schoolPicker().showSchoolView(*sender);
+    app.rootView().addSubview(sender);
+    app.schoolPicker().showSchoolView(*sender);
 }
 
 // The wizard's picture step with its slots, as the gallery scenarios build it.
@@ -457,9 +457,9 @@ void showPictureStep(Rig &rig)
     AppHarness &app = rig.app();
     const Ref<View> step2 = View::create(QRectF(0, 0, 375, 667));
     step2->setName(QStringLiteral("setUpView2"));
-    app.vc().view()->addSubview(step2);
-    app.vc().gallery().buildSlots(*step2, 300);
-    app.vc().gallery().populateGallery();
+    app.rootView().addSubview(step2);
+    app.gallery().buildSlots(*step2, 300);
+    app.gallery().populateGallery();
 }
 
 void uploadGalleryPicture(Rig &rig)
@@ -485,7 +485,7 @@ void deleteGalleryPicture(Rig &rig)
 void openInvitation(Rig &rig)
 {
     AppHarness &app = rig.app();
-    auto &book = static_cast<FakeAddressBook &>(app.vc().platform().addressBook);
+    auto &book = app.addressBook();
     book.setAuthorizationStatus(ContactsAuthorization::Authorized);
     book.setPeople(
         { { "Kari", "Nordmann", { "+47 41 23 45 67" } }, { "Øystein", "Lie", { "0047 92004712" } } });
@@ -499,23 +499,22 @@ void sendInvitations(Rig &rig)
     AppHarness &app = rig.app();
     openInvitation(rig);
     rig.settle(1);
-    InvitationScreen &flow = app.vc().invitation();
-    if (const Ref<TableView> &table = flow.contactsTable()) {
+    if (const auto table = std::dynamic_pointer_cast<TableView>(app.find(QStringLiteral("contactsTable")))) {
         table->scrollToRow({ 0, 0 }, false);
         app.tap(table->visibleCell({ 0, 0 }));
     }
     app.tap(QStringLiteral("nesteButton"));
     rig.settle(1);
-    if (flow.greetingText()) {
-        flow.greetingText()->setText(QStringLiteral("Hei på deg! Bli med på Vakonett"));
-        flow.greetingText()->onTextChanged();
+    if (const auto greeting = std::dynamic_pointer_cast<TextView>(app.find(QStringLiteral("greetingText")))) {
+        greeting->setText(QStringLiteral("Hei på deg! Bli med på Vakonett"));
+        greeting->onTextChanged();
     }
     app.tap(QStringLiteral("fullforButton"));
 }
 
 void openRecruitHistory(Rig &rig)
 {
-    rig.app().vc().recruitHistory().gotoVerveOversikt();
+    rig.app().tapSideMenuEntry(QStringLiteral("Din verveoversikt"));
 }
 
 void tapNotification(Rig &rig)
@@ -525,7 +524,7 @@ void tapNotification(Rig &rig)
 
 void trackEvent(Rig &rig)
 {
-    rig.app().vc().platform().analytics.track(QStringLiteral("Search for matches"));
+    rig.app().platform().analytics.track(QStringLiteral("Search for matches"));
 }
 
 // --- What the member must see beyond alerts ----------------------------------------------------------
@@ -556,7 +555,8 @@ QStringList matchIds(const QList<MyMatch> &matches)
 QStringList bubbleTexts(const Rig &rig)
 {
     QStringList texts;
-    if (const Ref<ScrollView> &area = rig.app().vc().chat().chatScrollView()) {
+    if (const auto area
+        = std::dynamic_pointer_cast<ScrollView>(rig.app().find(QStringLiteral("chatScrollView")))) {
         for (const Ref<View> &v : area->subviews()) {
             if (auto bubble = std::dynamic_pointer_cast<TextView>(v))
                 texts.append(bubble->text());
@@ -570,7 +570,7 @@ QStringList bubbleTexts(const Rig &rig)
 void expectMatchList(const Rig &rig, Fault fault)
 {
     const MemberLists &s = rig.app().member();
-    const bool banner = rig.app().vc().matchList().banner().isRunning();
+    const bool banner = rig.app().matchList().banner().isRunning();
     if (fault == Fault::None) {
         EXPECT_EQ(matchIds(s.myMatches), QStringList({ "m1", "m2" }));
         EXPECT_EQ(s.myMatches.value(0).newMessages, 1);
@@ -598,7 +598,7 @@ void expectConversation(const Rig &rig, Fault fault)
 // stays on screen marked as not sent, to be sent again.
 void expectMessageKept(const Rig &rig, Fault fault)
 {
-    const ChatConversation &chat = rig.app().vc().chat().conversation();
+    const ChatConversation &chat = rig.app().chat().conversation();
     const bool refused = isNoAnswer(fault) || fault == Fault::Html500;
     EXPECT_TRUE(bubbleTexts(rig).contains(kSent));
     const auto outgoing = std::find_if(chat.outbox().cbegin(), chat.outbox().cend(),
