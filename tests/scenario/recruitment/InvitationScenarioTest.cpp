@@ -215,13 +215,13 @@ TEST_F(InvitationScenario, SendingAndItsOutcomes)
         EXPECT_TRUE(request->request.url.toString(QUrl::FullyEncoded)
                         .endsWith("sms_message=Hei%20p%E5%20deg%21%0ABli%20med"))
             << request->request.url.toString(QUrl::FullyEncoded).toStdString();
-        EXPECT_TRUE(app->vc().busyOverlay().isShown());
+        EXPECT_TRUE(app->find(QStringLiteral("bigAIView")));
         if (c.answer)
             ASSERT_TRUE(app->answer(Endpoint::Recruitment2, c.answer));
         else
             ASSERT_TRUE(app->fail(Endpoint::Recruitment2));
         app->advance(1);
-        EXPECT_FALSE(app->vc().busyOverlay().isShown());
+        EXPECT_FALSE(app->find(QStringLiteral("bigAIView")));
         EXPECT_FALSE(app->find(QStringLiteral("verveView")));
         EXPECT_TRUE(app->alert(QString::fromUtf8(c.alertTitle)));
     }
