@@ -54,7 +54,7 @@ void populateMessages(benchmark::State &state)
     app->tap(app->find(QStringLiteral("matchCell")));
     app->advance(0.5);
     app->answer(Endpoint::GetChatMessages, conversation(int(state.range(0))));
-    ChatScreen &chat = app->vc().chat();
+    ChatScreen &chat = app->chat();
     for (auto _ : state) {
         chat.populateMessages();
         app->clock().runPending();
@@ -66,7 +66,7 @@ BENCHMARK(populateMessages)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2
 void populateMatches(benchmark::State &state)
 {
     auto app = appWith(int(state.range(0)));
-    MatchList &list = app->vc().matchList();
+    MatchList &list = app->matchList();
     for (auto _ : state) {
         list.populateMatches();
         app->clock().runPending(); // the pictures reach their cells
