@@ -1,7 +1,6 @@
 // The automation driver's socket, request queue and commands.
 #include "platform/automation/AutomationServer.h"
 
-#include "platform/ui/ViewQuery.h"
 #include "platform/core/Redact.h"
 #include "platform/render/QuickRenderer.h"
 #include "platform/render/QuickWebEngine.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/TouchRouter.h"
+#include "platform/ui/ViewQuery.h"
 #include "platform/ui/WebView.h"
 
 #include <QCoreApplication>
