@@ -37,28 +37,8 @@
 
 namespace vk {
 
-class CampaignTexts;
-class CandidateCards;
-class CandidateProfile;
-class CandidateSearch;
-class ChatScreen;
-class CohortPicker;
-class DeviceRegistration;
-class Gallery;
-class Invitation;
-class LocationUpload;
-class MatchList;
-class MatchScreen;
-class OwnProfile;
-class Persistence;
-class RecruitHistory;
-class SchoolPicker;
-class SiteToken;
-class VakoMatchEntry;
-class Verdicts;
+// The features the controller declares are reached through it (app/ViewController.h).
 class Animator;
-class BusyOverlay;
-class SiteBrowser;
 
 class AppHarness final
 {

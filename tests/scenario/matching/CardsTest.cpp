@@ -68,7 +68,7 @@ TEST(Cards, TheDragDecidesBeyondAQuarterOfTheWidth)
         SCOPED_TRACE(c.dx);
         auto app = matchingApp({ 320, 568 });
         searchFromOslo(*app, candidates(3));
-        const CardViews card = cardViews(*app, 2);
+        const Card card = cardViews(*app, 2);
         dragPicture(*app, 2, c.dx);
         EXPECT_EQ(card.mark->image().name(),
             c.dx < 0 ? QStringLiteral("bigX.png") : QStringLiteral("bigCheck.png"));
@@ -153,7 +153,7 @@ TEST(Cards, APictureThatCannotBeFetchedShowsThePlaceholderAndTheSearchingScreenG
     ASSERT_TRUE(app->answer(Endpoint::GetAllUsers, usersAnswer(users)));
     app->advance(3);
     EXPECT_FALSE(app->find(QStringLiteral("loadingView")));
-    const CardViews front = cardViews(*app, frontCard(*app));
+    const Card front = cardViews(*app, frontCard(*app));
     EXPECT_EQ(front.name->text(), QStringLiteral("Navn100"));
     EXPECT_EQ(front.picture->image().name(), QStringLiteral("missingimage.png"));
     EXPECT_EQ(front.picture->alpha(), 1);
@@ -169,7 +169,7 @@ TEST(Cards, TheFooterKeepsPictureButtonsNameAndDetailsApartOnEveryScreen)
         auto app = matchingApp(size);
         searchFromOslo(*app, candidates(2));
         CandidateCards &cards = app->cards();
-        const CardViews card = cardViews(*app, frontCard(*app));
+        const Card card = cardViews(*app, frontCard(*app));
         const QRectF picture = card.picture->rectInRoot();
         const QRectF name = card.name->rectInRoot();
         const QRectF details = card.details->rectInRoot();

@@ -117,21 +117,7 @@ template<class T> Ref<T> cardPart(AppHarness &app, const char *pattern, int numb
 }
 
 // The views of card 1 or 2, by their names (`profilePic2`, `likeButton2` …).
-struct CardViews
-{
-    int number = 1;
-    Ref<View> view;
-    Ref<ImageView> mark;
-    Ref<ImageView> picture;
-    Ref<Label> name;
-    Ref<Label> details;
-    Ref<Button> profButton;
-    Ref<ImageView> badge;
-    Ref<Button> dislikeButton;
-    Ref<Button> likeButton;
-};
-
-inline CardViews cardViews(AppHarness &app, int number)
+inline Card cardViews(AppHarness &app, int number)
 {
     return { number, cardPart<View>(app, "pic%1View", number),
         cardPart<ImageView>(app, "matchImage%1", number), cardPart<ImageView>(app, "profilePic%1", number),

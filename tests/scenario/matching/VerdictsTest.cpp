@@ -167,7 +167,7 @@ TEST(Verdicts, AVerdictOrAnswerWithoutACandidateChangesNothing)
 TEST(Verdicts, ADislikeWithTheFullProfileOpenDisablesTheCardsButtonsUntilTheRefill)
 {
     auto app = appWithCards();
-    const CardViews card = cardViews(*app, 2);
+    const Card card = cardViews(*app, 2);
     ASSERT_TRUE(app->tap(card.profButton));
     app->advance(0.5);
     ASSERT_EQ(app->viewMode(), QStringLiteral("profile"));
