@@ -4,7 +4,9 @@
 #include "app/account/SiteToken.h"
 #include "app/chat/ChatScreen.h"
 #include "app/chat/MatchList.h"
+#include "app/chat/PartnerProfile.h"
 #include "app/matching/CandidateCards.h"
+#include "app/matching/CandidateReport.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/matching/LocationUpload.h"
 #include "app/matching/MatchScreen.h"
@@ -12,8 +14,6 @@
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
-#include "app/profile/BusyOverlay.h"
-#include "app/profile/CandidateProfile.h"
 #include "app/profile/CohortPicker.h"
 #include "app/profile/Gallery.h"
 #include "app/profile/OwnProfile.h"
@@ -21,8 +21,10 @@
 #include "app/profile/VakoMatchEntry.h"
 #include "app/push/DeviceRegistration.h"
 #include "app/recruitment/CampaignTexts.h"
-#include "app/recruitment/Invitation.h"
+#include "app/recruitment/InvitationScreen.h"
 #include "app/recruitment/RecruitHistory.h"
+#include "app/recruitment/RecruitReminder.h"
+#include "app/shell/BusyOverlay.h"
 #include "app/shell/SiteBrowser.h"
 #include "app/shell/Toolkit.h"
 #include "platform/ui/Button.h"
@@ -174,9 +176,14 @@ VakoMatchEntry &AppHarness::vakoMatch() const
     return vc().vakoMatch();
 }
 
-CandidateProfile &AppHarness::candidateProfile() const
+CandidateReport &AppHarness::candidateReport() const
 {
-    return vc().candidateProfile();
+    return vc().candidateReport();
+}
+
+PartnerProfile &AppHarness::partnerProfile() const
+{
+    return vc().partnerProfile();
 }
 
 SchoolPicker &AppHarness::schoolPicker() const
@@ -189,9 +196,14 @@ CohortPicker &AppHarness::cohortPicker() const
     return vc().cohortPicker();
 }
 
-Invitation &AppHarness::invitation() const
+InvitationScreen &AppHarness::invitation() const
 {
     return vc().invitation();
+}
+
+RecruitReminder &AppHarness::recruitReminder() const
+{
+    return vc().recruitReminder();
 }
 
 RecruitHistory &AppHarness::recruitHistory() const

@@ -150,10 +150,12 @@ public:
     [[nodiscard]] Gallery &gallery() const;
     [[nodiscard]] OwnProfile &ownProfile() const;
     [[nodiscard]] VakoMatchEntry &vakoMatch() const;
-    [[nodiscard]] CandidateProfile &candidateProfile() const;
+    [[nodiscard]] CandidateReport &candidateReport() const;
+    [[nodiscard]] PartnerProfile &partnerProfile() const;
     [[nodiscard]] SchoolPicker &schoolPicker() const;
     [[nodiscard]] CohortPicker &cohortPicker() const;
-    [[nodiscard]] Invitation &invitation() const;
+    [[nodiscard]] InvitationScreen &invitation() const;
+    [[nodiscard]] RecruitReminder &recruitReminder() const;
     [[nodiscard]] RecruitHistory &recruitHistory() const;
     [[nodiscard]] CampaignTexts &campaignTexts() const;
     [[nodiscard]] DeviceRegistration &deviceRegistration() const;

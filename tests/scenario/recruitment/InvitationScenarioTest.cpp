@@ -276,7 +276,7 @@ TEST_F(InvitationScenario, ThePromptsCancelButton)
         SCOPED_TRACE(c.counter);
         SetUp();
         app->member().verveCounter = c.counter;
-        app->vc().recruitReminder().askToVerve();
+        app->recruitReminder().askToVerve();
         const Ref<AlertView> alert = app->alert(QStringLiteral("Verve venner"));
         EXPECT_EQ(bool(alert), !QByteArray(c.cancel).isEmpty());
         if (alert) {
