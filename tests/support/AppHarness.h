@@ -37,7 +37,7 @@
 
 namespace vk {
 
-// The features the controller declares are reached through it (app/ViewController.h).
+// The features the harness hands out are declared by app/ViewController.h; the animator is not.
 class Animator;
 
 class AppHarness final
