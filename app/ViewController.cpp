@@ -47,6 +47,7 @@ ViewController::ViewController(Platform &platform, Settings settings)
     : m_platform(platform)
     , m_settings(std::move(settings))
     , m_navigator(platform.preferences)
+    , m_alerts(platform.alerts)
     , m_view(View::create(platform.screen.bounds()))
 {
     m_view->setName(QStringLiteral("controllerView"));
@@ -63,7 +64,7 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_mainScreen = std::make_unique<MainScreen>(*this);
     m_sideMenu = std::make_unique<SideMenu>(*this);
     m_browser = std::make_unique<SiteBrowser>(*this);
-    m_device = std::make_unique<DeviceRegistration>(*this);
+    m_device = std::make_unique<DeviceRegistration>(platform.preferences, *m_service, m_member);
     m_search = std::make_unique<CandidateSearch>(*this);
     m_cards = std::make_unique<CandidateCards>(*this);
     m_verdicts = std::make_unique<Verdicts>(*this);
@@ -74,16 +75,17 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_vakoMatch = std::make_unique<VakoMatchEntry>(*this);
     m_ownProfile = std::make_unique<OwnProfile>(*this);
     m_gallery = std::make_unique<Gallery>(*this);
-    m_candidateReport = std::make_unique<CandidateReport>(*this);
+    m_candidateReport = std::make_unique<CandidateReport>(*m_cards, *m_service, m_alerts);
     m_partnerProfile = std::make_unique<PartnerProfile>(*this);
-    m_busyOverlay = std::make_unique<BusyOverlay>(*this);
-    m_cohortPicker = std::make_unique<CohortPicker>(*this);
+    m_busyOverlay = std::make_unique<BusyOverlay>(screenKit(), platform.runLoop);
+    m_cohortPicker = std::make_unique<CohortPicker>(screenKit(), m_member, m_navigator);
     m_schoolPicker = std::make_unique<SchoolPicker>(*this);
     m_campaignTexts = std::make_unique<CampaignTexts>(*this);
     m_invitation = std::make_unique<InvitationScreen>(*this);
     m_recruitHistory = std::make_unique<RecruitHistory>(*this);
     m_recruitReminder = std::make_unique<RecruitReminder>(*this);
     m_navigator.drawSelectedTab = [this](Tab tab) { m_mainScreen->selectTab(tab); };
+    m_device->registered.connect([this] { m_siteToken->updateToken(); });
     wireSession();
     platform.screen.window()->addSubview(m_view);
 }
@@ -119,35 +121,6 @@ ViewController::~ViewController()
 void ViewController::viewDidLoad()
 {
     m_startup->viewDidLoad();
-}
-
-Ref<AlertView> ViewController::showAlert(
-    const QString &title, const QString &message, AlertButton cancelButton, QList<AlertButton> otherButtons)
-{
-    AlertContent content;
-    content.title = title;
-    content.message = message;
-    content.cancelButton = cancelButton.title;
-    // The buttons in the alert's order: the cancel button first when there is one.
-    QList<std::function<void()>> actions;
-    if (!cancelButton.title.isEmpty())
-        actions.append(std::move(cancelButton.pressed));
-    for (AlertButton &button : otherButtons) {
-        content.otherButtons.append(button.title);
-        actions.append(std::move(button.pressed));
-    }
-    content.onButton = [actions = std::move(actions)](AlertView &, int index) {
-        if (index >= 0 && index < actions.size() && actions[index])
-            actions[index]();
-    };
-    return m_platform.alerts.show(std::move(content));
-}
-
-void ViewController::showOfflineAlert(const QString &title)
-{
-    showAlert(title,
-        QStringLiteral("Det ser ut som om du er offline. Sjekk internettilkoblingen din og prøv igjen."),
-        QStringLiteral("OK"));
 }
 
 void ViewController::performAfter(const QString &name, double seconds, std::function<void()> fn)

@@ -7,7 +7,9 @@
 #include "app/model/Session.h"
 #include "app/model/SessionEvents.h"
 #include "app/service/Settings.h"
+#include "app/shell/Alerts.h"
 #include "app/shell/Navigator.h"
+#include "app/shell/ScreenKit.h"
 #include "platform/Platform.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Geometry.h"
@@ -17,18 +19,6 @@
 #include <memory>
 
 namespace vk {
-
-// A button of an alert and what pressing it does.
-struct AlertButton
-{
-    AlertButton(QString title, std::function<void()> pressed = {})
-        : title(std::move(title))
-        , pressed(std::move(pressed))
-    {
-    }
-    QString title;
-    std::function<void()> pressed;
-};
 
 class BusyOverlay;
 class CampaignTexts;
@@ -92,6 +82,9 @@ public:
 
     // The controller's own view (full screen, in the window).
     [[nodiscard]] const Ref<View> &view() const { return m_view; }
+    // What screens are built with: the toolkit, the screen's size, the controller's view.
+    [[nodiscard]] ScreenKit screenKit() { return { *m_toolkit, m_screenState, m_view }; }
+    [[nodiscard]] Alerts &alerts() { return m_alerts; }
 
     // Features.
     [[nodiscard]] Startup &startup() const { return *m_startup; }
@@ -128,9 +121,15 @@ public:
     // A modal alert: the cancel button (none when its title is empty) and the others, each with what
     // pressing it does; a button without an action only closes the alert.
     Ref<AlertView> showAlert(const QString &title, const QString &message, AlertButton cancelButton,
-        QList<AlertButton> otherButtons = {});
+        QList<AlertButton> otherButtons = {})
+    {
+        return m_alerts.show(title, message, std::move(cancelButton), std::move(otherButtons));
+    }
     // The offline alert (its title has a variant with three t that the site browser uses).
-    void showOfflineAlert(const QString &title = QStringLiteral("Ingen internettilkobling"));
+    void showOfflineAlert(const QString &title = QStringLiteral("Ingen internettilkobling"))
+    {
+        m_alerts.showOffline(title);
+    }
 
     // Calls `fn` after `seconds` under the operation's name, so it can be cancelled by that name.
     void performAfter(const QString &name, double seconds, std::function<void()> fn);
@@ -147,6 +146,7 @@ private:
     MemberLists m_member;
     ScreenState m_screenState;
     Navigator m_navigator;
+    Alerts m_alerts;
     Ref<View> m_view;
     std::unique_ptr<Persistence> m_persistence;
     std::unique_ptr<MatchService> m_service;

@@ -23,12 +23,8 @@ public:
     {
     }
 
-    [[nodiscard]] const Ref<ImageView> &loginBack() const { return m_loginBack; }
     [[nodiscard]] const Ref<View> &loginView() const { return m_loginView; }
-    [[nodiscard]] const Ref<TextField> &usernameText() const { return m_usernameText; }
     [[nodiscard]] const Ref<TextField> &passwordText() const { return m_passwordText; }
-    [[nodiscard]] const Ref<Button> &loginButton() const { return m_loginButton; }
-    [[nodiscard]] const Ref<ActivityIndicator> &loginAI() const { return m_loginAI; }
 
     // The welcome screen; also sets the current section to "home".
     void setUpMainScreen();

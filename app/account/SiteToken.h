@@ -19,8 +19,6 @@ public:
     // Also gives the match service the member's credentials for renewing its session.
     explicit SiteToken(ViewController &vc);
 
-    // The hidden web view the member-site sign-in loads in (never in the window).
-    [[nodiscard]] const Ref<WebView> &loginWebView() const { return m_loginWebView; }
     void createLoginWebView();
 
     // Asks the match service for a fresh token, synchronously.

@@ -25,8 +25,6 @@ public:
     ~ChatScreen();
 
     [[nodiscard]] ChatConversation &conversation() const { return *m_conversation; }
-    [[nodiscard]] const Ref<View> &chatView() const { return m_chatView; }
-    [[nodiscard]] const Ref<ScrollView> &chatScrollView() const { return m_chatScrollView; }
     [[nodiscard]] const Ref<TextField> &chatMessageText() const { return m_chatMessageText; }
 
     // From the match screen's "Send melding nå": currChatUserID, currMatchName and currMatch are set.

@@ -16,8 +16,6 @@ public:
     {
     }
 
-    // The banner on screen (or the last one shown); none before the first.
-    [[nodiscard]] const Ref<View> &newMatchesView() const { return m_newMatchesView; }
     // The index of the next match to announce; 0 when no run is going on.
     [[nodiscard]] int newMatchesCounter() const { return m_newMatchesCounter; }
     [[nodiscard]] bool isRunning() const { return m_newMatchesCounter != 0; }

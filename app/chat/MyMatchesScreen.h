@@ -25,7 +25,6 @@ public:
     }
 
     [[nodiscard]] const Ref<View> &myMatchesView() const { return m_myMatchesView; }
-    [[nodiscard]] const Ref<ScrollView> &matchesView() const { return m_matchesView; }
     // The cell of a match in the grid, or none.
     [[nodiscard]] Ref<Button> cell(const QString &matchID) const;
 

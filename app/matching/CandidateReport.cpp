@@ -1,9 +1,9 @@
 // Reporting a candidate.
 #include "app/matching/CandidateReport.h"
 
-#include "app/ViewController.h"
 #include "app/matching/CandidateCards.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Alerts.h"
 
 #include <QLoggingCategory>
 
@@ -13,7 +13,7 @@ namespace vk {
 
 void CandidateReport::startReportUser()
 {
-    m_vc.showAlert(QStringLiteral("Rapporter bruker"),
+    m_alerts.show(QStringLiteral("Rapporter bruker"),
         QStringLiteral("Er du sikker på at du vil rapportere denne brukeren? Vi vil få et anonymt tips og "
                        "vil ikke vite hvem som rapporterer. Rapportere bruker nå?"),
         QStringLiteral("Avbryt"), { { QStringLiteral("Ja, rapporter"), [this] { reportUser(); } } });
@@ -21,15 +21,14 @@ void CandidateReport::startReportUser()
 
 void CandidateReport::reportUser()
 {
-    CandidateCards &cards = m_vc.cards();
-    const auto candidate = cards.candidateOnCard(cards.activeView() == 2 ? 2 : 1);
+    const auto candidate = m_cards.candidateOnCard(m_cards.activeView() == 2 ? 2 : 1);
     if (!candidate)
         return; // nobody on the front card to report
-    m_vc.service().send(
+    m_service.send(
         Endpoint::ReportUser, { candidate->userID },
         [this](const HttpResponse &r) {
             qCDebug(lcReport).noquote() << "report answer:" << r.text();
-            m_vc.showAlert(QStringLiteral("Rapportering vellykket"),
+            m_alerts.show(QStringLiteral("Rapportering vellykket"),
                 QStringLiteral(
                     "Takk! Rapportertingen var vellykket. Vi skal se på rapporten så raskt som "
                     "mulig. Det kan ta litt tid før brukeren evt. blir fjernet, så vi anbefaler at "
@@ -38,7 +37,7 @@ void CandidateReport::reportUser()
                 QStringLiteral("OK"));
         },
         [this](const HttpError &) {
-            m_vc.showAlert(QStringLiteral("Rapportering mislyktes"),
+            m_alerts.show(QStringLiteral("Rapportering mislyktes"),
                 QStringLiteral("Rapporteringen mislyktes. Sjekker internettforbindelsen din og prøv igjen."),
                 QStringLiteral("OK"));
         });

@@ -3,13 +3,17 @@
 
 namespace vk {
 
-class ViewController;
+class Alerts;
+class CandidateCards;
+class MatchService;
 
 class CandidateReport final
 {
 public:
-    explicit CandidateReport(ViewController &vc)
-        : m_vc(vc)
+    CandidateReport(const CandidateCards &cards, MatchService &service, Alerts &alerts)
+        : m_cards(cards)
+        , m_service(service)
+        , m_alerts(alerts)
     {
     }
 
@@ -19,7 +23,9 @@ public:
     void reportUser();
 
 private:
-    ViewController &m_vc;
+    const CandidateCards &m_cards;
+    MatchService &m_service;
+    Alerts &m_alerts;
 };
 
 } // namespace vk

@@ -17,9 +17,6 @@ public:
     {
     }
 
-    // The match screen while it exists.
-    [[nodiscard]] const Ref<View> &matchView() const { return m_matchView; }
-
     // Builds the screen for the matched member, pushes "Ny match!" to them and slides the screen up.
     void showMatchScreen(const VSUser &candidate);
     // Records the match at the match service; its answer updates the match list.

@@ -1,7 +1,7 @@
 // The cohort picker.
 #include "app/profile/CohortPicker.h"
 
-#include "app/ViewController.h"
+#include "app/model/MemberLists.h"
 #include "app/profile/PickerLists.h"
 #include "app/shell/Toolkit.h"
 #include "platform/ui/Button.h"
@@ -13,13 +13,13 @@ namespace vk {
 
 void CohortPicker::showVakoKull(Button &sender)
 {
-    m_vc.view()->endEditing();
-    m_vc.toolkit().buttonReleaseAnim(sender.ref());
+    m_screen.root->endEditing();
+    m_screen.kit.buttonReleaseAnim(sender.ref());
     m_sender = std::static_pointer_cast<Button>(sender.ref());
     m_list.build(QStringLiteral("Velg vakokull"), [this](Button *b) { closeVakoKull(b); });
-    const MemberLists &s = m_vc.member();
+    const MemberLists &s = m_member;
     const int tag = sender.name() == QLatin1String("smallKullButton") ? PickerLists::kSearchKullTag : 0;
-    const QStringList &rows = PickerLists::isSetUp(m_vc.navigator()) ? s.setupKullArray : s.kullArray;
+    const QStringList &rows = PickerLists::isSetUp(m_navigator) ? s.setupKullArray : s.kullArray;
     // The button shows the choice now: the entry itself, or as "Vako <year>" in the profile.
     const QString shown = sender.title();
     const auto current = std::find_if(rows.begin(), rows.end(),
@@ -35,7 +35,7 @@ void CohortPicker::closeVakoKull(Button *sender)
 
 void CohortPicker::choose(int row)
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     const Ref<Button> sender = m_sender.lock();
     if (m_list.table()->tag() == PickerLists::kSearchKullTag) {
         s.hasUpdatedSearchPrefs = true;

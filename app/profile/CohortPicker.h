@@ -6,14 +6,17 @@
 namespace vk {
 
 class Button;
-class ViewController;
+class Navigator;
+struct MemberLists;
 
 class CohortPicker final
 {
 public:
-    explicit CohortPicker(ViewController &vc)
-        : m_vc(vc)
-        , m_list(vc, QStringLiteral("kullView"), QStringLiteral("kullTableView"))
+    CohortPicker(ScreenKit screen, MemberLists &member, const Navigator &navigator)
+        : m_screen(screen)
+        , m_member(member)
+        , m_navigator(navigator)
+        , m_list(screen, QStringLiteral("kullView"), QStringLiteral("kullTableView"))
     {
     }
 
@@ -28,7 +31,9 @@ public:
 private:
     void choose(int row);
 
-    ViewController &m_vc;
+    ScreenKit m_screen;
+    MemberLists &m_member;
+    const Navigator &m_navigator;
     SlidingList m_list;
     WeakRef<Button> m_sender;
 };

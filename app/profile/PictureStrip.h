@@ -36,7 +36,6 @@ public:
     void remove();
     // Fades the strip and its dots out as part of an animation.
     void fadeOut(AnimationChanges &changes) const;
-    [[nodiscard]] const Ref<ScrollView> &scroll() const { return m_scroll; }
     // The page in view, from 0.
     [[nodiscard]] int currentPage() const;
 

@@ -22,13 +22,9 @@ public:
     explicit ProfileWizard(ViewController &vc);
     ~ProfileWizard();
 
-    // Step 1, step 2 and step 3 while they exist.
-    [[nodiscard]] const Ref<View> &setUpView() const { return m_setUpView; }
-    [[nodiscard]] const Ref<View> &setUpView2() const { return m_setUpView2; }
     [[nodiscard]] const Ref<View> &setUpView3() const;
     [[nodiscard]] const Ref<Button> &setupProfileCircleButton() const { return m_setupProfileCircleButton; }
     [[nodiscard]] ImageView *setUpProfilePicHolder() const { return m_setUpProfilePicHolder.get(); }
-    [[nodiscard]] InfoStep &infoStep() const { return *m_infoStep; }
 
     // Builds step 1 into the profile screen, replacing an earlier one.
     void buildStep1(const Ref<View> &profileView);

@@ -16,6 +16,12 @@ Q_LOGGING_CATEGORY(lcSchools, "vk.schools")
 
 namespace vk {
 
+SchoolPicker::SchoolPicker(ViewController &vc)
+    : m_vc(vc)
+    , m_list(vc.screenKit(), QStringLiteral("schoolView"), QStringLiteral("schoolTable"))
+{
+}
+
 void SchoolPicker::showSchoolView(Button &sender)
 {
     m_vc.view()->endEditing();

@@ -13,11 +13,7 @@ class ViewController;
 class SchoolPicker final
 {
 public:
-    explicit SchoolPicker(ViewController &vc)
-        : m_vc(vc)
-        , m_list(vc, QStringLiteral("schoolView"), QStringLiteral("schoolTable"))
-    {
-    }
+    explicit SchoolPicker(ViewController &vc);
 
     // The picker while it exists (`schoolView`) and its list (`schoolTable`).
     [[nodiscard]] const Ref<View> &schoolView() const { return m_list.view(); }

@@ -1,7 +1,7 @@
 // A full-screen list sliding up from below the screen.
 #include "app/profile/SlidingList.h"
 
-#include "app/ViewController.h"
+#include "app/model/ScreenState.h"
 #include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
@@ -17,8 +17,8 @@ constexpr double kSlideSeconds = 0.3;
 const QColor kSeparator(0xc8, 0xc7, 0xcc);
 } // namespace
 
-SlidingList::SlidingList(ViewController &vc, QString viewName, QString tableName)
-    : m_vc(vc)
+SlidingList::SlidingList(ScreenKit screen, QString viewName, QString tableName)
+    : m_screen(screen)
     , m_viewName(std::move(viewName))
     , m_tableName(std::move(tableName))
 {
@@ -27,9 +27,9 @@ SlidingList::SlidingList(ViewController &vc, QString viewName, QString tableName
 void SlidingList::build(const QString &title, std::function<void(Button *)> onClose)
 {
     clear();
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    Toolkit &kit = m_screen.kit;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
 
     m_view = View::create(QRectF(0, H, W, H));
     m_view->setName(m_viewName);
@@ -45,7 +45,7 @@ void SlidingList::build(const QString &title, std::function<void(Button *)> onCl
     close->addTarget(ControlEvent::TouchUpInside,
         [onClose = std::move(onClose)](Control &b) { onClose(static_cast<Button *>(&b)); });
     bar->addSubview(close);
-    m_vc.view()->addSubview(m_view);
+    m_screen.root->addSubview(m_view);
 }
 
 void SlidingList::show(int tag, QStringList rows, int current, std::function<void(int row)> onChoose)
@@ -53,10 +53,10 @@ void SlidingList::show(int tag, QStringList rows, int current, std::function<voi
     if (!m_view)
         return;
     m_rows = std::move(rows);
-    m_vc.toolkit().animator().animate(kSlideSeconds, [&](AnimationChanges &c) { c.setY(m_view, 0); });
+    m_screen.kit.animator().animate(kSlideSeconds, [&](AnimationChanges &c) { c.setY(m_view, 0); });
 
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
     if (m_table)
         m_table->removeFromSuperview();
     m_table = TableView::create(QRectF(0, kBarHeight, W, H - kBarHeight));
@@ -94,12 +94,12 @@ void SlidingList::show(int tag, QStringList rows, int current, std::function<voi
 void SlidingList::close(Button *sender)
 {
     if (sender)
-        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+        m_screen.kit.buttonReleaseAnim(sender->ref());
     if (!m_view)
         return;
     const Ref<View> view = m_view;
-    m_vc.toolkit().animator().animate(
-        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_vc.screenState().screenHeight); },
+    m_screen.kit.animator().animate(
+        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_screen.screen.screenHeight); },
         [this, weak = WeakRef<View>(view)](bool) {
             // A picker opened again meanwhile has replaced this one; only the closed one goes.
             if (weak.lock() && weak.lock() == m_view)
@@ -111,7 +111,7 @@ void SlidingList::clear()
 {
     if (!m_view)
         return;
-    m_vc.toolkit().animator().removeAllAnimations(*m_view);
+    m_screen.kit.animator().removeAllAnimations(*m_view);
     m_view->removeFromSuperview();
     m_view.reset();
     m_table.reset();

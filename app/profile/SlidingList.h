@@ -2,6 +2,7 @@
 // the shape the cohort and school pickers share.
 #pragma once
 
+#include "app/shell/ScreenKit.h"
 #include "platform/ui/Geometry.h"
 
 #include <QString>
@@ -13,13 +14,12 @@ namespace vk {
 class Button;
 class TableView;
 class View;
-class ViewController;
 
 class SlidingList final
 {
 public:
     // `viewName` and `tableName` are the controller fields that hold the view and its list.
-    SlidingList(ViewController &vc, QString viewName, QString tableName);
+    SlidingList(ScreenKit screen, QString viewName, QString tableName);
 
     [[nodiscard]] const Ref<View> &view() const { return m_view; }
     [[nodiscard]] const Ref<TableView> &table() const { return m_table; }
@@ -35,7 +35,7 @@ public:
     void clear();
 
 private:
-    ViewController &m_vc;
+    ScreenKit m_screen;
     QString m_viewName;
     QString m_tableName;
     Ref<View> m_view;

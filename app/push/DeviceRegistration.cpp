@@ -1,8 +1,7 @@
 // Device registration and member-to-member pushes.
 #include "app/push/DeviceRegistration.h"
 
-#include "app/ViewController.h"
-#include "app/account/SiteToken.h"
+#include "app/model/MemberLists.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/service/MatchService.h"
 #include "platform/storage/Preferences.h"
@@ -15,10 +14,9 @@ namespace vk {
 
 void DeviceRegistration::doUpdateDeviceToken()
 {
-    const QString installationID
-        = m_vc.platform().preferences.textValue(keys::installationID).value_or(QString());
-    m_vc.service().send(
-        Endpoint::UpdateDeviceToken, QList<EndpointArg> { m_vc.member().myUser.userID, installationID },
+    const QString installationID = m_preferences.textValue(keys::installationID).value_or(QString());
+    m_service.send(
+        Endpoint::UpdateDeviceToken, QList<EndpointArg> { m_member.myUser.userID, installationID },
         [this](const HttpResponse &r) { deviceTokenUpdated(r); },
         [this](const HttpError &e) { deviceTokenFailed(e); });
 }
@@ -26,7 +24,7 @@ void DeviceRegistration::doUpdateDeviceToken()
 void DeviceRegistration::deviceTokenUpdated(const HttpResponse &response)
 {
     qCInfo(lcDevice).noquote() << "device registered:" << response.text().left(200);
-    m_vc.siteToken().updateToken();
+    registered();
 }
 
 void DeviceRegistration::deviceTokenFailed(const HttpError &error)
@@ -37,7 +35,7 @@ void DeviceRegistration::deviceTokenFailed(const HttpError &error)
 void DeviceRegistration::sendPush(
     const QString &fromUser, const QString &toUser, const QString &title, const QString &message)
 {
-    m_vc.service().send(
+    m_service.send(
         Endpoint::SendPush, QList<EndpointArg> { fromUser, toUser, title, message },
         [](const HttpResponse &r) { qCInfo(lcDevice).noquote() << "push sent:" << r.text().left(200); },
         [](const HttpError &e) { qCInfo(lcDevice) << "push failed:" << e.message; });

@@ -1,22 +1,30 @@
 // Registers the device with the match service and asks it to push to other members.
 #pragma once
 
+#include "platform/core/Signal.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpResponse.h"
 
 namespace vk {
 
-class ViewController;
+class MatchService;
+class Preferences;
+struct MemberLists;
 
 class DeviceRegistration final
 {
 public:
-    explicit DeviceRegistration(ViewController &vc)
-        : m_vc(vc)
+    DeviceRegistration(Preferences &preferences, MatchService &service, const MemberLists &member)
+        : m_preferences(preferences)
+        , m_service(service)
+        , m_member(member)
     {
     }
 
-    // Sends the member's id with the push installation id; its success fetches the site token.
+    // The service has the device: the site token may be fetched now.
+    Signal<> registered;
+
+    // Sends the member's id with the push installation id.
     void doUpdateDeviceToken();
     void sendPush(
         const QString &fromUser, const QString &toUser, const QString &title, const QString &message);
@@ -26,7 +34,9 @@ private:
     void deviceTokenUpdated(const HttpResponse &response);
     void deviceTokenFailed(const HttpError &error);
 
-    ViewController &m_vc;
+    Preferences &m_preferences;
+    MatchService &m_service;
+    const MemberLists &m_member;
 };
 
 } // namespace vk

@@ -1,8 +1,9 @@
 // The member's contacts for recruiting.
 #include "app/recruitment/Contacts.h"
 
-#include "app/ViewController.h"
+#include "app/model/MemberLists.h"
 #include "app/recruitment/PhoneNumbers.h"
+#include "app/shell/Alerts.h"
 #include "platform/devices/AddressBook.h"
 
 #include <QLoggingCategory>
@@ -19,7 +20,7 @@ const QString kAccessTitle = QStringLiteral("Tilgang til kontakter");
 
 void Contacts::askForContactsPermission(std::function<void()> granted)
 {
-    AddressBook &book = m_vc.platform().addressBook;
+    AddressBook &book = m_book;
     switch (book.authorizationStatus()) {
     case ContactsAuthorization::Authorized:
         granted();
@@ -30,7 +31,7 @@ void Contacts::askForContactsPermission(std::function<void()> granted)
                 granted();
                 return;
             }
-            m_vc.showAlert(kAccessTitle,
+            m_alerts.show(kAccessTitle,
                 QStringLiteral("Appen må få tilgang til din kontakinfo for at du skal kunne verve. Gå til "
                                "telefonens innstillinger, og gi tilgang Vakonett-appen tilgang der. Ingen "
                                "kontaktinfo blir lagret av vakonett eller andre"),
@@ -39,7 +40,7 @@ void Contacts::askForContactsPermission(std::function<void()> granted)
         return;
     case ContactsAuthorization::Denied:
     case ContactsAuthorization::Restricted:
-        m_vc.showAlert(kAccessTitle,
+        m_alerts.show(kAccessTitle,
             QStringLiteral("Det kan se ut som om du tidligere har nektet appen tilgang til dine kontakter. "
                            "Appen må få tilgang til disse for at du skal kunne verve noen. Gå til "
                            "telefonens innstillinger, og gi tilgang Vakonett-appen der. Ingen kontaktinfo "
@@ -51,7 +52,7 @@ void Contacts::askForContactsPermission(std::function<void()> granted)
 
 Contacts::Reading Contacts::getPhoneNos()
 {
-    const std::optional<QList<AddressBookPerson>> book = m_vc.platform().addressBook.people();
+    const std::optional<QList<AddressBookPerson>> book = m_book.people();
     if (!book) {
         qCWarning(lcContacts) << "Error reading Address Book";
         return Reading::Unreadable;
@@ -63,7 +64,7 @@ Contacts::Reading Contacts::getPhoneNos()
 
 void Contacts::showNoneQualify()
 {
-    m_vc.showAlert(QStringLiteral("Ingen kvalifiserte kontakter"),
+    m_alerts.show(QStringLiteral("Ingen kvalifiserte kontakter"),
         QStringLiteral("Vi kunne ikke finne noen kontakter med gyldige mobilnumre i kontaktlisten din."),
         QStringLiteral("OK"));
 }
@@ -73,20 +74,20 @@ bool Contacts::didSelect(qsizetype section, qsizetype row)
     if (m_list.toggle(section, row))
         return true;
     if (m_list.checkedCount() >= ContactList::kMaxChecked)
-        m_vc.showAlert(QStringLiteral("Maks 100 kontakter"),
+        m_alerts.show(QStringLiteral("Maks 100 kontakter"),
             QStringLiteral("Du kan invitere maks 100 kontakter pr. verving"), QStringLiteral("OK"));
     return false;
 }
 
 bool Contacts::checkOwnNumber()
 {
-    QString &own = m_vc.member().myUser.phoneNo;
+    QString &own = m_member.myUser.phoneNo;
     const QString digits = PhoneNumbers::normalise(own);
     if (PhoneNumbers::isMobile(digits))
         own = digits;
     if (PhoneNumbers::isValidMobile(digits))
         return true;
-    m_vc.showAlert(QStringLiteral("Ugyldig telefonnummer"),
+    m_alerts.show(QStringLiteral("Ugyldig telefonnummer"),
         QStringLiteral("Telefonnummeret du er registrert med på Vakonett (%1) er ikke et norskregistrert "
                        "mobilnummer. Vennligst rett opp denne feilen på din vakonett-profil")
             .arg(own),

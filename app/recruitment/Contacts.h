@@ -8,13 +8,17 @@
 
 namespace vk {
 
-class ViewController;
+class AddressBook;
+class Alerts;
+struct MemberLists;
 
 class Contacts final
 {
 public:
-    explicit Contacts(ViewController &vc)
-        : m_vc(vc)
+    Contacts(AddressBook &book, MemberLists &member, Alerts &alerts)
+        : m_book(book)
+        , m_member(member)
+        , m_alerts(alerts)
     {
     }
 
@@ -39,7 +43,9 @@ public:
     [[nodiscard]] const ContactList &list() const { return m_list; }
 
 private:
-    ViewController &m_vc;
+    AddressBook &m_book;
+    MemberLists &m_member;
+    Alerts &m_alerts;
     ContactList m_list;
 };
 

@@ -36,7 +36,6 @@ public:
     [[nodiscard]] static QString unsendableCharacters(const QString &message);
 
     [[nodiscard]] const Ref<TextView> &greetingText() const { return m_greetingText; }
-    [[nodiscard]] const Ref<Label> &greetingTitleLabel() const { return m_greetingTitle; }
 
 private:
     void updateGreetingCounter();

@@ -68,6 +68,13 @@ Ref<Button> fullWidthButton(Toolkit &kit, const QString &title, double y, double
 
 } // namespace
 
+InvitationScreen::InvitationScreen(ViewController &vc)
+    : m_vc(vc)
+    , m_contacts(vc.platform().addressBook, vc.member(), vc.alerts())
+    , m_message(vc)
+{
+}
+
 int InvitationScreen::page() const
 {
     if (!m_verveScroll || m_vc.screenState().screenWidth <= 0)

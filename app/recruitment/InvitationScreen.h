@@ -24,12 +24,7 @@ class ViewController;
 class InvitationScreen final
 {
 public:
-    explicit InvitationScreen(ViewController &vc)
-        : m_vc(vc)
-        , m_contacts(vc)
-        , m_message(vc)
-    {
-    }
+    explicit InvitationScreen(ViewController &vc);
 
     // The member's contacts (access, reading, ticks).
     [[nodiscard]] Contacts &contacts() { return m_contacts; }
@@ -50,13 +45,8 @@ public:
     // characters.
     [[nodiscard]] static bool isSuccess(const QString &answer);
 
-    // The screen while the flow is open.
-    [[nodiscard]] const Ref<View> &verveView() const { return m_verveView; }
-    [[nodiscard]] const Ref<Label> &verveTitleLabel() const { return m_titleLabel; }
-    [[nodiscard]] const Ref<TableView> &contactsTable() const { return m_contactsTable; }
     [[nodiscard]] bool isOpen() const { return bool(m_verveView); }
     [[nodiscard]] const Ref<TextView> &greetingText() const { return m_message.greetingText(); }
-    [[nodiscard]] const Ref<Label> &greetingTitleLabel() const { return m_message.greetingTitleLabel(); }
     // The page shown: 0, 1 or 2.
     [[nodiscard]] int page() const;
 

@@ -48,9 +48,6 @@ public:
     [[nodiscard]] const QList<Person> &allRecruitments() const { return m_allRecruitments; }
     [[nodiscard]] int totalRecruitments() const { return m_total; }
     [[nodiscard]] bool isShowingRecruitments() const { return m_isShowing; }
-    [[nodiscard]] const Ref<View> &recruitView() const { return m_recruitView; }
-    [[nodiscard]] const Ref<View> &verveOversiktView() const { return m_oversiktView; }
-    [[nodiscard]] const Ref<TableView> &vervingerTable() const { return m_table; }
 
 private:
     void checkAnswered(const QByteArray &body);

@@ -1,7 +1,7 @@
 // The busy overlay.
 #include "app/shell/BusyOverlay.h"
 
-#include "app/ViewController.h"
+#include "app/model/ScreenState.h"
 #include "app/shell/Fonts.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -28,8 +28,8 @@ QString BusyOverlay::captionFor(const QString &text)
 void BusyOverlay::showBigAI(const QString &caption)
 {
     clearBigAI();
-    const ScreenState &s = m_vc.screenState();
-    Animator &animator = m_vc.toolkit().animator();
+    const ScreenState &s = m_screen.screen;
+    Animator &animator = m_screen.kit.animator();
 
     // The cover takes every touch while it exists: it is interactive and on top.
     m_bigAIView = View::create(QRectF(0, 0, s.screenWidth, s.screenHeight));
@@ -54,9 +54,9 @@ void BusyOverlay::showBigAI(const QString &caption)
     spinner->startAnimating();
     spinner->setScale(0.1);
     m_bigAIView->addSubview(spinner);
-    m_vc.view()->addSubview(m_bigAIView);
+    m_screen.root->addSubview(m_bigAIView);
 
-    m_vc.platform().runLoop.after(0.5, [&animator, weak = WeakRef<ActivityIndicator>(spinner)] {
+    m_loop.after(0.5, [&animator, weak = WeakRef<ActivityIndicator>(spinner)] {
         if (auto spinner = weak.lock())
             animator.basic(spinner, AnimProperty::Scale, { 1.0, 1.0, 0, 0 }, kBasicDuration, Curve::Default,
                 kSpinnerKey);
@@ -69,7 +69,7 @@ void BusyOverlay::hideBigAI()
 {
     if (!m_bigAIView)
         return;
-    Animator &animator = m_vc.toolkit().animator();
+    Animator &animator = m_screen.kit.animator();
     const Ref<View> overlay = m_bigAIView;
     if (Ref<View> spinner = overlay->viewWithTag(kSpinnerTag))
         animator.basic(
@@ -88,7 +88,7 @@ void BusyOverlay::clearBigAI()
 {
     if (!m_bigAIView)
         return;
-    m_vc.toolkit().animator().removeAllAnimations(*m_bigAIView);
+    m_screen.kit.animator().removeAllAnimations(*m_bigAIView);
     m_bigAIView->removeFromSuperview();
     m_bigAIView.reset();
 }

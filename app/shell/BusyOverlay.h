@@ -1,26 +1,24 @@
 // The busy overlay: a dark cover over the whole screen with a caption and a spinner while work goes on.
 #pragma once
 
+#include "app/shell/ScreenKit.h"
 #include "platform/ui/Geometry.h"
 
 #include <QString>
 
 namespace vk {
 
+class RunLoop;
 class View;
-class ViewController;
 
 class BusyOverlay final
 {
 public:
-    explicit BusyOverlay(ViewController &vc)
-        : m_vc(vc)
+    BusyOverlay(ScreenKit screen, RunLoop &loop)
+        : m_screen(screen)
+        , m_loop(loop)
     {
     }
-
-    // The overlay while it exists (`bigAIView`); none otherwise.
-    [[nodiscard]] const Ref<View> &bigAIView() const { return m_bigAIView; }
-    [[nodiscard]] bool isShown() const { return bool(m_bigAIView); }
 
     // Covers the screen; the caption is "Sjekker kode", "Henter skoleliste" or else "Laster opp".
     void showBigAI(const QString &caption);
@@ -33,7 +31,8 @@ public:
 private:
     void clearBigAI();
 
-    ViewController &m_vc;
+    ScreenKit m_screen;
+    RunLoop &m_loop;
     Ref<View> m_bigAIView;
 };
 

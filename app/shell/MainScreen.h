@@ -32,8 +32,6 @@ public:
     [[nodiscard]] const Ref<Button> &heartButton() const { return m_heartButton; }
     [[nodiscard]] const Ref<Button> &profileButton() const { return m_profileButton; }
     [[nodiscard]] const Ref<Button> &eventButton() const { return m_eventButton; }
-    // None on screens 600 points high or lower.
-    [[nodiscard]] const Ref<Button> &musicButton() const { return m_musicButton; }
     [[nodiscard]] const Ref<Button> &mainVerveButton() const { return m_mainVerveButton; }
     [[nodiscard]] const Ref<Button> &vakoProfileButton() const { return m_vakoProfileButton; }
     [[nodiscard]] const Ref<Button> &sideMenuButton() const { return m_sideMenuButton; }

@@ -20,7 +20,6 @@ public:
     }
 
     [[nodiscard]] const Ref<View> &sideMenuView() const { return m_sideMenuView; }
-    [[nodiscard]] const Ref<ScrollView> &sideMenuScroll() const { return m_sideMenuScroll; }
     [[nodiscard]] const Ref<Button> &bigSideMenuButton() const { return m_bigSideMenuButton; }
     [[nodiscard]] bool isOpen() const;
 

@@ -36,7 +36,6 @@ public:
     [[nodiscard]] const Ref<Button> &forwardButton() const { return m_forwardButton; }
     [[nodiscard]] const Ref<Button> &backwardsButton() const { return m_backwardsButton; }
     [[nodiscard]] const Ref<Button> &reloadButton() const { return m_reloadButton; }
-    [[nodiscard]] const Ref<View> &loadingWebView() const { return m_loadingWebView; }
     [[nodiscard]] std::vector<Ref<View>> navButtons() const;
     [[nodiscard]] bool isNavExpanded() const;
 
