@@ -57,7 +57,8 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_startup = std::make_unique<Startup>(*this);
     m_lifecycle = std::make_unique<Lifecycle>(*this);
     m_signIn = std::make_unique<SignIn>(*this);
-    m_terms = std::make_unique<Terms>(*this);
+    m_terms = std::make_unique<Terms>(
+        m_session, *m_persistence, m_settings.memberSiteLiveBase, platform.browser, m_alerts);
     m_signOut = std::make_unique<SignOut>(*this);
     m_siteToken = std::make_unique<SiteToken>(*this);
     m_emailSync = std::make_unique<EmailSync>(*this);
@@ -83,9 +84,11 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_campaignTexts = std::make_unique<CampaignTexts>(*this);
     m_invitation = std::make_unique<InvitationScreen>(*this);
     m_recruitHistory = std::make_unique<RecruitHistory>(*this);
-    m_recruitReminder = std::make_unique<RecruitReminder>(*this);
+    m_recruitReminder = std::make_unique<RecruitReminder>(
+        m_member, *m_persistence, platform.runLoop, m_alerts, *m_invitation);
     m_navigator.drawSelectedTab = [this](Tab tab) { m_mainScreen->selectTab(tab); };
     m_device->registered.connect([this] { m_siteToken->updateToken(); });
+    m_terms->rejected.connect([this] { m_lifecycle->exitApp(); });
     wireSession();
     platform.screen.window()->addSubview(m_view);
 }

@@ -233,7 +233,7 @@ void SignIn::buildLoginButtons()
 void SignIn::slideInLoginView()
 {
     m_vc.toolkit().animator().animate(0.35, [&](AnimationChanges &c) { c.setY(m_loginView, 0); });
-    m_vc.performAfter(QStringLiteral("unResponder"), 0.35, [this] { unResponder(); });
+    m_vc.performAfter(QStringLiteral("focusUsername"), 0.35, [this] { focusUsername(); });
 }
 
 void SignIn::closeLoginView(Control *sender)
@@ -254,7 +254,7 @@ void SignIn::clearLoginView()
         m_loginView->removeFromSuperview();
 }
 
-void SignIn::unResponder()
+void SignIn::focusUsername()
 {
     if (m_usernameText)
         m_usernameText->becomeFirstResponder();

@@ -31,7 +31,7 @@ public:
     void gotoLoginView(Control *sender);
     void closeLoginView(Control *sender);
     // Puts the keyboard focus into the e-mail field.
-    void unResponder();
+    void focusUsername();
     void startLogin(Control *sender);
     void animateLoginOut();
     void startForgotPassword(Control *sender);

@@ -1,10 +1,10 @@
 // Terms of use.
 #include "app/account/Terms.h"
 
-#include "app/Lifecycle.h"
-#include "app/ViewController.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
+#include "app/model/Session.h"
+#include "app/shell/Alerts.h"
 #include "platform/devices/ExternalBrowser.h"
 
 #include <QLoggingCategory>
@@ -16,7 +16,7 @@ namespace vk {
 
 void Terms::showEULA()
 {
-    m_vc.showAlert(QStringLiteral("Bruksvilkår"),
+    m_alerts.show(QStringLiteral("Bruksvilkår"),
         QStringLiteral("Du må godta Vakonett's bruksvilkår for å fortsette."), accept(),
         { reject(), read() });
 }
@@ -38,21 +38,21 @@ AlertButton Terms::read()
 
 void Terms::acceptEULA()
 {
-    m_vc.session().hasAgreed = true;
-    m_vc.persistence().setBool(keys::hasAgreed, true);
+    m_session.hasAgreed = true;
+    m_persistence.setBool(keys::hasAgreed, true);
 }
 
 void Terms::rejectEULA()
 {
-    m_vc.lifecycle().exitApp();
+    rejected();
 }
 
 void Terms::readEULA()
 {
-    const QUrl rules(m_vc.settings().memberSiteLiveBase + QStringLiteral("/info/rules"));
-    if (!m_vc.platform().browser.open(rules))
+    const QUrl rules(m_memberSiteBase + QStringLiteral("/info/rules"));
+    if (!m_browser.open(rules))
         qCWarning(lcTerms) << "the external browser did not open the rules";
-    m_vc.showAlert(QStringLiteral("EULA"),
+    m_alerts.show(QStringLiteral("EULA"),
         QStringLiteral("Du må godta bruksbetingelsene til Vakonett for å fortsette"), reject(),
         { accept(), read() });
 }

@@ -1,18 +1,33 @@
 // The terms of use: the alert shown until the member accepts them, and its three answers.
 #pragma once
 
+#include "platform/core/Signal.h"
+
+#include <QString>
+
 namespace vk {
 
-class ViewController;
+class Alerts;
+class ExternalBrowser;
+class Persistence;
 struct AlertButton;
+struct Session;
 
 class Terms final
 {
 public:
-    explicit Terms(ViewController &vc)
-        : m_vc(vc)
+    Terms(Session &session, Persistence &persistence, QString memberSiteBase, ExternalBrowser &browser,
+        Alerts &alerts)
+        : m_session(session)
+        , m_persistence(persistence)
+        , m_memberSiteBase(std::move(memberSiteBase))
+        , m_browser(browser)
+        , m_alerts(alerts)
     {
     }
+
+    // The member would not accept the terms: the app ends.
+    Signal<> rejected;
 
     void showEULA();
     void acceptEULA();
@@ -27,7 +42,11 @@ private:
     [[nodiscard]] AlertButton reject();
     [[nodiscard]] AlertButton read();
 
-    ViewController &m_vc;
+    Session &m_session;
+    Persistence &m_persistence;
+    QString m_memberSiteBase;
+    ExternalBrowser &m_browser;
+    Alerts &m_alerts;
 };
 
 } // namespace vk

@@ -6,13 +6,22 @@
 
 namespace vk {
 
-class ViewController;
+class Alerts;
+class InvitationScreen;
+class Persistence;
+class RunLoop;
+struct MemberLists;
 
 class RecruitReminder final
 {
 public:
-    explicit RecruitReminder(ViewController &vc)
-        : m_vc(vc)
+    RecruitReminder(MemberLists &member, Persistence &persistence, RunLoop &loop, Alerts &alerts,
+        InvitationScreen &screen)
+        : m_member(member)
+        , m_persistence(persistence)
+        , m_loop(loop)
+        , m_alerts(alerts)
+        , m_screen(screen)
     {
     }
 
@@ -31,7 +40,11 @@ public:
 private:
     void countSignIn();
 
-    ViewController &m_vc;
+    MemberLists &m_member;
+    Persistence &m_persistence;
+    RunLoop &m_loop;
+    Alerts &m_alerts;
+    InvitationScreen &m_screen;
 };
 
 } // namespace vk
