@@ -145,7 +145,8 @@ void ChatScreen::buildHeader(Entry entry)
     picture->setCornerRadius(20);
     picture->setAlpha(0);
     bar->addSubview(picture);
-    MatchPicture::load(m_vc, picture, s.currMatch.profilePic, MatchPicture::Use::ChatHeader);
+    MatchPicture(m_vc.toolkit(), m_vc.service(), m_vc.settings().memberSiteLiveBase)
+        .load(picture, s.currMatch.profilePic, MatchPicture::Use::ChatHeader);
 
     auto profile = Button::create(QRectF(pictureX, 20, 500, 40));
     profile->setName(QStringLiteral("chatProfileButton"));

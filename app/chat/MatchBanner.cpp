@@ -1,13 +1,14 @@
 // The new-match banner.
 #include "app/chat/MatchBanner.h"
 
-#include "app/ViewController.h"
-#include "app/chat/MatchList.h"
 #include "app/chat/MatchPicture.h"
+#include "app/model/MemberLists.h"
+#include "app/model/ScreenState.h"
 #include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -31,12 +32,12 @@ void MatchBanner::startRun()
 
 void MatchBanner::notifyOfNewMatches()
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     const int k = m_newMatchesCounter;
     if (k >= s.newMatchesArray.size())
         return;
     const MyMatch match = s.newMatchesArray.at(k);
-    const double W = m_vc.screenState().screenWidth;
+    const double W = m_screen.screen.screenWidth;
 
     if (m_newMatchesView)
         m_newMatchesView->removeFromSuperview();
@@ -48,7 +49,7 @@ void MatchBanner::notifyOfNewMatches()
     m_newMatchesView->setAccessibilityHint(QStringLiteral("Du og %1 er en match!").arg(match.displayName));
     m_newMatchesView->setBackgroundColor(Qt::white);
     m_newMatchesView->setShadow({ .color = Qt::darkGray, .opacity = 0.5, .offset = { 0, 15 } });
-    m_vc.view()->addSubview(m_newMatchesView);
+    m_screen.root->addSubview(m_newMatchesView);
 
     auto picture = ImageView::create(Image(), QRectF(5, 20, 40, 40));
     picture->setName(QStringLiteral("newMatchPicture"));
@@ -70,27 +71,27 @@ void MatchBanner::notifyOfNewMatches()
     auto button = Button::create(QRectF(0, 0, W, kHeight));
     button->setName(QStringLiteral("newMatchesButton"));
     button->setAccessibilityLabel(QStringLiteral("Vis Mine Matcher"));
-    button->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.matchList().gotoMyMatches(); });
+    button->addTarget(ControlEvent::TouchUpInside, [this](Control &) { tapped(); });
     m_newMatchesView->addSubview(button);
 
     // The banner stays its time from when its picture shows, however long the picture takes.
     const Ref<View> banner = m_newMatchesView;
-    MatchPicture::load(m_vc, picture, match.profilePic, MatchPicture::Use::Banner, [this, banner] {
+    m_pictures.load(picture, match.profilePic, MatchPicture::Use::Banner, [this, banner] {
         if (banner == m_newMatchesView)
-            m_vc.performAfter(kOutName, kShownFor, [this] { animateNewMatchesViewOut(); });
+            m_loop.afterNamed(kOutName, kShownFor, [this] { animateNewMatchesViewOut(); });
     });
-    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_newMatchesView, 0); });
+    m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_newMatchesView, 0); });
     m_newMatchesCounter = k + 1;
 }
 
 void MatchBanner::animateNewMatchesViewOut()
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     if (m_newMatchesView)
-        m_vc.toolkit().animator().animate(
+        m_screen.kit.animator().animate(
             0.3, [&](AnimationChanges &c) { c.setY(m_newMatchesView, kHiddenTop); });
     if (m_newMatchesCounter < s.newMatchesArray.size()) {
-        m_vc.performAfter(kNextName, kGap, [this] { notifyOfNewMatches(); });
+        m_loop.afterNamed(kNextName, kGap, [this] { notifyOfNewMatches(); });
     } else {
         s.newMatchesArray.clear();
         m_newMatchesCounter = 0;

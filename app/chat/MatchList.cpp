@@ -32,9 +32,11 @@ constexpr double kPollInterval = 15;
 
 MatchList::MatchList(ViewController &vc)
     : m_vc(vc)
-    , m_banner(std::make_unique<MatchBanner>(vc))
+    , m_banner(std::make_unique<MatchBanner>(vc.screenKit(), vc.member(), vc.platform().runLoop,
+          MatchPicture(vc.toolkit(), vc.service(), vc.settings().memberSiteLiveBase)))
     , m_screen(std::make_unique<MyMatchesScreen>(vc))
 {
+    m_banner->tapped.connect([this] { gotoMyMatches(); });
     loadUnsentDeletions();
     vc.platform().reachability.changed.connect([this](bool reachable) {
         if (reachable)

@@ -1,7 +1,6 @@
 // The picture rule of a match's picture.
 #include "app/chat/MatchPicture.h"
 
-#include "app/ViewController.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/service/MatchService.h"
 #include "app/shell/Toolkit.h"
@@ -15,23 +14,23 @@ constexpr double kMinimumWidth = 10;
 const QString kMissing = QStringLiteral("missingimage.png");
 } // namespace
 
-void MatchPicture::load(ViewController &vc, const Ref<ImageView> &view, const QString &address, Use use,
-    std::function<void()> settled)
+void MatchPicture::load(
+    const Ref<ImageView> &view, const QString &address, Use use, std::function<void()> settled)
 {
-    Toolkit &kit = vc.toolkit();
+    Toolkit &kit = m_kit;
     auto show = [&kit, weak = WeakRef<ImageView>(view)](const Image &image) {
         if (const Ref<ImageView> v = weak.lock()) {
             v->setImage(image);
             kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(v, 1); });
         }
     };
-    if (CandidateSearch::isPlaceholderPicture(address, vc.settings().memberSiteLiveBase)) {
+    if (CandidateSearch::isPlaceholderPicture(address, m_memberSiteBase)) {
         show(kit.image(kMissing));
         if (settled)
             settled();
         return;
     }
-    vc.service().fetchPicture(address, [&kit, show, use, settled](std::optional<QImage> picture) {
+    m_service.fetchPicture(address, [&kit, show, use, settled](std::optional<QImage> picture) {
         if (use == Use::ChatHeader) {
             if (picture)
                 show(Image::fromImage(*picture));

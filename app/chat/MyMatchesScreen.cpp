@@ -156,7 +156,8 @@ Ref<Button> MyMatchesScreen::makeCell(int index, const QRectF &frame)
     picture->setCornerRadius(35);
     picture->setAlpha(0);
     ring->addSubview(picture);
-    MatchPicture::load(m_vc, picture, match.profilePic, MatchPicture::Use::Grid);
+    MatchPicture(m_vc.toolkit(), m_vc.service(), m_vc.settings().memberSiteLiveBase)
+        .load(picture, match.profilePic, MatchPicture::Use::Grid);
 
     auto badge = ImageView::create(kit.image(QStringLiteral("badgeback.png")), QRectF(60, -3, 20, 20));
     badge->setName(QStringLiteral("matchBadge"));
