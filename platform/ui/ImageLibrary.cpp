@@ -25,6 +25,7 @@ Image ImageLibrary::named(const QString &name) const
         qCWarning(lcImages) << "no picture named" << name;
     else
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    qCDebug(lcImages) << "loaded" << name << image.size();
     Image result(name, image);
     m_cache.insert(name, result);
     return result;
