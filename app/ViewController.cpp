@@ -11,6 +11,7 @@
 #include "app/chat/ChatConversation.h"
 #include "app/chat/ChatScreen.h"
 #include "app/chat/MatchList.h"
+#include "app/chat/MessagePushes.h"
 #include "app/matching/CandidateCards.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/matching/LocationUpload.h"
@@ -81,6 +82,8 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_invitation = std::make_unique<Invitation>(*this);
     m_recruitHistory = std::make_unique<RecruitHistory>(*this);
     m_recruitReminder = std::make_unique<RecruitReminder>(*this);
+    m_messagePushes = std::make_unique<MessagePushes>(
+        platform.push, m_session, m_member, m_chat->conversation(), *m_matchList);
     m_navigator.drawSelectedTab = [this](Tab tab) { m_mainScreen->selectTab(tab); };
     wireSession();
     platform.screen.window()->addSubview(m_view);

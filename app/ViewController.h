@@ -47,6 +47,7 @@ class MainScreen;
 class MatchList;
 class MatchScreen;
 class MatchService;
+class MessagePushes;
 class OwnProfile;
 class Persistence;
 class RecruitHistory;
@@ -178,6 +179,7 @@ private:
     std::unique_ptr<Invitation> m_invitation;
     std::unique_ptr<RecruitHistory> m_recruitHistory;
     std::unique_ptr<RecruitReminder> m_recruitReminder;
+    std::unique_ptr<MessagePushes> m_messagePushes;
 };
 
 } // namespace vk
