@@ -26,7 +26,9 @@ QuickWebPage::QuickWebPage(QuickWebEngine &engine, WebView &view)
 void QuickWebPage::attach(std::unique_ptr<QQuickItem> item)
 {
     m_item = std::move(item);
-    place(m_host);
+    // Where its view's item asked the page to be before it had one.
+    QQuickItem *host = std::exchange(m_host, nullptr);
+    place(host);
     connect(
         m_item.get(), SIGNAL(loadReport(int, QUrl, QString)), this, SLOT(loadReported(int, QUrl, QString)));
     connect(m_item.get(), SIGNAL(urlChanged()), this, SLOT(pageChanged()));
