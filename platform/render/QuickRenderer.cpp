@@ -15,6 +15,7 @@
 #include "platform/ui/WebView.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -37,6 +38,19 @@ namespace {
 constexpr int kSpinnerStepMs = 83;
 // A window that is shown but never drawn (covered, on another desktop) lets the pages start after this.
 constexpr int kWebStartWithoutFrameMs = 2000;
+// Where the web engine module may be: relative to the program's folder as installed (bin/ → lib/vakonett/),
+// and in a build tree, whose programs lie one or two folders below the top that holds it the same way.
+QStringList webEngineModulePaths()
+{
+    QStringList paths;
+    QDir dir(QCoreApplication::applicationDirPath());
+    for (int up = 0; up < 3; ++up) {
+        paths << QDir::cleanPath(dir.filePath(QStringLiteral(VAKONETT_WEB_ENGINE_MODULE)));
+        if (!dir.cdUp())
+            break;
+    }
+    return paths;
+}
 } // namespace
 
 void QuickRenderer::prepareApplication()
@@ -87,10 +101,7 @@ QuickRenderer::QuickRenderer(Screen &screen, const ImageLibrary &images)
     m_parking->setObjectName(QStringLiteral("webParking"));
     m_parking->setVisible(false);
     m_webEngine = std::make_unique<QuickWebEngine>(*m_engine, *m_parking);
-    // Installed beside the program's directory; in a build tree, where it was built.
-    m_webEngine->setModulePaths({ QCoreApplication::applicationDirPath() + QLatin1Char('/')
-            + QStringLiteral(VAKONETT_WEB_ENGINE_MODULE_INSTALLED),
-        QStringLiteral(VAKONETT_WEB_ENGINE_MODULE_BUILT) });
+    m_webEngine->setModulePaths(webEngineModulePaths());
     m_editing = std::make_unique<TextEditingHost>(*m_engine);
     QQmlComponent ring(m_engine.get(), QUrl(QStringLiteral("qrc:/vk/render/qml/FocusRing.qml")));
     m_focusRing.reset(qobject_cast<QQuickItem *>(ring.create()));
