@@ -331,6 +331,9 @@ int main(int argc, char **argv)
     Screen screen(loop, options->screen);
     screen.setKeyboardHeight(settings->keyboardHeight);
     ImageLibrary images;
+    // The first screen's background, the one large picture a start draws (the welcome screen's, under the
+    // main screen too), decodes on another core while the renderer and the services are made.
+    images.prefetch({ QStringLiteral("welcomeback.png") });
     QuickRenderer renderer(screen, images);
     AlertCenter alerts(screen);
     profile.mark("renderer");
