@@ -17,6 +17,7 @@
 #include "app/shell/MainScreen.h"
 #include "app/shell/SiteBrowser.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/StartupProfile.h"
 #include "platform/services/Reachability.h"
 #include "platform/storage/Preferences.h"
 #include "platform/ui/Screen.h"
@@ -53,16 +54,30 @@ void Startup::signOutWithoutMemberId()
 void Startup::viewDidLoad()
 {
     m_vc.siteToken().moveTokenToKeychain();
+    mark("moveTokenToKeychain");
     signOutWithoutMemberId();
     restoreAgreementAndCounters();
     watchReachability();
+    mark("restoreAgreementAndCounters, watchReachability");
     prepareSitesAndDevices();
+    mark("prepareSitesAndDevices");
     setUpCohortChoices();
     buildContentArea();
+    mark("buildContentArea");
     restoreModeAndLists();
+    mark("restoreModeAndLists");
     restoreStoredState();
-    if (m_vc.session().isLoggedIn)
+    mark("restoreStoredState");
+    if (m_vc.session().isLoggedIn) {
         resumeSignedIn();
+        mark("resumeSignedIn");
+    }
+}
+
+void Startup::mark(const char *step) const
+{
+    if (const StartupProfile *profile = m_vc.platform().startupProfile)
+        profile->mark(step);
 }
 
 void Startup::restoreAgreementAndCounters()

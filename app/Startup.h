@@ -34,6 +34,8 @@ private:
     void restoreModeAndLists();
     void restoreStoredState();
     void resumeSignedIn();
+    // Marks a step done in the start-up profile, when there is one.
+    void mark(const char *step) const;
 
     ViewController &m_vc;
 };

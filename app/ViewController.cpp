@@ -11,6 +11,7 @@
 #include "app/chat/ChatConversation.h"
 #include "app/chat/ChatScreen.h"
 #include "app/chat/MatchList.h"
+#include "app/chat/MessagePushes.h"
 #include "app/chat/PartnerProfile.h"
 #include "app/matching/CandidateCards.h"
 #include "app/matching/CandidateReport.h"
@@ -86,6 +87,8 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_recruitHistory = std::make_unique<RecruitHistory>(*this);
     m_recruitReminder = std::make_unique<RecruitReminder>(
         m_member, *m_persistence, platform.runLoop, m_alerts, *m_invitation);
+    m_messagePushes = std::make_unique<MessagePushes>(
+        platform.push, m_session, m_member, m_chat->conversation(), *m_matchList);
     m_navigator.drawSelectedTab = [this](Tab tab) { m_mainScreen->selectTab(tab); };
     m_device->registered.connect([this] { m_siteToken->updateToken(); });
     m_terms->rejected.connect([this] { m_lifecycle->exitApp(); });

@@ -37,6 +37,7 @@ class MainScreen;
 class MatchList;
 class MatchScreen;
 class MatchService;
+class MessagePushes;
 class OwnProfile;
 class PartnerProfile;
 class Persistence;
@@ -181,6 +182,7 @@ private:
     std::unique_ptr<InvitationScreen> m_invitation;
     std::unique_ptr<RecruitHistory> m_recruitHistory;
     std::unique_ptr<RecruitReminder> m_recruitReminder;
+    std::unique_ptr<MessagePushes> m_messagePushes;
 };
 
 } // namespace vk

@@ -6,6 +6,7 @@
 #include "app/service/Settings.h"
 #include "platform/automation/AutomationServer.h"
 #include "platform/core/QtRunLoop.h"
+#include "platform/core/StartupProfile.h"
 #include "platform/devices/QtExternalBrowser.h"
 #include "platform/devices/QtLocationManager.h"
 #include "platform/devices/QtPhotoAlbum.h"
@@ -15,8 +16,10 @@
 #include "platform/net/QtHttpClient.h"
 #include "platform/net/QtPictureCache.h"
 #include "platform/net/SharedCookieStore.h"
+#include "platform/net/WebCookieMirror.h"
 #include "platform/render/QuickRenderer.h"
 #include "platform/render/QuickWebEngine.h"
+#include "platform/render/WebEngineModule.h"
 #include "platform/services/DesktopNotifier.h"
 #include "platform/services/HttpAnalytics.h"
 #include "platform/services/HttpPushClient.h"
@@ -36,8 +39,9 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
-#include <QWebEngineProfile>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcMain, "vk.main")
@@ -72,7 +76,9 @@ std::optional<Options> parseOptions(const QGuiApplication &app)
     const QCommandLineOption timeScale(QStringLiteral("time-scale"),
         QStringLiteral("Run the app's clock this many times faster."), QStringLiteral("factor"),
         QStringLiteral("1"));
-    parser.addOptions({ config, dataDir, screen, automation, timeScale });
+    const QCommandLineOption profile(QStringLiteral("startup-profile"),
+        QStringLiteral("Print each start-up step with its time since the process started to stderr."));
+    parser.addOptions({ config, dataDir, screen, automation, timeScale, profile });
     parser.process(app);
 
     Options options;
@@ -262,6 +268,32 @@ std::unique_ptr<AutomationServer> startAutomation(
     return automation;
 }
 
+// Whether the start-up is profiled; known before Qt reads the command line, so its first steps count too.
+bool wantsStartupProfile(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--startup-profile") == 0)
+            return true;
+    }
+    return false;
+}
+
+// The web pages' profile shares the HTTP client's cookies once WebEngine has started (with the first page).
+void connectWebEngine(QuickWebEngine &web, SharedCookieStore &cookies, const StartupProfile &profile)
+{
+    web.started.connect([&cookies, &profile](WebEngineModule &module) {
+        cookies.attachWeb(module.cookies());
+        profile.mark("web engine started");
+    });
+    if (profile.isEnabled()) {
+        auto marked = std::make_shared<bool>(false);
+        web.pageLoaded.connect([&profile, marked](WebView &) {
+            if (!std::exchange(*marked, true))
+                profile.mark("first web page loaded");
+        });
+    }
+}
+
 // The delegate hears of the window closing and of notifications. One that arrives while the window is not
 // in front counts as one the member opens the app from.
 void connectDelegate(AppDelegate &delegate, QuickRenderer &renderer, HttpPushClient &push)
@@ -280,8 +312,12 @@ int main(int argc, char **argv)
     // Everything the app and Qt create from here on (preferences, state files, the picture cache and its
     // folders, the web engine's helpers) is the member's alone; files of earlier runs are closed below.
     ::umask(S_IRWXG | S_IRWXO);
+    const StartupProfile profile(wantsStartupProfile(argc, argv));
+    profile.mark("main");
     QuickRenderer::prepareApplication();
+    profile.mark("prepareApplication");
     QGuiApplication app(argc, argv);
+    profile.mark("QGuiApplication");
     app.setApplicationName(QStringLiteral("vakonett"));
     app.setOrganizationName(QStringLiteral("Vakonett"));
     const auto options = parseOptions(app);
@@ -289,15 +325,21 @@ int main(int argc, char **argv)
     const auto dirs = settings ? createDirectories(*options) : std::nullopt;
     if (!dirs)
         return 2;
+    profile.mark("options, settings, directories");
 
     QtRunLoop loop(options->timeScale);
     Screen screen(loop, options->screen);
     screen.setKeyboardHeight(settings->keyboardHeight);
     ImageLibrary images;
+    // The first screen's background, the one large picture a start draws (the welcome screen's, under the
+    // main screen too), decodes on another core while the renderer and the services are made.
+    images.prefetch({ QStringLiteral("welcomeback.png") });
     QuickRenderer renderer(screen, images);
     AlertCenter alerts(screen);
+    profile.mark("renderer");
 
-    SharedCookieStore cookies(QWebEngineProfile::defaultProfile());
+    SharedCookieStore cookies;
+    connectWebEngine(renderer.webEngine(), cookies, profile);
     QtHttpClient http(loop, cookies.jar());
     QtPictureCache pictures(
         http, loop, dirs->cache + QStringLiteral("/pictures"), settings->pictureCacheLifetime);
@@ -313,15 +355,20 @@ int main(int argc, char **argv)
     HttpPushClient push(http, loop, notifier, pushSettings(*settings, *dirs));
     HttpAnalytics analytics(http, loop, analyticsSettings(*settings, *dirs));
     QtReachability reachability(loop, reachabilitySettings(*settings));
+    profile.mark("platform services");
 
     Platform platform { loop, screen, alerts, images, renderer.webEngine(), http, pictures, cookies,
         preferences, keychain, location, addressBook, picker, album, browser, process, push, analytics,
         reachability, dirs->documents };
+    platform.startupProfile = &profile;
 
     AppDelegate delegate(platform, *settings);
     ViewController controller(platform, *settings);
+    profile.mark("delegate and controller");
     delegate.didFinishLaunching(false, QJsonObject());
+    profile.mark("didFinishLaunching");
     controller.viewDidLoad();
+    profile.mark("viewDidLoad");
     connectDelegate(delegate, renderer, push);
 
     std::unique_ptr<AutomationServer> automation;
@@ -332,7 +379,12 @@ int main(int argc, char **argv)
             return 2;
     }
 
+    if (profile.isEnabled()) {
+        QObject::connect(
+            &renderer, &QuickRenderer::firstFrameDrawn, [&profile] { profile.mark("first frame"); });
+    }
     renderer.show();
+    profile.mark("show");
     delegate.applicationDidBecomeActive();
     return app.exec();
 }

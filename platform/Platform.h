@@ -25,6 +25,7 @@ class PushClient;
 class Reachability;
 class RunLoop;
 class Screen;
+class StartupProfile;
 class WebEngine;
 
 struct Platform
@@ -51,6 +52,8 @@ struct Platform
     QString documentsDir;
     // The calendar date and time (the run loop's clock only measures intervals).
     std::function<QDateTime()> currentTime = [] { return QDateTime::currentDateTime(); };
+    // Where the start-up's steps are marked (`--startup-profile`); none in tests.
+    const StartupProfile *startupProfile = nullptr;
 };
 
 } // namespace vk

@@ -43,6 +43,8 @@ void ChatConversation::startRefresh()
 void ChatConversation::stopRefresh()
 {
     m_refreshing = false;
+    m_fetching = false;
+    m_fetchAgain = false;
     ++m_run;
     m_vc.cancelPerform(kFetchName);
 }
@@ -55,13 +57,38 @@ bool ChatConversation::chatIsCurrent() const
 
 void ChatConversation::scheduleFetch()
 {
-    m_vc.performAfter(kFetchName, kRefreshInterval, [this] { getChatMessages(); });
+    if (std::exchange(m_fetchAgain, false)) {
+        getChatMessages();
+        return;
+    }
+    m_vc.performAfter(kFetchName, kRefreshInterval, [this] { refreshStep(); });
+}
+
+void ChatConversation::refreshStep()
+{
+    // Logged so that a run can tell a message the refresh brought from one a push brought.
+    qCInfo(lcChat) << "refresh: the conversation fetches after 5 s";
+    getChatMessages();
+}
+
+bool ChatConversation::fetchNow()
+{
+    if (!m_refreshing)
+        return false;
+    if (m_fetching) {
+        m_fetchAgain = true;
+        return true;
+    }
+    m_vc.cancelPerform(kFetchName);
+    getChatMessages();
+    return true;
 }
 
 void ChatConversation::getChatMessages()
 {
     if (!m_refreshing)
         return;
+    m_fetching = true;
     const MemberLists &s = m_vc.member();
     const quint64 run = m_run;
     m_vc.service().send(
@@ -74,6 +101,7 @@ void ChatConversation::getMessagesSuccess(quint64 run, const HttpResponse &respo
 {
     if (run != m_run)
         return; // a chat closed or opened again since
+    m_fetching = false;
     if (!chatIsCurrent()) {
         qCInfo(lcChat) << "don't get chat messages";
         m_refreshing = false;
@@ -98,6 +126,7 @@ void ChatConversation::getMessagesFailed(quint64 run, const HttpError &error)
 {
     if (run != m_run)
         return;
+    m_fetching = false;
     qCInfo(lcChat) << "chat fetch failed:" << error.message;
     // One lost answer must not freeze an open chat: try again at the usual pace.
     if (chatIsCurrent())

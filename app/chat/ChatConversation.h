@@ -42,6 +42,9 @@ public:
     void stopRefresh();
 
     void getChatMessages();
+    // A push says a message is waiting: fetch now rather than at the refresh's next step (after the fetch
+    // on its way, when one is). False when no conversation refreshes.
+    bool fetchNow();
     // "Send" and the return key: the text of the input field.
     void sendMessage(const QString &text);
     // Sends a refused message again.
@@ -55,6 +58,7 @@ private:
     void messageFailed(quint64 id, const QString &why);
     [[nodiscard]] bool chatIsCurrent() const;
     void scheduleFetch();
+    void refreshStep();
     // The counter of the chat's match (in myMatches when shared, and currMatch); true when the list's rose.
     bool raiseCounter(int counter);
     void countSentMessage(const QString &partnerID);
@@ -65,6 +69,8 @@ private:
     QList<Outgoing> m_outbox;
     QString m_listMatchID;
     bool m_refreshing = false;
+    bool m_fetching = false; // a fetch of this run is on its way
+    bool m_fetchAgain = false; // a push came while it was: fetch again at its answer
     quint64 m_run = 0; // the refresh chain answers belong to
     quint64 m_nextOutgoing = 0;
 };

@@ -48,7 +48,25 @@ MatchList::~MatchList() = default;
 
 void MatchList::scheduleNextStep()
 {
+    if (std::exchange(m_pollAgain, false) && !m_banner->isRunning()) {
+        m_vc.cancelPerform(kPollName);
+        getMyMatches();
+        return;
+    }
     m_vc.performAfter(kPollName, kPollInterval, [this] { getMyMatches(); });
+}
+
+bool MatchList::pollNow()
+{
+    if (!m_vc.session().isLoggedIn || !m_vc.member().myUser.hasProfile)
+        return false;
+    if (m_isGettingMatches) {
+        m_pollAgain = true;
+        return true;
+    }
+    m_vc.cancelPerform(kPollName);
+    getMyMatches();
+    return true;
 }
 
 void MatchList::startPolling()
@@ -59,6 +77,7 @@ void MatchList::startPolling()
 
 void MatchList::stopPolling()
 {
+    m_pollAgain = false;
     m_vc.cancelPerform(kPollName);
 }
 

@@ -32,6 +32,9 @@ public:
     // The poll runs for a member with a match profile from the start of the session; signing out ends it.
     void startPolling();
     void stopPolling();
+    // A push says a match has news: the poll's next step runs now (after the step on its way, when one
+    // is). False when there is no poll: signed out, or no match profile.
+    bool pollNow();
 
     // Opens the "Mine Matcher" screen.
     void gotoMyMatches();
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<MyMatchesScreen> m_screen;
     bool m_isGettingMatches = false;
     bool m_hasNewMessages = false;
+    bool m_pollAgain = false; // a push came while a step was on its way: the next step follows its answer
     QString m_deleteMatchID; // the match of the "Slette match?" alert
     QList<UnsentDeletion> m_unsentDeletions;
     QList<UnsentDeletion> m_deletionsInFlight;

@@ -1,10 +1,10 @@
-// Mirrors QWebEngineCookieStore and the HTTP client's QNetworkCookieJar into each other.
+// Mirrors the web profile's cookie store and the HTTP client's QNetworkCookieJar into each other.
 #include "platform/net/SharedCookieStore.h"
+
+#include "platform/net/WebCookieMirror.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
 
 namespace vk {
 
@@ -38,7 +38,7 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url) override
     {
         const bool any = QNetworkCookieJar::setCookiesFromUrl(cookies, url);
-        QWebEngineCookieStore *web = m_owner.m_webStore;
+        WebCookieMirror *web = m_owner.m_web.get();
         if (!web)
             return any;
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -74,30 +74,34 @@ private:
     SharedCookieStore &m_owner;
 };
 
-SharedCookieStore::SharedCookieStore(QWebEngineProfile *profile)
+SharedCookieStore::SharedCookieStore()
     : m_jar(std::make_unique<Jar>(*this))
 {
-    if (profile) {
-        m_webStore = profile->cookieStore();
-        connectProfile();
-    }
 }
 
 SharedCookieStore::~SharedCookieStore()
 {
-    if (m_webStore)
-        m_webStore->disconnect(m_jar.get());
+    if (m_web) {
+        m_web->onAdded = nullptr;
+        m_web->onRemoved = nullptr;
+    }
 }
 
-void SharedCookieStore::connectProfile()
+void SharedCookieStore::attachWeb(std::unique_ptr<WebCookieMirror> web)
 {
+    if (!web)
+        return;
+    m_web = std::move(web);
     Jar *jar = m_jar.get();
-    QObject::connect(m_webStore, &QWebEngineCookieStore::cookieAdded, jar,
-        [jar](const QNetworkCookie &cookie) { jar->adopt(cookie); });
-    QObject::connect(m_webStore, &QWebEngineCookieStore::cookieRemoved, jar,
-        [jar](const QNetworkCookie &cookie) { jar->forget(cookie); });
-    // Cookies the profile already holds on disk come in through cookieAdded.
-    m_webStore->loadAllCookies();
+    m_web->onAdded = [jar](const QNetworkCookie &cookie) { jar->adopt(cookie); };
+    m_web->onRemoved = [jar](const QNetworkCookie &cookie) { jar->forget(cookie); };
+    if (std::exchange(m_emptiedBeforeWeb, false))
+        m_web->deleteAllCookies();
+    // What the HTTP client was given before (a sign-in's session) is the pages' too.
+    for (const QNetworkCookie &cookie : m_jar->everything())
+        m_web->setCookie(cookie, originOf(cookie, QUrl()));
+    // Cookies the profile already holds on disk come in through onAdded.
+    m_web->loadAllCookies();
 }
 
 QNetworkCookieJar *SharedCookieStore::jar() const
@@ -116,16 +120,18 @@ void SharedCookieStore::setCookie(const QNetworkCookie &cookie, const QUrl &orig
     QNetworkCookie normalized = cookie;
     normalized.normalize(url);
     m_jar->adopt(normalized); // replaces a cookie of the same name, domain and path
-    if (m_webStore)
-        m_webStore->setCookie(normalized, url);
+    if (m_web)
+        m_web->setCookie(normalized, url);
 }
 
 void SharedCookieStore::deleteAll()
 {
     qCInfo(lcCookies) << "deleting all cookies";
     m_jar->clear();
-    if (m_webStore)
-        m_webStore->deleteAllCookies();
+    if (m_web)
+        m_web->deleteAllCookies();
+    else
+        m_emptiedBeforeWeb = true;
 }
 
 } // namespace vk

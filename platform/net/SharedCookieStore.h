@@ -1,25 +1,26 @@
 // One cookie store for QNetworkAccessManager and every WebEngine view: the jar and the profile mirror each
-// other.
+// other once the web engine has started; until then the jar alone holds them.
 #pragma once
 
 #include "platform/net/CookieStore.h"
 
 #include <QNetworkCookieJar>
-#include <QPointer>
 #include <memory>
 
-class QWebEngineCookieStore;
-class QWebEngineProfile;
-
 namespace vk {
+
+class WebCookieMirror;
 
 class SharedCookieStore final : public CookieStore
 {
 public:
-    // `profile` is the web views' profile (the default one in the app); without one only the jar is kept.
-    // The profile must outlive the store.
-    explicit SharedCookieStore(QWebEngineProfile *profile = nullptr);
+    SharedCookieStore();
     ~SharedCookieStore() override;
+
+    // The web views' profile (the default one in the app) joins when the web engine starts: it gets every
+    // cookie the jar holds (and loses what it held when the store was emptied before), then the two mirror
+    // each other.
+    void attachWeb(std::unique_ptr<WebCookieMirror> web);
 
     // The jar to give the HTTP client; owned by this store.
     [[nodiscard]] QNetworkCookieJar *jar() const;
@@ -31,10 +32,9 @@ public:
 private:
     class Jar;
 
-    void connectProfile();
-
     std::unique_ptr<Jar> m_jar;
-    QPointer<QWebEngineCookieStore> m_webStore;
+    std::unique_ptr<WebCookieMirror> m_web;
+    bool m_emptiedBeforeWeb = false;
 };
 
 } // namespace vk

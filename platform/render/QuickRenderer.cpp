@@ -15,6 +15,7 @@
 #include "platform/ui/WebView.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -23,7 +24,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTouchEvent>
-#include <QtWebEngineQuick>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -36,6 +36,21 @@ namespace vk {
 namespace {
 // The phone's spinner steps twelve times a second.
 constexpr int kSpinnerStepMs = 83;
+// A window that is shown but never drawn (covered, on another desktop) lets the pages start after this.
+constexpr int kWebStartWithoutFrameMs = 2000;
+// Where the web engine module may be: relative to the program's folder as installed (bin/ → lib/vakonett/),
+// and in a build tree, whose programs lie one or two folders below the top that holds it the same way.
+QStringList webEngineModulePaths()
+{
+    QStringList paths;
+    QDir dir(QCoreApplication::applicationDirPath());
+    for (int up = 0; up < 3; ++up) {
+        paths << QDir::cleanPath(dir.filePath(QStringLiteral(VAKONETT_WEB_ENGINE_MODULE)));
+        if (!dir.cdUp())
+            break;
+    }
+    return paths;
+}
 } // namespace
 
 void QuickRenderer::prepareApplication()
@@ -59,7 +74,13 @@ void QuickRenderer::prepareApplication()
     }
     if (!flags.trimmed().isEmpty())
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-    QtWebEngineQuick::initialize();
+    // What WebEngine asks of the application before it exists, without loading WebEngine now (its module
+    // comes with the first page): contexts it can share, and a graphics API its views can draw with.
+    const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
+    if (api != QSGRendererInterface::Software && api != QSGRendererInterface::OpenGL
+        && api != QSGRendererInterface::Vulkan && api != QSGRendererInterface::Metal
+        && api != QSGRendererInterface::Direct3D11)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 }
 
 QuickRenderer::QuickRenderer(Screen &screen, const ImageLibrary &images)
@@ -80,6 +101,7 @@ QuickRenderer::QuickRenderer(Screen &screen, const ImageLibrary &images)
     m_parking->setObjectName(QStringLiteral("webParking"));
     m_parking->setVisible(false);
     m_webEngine = std::make_unique<QuickWebEngine>(*m_engine, *m_parking);
+    m_webEngine->setModulePaths(webEngineModulePaths());
     m_editing = std::make_unique<TextEditingHost>(*m_engine);
     QQmlComponent ring(m_engine.get(), QUrl(QStringLiteral("qrc:/vk/render/qml/FocusRing.qml")));
     m_focusRing.reset(qobject_cast<QQuickItem *>(ring.create()));
@@ -98,6 +120,9 @@ QuickRenderer::QuickRenderer(Screen &screen, const ImageLibrary &images)
     screen.window()->onSubtreeDirty = [this] { scheduleFrame(); };
     m_responderConnection = screen.firstResponderChanged.connect([this](View *) { scheduleFrame(); });
     connect(m_window.get(), &QQuickWindow::afterAnimating, this, &QuickRenderer::sync);
+    // A threaded render loop swaps on its own thread; what follows a frame runs on the main thread.
+    connect(m_window.get(), &QQuickWindow::frameSwapped, this, &QuickRenderer::frameSwapped,
+        Qt::QueuedConnection);
     m_spinnerTimer.setInterval(kSpinnerStepMs);
     connect(&m_spinnerTimer, &QTimer::timeout, this, &QuickRenderer::turnSpinners);
 }
@@ -119,6 +144,17 @@ void QuickRenderer::show()
 {
     sync();
     m_window->show();
+    QTimer::singleShot(kWebStartWithoutFrameMs, this, [this] { m_webEngine->allowStart(); });
+}
+
+void QuickRenderer::frameSwapped()
+{
+    if (std::exchange(m_firstFrameDrawn, true))
+        return;
+    disconnect(m_window.get(), &QQuickWindow::frameSwapped, this, &QuickRenderer::frameSwapped);
+    Q_EMIT firstFrameDrawn();
+    // The pages waiting for WebEngine start it now, after the frame is out.
+    m_webEngine->allowStart();
 }
 
 void QuickRenderer::scheduleFrame()

@@ -59,6 +59,11 @@ public:
 
     // The member closed the window (on the desktop, the app going to the background).
     std::function<void()> onClosed;
+    [[nodiscard]] bool hasDrawnFirstFrame() const { return m_firstFrameDrawn; }
+
+Q_SIGNALS:
+    // The window's first frame is on the screen (sent once, on the main thread, just after it).
+    void firstFrameDrawn();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -76,6 +81,7 @@ private:
     // Tab, Shift+Tab, Enter, Space and Escape on the front screen; true when the key was used.
     bool handleKey(const QKeyEvent &key);
     void placeFocusRing();
+    void frameSwapped();
 
     Screen &m_screen;
     std::unique_ptr<QQmlEngine> m_engine;
@@ -98,6 +104,7 @@ private:
     int m_responderConnection = 0;
     bool m_syncing = false;
     bool m_frameRequested = false;
+    bool m_firstFrameDrawn = false;
 };
 
 } // namespace vk

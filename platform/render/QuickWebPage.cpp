@@ -3,26 +3,38 @@
 
 #include "platform/core/Redact.h"
 #include "platform/render/QuickWebEngine.h"
-#include "platform/render/WebRequestInterceptor.h"
+#include "platform/render/WebEngineModule.h"
 #include "platform/ui/WebView.h"
 
 #include <QLoggingCategory>
-#include <QWebEngineLoadingInfo>
 
 Q_DECLARE_LOGGING_CATEGORY(lcWebEngine)
 
 namespace vk {
 
-QuickWebPage::QuickWebPage(QuickWebEngine &engine, WebView &view, std::unique_ptr<QQuickItem> item)
+namespace {
+// QWebEngineLoadingInfo::LoadStatus, as WebPage.qml reports it (this side links no WebEngine).
+enum LoadStatus { LoadStarted, LoadStopped, LoadSucceeded, LoadFailed };
+} // namespace
+
+QuickWebPage::QuickWebPage(QuickWebEngine &engine, WebView &view)
     : m_engine(&engine)
     , m_view(view)
-    , m_item(std::move(item))
 {
-    place(nullptr);
-    connect(m_item.get(), SIGNAL(loadingChanged(QWebEngineLoadingInfo)), this,
-        SLOT(loadingChanged(QWebEngineLoadingInfo)));
+}
+
+void QuickWebPage::attach(std::unique_ptr<QQuickItem> item)
+{
+    m_item = std::move(item);
+    // Where its view's item asked the page to be before it had one.
+    QQuickItem *host = std::exchange(m_host, nullptr);
+    place(host);
+    connect(
+        m_item.get(), SIGNAL(loadReport(int, QUrl, QString)), this, SLOT(loadReported(int, QUrl, QString)));
     connect(m_item.get(), SIGNAL(urlChanged()), this, SLOT(pageChanged()));
     connect(m_item.get(), SIGNAL(titleChanged()), this, SLOT(pageChanged()));
+    if (m_waiting)
+        start(*std::exchange(m_waiting, std::nullopt));
 }
 
 QuickWebPage::~QuickWebPage()
@@ -32,6 +44,7 @@ QuickWebPage::~QuickWebPage()
 
 void QuickWebPage::detach()
 {
+    m_waiting.reset();
     if (m_engine) {
         m_engine->forget(this);
         m_engine = nullptr;
@@ -44,10 +57,19 @@ void QuickWebPage::detach()
 
 void QuickWebPage::load(const WebRequest &request)
 {
-    if (!m_item)
+    if (m_item) {
+        start(request);
         return;
+    }
+    m_waiting = request;
+    if (m_engine)
+        m_engine->needed(*this);
+}
+
+void QuickWebPage::start(const WebRequest &request)
+{
     QUrl url = request.url;
-    WebRequestInterceptor::Headers headers = request.headers;
+    WebEngineModule::Headers headers = request.headers;
     if (!url.userInfo().isEmpty()) {
         // Credentials in the address are sent as basic authorisation, both up front and when the server
         // asks, and are kept out of the page's address (which is shown and logged).
@@ -67,8 +89,8 @@ void QuickWebPage::load(const WebRequest &request)
         m_item->setProperty("authPassword", QString());
     }
     m_item->setProperty("authAnswered", false);
-    if (m_engine)
-        m_engine->interceptor().expect(this, url, headers);
+    if (m_engine && m_engine->module())
+        m_engine->module()->expect(this, url, headers);
     qCDebug(lcWebEngine) << "load" << redactUrl(url);
     m_item->setProperty("url", url);
 }
@@ -93,6 +115,7 @@ void QuickWebPage::goForward()
 
 void QuickWebPage::stop()
 {
+    m_waiting.reset();
     if (m_item)
         QMetaObject::invokeMethod(m_item.get(), "stop");
 }
@@ -109,7 +132,10 @@ bool QuickWebPage::canGoForward() const
 
 QUrl QuickWebPage::url() const
 {
-    return m_item ? m_item->property("url").toUrl() : QUrl();
+    if (m_item)
+        return m_item->property("url").toUrl();
+    // The address the page will show, without the credentials it is never shown with.
+    return m_waiting ? m_waiting->url.adjusted(QUrl::RemoveUserInfo) : QUrl();
 }
 
 QString QuickWebPage::title() const
@@ -119,8 +145,10 @@ QString QuickWebPage::title() const
 
 void QuickWebPage::place(QQuickItem *host)
 {
-    if (!m_item)
+    if (!m_item) {
+        m_host = host; // where the item goes when it comes
         return;
+    }
     QQuickItem *parent = host ? host : (m_engine ? &m_engine->parking() : nullptr);
     if (m_host != host) {
         if (m_host)
@@ -137,22 +165,26 @@ void QuickWebPage::place(QQuickItem *host)
     m_item->setSize(host ? host->size() : QSizeF(m_view.frame().size()));
 }
 
-void QuickWebPage::loadingChanged(const QWebEngineLoadingInfo &info)
+void QuickWebPage::loadReported(int status, const QUrl &url, const QString &error)
 {
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
+    switch (status) {
+    case LoadStarted:
         m_view.pageDidStartLoad();
         break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-        qCDebug(lcWebEngine) << "loaded" << redactUrl(info.url());
-        m_view.pageDidFinishLoad();
+    case LoadSucceeded:
+        qCDebug(lcWebEngine) << "loaded" << redactUrl(url);
+        if (m_engine)
+            m_engine->pageLoaded(m_view);
+        m_view.pageDidFinishLoad(); // may end this page
         break;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    case LoadStopped:
         m_view.pageDidFailLoad(QStringLiteral("cancelled"));
         break;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
-        qCInfo(lcWebEngine) << "load failed" << redactUrl(info.url()) << info.errorString();
-        m_view.pageDidFailLoad(info.errorString());
+    case LoadFailed:
+        qCInfo(lcWebEngine) << "load failed" << redactUrl(url) << error;
+        m_view.pageDidFailLoad(error);
+        break;
+    default:
         break;
     }
 }

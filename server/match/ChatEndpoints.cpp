@@ -110,7 +110,9 @@ void ChatEndpoints::sendPush(const RequestParams &query, std::int64_t senderId, 
         return HttpReply::refuse(response, "ukjent varsel");
     const std::string pushTitle = match ? std::string(matchTitle) : messageTitle(sender->displayName);
     const std::string alert = match ? "Du har blitt matchet med " + sender->displayName + "! " : pushTitle;
-    const nlohmann::json payload { { "fromuser", sender->displayName }, { "touser", std::to_string(*toId) } };
+    // The sender's id tells the recipient's app which conversation the push is about.
+    const nlohmann::json payload { { "fromuser", sender->displayName },
+        { "fromid", std::to_string(senderId) }, { "touser", std::to_string(*toId) } };
     if (!m_context.notifier.notify(*toId, pushTitle, alert, payload.dump()))
         return HttpReply::refuse(response, "mottakeren har ingen registrert enhet", 404);
     HttpReply::text(response, "SUCCESS");

@@ -1,6 +1,7 @@
 """Two members, each in an app of their own, like each other and chat: the second is told of the match by
 a banner within one poll, the first writes a message with Norwegian letters, an emoji and a backslash, and
-the second, told by a push and an unread badge, reads exactly that text in the chat."""
+the second, told by a push and an unread badge, reads exactly that text in the chat. The reply reaches the
+first member's open chat through the push, before the chat's refresh would have fetched it."""
 import http.cookiejar
 import json
 import os
@@ -13,6 +14,9 @@ from e2eharness import Failure, flow_arguments, limit, run
 
 MESSAGE = "Hei på deg – ø 😀 \\ ok"
 REPLY = "Hei Mats! Så gøy 😊"
+# What the app logs when the open chat's 5 s refresh fetches, and when a message push has it fetch at once.
+REFRESH_STEP = "refresh: the conversation fetches after 5 s"
+PUSH_FETCH = "message push: the open conversation fetches now"
 
 
 def check(condition, what):
@@ -153,11 +157,27 @@ def chat_flow(world):
     second.wait_for("the message", lambda: ("partnerBubble", MESSAGE) in bubbles(second), timeout=20)
     check(not badge_shown(second, "Mats"), "the badge is gone once the chat is open")
 
-    # A reply, seen on both sides.
+    # A reply, seen on both sides. It reaches the first member's open chat by the push, before the chat's
+    # 5 s refresh would have fetched it: it is sent just after a refresh step of the first app, and that
+    # app logs no further step until the reply is on its screen.
     second.cmd(cmd="type", name="chatMessageText", text=REPLY)
+    steps = app_log(first).count(REFRESH_STEP)
+    first.wait_for("a refresh step of the open chat", lambda: app_log(first).count(REFRESH_STEP) > steps,
+                   timeout=5 / world.time_scale + 15)
+    steps = app_log(first).count(REFRESH_STEP)
+    sent = time.monotonic()
     second.cmd(cmd="tap", name="sendChatMessageButton")
+    deadline = time.monotonic() + limit(20)
+    while ("partnerBubble", REPLY) not in bubbles(first):
+        check(time.monotonic() < deadline, "the reply reached the first member's open chat")
+        time.sleep(0.02)
+    delivered = time.monotonic() - sent
+    log = app_log(first)
+    print("the reply reached the partner's open chat %.0f ms after the tap on send (refresh step: %.0f ms)"
+          % (delivered * 1000, 5000 / world.time_scale))
+    check(PUSH_FETCH in log, "the push had the open chat fetch at once")
+    check(log.count(REFRESH_STEP) == steps, "the reply came before the chat's refresh fetched again")
     second.wait_for("the reply on screen", lambda: ("ownBubble", REPLY) in bubbles(second))
-    first.wait_for("the reply", lambda: ("partnerBubble", REPLY) in bubbles(first), timeout=20)
     check(("ownBubble", MESSAGE) in bubbles(first), "the first member's own message stays on screen")
     if shots:
         second.cmd(cmd="wait", seconds=0.5)

@@ -55,6 +55,26 @@ def check_session_started(world):
         check(all(s == "200" for s in answered), "%s is answered 200 every time, not %s" % (path, answered))
 
 
+def web_engine_of(world):
+    """What of WebEngine the app has: its library loaded, and Chromium's processes started by it."""
+    pid = world.app.pid
+    found = []
+    with open("/proc/%d/maps" % pid) as maps:
+        if "libQt6WebEngineCore" in maps.read():
+            found.append("its library")
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/stat" % entry) as status:
+                fields = status.read().rsplit(")", 1)[1].split()
+            if entry.isdigit() and int(fields[1]) == pid:
+                with open("/proc/%s/comm" % entry) as comm:
+                    if "WebEngine" in comm.read():
+                        found.append("process %s" % entry)
+        except (OSError, IndexError, ValueError):
+            continue
+    return found
+
+
 def sign_in_flow(world):
     email = world.config["demoMemberEmail"]
     password = world.config["demoMemberPassword"]
@@ -67,6 +87,7 @@ def sign_in_flow(world):
     leave_an_earlier_run(world)
     world.start_app()
     world.wait_for("the welcome screen", lambda: world.find("welcomeLoginButton"))
+    check(not web_engine_of(world), "no web engine behind the welcome screen, but %s" % web_engine_of(world))
     world.cmd(cmd="tap", text="Logg inn med din Vakonett-konto")
     world.cmd(cmd="wait", seconds=0.5)
     world.cmd(cmd="type", name="usernameText", text=email)

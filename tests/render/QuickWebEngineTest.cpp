@@ -1,5 +1,6 @@
 // Web pages on real WebEngine against a loopback server: the load request's header fields and basic-auth
-// credentials arrive, a view outside the window loads all the same, and loads and navigation are reported.
+// credentials arrive, a view outside the window loads all the same, a load asked for before the window's
+// first frame waits for WebEngine to start after it, and loads and navigation are reported.
 #include "LocalHttpServer.h"
 #include "WaitFor.h"
 
@@ -106,6 +107,28 @@ TEST_F(QuickWebEngineTest, HiddenViewSendsHeadersAndCredentialsAndReportsItsPage
     EXPECT_FALSE(url.contains(QStringLiteral("s3cret"))) << "credentials never leave the page";
     EXPECT_FALSE(url.contains(QStringLiteral("t0k3n"))) << "nor does the token";
     EXPECT_FALSE(view->url().toString().contains(QStringLiteral("s3cret")));
+}
+
+TEST_F(QuickWebEngineTest, APageWaitsForTheFirstFrameAndWebEngineStartsAfterIt)
+{
+    // The window is shown but has not drawn yet, as at a start: a page asked to load waits for WebEngine.
+    screen.window()->addSubview(view);
+    ASSERT_FALSE(renderer->hasDrawnFirstFrame());
+    view->loadRequest({ server.url("/news"), {} });
+    EXPECT_FALSE(renderer->webEngine().isStarted());
+    EXPECT_EQ(view->url().path(), QStringLiteral("/news")) << "the address is known while the load waits";
+    EXPECT_TRUE(server.requestsTo("/news").isEmpty());
+
+    ASSERT_TRUE(waitFor(
+        [this] {
+            return events.contains(QStringLiteral("finish")) || events.contains(QStringLiteral("fail"));
+        },
+        30));
+    EXPECT_TRUE(renderer->hasDrawnFirstFrame());
+    EXPECT_TRUE(renderer->webEngine().isStarted());
+    EXPECT_EQ(events, QStringList({ QStringLiteral("start"), QStringLiteral("finish") }));
+    EXPECT_EQ(view->title(), QStringLiteral("Nyheter"));
+    EXPECT_EQ(server.requestsTo("/news").size(), 1);
 }
 
 TEST_F(QuickWebEngineTest, NavigatesBackAndForwardAndReportsFailures)

@@ -227,7 +227,10 @@ TEST_F(ChatEndpoints, PushesGoOnlyToMembersWhoLikedTheSenderAndNameTheSessionsMe
             continue;
         EXPECT_EQ(queued[0].title, row.shownTitle) << row.what;
         EXPECT_EQ(queued[0].alert, row.shownAlert) << row.what;
-        EXPECT_EQ(nlohmann::json::parse(queued[0].payload)["fromuser"], "Ingrid") << row.what;
+        const auto payload = nlohmann::json::parse(queued[0].payload);
+        EXPECT_EQ(payload["fromuser"], "Ingrid") << row.what;
+        // The session's member, so the recipient's app can tell which conversation the push is about.
+        EXPECT_EQ(payload["fromid"], id(sender)) << row.what;
     }
 
     // Once matched, either may push the other, also after the like that made it mutual was taken back.

@@ -9,6 +9,10 @@ WebEngineView {
     property string authUser
     property string authPassword
     property bool authAnswered: false
+    // Each load's progress, in plain values (status as QWebEngineLoadingInfo::LoadStatus).
+    signal loadReport(int status, url address, string error)
+
+    onLoadingChanged: function(info) { loadReport(info.status, info.url, info.errorString) }
 
     onAuthenticationDialogRequested: function(request) {
         request.accepted = true

@@ -5,6 +5,7 @@
 #include "platform/core/QtRunLoop.h"
 #include "platform/net/QtHttpClient.h"
 #include "platform/net/SharedCookieStore.h"
+#include "platform/webengine/WebEngineCookies.h"
 
 #include <QSet>
 #include <QWebEngineCookieStore>
@@ -46,10 +47,14 @@ protected:
             [this](const QNetworkCookie &c) { webCookies.insert(c.name() + '=' + c.value()); });
         QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieRemoved,
             [this](const QNetworkCookie &c) { webCookies.remove(c.name() + '=' + c.value()); });
-        store = std::make_unique<SharedCookieStore>(profile.get());
+        store = std::make_unique<SharedCookieStore>();
         client = std::make_unique<QtHttpClient>(loop, store->jar());
         page = std::make_unique<QWebEnginePage>(profile.get());
+        if (attachAtOnce)
+            attachProfile();
     }
+
+    void attachProfile() { store->attachWeb(std::make_unique<WebEngineCookies>(profile->cookieStore())); }
 
     void TearDown() override
     {
@@ -95,6 +100,14 @@ protected:
     std::unique_ptr<QtHttpClient> client;
     std::unique_ptr<QWebEnginePage> page;
     QSet<QByteArray> webCookies;
+    bool attachAtOnce = true;
+};
+
+// The app's profile joins the store when its first page loads, after requests may have set cookies.
+class LateProfileTest : public SharedCookieStoreTest
+{
+protected:
+    LateProfileTest() { attachAtOnce = false; }
 };
 
 TEST_F(SharedCookieStoreTest, CookiesFlowBothWaysBetweenRequestsAndWebViewsAndDeleteAllEmptiesBoth)
@@ -153,6 +166,26 @@ TEST_F(SharedCookieStoreTest, CookieSetByTheAppReachesBothSides)
     EXPECT_EQ(store->cookieHeaderFor(server.url("/x")), "lang=nb");
     EXPECT_TRUE(waitFor([&] { return webCookies.contains("lang=nb"); }, 10));
     EXPECT_TRUE(store->cookieHeaderFor(QUrl("http://elsewhere.example/")).isEmpty());
+}
+
+TEST_F(LateProfileTest, ThePagesGetWhatTheJarHeldAndLoseWhatWasDeletedBefore)
+{
+    // The profile holds a cookie of its own from before (a page it showed), then the store is emptied
+    // while the two are apart: the cookie must not come back when they join.
+    loadInWebView("/web/login");
+    ASSERT_TRUE(waitFor([&] { return webCookies.contains("websession=w456"); }, 10));
+    store->deleteAll();
+    get("/php/login");
+    ASSERT_EQ(store->cookieHeaderFor(server.url("/")), "sid=app123");
+
+    attachProfile();
+    EXPECT_TRUE(waitFor([&] { return webCookies.contains("sid=app123"); }, 10));
+    EXPECT_TRUE(waitFor([&] { return !webCookies.contains("websession=w456"); }, 10));
+    spinFor(0.3);
+    EXPECT_EQ(store->cookieHeaderFor(server.url("/")), "sid=app123");
+    loadInWebView("/web/page");
+    const QByteArray sent = server.requests().last().header("Cookie");
+    EXPECT_EQ(sent, "sid=app123");
 }
 
 } // namespace

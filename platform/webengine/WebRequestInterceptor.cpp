@@ -1,5 +1,5 @@
 // Header fields for pending navigations.
-#include "platform/render/WebRequestInterceptor.h"
+#include "platform/webengine/WebRequestInterceptor.h"
 
 #include <QWebEngineUrlRequestInfo>
 
