@@ -401,7 +401,7 @@ void SignIn::startForgotPassword(Control *sender)
     m_vc.view()->endEditing();
     if (sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
-    m_vc.browser().gotoMobWeb2(
+    m_vc.browser().openPopUpPage(
         QStringLiteral("Glemt passord"), m_vc.session().baseURL + QStringLiteral("/password/recover"));
 }
 
@@ -410,7 +410,7 @@ void SignIn::startRegister(Control *sender)
     m_vc.view()->endEditing();
     if (sender)
         m_vc.toolkit().buttonReleaseAnim(sender->ref());
-    m_vc.browser().gotoMobWeb2(
+    m_vc.browser().openPopUpPage(
         QStringLiteral("Bli medlem"), m_vc.session().baseURL + QStringLiteral("/account/register"));
     m_vc.showAlert(QStringLiteral("Viktig ang. registrering"),
         QStringLiteral("Husk å lukk registreringsvinduet med krysset øverst til høyre etter at du har "

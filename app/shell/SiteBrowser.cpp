@@ -245,7 +245,7 @@ void SiteBrowser::loadWebReq(const QString &address)
     loadWithCookies(m_mainNewsView, address, m_vc.session().baseURL);
 }
 
-void SiteBrowser::gotoMobWeb2(const QString &title, const QString &address)
+void SiteBrowser::openPopUpPage(const QString &title, const QString &address)
 {
     const ScreenState &s = m_vc.screenState();
     Toolkit &kit = m_vc.toolkit();
@@ -272,11 +272,11 @@ void SiteBrowser::gotoMobWeb2(const QString &title, const QString &address)
     bar->addSubview(close);
     m_genericMobView->addSubview(bar);
 
-    m_vc.performAfter(QStringLiteral("loadWebReq2"), 0.5, [this, address] { loadWebReq2(address); });
+    m_vc.performAfter(QStringLiteral("loadPopUpPage"), 0.5, [this, address] { loadPopUpPage(address); });
     kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_genericMobView, 0); });
 }
 
-void SiteBrowser::loadWebReq2(const QString &address)
+void SiteBrowser::loadPopUpPage(const QString &address)
 {
     loadWithCookies(m_genericWebView, address, m_vc.session().baseURL);
 }

@@ -60,8 +60,8 @@ public:
     void loadWebReq(const QString &address);
 
     // The pop-up browser.
-    void gotoMobWeb2(const QString &title, const QString &address);
-    void loadWebReq2(const QString &address);
+    void openPopUpPage(const QString &title, const QString &address);
+    void loadPopUpPage(const QString &address);
     void goBackWebView();
     void closeMobWeb(Button *sender);
     void removeMobWeb();
