@@ -32,12 +32,7 @@ Ref<Label> shadowedLabel(const QRectF &frame, const QString &text, double size, 
     label->setFont(fonts::ubuntuLight(size));
     label->setTextColor(Qt::black);
     label->setAlignment(TextAlignment::Center);
-    View::Shadow shadow;
-    shadow.color = Qt::white;
-    shadow.opacity = 0.8;
-    shadow.offset = QPointF(0.5, 0.5);
-    shadow.radius = radius;
-    label->setShadow(shadow);
+    looks::setWhiteGlow(label, radius);
     return label;
 }
 } // namespace

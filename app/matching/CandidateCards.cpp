@@ -10,6 +10,7 @@
 #include "app/matching/LocationUpload.h"
 #include "app/matching/Verdicts.h"
 #include "app/profile/OwnProfile.h"
+#include "app/profile/ProfileLooks.h"
 #include "app/service/MatchService.h"
 #include "app/shell/Fonts.h"
 #include "app/shell/MainScreen.h"
@@ -28,16 +29,6 @@ namespace vk {
 namespace {
 const QString kPicScaleKey = QStringLiteral("picScale");
 const QString kVerdictKey = QStringLiteral("verdict");
-
-void setShadow(const Ref<Label> &label, double radius)
-{
-    View::Shadow shadow;
-    shadow.color = Qt::white;
-    shadow.opacity = 0.8;
-    shadow.offset = QPointF(0.5, 0.5);
-    shadow.radius = radius;
-    label->setShadow(shadow);
-}
 } // namespace
 
 CandidateCards::CandidateCards(ViewController &vc)
@@ -223,7 +214,7 @@ Card CandidateCards::buildCard(int number)
     card.name->setFont(fonts::ubuntuLight(18));
     card.name->setTextColor(Qt::black);
     card.name->setAlignment(TextAlignment::Center);
-    setShadow(card.name, 0.5);
+    looks::setWhiteGlow(card.name, 0.5);
     card.view->addSubview(card.name);
 
     card.details = Label::create(l.details);
@@ -231,7 +222,7 @@ Card CandidateCards::buildCard(int number)
     card.details->setFont(fonts::ubuntuLight(12));
     card.details->setTextColor(Qt::black);
     card.details->setAlignment(TextAlignment::Center);
-    setShadow(card.details, 1.0);
+    looks::setWhiteGlow(card.details, 1.0);
     card.view->addSubview(card.details);
 
     auto button = [&](const QRectF &frame, const QString &name, const QString &background, auto action) {

@@ -22,6 +22,16 @@ Ref<Label> centredLabel(const QString &text, double y, double width, const Font 
     return label;
 }
 
+void setWhiteGlow(const Ref<Label> &label, double radius)
+{
+    View::Shadow shadow;
+    shadow.color = Qt::white;
+    shadow.opacity = 0.8;
+    shadow.offset = QPointF(0.5, 0.5);
+    shadow.radius = radius;
+    label->setShadow(shadow);
+}
+
 Ref<TextView> profileInfoText(const QRectF &frame, const QString &text)
 {
     auto view = TextView::create(frame);

@@ -21,6 +21,8 @@ namespace vk::looks {
 
 // A dark grey caption across `width`, 30 high, its top at y.
 [[nodiscard]] Ref<Label> centredLabel(const QString &text, double y, double width, const Font &font);
+// The soft white glow that keeps a name or a details line readable over a picture.
+void setWhiteGlow(const Ref<Label> &label, double radius);
 // A full profile's info text: centred, read-only, untouchable, faded out until the profile opens.
 [[nodiscard]] Ref<TextView> profileInfoText(const QRectF &frame, const QString &text);
 // A circular, aspect-filled picture without border.
