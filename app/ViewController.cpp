@@ -82,7 +82,8 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_busyOverlay = std::make_unique<BusyOverlay>(screenKit(), platform.runLoop);
     m_cohortPicker = std::make_unique<CohortPicker>(screenKit(), m_member, m_navigator);
     m_schoolPicker = std::make_unique<SchoolPicker>(*this);
-    m_campaignTexts = std::make_unique<CampaignTexts>(*this);
+    m_campaignTexts = std::make_unique<CampaignTexts>(
+        *m_service, m_member, *m_toolkit, [&platform] { return platform.currentTime(); });
     m_invitation = std::make_unique<InvitationScreen>(*this);
     m_recruitHistory = std::make_unique<RecruitHistory>(*this);
     m_recruitReminder = std::make_unique<RecruitReminder>(
@@ -92,6 +93,7 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_navigator.drawSelectedTab = [this](Tab tab) { m_mainScreen->selectTab(tab); };
     m_device->registered.connect([this] { m_siteToken->updateToken(); });
     m_terms->rejected.connect([this] { m_lifecycle->exitApp(); });
+    m_campaignTexts->changed.connect([this] { m_invitation->showCampaignTexts(); });
     wireSession();
     platform.screen.window()->addSubview(m_view);
 }

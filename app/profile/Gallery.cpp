@@ -22,6 +22,13 @@ Q_LOGGING_CATEGORY(lcGallery, "vk.gallery")
 
 namespace vk {
 
+Gallery::Gallery(ViewController &vc)
+    : m_vc(vc)
+    , m_slots(vc.toolkit(), vc.screenState(), vc.service(), vc.settings().memberSiteLiveBase,
+          vc.platform().runLoop)
+{
+}
+
 namespace {
 const QString kProfile = QStringLiteral("profile");
 const QString kGallery = QStringLiteral("gallery");

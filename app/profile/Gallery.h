@@ -21,11 +21,7 @@ struct HttpResponse;
 class Gallery final
 {
 public:
-    explicit Gallery(ViewController &vc)
-        : m_vc(vc)
-        , m_slots(vc)
-    {
-    }
+    explicit Gallery(ViewController &vc);
 
     // The index in the gallery of the picture being worked on; −1 after a deletion.
     [[nodiscard]] int currGalleryIndex() const { return m_currGalleryIndex; }

@@ -1,12 +1,13 @@
 // The four gallery slots of the wizard's picture step.
 #include "app/profile/GallerySlots.h"
 
-#include "app/ViewController.h"
+#include "app/model/ScreenState.h"
 #include "app/service/MatchService.h"
 #include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
@@ -25,7 +26,7 @@ constexpr double kCaptionHeight = 25;
 
 double GallerySlots::slotSide() const
 {
-    return (m_vc.screenState().screenWidth - 50) / 4;
+    return (m_screen.screenWidth - 50) / 4;
 }
 
 QSizeF GallerySlots::pictureSize(const QSizeF &picture, double side)
@@ -50,9 +51,9 @@ Ref<Button> GallerySlots::makeButton(
 void GallerySlots::build(View &step2, double top, std::function<void(Button &)> onTouch)
 {
     forget();
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    Toolkit &kit = m_kit;
+    const double W = m_screen.screenWidth;
+    const double H = m_screen.screenHeight;
     const double S = slotSide();
     // The gallery area starts just under the label, the slots 10 points lower.
     const double areaTop = top - 10;
@@ -121,7 +122,7 @@ void GallerySlots::showPlaceholders()
 {
     for (const Ref<Button> &slot : m_gallButtons)
         if (slot)
-            slot->setBackgroundImage(m_vc.toolkit().image(kPlaceholder));
+            slot->setBackgroundImage(m_kit.image(kPlaceholder));
 }
 
 void GallerySlots::clear()
@@ -151,11 +152,11 @@ void GallerySlots::populate(const QList<GalleryImage> &gallery)
         const GalleryImage &record = gallery[i];
         if (record.myTag <= 0)
             continue;
-        if (record.imageURL == m_vc.settings().memberSiteLiveBase) {
+        if (record.imageURL == m_memberSiteBase) {
             placePicture(i, generation, std::nullopt);
             continue;
         }
-        m_vc.service().fetchPicture(record.imageURL,
+        m_service.fetchPicture(record.imageURL,
             [this, i, generation, alive = WeakRef<View>(m_pictureScrollView)](std::optional<QImage> picture) {
                 if (alive.lock())
                     placePicture(i, generation, std::move(picture));
@@ -177,7 +178,7 @@ void GallerySlots::placePicture(int index, int generation, std::optional<QImage>
     if (generation != m_generation || !exists())
         return;
     const Image image
-        = picture && picture->width() >= 10 ? Image::fromImage(*picture) : m_vc.toolkit().image(kMissing);
+        = picture && picture->width() >= 10 ? Image::fromImage(*picture) : m_kit.image(kMissing);
     const double S = slotSide();
     auto view = ImageView::create(image, QRectF(0, 0, 100, 100));
     view->setName(QStringLiteral("galleryPicture%1").arg(index + 1));
@@ -192,7 +193,7 @@ void GallerySlots::placePicture(int index, int generation, std::optional<QImage>
     view->setAlpha(0);
     m_gallButtons[index]->addSubview(view);
     m_gallSubButtons[index]->setTitle(kFilledCaption);
-    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(view, 1); });
+    m_kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(view, 1); });
 }
 
 void GallerySlots::moveAddPhotoButton()
@@ -212,10 +213,10 @@ void GallerySlots::hideAddPhotoButton(bool animated)
     const double down = m_pictureScrollView->frame().height();
     m_addPhotoButton->setUserInteractionEnabled(false);
     if (animated) {
-        m_vc.toolkit().animator().basic(m_addPhotoButton, AnimProperty::Translation, { 0, down, 0, 0 },
-            kBasicDuration, Curve::EaseInOut, QStringLiteral("pos"));
+        m_kit.animator().basic(m_addPhotoButton, AnimProperty::Translation, { 0, down, 0, 0 }, kBasicDuration,
+            Curve::EaseInOut, QStringLiteral("pos"));
     } else {
-        m_vc.toolkit().animator().removeAnimations(*m_addPhotoButton, AnimProperty::Translation);
+        m_kit.animator().removeAnimations(*m_addPhotoButton, AnimProperty::Translation);
         m_addPhotoButton->setTransform(Transform::translation(0, down));
     }
 }
@@ -225,8 +226,8 @@ void GallerySlots::resetAddPhotoButton()
     if (!exists())
         return;
     m_addPhotoButton->setUserInteractionEnabled(true);
-    m_vc.toolkit().animator().basic(m_addPhotoButton, AnimProperty::Translation, { 0, 0, 0, 0 },
-        kBasicDuration, Curve::EaseInOut, QStringLiteral("pos"));
+    m_kit.animator().basic(m_addPhotoButton, AnimProperty::Translation, { 0, 0, 0, 0 }, kBasicDuration,
+        Curve::EaseInOut, QStringLiteral("pos"));
 }
 
 void GallerySlots::startDeleteSpinner()
@@ -249,8 +250,8 @@ void GallerySlots::endDeleteSpinner()
     const Ref<ActivityIndicator> spinner = std::exchange(m_deleteSpinner, nullptr);
     if (!spinner)
         return;
-    Animator &animator = m_vc.toolkit().animator();
-    m_vc.platform().runLoop.after(0.5, [&animator, spinner] {
+    Animator &animator = m_kit.animator();
+    m_loop.after(0.5, [&animator, spinner] {
         animator.basic(spinner, AnimProperty::Scale, { 0.01, 0.01, 0, 0 }, kBasicDuration, Curve::Default,
             QStringLiteral("positionAnimation"), [spinner](bool) { spinner->removeFromSuperview(); });
     });

@@ -14,8 +14,11 @@ namespace vk {
 
 class ActivityIndicator;
 class Button;
+class MatchService;
+class RunLoop;
+class Toolkit;
 class View;
-class ViewController;
+struct ScreenState;
 
 class GallerySlots final
 {
@@ -24,8 +27,13 @@ public:
     // Picture views placed by a fill are tagged above this.
     static constexpr int kPictureTagBase = 100000;
 
-    explicit GallerySlots(ViewController &vc)
-        : m_vc(vc)
+    GallerySlots(
+        Toolkit &kit, const ScreenState &screen, MatchService &service, QString memberSiteBase, RunLoop &loop)
+        : m_kit(kit)
+        , m_screen(screen)
+        , m_service(service)
+        , m_memberSiteBase(std::move(memberSiteBase))
+        , m_loop(loop)
     {
     }
 
@@ -62,7 +70,11 @@ private:
         const QRectF &frame, const QString &name, int tag, std::function<void(Button &)> onTouch);
     void placePicture(int index, int generation, std::optional<QImage> picture);
 
-    ViewController &m_vc;
+    Toolkit &m_kit;
+    const ScreenState &m_screen;
+    MatchService &m_service;
+    QString m_memberSiteBase;
+    RunLoop &m_loop;
     WeakRef<View> m_step2;
     Ref<View> m_pictureScrollView;
     std::array<Ref<Button>, kSlotCount> m_gallButtons;

@@ -1,8 +1,7 @@
 // The recruitment campaign's texts and reward thresholds.
 #include "app/recruitment/CampaignTexts.h"
 
-#include "app/ViewController.h"
-#include "app/recruitment/InvitationScreen.h"
+#include "app/model/MemberLists.h"
 #include "app/service/MatchService.h"
 #include "app/shell/Toolkit.h"
 
@@ -30,7 +29,7 @@ CampaignTexts::Variant CampaignTexts::variantFor(const QString &vakoKull, int ye
 
 void CampaignTexts::getRecTexts()
 {
-    m_vc.service().send(
+    m_service.send(
         Endpoint::GetRecruitmentTexts, QList<EndpointArg>(),
         [this](const HttpResponse &response) {
             const QJsonDocument document = QJsonDocument::fromJson(response.body);
@@ -46,7 +45,7 @@ void CampaignTexts::takeAnswer(const QJsonObject &answer)
     for (const Variant variant : { First, Second, Default })
         m_delivered[variant] = read(answer, variant);
     m_chosen = m_delivered[memberVariant()];
-    m_vc.invitation().showCampaignTexts();
+    changed();
     loadPicture();
     qCInfo(lcCampaign).noquote() << "campaign:" << m_chosen.screen1Header << '|' << m_chosen.screen1Ingress
                                  << '|' << m_chosen.alertBoxTitle << '|' << m_chosen.alertBoxText << '|'
@@ -67,28 +66,28 @@ void CampaignTexts::reChooseScreenTexts()
 
 CampaignTexts::Variant CampaignTexts::memberVariant() const
 {
-    return variantFor(m_vc.member().myUser.vakoKull, m_vc.platform().currentTime().date().year());
+    return variantFor(m_member.myUser.vakoKull, m_currentTime().date().year());
 }
 
 void CampaignTexts::loadPicture()
 {
     const int load = ++m_pictureLoad;
     const QString &address = m_chosen.screen1Image;
-    QString bareBase = m_vc.service().baseAddress();
+    QString bareBase = m_service.baseAddress();
     if (!bareBase.endsWith(u'/'))
         bareBase.append(u'/');
     if (address.size() <= 23 || address == bareBase) {
-        m_screen1Img = m_vc.toolkit().image(kFallbackPicture);
+        m_screen1Img = m_kit.image(kFallbackPicture);
         return;
     }
     m_screen1Img = Image();
-    m_vc.service().fetchPicture(
+    m_service.fetchPicture(
         address, [this, load, alive = std::weak_ptr<bool>(m_alive)](std::optional<QImage> picture) {
             if (!alive.lock() || load != m_pictureLoad)
                 return;
             m_screen1Img = picture && picture->width() >= 10 ? Image::fromImage(*picture)
-                                                             : m_vc.toolkit().image(kFallbackPicture);
-            m_vc.invitation().showCampaignTexts();
+                                                             : m_kit.image(kFallbackPicture);
+            changed();
         });
 }
 

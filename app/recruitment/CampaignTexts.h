@@ -3,26 +3,38 @@
 #pragma once
 
 #include "app/recruitment/CampaignVariant.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/Image.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace vk {
 
-class ViewController;
+class MatchService;
+class Toolkit;
+struct MemberLists;
 
 class CampaignTexts final
 {
 public:
     enum Variant { First, Second, Default };
 
-    explicit CampaignTexts(ViewController &vc)
-        : m_vc(vc)
+    CampaignTexts(MatchService &service, const MemberLists &member, Toolkit &kit,
+        std::function<QDateTime()> currentTime)
+        : m_service(service)
+        , m_member(member)
+        , m_kit(kit)
+        , m_currentTime(std::move(currentTime))
     {
     }
+
+    // New texts or a new picture: the recruitment screen shows them while it is open.
+    Signal<> changed;
 
     // Downloads the campaign texts; a failure keeps the previous ones.
     void getRecTexts();
@@ -52,7 +64,10 @@ private:
     [[nodiscard]] Variant memberVariant() const;
     void loadPicture();
 
-    ViewController &m_vc;
+    MatchService &m_service;
+    const MemberLists &m_member;
+    Toolkit &m_kit;
+    std::function<QDateTime()> m_currentTime;
     std::array<CampaignVariant, 3> m_delivered;
     CampaignVariant m_chosen;
     Image m_screen1Img;
