@@ -62,7 +62,7 @@ ViewController::ViewController(Platform &platform, Settings settings)
         m_session, *m_persistence, m_settings.memberSiteLiveBase, platform.browser, m_alerts);
     m_signOut = std::make_unique<SignOut>(*this);
     m_siteToken = std::make_unique<SiteToken>(*this);
-    m_emailSync = std::make_unique<EmailSync>(*this);
+    m_emailSync = std::make_unique<EmailSync>(*m_service, m_member, *m_siteToken, m_alerts);
     m_mainScreen = std::make_unique<MainScreen>(*this);
     m_sideMenu = std::make_unique<SideMenu>(*this);
     m_browser = std::make_unique<SiteBrowser>(*this);
@@ -94,6 +94,7 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_device->registered.connect([this] { m_siteToken->updateToken(); });
     m_terms->rejected.connect([this] { m_lifecycle->exitApp(); });
     m_campaignTexts->changed.connect([this] { m_invitation->showCampaignTexts(); });
+    m_emailSync->mustSignInAgain.connect([this] { m_signOut->doLogOut(); });
     wireSession();
     platform.screen.window()->addSubview(m_view);
 }

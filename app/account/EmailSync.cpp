@@ -1,12 +1,11 @@
 // E-mail synchronisation in four steps; every failure ends it quietly.
 #include "app/account/EmailSync.h"
 
-#include "app/ViewController.h"
-#include "app/account/SignOut.h"
 #include "app/account/SiteToken.h"
+#include "app/model/MemberLists.h"
 #include "app/service/JsonFields.h"
 #include "app/service/MatchService.h"
-#include "platform/ui/AlertCenter.h"
+#include "app/shell/Alerts.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -33,8 +32,8 @@ bool isAddress(const QString &answer)
 
 void EmailSync::getUserEmailAddress()
 {
-    m_vc.service().send(
-        Endpoint::EncryptUserId, QList<EndpointArg> { m_vc.member().myUser.userID },
+    m_service.send(
+        Endpoint::EncryptUserId, QList<EndpointArg> { m_member.myUser.userID },
         [this](const HttpResponse &r) { encryptEmailSuccess(r); },
         [](const HttpError &e) { logFailure("encrypting the id", e); });
 }
@@ -48,8 +47,8 @@ void EmailSync::getEncryptedEmail(const QString &encryptedId)
 {
     MatchService::Call call;
     call.fields = { { QStringLiteral("token"), encryptedId } };
-    call.base = m_vc.siteToken().appInterfaceAddress(QString());
-    m_vc.service().send(
+    call.base = m_siteToken.appInterfaceAddress(QString());
+    m_service.send(
         Endpoint::EvalLogin, call, [this](const HttpResponse &r) { emailSuccess(r); },
         [](const HttpError &e) { logFailure("the e-mail lookup", e); });
 }
@@ -66,7 +65,7 @@ void EmailSync::emailSuccess(const HttpResponse &response)
 
 void EmailSync::decryptUserEmail(const QString &encryptedEmail)
 {
-    m_vc.service().send(
+    m_service.send(
         Endpoint::DecryptUserEmail, QList<EndpointArg> { encryptedEmail },
         [this](const HttpResponse &r) { decryptSuccess(r); },
         [](const HttpError &e) { logFailure("decrypting the e-mail", e); });
@@ -79,10 +78,10 @@ void EmailSync::decryptSuccess(const HttpResponse &response)
         qCInfo(lcEmail) << "the decrypted e-mail answer is no address; the stored one stays";
         return;
     }
-    const MyUser &user = m_vc.member().myUser;
+    const MyUser &user = m_member.myUser;
     if (address == user.userName)
         return;
-    m_vc.service().send(
+    m_service.send(
         Endpoint::UpdateUserEmail, QList<EndpointArg> { user.userID, address },
         [this](const HttpResponse &r) { updatedEmailSuccess(r); },
         [](const HttpError &e) { logFailure("updating the e-mail", e); });
@@ -90,12 +89,9 @@ void EmailSync::decryptSuccess(const HttpResponse &response)
 
 void EmailSync::updatedEmailSuccess(const HttpResponse &)
 {
-    AlertContent content;
-    content.title = QStringLiteral("Du har blitt logget ut");
-    content.message = QStringLiteral("Vennligst bekreft kontoopplysninger på nytt ved å logge inn");
-    content.cancelButton = QStringLiteral("OK");
-    content.onButton = [this](AlertView &, int) { m_vc.signOut().doLogOut(); };
-    m_vc.platform().alerts.show(std::move(content));
+    m_alerts.show(QStringLiteral("Du har blitt logget ut"),
+        QStringLiteral("Vennligst bekreft kontoopplysninger på nytt ved å logge inn"),
+        { QStringLiteral("OK"), [this] { mustSignInAgain(); } });
 }
 
 } // namespace vk
