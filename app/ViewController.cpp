@@ -71,7 +71,8 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_cards = std::make_unique<CandidateCards>(*this);
     m_verdicts = std::make_unique<Verdicts>(*this);
     m_matchScreen = std::make_unique<MatchScreen>(*this);
-    m_location = std::make_unique<LocationUpload>(*this);
+    m_location = std::make_unique<LocationUpload>(
+        platform.location, platform.preferences, *m_persistence, m_member, *m_service, m_alerts);
     m_matchList = std::make_unique<MatchList>(*this);
     m_chat = std::make_unique<ChatScreen>(*this);
     m_vakoMatch = std::make_unique<VakoMatchEntry>(*this);
@@ -95,6 +96,11 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_terms->rejected.connect([this] { m_lifecycle->exitApp(); });
     m_campaignTexts->changed.connect([this] { m_invitation->showCampaignTexts(); });
     m_emailSync->mustSignInAgain.connect([this] { m_signOut->doLogOut(); });
+    m_location->gaveUp.connect([this] { m_search->cancelVakoMatch(); });
+    m_location->refused.connect([this] {
+        m_search->hideLoadingView();
+        m_mainScreen->gotoHome();
+    });
     wireSession();
     platform.screen.window()->addSubview(m_view);
 }

@@ -1,12 +1,11 @@
 // The member's position.
 #include "app/matching/LocationUpload.h"
 
-#include "app/ViewController.h"
-#include "app/matching/CandidateSearch.h"
+#include "app/model/MemberLists.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/service/MatchService.h"
-#include "app/shell/MainScreen.h"
+#include "app/shell/Alerts.h"
 #include "platform/devices/LocationManager.h"
 #include "platform/storage/Preferences.h"
 
@@ -25,17 +24,17 @@ constexpr int kGiveUpThreshold = 15000;
 
 void LocationUpload::createLocationManager()
 {
-    LocationManager &manager = m_vc.platform().location;
+    LocationManager &manager = m_manager;
     manager.setDesiredAccuracy(0);
     manager.locationUpdated.connect([this](const LocationFix &fix) { didUpdateLocations({ fix }); });
 }
 
 void LocationUpload::accessLocation()
 {
-    LocationManager &manager = m_vc.platform().location;
+    LocationManager &manager = m_manager;
     manager.requestAlwaysAuthorization();
     manager.startUpdatingLocation();
-    m_vc.persistence().setBool(keys::canAccessLocation, true);
+    m_persistence.setBool(keys::canAccessLocation, true);
     m_shouldUpdateLocation = true;
 }
 
@@ -46,7 +45,7 @@ void LocationUpload::didUpdateLocations(const QList<LocationFix> &fixes)
     m_currLocation = fixes.last();
     if (!m_shouldUpdateLocation)
         return;
-    int &threshold = m_vc.member().minimumAccuracy;
+    int &threshold = m_member.minimumAccuracy;
     const double accuracy = m_currLocation->horizontalAccuracy;
     if (accuracy < double(threshold)) { // false for NaN: an unknown accuracy is rejected
         threshold = kAfterAcceptOrGiveUp;
@@ -63,38 +62,37 @@ void LocationUpload::didUpdateLocations(const QList<LocationFix> &fixes)
 
 void LocationUpload::giveUp()
 {
-    m_vc.showAlert(QStringLiteral("For dårlig GPS-signal"),
+    m_alerts.show(QStringLiteral("For dårlig GPS-signal"),
         QStringLiteral("Du har for dårlig GPS-signal så vi kunne ikke lokalisere deg presist nok for "
                        "VakoMatch. Vennligst prøv igjen senere"),
         QStringLiteral("Lukk"));
-    m_vc.member().minimumAccuracy = kAfterAcceptOrGiveUp;
-    m_vc.search().cancelVakoMatch();
+    m_member.minimumAccuracy = kAfterAcceptOrGiveUp;
+    gaveUp();
 }
 
 void LocationUpload::uploadLocation()
 {
     const double lat = m_currLocation ? m_currLocation->latitude : 0.0;
     const double lon = m_currLocation ? m_currLocation->longitude : 0.0;
-    m_vc.service().send(
-        Endpoint::UpdateLocation, { m_vc.member().myUser.userID, lat, lon },
+    m_service.send(
+        Endpoint::UpdateLocation, { m_member.myUser.userID, lat, lon },
         [](const HttpResponse &r) { qCDebug(lcPosition).noquote() << "location stored:" << r.text(); },
         [](const HttpError &) { qCDebug(lcPosition) << "location upload failed"; });
 }
 
 void LocationUpload::permissionGate()
 {
-    if (!m_vc.platform().preferences.contains(keys::canAccessLocation)) {
+    if (!m_preferences.contains(keys::canAccessLocation)) {
         showPrePermissionAlert(false);
         return;
     }
-    if (m_vc.platform().location.authorizationStatus() != AuthorizationStatus::AuthorizedAlways) {
-        m_vc.showAlert(QStringLiteral("Stedstjenester avslått"),
+    if (m_manager.authorizationStatus() != AuthorizationStatus::AuthorizedAlways) {
+        m_alerts.show(QStringLiteral("Stedstjenester avslått"),
             QStringLiteral("VakoMatch trenger tillatelse til å bruke GPS-posisjonen din, men det kan se "
                            "ut til at stedstjenester er avslått. Gå til Innstillinger på telefonen din og "
                            "slå på stedstjenester for Vakonett-appen"),
             QStringLiteral("OK"));
-        m_vc.search().hideLoadingView();
-        m_vc.mainScreen().gotoHome();
+        refused();
     }
     accessLocation();
 }
@@ -103,7 +101,7 @@ void LocationUpload::showPrePermissionAlert(bool allowFirst)
 {
     const AlertButton allow(QStringLiteral(" Tillat "), [this] { accessLocation(); });
     const AlertButton cancel(QStringLiteral("Avbryt"));
-    m_vc.showAlert(QStringLiteral("Posisjonering"),
+    m_alerts.show(QStringLiteral("Posisjonering"),
         QStringLiteral("For at VakoMatch skal fungere trenger appen tilgang på din GPS-posisjon. Trykk "
                        "\"Tillat\" og godta deretter neste dialogboks ang. bruk av din posisjon"),
         allowFirst ? allow : cancel, { allowFirst ? cancel : allow });
@@ -111,7 +109,7 @@ void LocationUpload::showPrePermissionAlert(bool allowFirst)
 
 void LocationUpload::stopUpdatingLocation()
 {
-    m_vc.platform().location.stopUpdatingLocation();
+    m_manager.stopUpdatingLocation();
 }
 
 } // namespace vk

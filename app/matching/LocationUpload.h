@@ -1,6 +1,7 @@
 // The member's position: consent, the acceptance rule for fixes, and the upload of an accepted one.
 #pragma once
 
+#include "platform/core/Signal.h"
 #include "platform/devices/LocationFix.h"
 
 #include <QList>
@@ -8,15 +9,31 @@
 
 namespace vk {
 
-class ViewController;
+class Alerts;
+class LocationManager;
+class MatchService;
+class Persistence;
+class Preferences;
+struct MemberLists;
 
 class LocationUpload final
 {
 public:
-    explicit LocationUpload(ViewController &vc)
-        : m_vc(vc)
+    LocationUpload(LocationManager &manager, Preferences &preferences, Persistence &persistence,
+        MemberLists &member, MatchService &service, Alerts &alerts)
+        : m_manager(manager)
+        , m_preferences(preferences)
+        , m_persistence(persistence)
+        , m_member(member)
+        , m_service(service)
+        , m_alerts(alerts)
     {
     }
+
+    // No fix was precise enough: the search that waits for one gives up.
+    Signal<> gaveUp;
+    // The platform refuses the location: the searching screen goes and the member is back home.
+    Signal<> refused;
 
     // The newest fix, whatever its accuracy; none until the first one.
     [[nodiscard]] const std::optional<LocationFix> &currLocation() const { return m_currLocation; }
@@ -40,7 +57,12 @@ public:
 private:
     void giveUp();
 
-    ViewController &m_vc;
+    LocationManager &m_manager;
+    Preferences &m_preferences;
+    Persistence &m_persistence;
+    MemberLists &m_member;
+    MatchService &m_service;
+    Alerts &m_alerts;
     std::optional<LocationFix> m_currLocation;
     bool m_shouldUpdateLocation = false;
 };
