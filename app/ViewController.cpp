@@ -82,7 +82,8 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_partnerProfile = std::make_unique<PartnerProfile>(*this);
     m_busyOverlay = std::make_unique<BusyOverlay>(screenKit(), platform.runLoop);
     m_cohortPicker = std::make_unique<CohortPicker>(screenKit(), m_member, m_navigator);
-    m_schoolPicker = std::make_unique<SchoolPicker>(*this);
+    m_schoolPicker = std::make_unique<SchoolPicker>(
+        screenKit(), m_member, m_navigator, *m_persistence, *m_service, *m_busyOverlay, m_alerts);
     m_campaignTexts = std::make_unique<CampaignTexts>(
         *m_service, m_member, *m_toolkit, [&platform] { return platform.currentTime(); });
     m_invitation = std::make_unique<InvitationScreen>(*this);

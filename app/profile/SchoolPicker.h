@@ -5,15 +5,21 @@
 
 namespace vk {
 
+class Alerts;
+class BusyOverlay;
 class Button;
+class MatchService;
+class Navigator;
+class Persistence;
 struct HttpError;
 struct HttpResponse;
-class ViewController;
+struct MemberLists;
 
 class SchoolPicker final
 {
 public:
-    explicit SchoolPicker(ViewController &vc);
+    SchoolPicker(ScreenKit screen, MemberLists &member, const Navigator &navigator, Persistence &persistence,
+        MatchService &service, BusyOverlay &busy, Alerts &alerts);
 
     // The picker while it exists (`schoolView`) and its list (`schoolTable`).
     [[nodiscard]] const Ref<View> &schoolView() const { return m_list.view(); }
@@ -34,7 +40,13 @@ private:
     void showSchoolArrayList(int tag);
     void choose(int row);
 
-    ViewController &m_vc;
+    ScreenKit m_screen;
+    MemberLists &m_member;
+    const Navigator &m_navigator;
+    Persistence &m_persistence;
+    MatchService &m_service;
+    BusyOverlay &m_busy;
+    Alerts &m_alerts;
     SlidingList m_list;
     WeakRef<Button> m_sender;
     int m_schoolListTag = 0;
