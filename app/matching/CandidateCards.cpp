@@ -503,7 +503,7 @@ void CandidateCards::playVerdict(int n, bool like)
 
 void CandidateCards::closeProfile(int number)
 {
-    m_profile->close(&cardOf(number));
+    m_profile->close(cardOf(number));
 }
 
 } // namespace vk

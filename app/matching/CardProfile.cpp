@@ -30,7 +30,7 @@ void CardProfile::toggle(Card &card)
     case ViewMode::Profile:
         break;
     }
-    close(&card);
+    close(card);
 }
 
 void CardProfile::open(Card &card)
@@ -117,7 +117,7 @@ void CardProfile::open(Card &card)
         [this, container, picture, pictures] { m_strip.show(container, picture, pictures); });
 }
 
-void CardProfile::close(const Card *card)
+void CardProfile::close(const Card &card)
 {
     m_loop.afterNamed(QStringLiteral("clearBGPics"), 0.5, [this] { clearBlurredCopies(); });
     m_navigator.setViewMode(ViewMode::Match);
@@ -139,16 +139,14 @@ void CardProfile::close(const Card *card)
             }
             for (int n : { 1, 2 })
                 c.setAlpha(m_cards.card(n).picture, 1);
-            if (card) {
-                c.setFrame(card->profButton, l.profButton);
-                c.setFrame(card->likeButton, l.likeButton);
-                c.setFrame(card->dislikeButton, l.dislikeButton);
-                c.setScale(card->picture, 1);
-                c.setOrigin(card->picture, l.picture.topLeft());
-                c.setFrame(card->name, l.name);
-                c.setAlpha(card->name, 1);
-                c.setFrame(card->details, l.details);
-            }
+            c.setFrame(card.profButton, l.profButton);
+            c.setFrame(card.likeButton, l.likeButton);
+            c.setFrame(card.dislikeButton, l.dislikeButton);
+            c.setScale(card.picture, 1);
+            c.setOrigin(card.picture, l.picture.topLeft());
+            c.setFrame(card.name, l.name);
+            c.setAlpha(card.name, 1);
+            c.setFrame(card.details, l.details);
             for (const Ref<TextView> &info : infos)
                 c.setAlpha(info, 0);
             if (m_closeProfileButton)

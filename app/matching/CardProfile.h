@@ -35,7 +35,7 @@ public:
     // The card's profile button: opens the card's profile while the cards are in view, closes an open one.
     void toggle(Card &card);
     // Closes the open profile; `card` is the one whose buttons go back to their places.
-    void close(const Card *card);
+    void close(const Card &card);
     [[nodiscard]] PictureStrip &strip() { return m_strip; }
 
 private:

@@ -95,6 +95,12 @@ void InvitationMessage::open(std::function<void(const QString &message)> send)
         {}, Curve::EaseInOut, 0.3);
 }
 
+void InvitationMessage::showText(const QString &text)
+{
+    if (m_greetingText)
+        m_greetingText->setText(text);
+}
+
 void InvitationMessage::updateGreetingCounter()
 {
     if (m_greetingTitle && m_greetingText)

@@ -35,7 +35,8 @@ public:
     // The characters of a message that an SMS in ISO-8859-1 cannot hold, each once, in order.
     [[nodiscard]] static QString unsendableCharacters(const QString &message);
 
-    [[nodiscard]] const Ref<TextView> &greetingText() const { return m_greetingText; }
+    // New campaign texts while the panel is open: the message shown becomes `text`.
+    void showText(const QString &text);
 
 private:
     void updateGreetingCounter();

@@ -228,8 +228,7 @@ void InvitationScreen::showCampaignTexts()
         m_heartText->setText(texts.screen3TopText);
         fitContactsHeading();
     }
-    if (const Ref<TextView> &greeting = m_message.greetingText())
-        greeting->setText(texts.smsMessageText);
+    m_message.showText(texts.smsMessageText);
 }
 
 void InvitationScreen::showPage(int page)

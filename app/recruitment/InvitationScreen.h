@@ -46,7 +46,6 @@ public:
     [[nodiscard]] static bool isSuccess(const QString &answer);
 
     [[nodiscard]] bool isOpen() const { return bool(m_verveView); }
-    [[nodiscard]] const Ref<TextView> &greetingText() const { return m_message.greetingText(); }
     // The page shown: 0, 1 or 2.
     [[nodiscard]] int page() const;
 
