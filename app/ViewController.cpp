@@ -92,19 +92,37 @@ ViewController::ViewController(Platform &platform, Settings settings)
         m_member, *m_persistence, platform.runLoop, m_alerts, *m_invitation);
     m_messagePushes = std::make_unique<MessagePushes>(
         platform.push, m_session, m_member, m_chat->conversation(), *m_matchList);
+    wireShell();
+    wireMatching();
+    wireChatAndRecruitment();
+    wireProfile();
+    wireSession();
+    platform.screen.window()->addSubview(m_view);
+}
+
+void ViewController::wireShell()
+{
     m_navigator.drawSelectedTab = [this](Tab tab) { m_mainScreen->selectTab(tab); };
     m_device->registered.connect([this] { m_siteToken->updateToken(); });
     m_terms->rejected.connect([this] { m_lifecycle->exitApp(); });
-    m_campaignTexts->changed.connect([this] { m_invitation->showCampaignTexts(); });
     m_emailSync->mustSignInAgain.connect([this] { m_signOut->doLogOut(); });
+}
+
+void ViewController::wireMatching()
+{
     m_location->gaveUp.connect([this] { m_search->cancelVakoMatch(); });
     m_location->refused.connect([this] {
         m_search->hideLoadingView();
         m_mainScreen->gotoHome();
     });
-    wireSession();
-    platform.screen.window()->addSubview(m_view);
 }
+
+void ViewController::wireChatAndRecruitment()
+{
+    m_campaignTexts->changed.connect([this] { m_invitation->showCampaignTexts(); });
+}
+
+void ViewController::wireProfile() { }
 
 void ViewController::wireSession()
 {

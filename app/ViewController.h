@@ -139,6 +139,11 @@ public:
 private:
     // What each feature starts when the member is signed in and stops when they sign out.
     void wireSession();
+    // Who listens to what each area's features tell the others.
+    void wireShell();
+    void wireMatching();
+    void wireChatAndRecruitment();
+    void wireProfile();
 
     Platform &m_platform;
     Settings m_settings;
