@@ -38,6 +38,7 @@
 #include "app/shell/Toolkit.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/AlertCenter.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
@@ -55,17 +56,23 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_persistence = std::make_unique<Persistence>(platform.preferences, m_member);
     m_service = std::make_unique<MatchService>(platform.http, platform.pictures, m_settings.matchServiceBase);
     m_toolkit = std::make_unique<Toolkit>(platform.screen, platform.images);
-    m_startup = std::make_unique<Startup>(*this);
-    m_lifecycle = std::make_unique<Lifecycle>(*this);
-    m_signIn = std::make_unique<SignIn>(*this);
     m_terms = std::make_unique<Terms>(
         m_session, *m_persistence, m_settings.memberSiteLiveBase, platform.browser, m_alerts);
-    m_signOut = std::make_unique<SignOut>(*this);
-    m_siteToken = std::make_unique<SiteToken>(*this);
+    m_browser = std::make_unique<SiteBrowser>(platform, m_settings, screenKit(), m_session, m_member,
+        m_navigator, *m_service, m_alerts, m_mainViews);
+    m_siteToken = std::make_unique<SiteToken>(
+        platform, m_settings, m_session, *m_persistence, *m_service, *m_browser);
     m_emailSync = std::make_unique<EmailSync>(*m_service, m_member, *m_siteToken, m_alerts);
-    m_mainScreen = std::make_unique<MainScreen>(*this);
-    m_sideMenu = std::make_unique<SideMenu>(*this);
-    m_browser = std::make_unique<SiteBrowser>(*this);
+    m_sideMenu = std::make_unique<SideMenu>(screenKit(), m_mainViews, *m_browser);
+    m_mainScreen = std::make_unique<MainScreen>(screenKit(), m_session, m_navigator, platform.runLoop,
+        m_mainViews, *m_terms, *m_browser, *m_sideMenu);
+    m_signIn
+        = std::make_unique<SignIn>(platform, screenKit(), m_session, m_sessionEvents, m_member, m_navigator,
+            *m_persistence, *m_service, m_alerts, m_mainViews, *m_mainScreen, *m_siteToken, *m_browser);
+    m_lifecycle = std::make_unique<Lifecycle>(platform, m_settings, m_session, m_screenState, *m_persistence,
+        m_alerts, m_mainViews, *m_siteToken, *m_signIn);
+    m_signOut = std::make_unique<SignOut>(platform, m_session, m_sessionEvents, *m_persistence, *m_toolkit,
+        m_alerts, *m_siteToken, *m_browser, *m_lifecycle);
     m_device = std::make_unique<DeviceRegistration>(platform.preferences, *m_service, m_member);
     m_search = std::make_unique<CandidateSearch>(*this);
     m_cards = std::make_unique<CandidateCards>(*this);
@@ -92,6 +99,17 @@ ViewController::ViewController(Platform &platform, Settings settings)
         m_member, *m_persistence, platform.runLoop, m_alerts, *m_invitation);
     m_messagePushes = std::make_unique<MessagePushes>(
         platform.push, m_session, m_member, m_chat->conversation(), *m_matchList);
+    m_startup = std::make_unique<Startup>(platform, m_settings, m_session, m_sessionEvents, m_member,
+        m_screenState, m_view, *m_persistence, m_mainViews,
+        Startup::Features { .siteToken = *m_siteToken,
+            .signOut = *m_signOut,
+            .lifecycle = *m_lifecycle,
+            .campaignTexts = *m_campaignTexts,
+            .location = *m_location,
+            .mainScreen = *m_mainScreen,
+            .signIn = *m_signIn,
+            .search = *m_search,
+            .verdicts = *m_verdicts });
     wireShell();
     wireMatching();
     wireChatAndRecruitment();
@@ -106,6 +124,29 @@ void ViewController::wireShell()
     m_device->registered.connect([this] { m_siteToken->updateToken(); });
     m_terms->rejected.connect([this] { m_lifecycle->exitApp(); });
     m_emailSync->mustSignInAgain.connect([this] { m_signOut->doLogOut(); });
+    m_siteToken->siteSignInStarted.connect([this] { m_emailSync->getUserEmailAddress(); });
+    m_signIn->formFilled.connect([this] { m_search->getSearchPreferences(); });
+    m_lifecycle->modeSwitched.connect([this] { m_signOut->doLogOut(); });
+    m_signOut->deactivationConfirmed.connect([this] { m_vakoMatch->doDeactivateAccount(); });
+
+    m_mainScreen->settingUp.connect([this] { m_lifecycle->checkHasBeenInBackground(); });
+    m_mainScreen->vakoMatchChosen.connect([this] { m_vakoMatch->gotoHeart(); });
+    m_mainScreen->recruitTapped.connect([this] { m_invitation->doStartVerving(); });
+    m_mainScreen->recruitingReopened.connect([this] { m_invitation->startVerving(); });
+    // Home and the web tabs leave the matching section's heart behind.
+    m_mainScreen->wentHome.connect([this] {
+        if (const auto &heart = m_cards->heartView())
+            heart->setAlpha(0);
+    });
+    m_browser->webTabShown.connect([this] {
+        if (const auto &heart = m_cards->heartView())
+            heart->setHidden(true);
+    });
+
+    m_sideMenu->recruitHistoryChosen.connect([this] { m_recruitHistory->gotoVerveOversikt(); });
+    m_sideMenu->deactivationChosen.connect([this](Control &entry) { m_signOut->startDeleteAccount(&entry); });
+    m_sideMenu->signOutChosen.connect([this](Control &entry) { m_signOut->startLogOut(&entry); });
+    m_sideMenu->testModeAsked.connect([this] { m_lifecycle->startSetTestMode(); });
 }
 
 void ViewController::wireMatching()
@@ -145,6 +186,12 @@ void ViewController::wireSession()
     events.signedOut.connect([this] { m_recruitHistory->stopChecking(); });
     events.signedOut.connect([this] { m_recruitReminder->signedOut(); });
     events.signedOut.connect([this] { m_location->stopUpdatingLocation(); });
+    // Then the welcome screen comes back over the main screen, which goes.
+    events.signedOut.connect([this] {
+        m_signIn->resetForSignOut();
+        m_signIn->setUpMainScreen();
+    });
+    events.signedOut.connect([this] { m_mainScreen->closeForSignOut(); });
 }
 
 ViewController::~ViewController()

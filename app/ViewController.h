@@ -1,5 +1,5 @@
-// The main controller: owns every screen, record and list of the running app, composed of one feature
-// object per area of behaviour; features reach each other through it.
+// The composition root: owns the shared state, the services and one feature object per area of behaviour,
+// gives each feature what it uses and connects what the features tell each other.
 #pragma once
 
 #include "app/model/MemberLists.h"
@@ -8,6 +8,7 @@
 #include "app/model/SessionEvents.h"
 #include "app/service/Settings.h"
 #include "app/shell/Alerts.h"
+#include "app/shell/MainViews.h"
 #include "app/shell/Navigator.h"
 #include "app/shell/ScreenKit.h"
 #include "platform/Platform.h"
@@ -154,6 +155,7 @@ private:
     Navigator m_navigator;
     Alerts m_alerts;
     Ref<View> m_view;
+    MainViews m_mainViews;
     std::unique_ptr<Persistence> m_persistence;
     std::unique_ptr<MatchService> m_service;
     std::unique_ptr<Toolkit> m_toolkit;

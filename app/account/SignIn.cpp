@@ -1,22 +1,28 @@
 // Sign-in: the welcome screen, the form, the request and reading the member's data from its answer.
 #include "app/account/SignIn.h"
 
-#include "app/ViewController.h"
 #include "app/account/SignInAnswer.h"
 #include "app/account/SiteToken.h"
-#include "app/matching/CandidateSearch.h"
+#include "app/model/MemberLists.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
+#include "app/model/ScreenState.h"
+#include "app/model/Session.h"
+#include "app/model/SessionEvents.h"
 #include "app/profile/PickerLists.h"
 #include "app/service/FieldLimits.h"
 #include "app/service/JsonFields.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Alerts.h"
 #include "app/shell/Fonts.h"
 #include "app/shell/MainScreen.h"
+#include "app/shell/MainViews.h"
 #include "app/shell/Palette.h"
 #include "app/shell/SiteBrowser.h"
 #include "app/shell/Toolkit.h"
+#include "platform/Platform.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/RunLoop.h"
 #include "platform/storage/Keychain.h"
 #include "platform/storage/Preferences.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -37,17 +43,17 @@ namespace vk {
 
 void SignIn::setUpMainScreen()
 {
-    ScreenState &s = m_vc.screenState();
-    Toolkit &kit = m_vc.toolkit();
+    const ScreenState &s = m_screen.screen;
+    Toolkit &kit = m_screen.kit;
     const double W = s.screenWidth;
     const double H = s.screenHeight;
-    m_vc.navigator().setSection(Section::Home);
+    m_navigator.setSection(Section::Home);
 
     m_loginBack = ImageView::create(kit.image(QStringLiteral("welcomeback.png")), QRectF(0, 0, W, H));
     m_loginBack->setName(QStringLiteral("loginBack"));
     m_loginBack->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("000000")));
     m_loginBack->setUserInteractionEnabled(true);
-    m_vc.view()->addSubview(m_loginBack);
+    m_screen.root->addSubview(m_loginBack);
 
     auto logo = kit.centredHalfSizeImage(QStringLiteral("vakologo.png"), H / 5);
     logo->setName(QStringLiteral("vakologo"));
@@ -101,7 +107,7 @@ void SignIn::setUpMainScreen()
 
 Ref<TextField> SignIn::makeField(double y, const QString &placeholder, const QString &icon)
 {
-    const double W = m_vc.screenState().screenWidth;
+    const double W = m_screen.screen.screenWidth;
     auto field = TextField::create(QRectF(10, y, W - 20, 40));
     field->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("E9E9E9")));
     field->setFont(fonts::latoRegular(13));
@@ -111,7 +117,7 @@ Ref<TextField> SignIn::makeField(double y, const QString &placeholder, const QSt
     auto margin = View::create(QRectF(0, 0, 55, 40));
     auto strip = View::create(QRectF(0, 0, 50, 40));
     strip->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("393939")));
-    const Image picture = m_vc.toolkit().image(icon);
+    const Image picture = m_screen.kit.image(icon);
     QSizeF iconSize = picture.size();
     iconSize.scale(22, 22, Qt::KeepAspectRatio);
     auto iconView = ImageView::create(
@@ -125,7 +131,7 @@ Ref<TextField> SignIn::makeField(double y, const QString &placeholder, const QSt
 void SignIn::gotoLoginView(Control *sender)
 {
     if (sender)
-        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+        m_screen.kit.buttonReleaseAnim(sender->ref());
     buildLoginPanel();
     buildCredentialFields();
     fillStoredCredentials();
@@ -135,16 +141,16 @@ void SignIn::gotoLoginView(Control *sender)
 
 void SignIn::buildLoginPanel()
 {
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    Toolkit &kit = m_screen.kit;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
     if (m_loginView)
         m_loginView->removeFromSuperview();
 
     m_loginView = View::create(QRectF(0, H, W, H));
     m_loginView->setName(QStringLiteral("loginView"));
     m_loginView->setBackgroundColor(Qt::white);
-    m_vc.view()->addSubview(m_loginView);
+    m_screen.root->addSubview(m_loginView);
 
     auto bar = kit.generateTopBar(QStringLiteral("Logg inn"));
     m_loginView->addSubview(bar);
@@ -184,19 +190,19 @@ void SignIn::buildCredentialFields()
 
 void SignIn::fillStoredCredentials()
 {
-    Preferences &prefs = m_vc.platform().preferences;
+    Preferences &prefs = m_platform.preferences;
     if (const auto user = prefs.textValue(keys::username))
         m_usernameText->setText(*user);
-    if (const auto password = m_vc.platform().keychain.password(keys::password))
+    if (const auto password = m_platform.keychain.password(keys::password))
         m_passwordText->setText(*password);
-    m_vc.search().getSearchPreferences();
+    formFilled();
 }
 
 void SignIn::buildLoginButtons()
 {
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    Toolkit &kit = m_screen.kit;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
     m_loginButton = Button::create(QRectF(10, m_passwordText->frame().bottom() + 10, W - 20, 50));
     m_loginButton->setName(QStringLiteral("loginButton"));
     m_loginButton->setBackgroundImage(kit.image(QStringLiteral("fullengthbuttonback.png")));
@@ -232,20 +238,20 @@ void SignIn::buildLoginButtons()
 
 void SignIn::slideInLoginView()
 {
-    m_vc.toolkit().animator().animate(0.35, [&](AnimationChanges &c) { c.setY(m_loginView, 0); });
-    m_vc.performAfter(QStringLiteral("focusUsername"), 0.35, [this] { focusUsername(); });
+    m_screen.kit.animator().animate(0.35, [&](AnimationChanges &c) { c.setY(m_loginView, 0); });
+    m_platform.runLoop.afterNamed(QStringLiteral("focusUsername"), 0.35, [this] { focusUsername(); });
 }
 
 void SignIn::closeLoginView(Control *sender)
 {
     if (sender)
-        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+        m_screen.kit.buttonReleaseAnim(sender->ref());
     if (!m_loginView)
         return;
     m_loginView->endEditing();
-    m_vc.toolkit().animator().animate(
-        0.3, [&](AnimationChanges &c) { c.setY(m_loginView, m_vc.screenState().screenHeight); });
-    m_vc.performAfter(QStringLiteral("clearLoginView"), 0.31, [this] { clearLoginView(); });
+    m_screen.kit.animator().animate(
+        0.3, [&](AnimationChanges &c) { c.setY(m_loginView, m_screen.screen.screenHeight); });
+    m_platform.runLoop.afterNamed(QStringLiteral("clearLoginView"), 0.31, [this] { clearLoginView(); });
 }
 
 void SignIn::clearLoginView()
@@ -274,11 +280,11 @@ void SignIn::startLogin(Control *sender)
         return;
     m_loginView->endEditing();
     if (sender)
-        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+        m_screen.kit.buttonReleaseAnim(sender->ref());
     const QString email = m_usernameText->text();
     const QString password = m_passwordText->text();
     if (email.isEmpty() || password.isEmpty()) {
-        m_vc.showAlert(QStringLiteral("Manglende opplysninger"),
+        m_alerts.show(QStringLiteral("Manglende opplysninger"),
             email.isEmpty() ? QStringLiteral("Du må oppgi brukernavnet ditt")
                             : QStringLiteral("Du må oppgi passordet ditt"),
             QStringLiteral("OK"));
@@ -294,35 +300,35 @@ void SignIn::startLogin(Control *sender)
     m_loginButton->addSubview(m_loginAI);
     m_loginAI->startAnimating();
 
-    m_vc.persistence().setText(keys::username, email);
-    if (!m_vc.platform().keychain.setPassword(keys::password, password))
+    m_persistence.setText(keys::username, email);
+    if (!m_platform.keychain.setPassword(keys::password, password))
         qCWarning(lcSignIn) << "the password could not be stored in the keychain";
 
-    m_vc.service().send(
+    m_service.send(
         Endpoint::Login, QList<EndpointArg> { email, password },
         [this](const HttpResponse &r) { loginSuccess(r); }, [this](const HttpError &e) { loginFailed(e); });
 }
 
 void SignIn::loginSuccess(const HttpResponse &response)
 {
-    Session &s = m_vc.session();
-    m_vc.browser().removeMobWeb();
+    Session &s = m_session;
+    m_browser.removeMobWeb();
     if (m_loginAI)
-        m_vc.toolkit().minimizeButton(m_loginAI);
+        m_screen.kit.minimizeButton(m_loginAI);
     enableButtons(true);
 
     if (!isMemberAnswer(response)) {
-        m_vc.toolkit().shake(m_loginView);
+        m_screen.kit.shake(m_loginView);
         return;
     }
     // The member's records are stored before the sign-in itself: a stored sign-in always has its member,
     // even when the process ends at the next moment (the terms refused, the app sent to the background).
     fillRecords(response);
     s.isLoggedIn = true;
-    m_vc.persistence().setBool(keys::isLoggedIn, true);
-    m_vc.platform().preferences.flush();
+    m_persistence.setBool(keys::isLoggedIn, true);
+    m_platform.preferences.flush();
     animateLoginOut();
-    m_vc.sessionEvents().signedIn(SignedInBy::SignInAnswer);
+    m_sessionEvents.signedIn(SignedInBy::SignInAnswer);
 }
 
 bool SignIn::isMemberAnswer(const HttpResponse &response)
@@ -346,13 +352,13 @@ bool SignIn::isMemberAnswer(const HttpResponse &response)
 
 void SignIn::fillRecords(const HttpResponse &response)
 {
-    MemberLists &s = m_vc.member();
-    Session &session = m_vc.session();
-    Persistence &store = m_vc.persistence();
+    MemberLists &s = m_member;
+    Session &session = m_session;
+    Persistence &store = m_persistence;
     SignInAnswer answer = SignInAnswer::read(response.json());
 
     session.myToken = answer.myToken;
-    m_vc.siteToken().keepToken(session.myToken);
+    m_siteToken.keepToken(session.myToken);
 
     s.myMatches = std::move(answer.matches);
     s.myGalleryArray = std::move(answer.images);
@@ -371,7 +377,7 @@ void SignIn::fillRecords(const HttpResponse &response)
 void SignIn::loginFailed(const HttpError &error)
 {
     qCInfo(lcSignIn) << "sign-in got no answer:" << error.message;
-    m_vc.toolkit().shake(m_loginView);
+    m_screen.kit.shake(m_loginView);
     if (m_loginAI)
         m_loginAI->removeFromSuperview();
     m_loginAI.reset();
@@ -380,39 +386,39 @@ void SignIn::loginFailed(const HttpError &error)
 
 void SignIn::animateLoginOut()
 {
-    m_vc.mainScreen().setUpMainView();
+    m_mainScreen.setUpMainView();
     closeLoginView(m_loginButton.get());
-    m_vc.browser().removeMobWeb();
-    Animator &animator = m_vc.toolkit().animator();
+    m_browser.removeMobWeb();
+    Animator &animator = m_screen.kit.animator();
     animator.animate(
         0.4, [&](AnimationChanges &c) { c.setScale(m_loginBack, 0.95); }, {}, Curve::EaseInOut);
     animator.animate(
         0.3,
         [&](AnimationChanges &c) {
-            QPointF centre = m_vc.mainScreen().mainScroll()->center();
-            centre.setX(m_vc.screenState().screenWidth / 2);
-            c.setCenter(m_vc.mainScreen().mainScroll(), centre);
+            QPointF centre = m_mainViews.mainScroll->center();
+            centre.setX(m_screen.screen.screenWidth / 2);
+            c.setCenter(m_mainViews.mainScroll, centre);
         },
         {}, Curve::EaseInOut);
 }
 
 void SignIn::startForgotPassword(Control *sender)
 {
-    m_vc.view()->endEditing();
+    m_screen.root->endEditing();
     if (sender)
-        m_vc.toolkit().buttonReleaseAnim(sender->ref());
-    m_vc.browser().openPopUpPage(
-        QStringLiteral("Glemt passord"), m_vc.session().baseURL + QStringLiteral("/password/recover"));
+        m_screen.kit.buttonReleaseAnim(sender->ref());
+    m_browser.openPopUpPage(
+        QStringLiteral("Glemt passord"), m_session.baseURL + QStringLiteral("/password/recover"));
 }
 
 void SignIn::startRegister(Control *sender)
 {
-    m_vc.view()->endEditing();
+    m_screen.root->endEditing();
     if (sender)
-        m_vc.toolkit().buttonReleaseAnim(sender->ref());
-    m_vc.browser().openPopUpPage(
-        QStringLiteral("Bli medlem"), m_vc.session().baseURL + QStringLiteral("/account/register"));
-    m_vc.showAlert(QStringLiteral("Viktig ang. registrering"),
+        m_screen.kit.buttonReleaseAnim(sender->ref());
+    m_browser.openPopUpPage(
+        QStringLiteral("Bli medlem"), m_session.baseURL + QStringLiteral("/account/register"));
+    m_alerts.show(QStringLiteral("Viktig ang. registrering"),
         QStringLiteral("Husk å lukk registreringsvinduet med krysset øverst til høyre etter at du har "
                        "registrert deg og trykk deretter på \"Logg inn med din Vakonett-konto\""),
         QStringLiteral("OK"));

@@ -1,6 +1,8 @@
 // The welcome screen, the sign-in view, the sign-in request and the hand-over to the main screen.
 #pragma once
 
+#include "app/shell/ScreenKit.h"
+#include "platform/core/Signal.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/Geometry.h"
@@ -8,20 +10,49 @@
 namespace vk {
 
 class ActivityIndicator;
+class Alerts;
 class Button;
 class Control;
 class ImageView;
+class MainScreen;
+class MatchService;
+class Navigator;
+class Persistence;
+class SessionEvents;
+class SiteBrowser;
+class SiteToken;
 class TextField;
 class View;
-class ViewController;
+struct MainViews;
+struct MemberLists;
+struct Platform;
+struct Session;
 
 class SignIn final
 {
 public:
-    explicit SignIn(ViewController &vc)
-        : m_vc(vc)
+    SignIn(Platform &platform, ScreenKit screen, Session &session, SessionEvents &sessionEvents,
+        MemberLists &member, Navigator &navigator, Persistence &persistence, MatchService &service,
+        Alerts &alerts, MainViews &mainViews, MainScreen &mainScreen, SiteToken &siteToken,
+        SiteBrowser &browser)
+        : m_platform(platform)
+        , m_screen(screen)
+        , m_session(session)
+        , m_sessionEvents(sessionEvents)
+        , m_member(member)
+        , m_navigator(navigator)
+        , m_persistence(persistence)
+        , m_service(service)
+        , m_alerts(alerts)
+        , m_mainViews(mainViews)
+        , m_mainScreen(mainScreen)
+        , m_siteToken(siteToken)
+        , m_browser(browser)
     {
     }
+
+    // The sign-in form opened with the stored e-mail address and password filled in.
+    Signal<> formFilled;
 
     [[nodiscard]] const Ref<View> &loginView() const { return m_loginView; }
     [[nodiscard]] const Ref<TextField> &passwordText() const { return m_passwordText; }
@@ -61,7 +92,19 @@ private:
     [[nodiscard]] Ref<TextField> makeField(double y, const QString &placeholder, const QString &icon);
     void fillRecords(const HttpResponse &response);
 
-    ViewController &m_vc;
+    Platform &m_platform;
+    ScreenKit m_screen;
+    Session &m_session;
+    SessionEvents &m_sessionEvents;
+    MemberLists &m_member;
+    Navigator &m_navigator;
+    Persistence &m_persistence;
+    MatchService &m_service;
+    Alerts &m_alerts;
+    MainViews &m_mainViews;
+    MainScreen &m_mainScreen;
+    SiteToken &m_siteToken;
+    SiteBrowser &m_browser;
     Ref<ImageView> m_loginBack;
     Ref<View> m_loginView;
     Ref<TextField> m_usernameText;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/service/Endpoint.h"
+#include "platform/core/Signal.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/Geometry.h"
@@ -10,14 +11,23 @@
 
 namespace vk {
 
-class ViewController;
+class MatchService;
+class Persistence;
+class SiteBrowser;
 class WebView;
+struct Platform;
+struct Session;
+struct Settings;
 
 class SiteToken final
 {
 public:
     // Also gives the match service the member's credentials for renewing its session.
-    explicit SiteToken(ViewController &vc);
+    SiteToken(Platform &platform, const Settings &settings, Session &session, Persistence &persistence,
+        MatchService &service, SiteBrowser &browser);
+
+    // The web sign-in starts for a signed-in member: their e-mail address is checked beside it.
+    Signal<> siteSignInStarted;
 
     void createLoginWebView();
 
@@ -47,7 +57,12 @@ private:
     // The stored e-mail address and password of the signed-in member, none while nobody is signed in.
     [[nodiscard]] std::optional<QList<EndpointArg>> credentials() const;
 
-    ViewController &m_vc;
+    Platform &m_platform;
+    const Settings &m_settings;
+    Session &m_session;
+    Persistence &m_persistence;
+    MatchService &m_service;
+    SiteBrowser &m_browser;
     Ref<WebView> m_loginWebView;
 };
 

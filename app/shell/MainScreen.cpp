@@ -1,23 +1,16 @@
 // The main screen, built step by step.
 #include "app/shell/MainScreen.h"
 
-#include "app/Lifecycle.h"
-#include "app/ViewController.h"
 #include "app/account/Terms.h"
-#include "app/chat/MatchList.h"
-#include "app/matching/CandidateCards.h"
-#include "app/model/Persistence.h"
-#include "app/model/PreferenceKeys.h"
-#include "app/profile/VakoMatchEntry.h"
-#include "app/push/DeviceRegistration.h"
-#include "app/recruitment/InvitationScreen.h"
-#include "app/recruitment/RecruitHistory.h"
+#include "app/model/ScreenState.h"
+#include "app/model/Session.h"
 #include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/SideMenu.h"
 #include "app/shell/SiteBrowser.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/RunLoop.h"
 #include "platform/storage/Preferences.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -32,94 +25,95 @@ constexpr double kTabBarHeight = 57;
 
 void MainScreen::buildContentArea()
 {
-    const ScreenState &s = m_vc.screenState();
-    m_mainScroll = ScrollView::create(QRectF(s.screenWidth, 0, s.screenWidth, s.screenHeight - 40));
-    m_mainScroll->setName(QStringLiteral("mainScroll"));
-    m_mainScroll->setBackgroundColor(Qt::transparent);
-    m_mainScroll->setScrollEnabled(false);
-    m_mainScroll->setContentSize(QSizeF(10 * s.screenWidth, s.screenHeight));
-    m_vc.view()->addSubview(m_mainScroll);
+    const ScreenState &s = m_screen.screen;
+    m_views.mainScroll = ScrollView::create(QRectF(s.screenWidth, 0, s.screenWidth, s.screenHeight - 40));
+    m_views.mainScroll->setName(QStringLiteral("mainScroll"));
+    m_views.mainScroll->setBackgroundColor(Qt::transparent);
+    m_views.mainScroll->setScrollEnabled(false);
+    m_views.mainScroll->setContentSize(QSizeF(10 * s.screenWidth, s.screenHeight));
+    m_screen.root->addSubview(m_views.mainScroll);
 }
 
 void MainScreen::setUpMainView()
 {
     checkAgreementAndDevice();
-    m_vc.sideMenu().buildSideMenu();
+    m_sideMenu.buildSideMenu();
     buildMainView();
     startLoadingSites();
     slideInTabBarBackground();
     placeInContentArea();
     buildTabBar();
-    m_vc.navigator().selectTab(Tab::Home);
+    m_navigator.selectTab(Tab::Home);
     resumeSections();
 }
 
 void MainScreen::checkAgreementAndDevice()
 {
-    if (!m_vc.session().hasAgreed)
-        m_vc.terms().showEULA();
-    m_vc.lifecycle().checkHasBeenInBackground();
-    m_vc.browser().getCurrHappening();
+    if (!m_session.hasAgreed)
+        m_terms.showEULA();
+    settingUp();
+    m_browser.getCurrHappening();
 }
 
 void MainScreen::buildMainView()
 {
-    const ScreenState &s = m_vc.screenState();
-    if (m_mainView)
-        m_mainView->removeFromSuperview();
-    m_mainView = View::create(QRectF(0, 0, s.screenWidth, s.screenHeight - kTabBarHeight));
-    m_mainView->setName(QStringLiteral("mainView"));
-    m_mainView->setBackgroundPattern(QStringLiteral("mainback.png"));
+    const ScreenState &s = m_screen.screen;
+    if (m_views.mainView)
+        m_views.mainView->removeFromSuperview();
+    m_views.mainView = View::create(QRectF(0, 0, s.screenWidth, s.screenHeight - kTabBarHeight));
+    m_views.mainView->setName(QStringLiteral("mainView"));
+    m_views.mainView->setBackgroundPattern(QStringLiteral("mainback.png"));
     buildTopBar();
 }
 
 void MainScreen::startLoadingSites()
 {
-    m_vc.browser().createWebViews(m_mainView);
-    m_vc.performAfter(QStringLiteral("loadVakonett"), 0.4, [this] { m_vc.browser().loadVakonett(); });
+    m_browser.createWebViews(m_views.mainView);
+    m_runLoop.afterNamed(QStringLiteral("loadVakonett"), 0.4, [this] { m_browser.loadVakonett(); });
 }
 
 void MainScreen::slideInTabBarBackground()
 {
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
-    if (m_mainMenuView)
-        m_mainMenuView->removeFromSuperview();
+    Toolkit &kit = m_screen.kit;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
+    if (m_views.mainMenuView)
+        m_views.mainMenuView->removeFromSuperview();
     // A plain fill a shade darker than the title bars: the tab labels are small, and white on the title
     // bars' blue would not read at their size.
-    m_mainMenuView = ImageView::create({}, QRectF(0, H, W, kTabBarHeight));
-    m_mainMenuView->setBackgroundColor(palette::buttonBlue());
-    m_mainMenuView->setName(QStringLiteral("mainMenuView"));
-    m_mainMenuView->setUserInteractionEnabled(true);
-    m_vc.view()->addSubview(m_mainMenuView);
-    kit.animator().animate(0.4, [&](AnimationChanges &c) { c.setY(m_mainMenuView, H - kTabBarHeight); });
+    m_views.mainMenuView = ImageView::create({}, QRectF(0, H, W, kTabBarHeight));
+    m_views.mainMenuView->setBackgroundColor(palette::buttonBlue());
+    m_views.mainMenuView->setName(QStringLiteral("mainMenuView"));
+    m_views.mainMenuView->setUserInteractionEnabled(true);
+    m_screen.root->addSubview(m_views.mainMenuView);
+    kit.animator().animate(
+        0.4, [&](AnimationChanges &c) { c.setY(m_views.mainMenuView, H - kTabBarHeight); });
 }
 
 void MainScreen::placeInContentArea()
 {
-    m_mainScroll->addSubview(m_mainView);
-    m_vc.view()->bringSubviewToFront(m_mainScroll.get());
+    m_views.mainScroll->addSubview(m_views.mainView);
+    m_screen.root->bringSubviewToFront(m_views.mainScroll.get());
 }
 
 void MainScreen::resumeSections()
 {
-    m_vc.browser().addWebNavControls();
-    m_vc.browser().removeMobWeb();
+    m_browser.addWebNavControls();
+    m_browser.removeMobWeb();
     reopenLastSection();
 }
 
 void MainScreen::buildTopBar()
 {
-    ScreenState &s = m_vc.screenState();
-    Toolkit &kit = m_vc.toolkit();
+    const ScreenState &s = m_screen.screen;
+    Toolkit &kit = m_screen.kit;
     const double W = s.screenWidth;
     auto bar = kit.generateTopBar(QString());
     bar->setName(QStringLiteral("mainTopBar"));
     bar->addSubview(kit.centredHalfSizeImage(QStringLiteral("vakonett_logo.png"), 25));
 
     m_isTestLabel
-        = Label::create(QRectF(13, 18, 60, 12), m_vc.session().testMode ? QStringLiteral("TEST") : QString());
+        = Label::create(QRectF(13, 18, 60, 12), m_session.testMode ? QStringLiteral("TEST") : QString());
     m_isTestLabel->setName(QStringLiteral("isTestLabel"));
     m_isTestLabel->setFont(fonts::helveticaLight(8));
     m_isTestLabel->setTextColor(QColor(0xaa, 0xaa, 0xaa));
@@ -129,24 +123,24 @@ void MainScreen::buildTopBar()
     m_sideMenuButton->setName(QStringLiteral("sideMenuButton"));
     m_sideMenuButton->setAccessibilityLabel(QStringLiteral("Meny"));
     m_sideMenuButton->addTarget(
-        ControlEvent::TouchUpInside, [this](Control &) { m_vc.sideMenu().showHideSideMenu(); });
+        ControlEvent::TouchUpInside, [this](Control &) { m_sideMenu.showHideSideMenu(); });
     bar->addSubview(m_sideMenuButton);
 
-    m_vakoProfileButton
+    m_views.vakoProfileButton
         = kit.halfSizeImageButton(QStringLiteral("vakonett_profileimage.png"), QPointF(W - 50, 17));
-    m_vakoProfileButton->setName(QStringLiteral("vakoProfileButton"));
-    m_vakoProfileButton->setAccessibilityLabel(QStringLiteral("Profil"));
-    m_vakoProfileButton->setAlpha(0.5);
-    m_vakoProfileButton->addTarget(
-        ControlEvent::TouchUpInside, [this](Control &) { m_vc.browser().gotoVakoProfile(); });
-    bar->addSubview(m_vakoProfileButton);
-    m_mainView->addSubview(bar);
+    m_views.vakoProfileButton->setName(QStringLiteral("vakoProfileButton"));
+    m_views.vakoProfileButton->setAccessibilityLabel(QStringLiteral("Profil"));
+    m_views.vakoProfileButton->setAlpha(0.5);
+    m_views.vakoProfileButton->addTarget(
+        ControlEvent::TouchUpInside, [this](Control &) { m_browser.gotoVakoProfile(); });
+    bar->addSubview(m_views.vakoProfileButton);
+    m_views.mainView->addSubview(bar);
 }
 
 void MainScreen::buildTabBar()
 {
-    ScreenState &s = m_vc.screenState();
-    Toolkit &kit = m_vc.toolkit();
+    const ScreenState &s = m_screen.screen;
+    Toolkit &kit = m_screen.kit;
     struct Tab
     {
         Ref<Button> *field;
@@ -157,19 +151,18 @@ void MainScreen::buildTabBar()
     };
     std::vector<Tab> tabs = {
         { &m_homeButton, "homeButton", "homeImage", "forsiden", [this] { gotoHome(); } },
-        { &m_heartButton, "heartButton", "heartImage", "vakomatch",
-            [this] { m_vc.vakoMatch().gotoHeart(); } },
+        { &m_heartButton, "heartButton", "heartImage", "vakomatch", [this] { vakoMatchChosen(); } },
         { &m_profileButton, "profileButton", "vakoserviceImage", "vakoservice",
-            [this] { m_vc.browser().showVSWebView(); } },
+            [this] { m_browser.showVSWebView(); } },
         { &m_eventButton, "eventButton", "vakodressImage", "vakodress",
-            [this] { m_vc.browser().showVDWebView(); } },
+            [this] { m_browser.showVDWebView(); } },
     };
     m_musicButton.reset();
     if (s.screenHeight > 600)
         tabs.push_back({ &m_musicButton, "musicButton", "vakoMusicImage", "vakolåt",
-            [this] { m_vc.browser().showMusicWebView(); } });
-    tabs.push_back({ &m_mainVerveButton, "mainVerveButton", "verveImage", "verv venner",
-        [this] { m_vc.invitation().doStartVerving(); } });
+            [this] { m_browser.showMusicWebView(); } });
+    tabs.push_back(
+        { &m_mainVerveButton, "mainVerveButton", "verveImage", "verv venner", [this] { recruitTapped(); } });
 
     const double step = (s.screenWidth - 20 - 50) / double(tabs.size() - 1);
     for (size_t i = 0; i < tabs.size(); ++i) {
@@ -194,7 +187,7 @@ void MainScreen::buildTabBar()
         auto action = tab.action;
         button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
         button->addTarget(ControlEvent::TouchUpInside, [action](Control &) { action(); });
-        m_mainMenuView->addSubview(button);
+        m_views.mainMenuView->addSubview(button);
         *tab.field = button;
     }
 }
@@ -231,52 +224,54 @@ void MainScreen::selectTab(Tab tab)
     }
 }
 
-void MainScreen::removeTabBar()
+void MainScreen::closeForSignOut()
 {
-    if (m_mainMenuView)
-        m_mainMenuView->removeFromSuperview();
+    if (m_views.mainScroll)
+        m_views.mainScroll->setX(m_screen.screen.screenWidth);
+    m_sideMenu.removeSideMenu();
+    if (m_views.mainMenuView)
+        m_views.mainMenuView->removeFromSuperview();
 }
 
 void MainScreen::gotoHome()
 {
-    Navigator &nav = m_vc.navigator();
+    Navigator &nav = m_navigator;
     nav.storeLastSection(StoredSection::Home);
-    m_vc.browser().setNavButtonsHidden(false);
-    if (m_vakoProfileButton)
-        m_vakoProfileButton->setAlpha(0.5);
+    m_browser.setNavButtonsHidden(false);
+    if (m_views.vakoProfileButton)
+        m_views.vakoProfileButton->setAlpha(0.5);
     nav.setSection(Section::Home);
     nav.selectTab(Tab::Home);
     if (m_homeButton)
-        m_vc.toolkit().buttonReleaseAnim(m_homeButton);
-    m_mainScroll->setContentOffset(QPointF(0, 0));
-    if (const auto &heart = m_vc.cards().heartView())
-        heart->setAlpha(0);
-    m_vc.browser().loadVakonett();
+        m_screen.kit.buttonReleaseAnim(m_homeButton);
+    m_views.mainScroll->setContentOffset(QPointF(0, 0));
+    wentHome();
+    m_browser.loadVakonett();
 }
 
 void MainScreen::reopenLastSection()
 {
-    const std::optional<StoredSection> last = m_vc.navigator().lastSection();
+    const std::optional<StoredSection> last = m_navigator.lastSection();
     if (!last)
         return;
-    SiteBrowser &browser = m_vc.browser();
+    SiteBrowser &browser = m_browser;
     switch (*last) {
     case StoredSection::Home:
         return;
     case StoredSection::VakoMatch:
-        m_vc.vakoMatch().gotoHeart();
+        vakoMatchChosen();
         return;
     case StoredSection::VakoService:
-        m_vc.performAfter(QStringLiteral("showVSWebView"), 0.5, [&browser] { browser.showVSWebView(); });
+        m_runLoop.afterNamed(QStringLiteral("showVSWebView"), 0.5, [&browser] { browser.showVSWebView(); });
         return;
     case StoredSection::VakoDress:
-        m_vc.performAfter(QStringLiteral("showVDWebView"), 0.5, [&browser] { browser.showVDWebView(); });
+        m_runLoop.afterNamed(QStringLiteral("showVDWebView"), 0.5, [&browser] { browser.showVDWebView(); });
         return;
     case StoredSection::Recruiting:
-        m_vc.performAfter(QStringLiteral("startVerving"), 0.5, [this] { m_vc.invitation().startVerving(); });
+        m_runLoop.afterNamed(QStringLiteral("startVerving"), 0.5, [this] { recruitingReopened(); });
         return;
     case StoredSection::Music:
-        m_vc.performAfter(
+        m_runLoop.afterNamed(
             QStringLiteral("showMusicWebView"), 0.5, [&browser] { browser.showMusicWebView(); });
         return;
     }

@@ -1,12 +1,9 @@
 // The side menu.
 #include "app/shell/SideMenu.h"
 
-#include "app/Lifecycle.h"
-#include "app/ViewController.h"
-#include "app/account/SignOut.h"
-#include "app/recruitment/RecruitHistory.h"
+#include "app/model/ScreenState.h"
 #include "app/shell/Fonts.h"
-#include "app/shell/MainScreen.h"
+#include "app/shell/MainViews.h"
 #include "app/shell/Palette.h"
 #include "app/shell/SiteBrowser.h"
 #include "app/shell/SitePages.h"
@@ -47,14 +44,13 @@ constexpr PageRow pageRows[] = {
 
 bool SideMenu::isOpen() const
 {
-    return m_vc.mainScreen().mainScroll() && m_vc.mainScreen().mainScroll()->frame().x() != 0;
+    return m_mainViews.mainScroll && m_mainViews.mainScroll->frame().x() != 0;
 }
 
 void SideMenu::buildSideMenu()
 {
-    ScreenState &s = m_vc.screenState();
-    Toolkit &kit = m_vc.toolkit();
-    SiteBrowser &browser = m_vc.browser();
+    const ScreenState &s = m_screen.screen;
+    Toolkit &kit = m_screen.kit;
     const double W = s.screenWidth;
     const double H = s.screenHeight;
 
@@ -63,7 +59,7 @@ void SideMenu::buildSideMenu()
     m_sideMenuView->setName(QStringLiteral("sideMenuView"));
     m_sideMenuView->setBackgroundColor(Qt::white);
     m_sideMenuView->setBackgroundPattern(QStringLiteral("mainback.png"));
-    m_vc.view()->addSubview(m_sideMenuView);
+    m_screen.root->addSubview(m_sideMenuView);
 
     m_sideMenuScroll = ScrollView::create(QRectF(0, 70, W, H - 70));
     m_sideMenuScroll->setName(QStringLiteral("sideMenuScroll"));
@@ -97,16 +93,17 @@ void SideMenu::buildSideMenu()
         if (row.smallScreenOnly && !small)
             continue;
         auto button = entry(row.y + (row.movesOnSmallScreens ? d : 0),
-            QStringLiteral("  ") + SitePages::title(row.page),
-            [&browser, page = row.page](Control &) { browser.showSitePage(page); });
+            QStringLiteral("  ") + SitePages::title(row.page), [this, page = row.page](Control &) {
+                m_browser.showSitePage(page);
+                showHideSideMenu();
+            });
         if (row.page == SitePage::Profile)
             addTestModeGesture(button);
     }
-    entry(d + 574, QStringLiteral("  Din verveoversikt"),
-        [this](Control &) { m_vc.recruitHistory().gotoVerveOversikt(); });
+    entry(d + 574, QStringLiteral("  Din verveoversikt"), [this](Control &) { recruitHistoryChosen(); });
     entry(d + 620, QStringLiteral("  Deaktiver VakoMatch-profil"),
-        [this](Control &b) { m_vc.signOut().startDeleteAccount(&b); });
-    entry(d + 666, QStringLiteral("  Logg ut"), [this](Control &b) { m_vc.signOut().startLogOut(&b); });
+        [this](Control &b) { deactivationChosen(b); });
+    entry(d + 666, QStringLiteral("  Logg ut"), [this](Control &b) { signOutChosen(b); });
     header(0, QStringLiteral("   Vakonett profil"));
     header(d + 274, QStringLiteral("   Vakonett web"));
     header(d + 548, QStringLiteral("   Vakonett App"));
@@ -118,7 +115,7 @@ void SideMenu::addTestModeGesture(const Ref<Button> &button)
     // A five-second press on the profile entry asks for the test mode's code.
     button->addGestureRecognizer(LongPressGestureRecognizer::create(5.0, [this](GestureRecognizer &r) {
         if (r.state() == GestureRecognizer::State::Began)
-            m_vc.lifecycle().startSetTestMode();
+            testModeAsked();
     }));
 }
 
@@ -132,9 +129,9 @@ void SideMenu::removeSideMenu()
 
 void SideMenu::showHideSideMenu()
 {
-    if (!m_vc.mainScreen().mainScroll())
+    if (!m_mainViews.mainScroll)
         return;
-    if (m_vc.mainScreen().mainScroll()->frame().x() == 0)
+    if (m_mainViews.mainScroll->frame().x() == 0)
         openMenu();
     else
         closeMenu();
@@ -142,11 +139,11 @@ void SideMenu::showHideSideMenu()
 
 void SideMenu::openMenu()
 {
-    ScreenState &s = m_vc.screenState();
-    Toolkit &kit = m_vc.toolkit();
-    MainScreen &main = m_vc.mainScreen();
+    const ScreenState &s = m_screen.screen;
+    Toolkit &kit = m_screen.kit;
+    const MainViews &main = m_mainViews;
     const double W = s.screenWidth;
-    m_vc.browser().getCurrHappening();
+    m_browser.getCurrHappening();
 
     if (m_sideMenuView) {
         auto bar = kit.generateTopBar(QString());
@@ -154,7 +151,7 @@ void SideMenu::openMenu()
         m_sideMenuView->addSubview(bar);
     }
 
-    m_vc.mainScreen().mainScroll()->setClipsToBounds(false);
+    m_mainViews.mainScroll->setClipsToBounds(false);
     if (m_bigSideMenuButton)
         m_bigSideMenuButton->removeFromSuperview();
     m_bigSideMenuButton = Button::create(QRectF(W - kStrip, 0, kStrip, s.screenHeight));
@@ -162,29 +159,29 @@ void SideMenu::openMenu()
     m_bigSideMenuButton->setAccessibilityLabel(QStringLiteral("Lukk meny"));
     m_bigSideMenuButton->setCancel(true);
     m_bigSideMenuButton->addTarget(ControlEvent::TouchDown, [this](Control &) { showHideSideMenu(); });
-    m_vc.view()->addSubview(m_bigSideMenuButton);
+    m_screen.root->addSubview(m_bigSideMenuButton);
 
     kit.animator().animate(
         0.3,
         [&](AnimationChanges &c) {
-            for (const auto &button : m_vc.browser().navButtons())
+            for (const auto &button : m_browser.navButtons())
                 c.setAlpha(button, 0);
-            c.setX(m_vc.mainScreen().mainScroll(), W - kStrip);
-            if (main.mainView())
-                c.setShadowOpacity(main.mainView(), 0.75);
-            if (main.mainMenuView())
-                c.setX(main.mainMenuView(), W - kStrip);
+            c.setX(m_mainViews.mainScroll, W - kStrip);
+            if (main.mainView)
+                c.setShadowOpacity(main.mainView, 0.75);
+            if (main.mainMenuView)
+                c.setX(main.mainMenuView, W - kStrip);
         },
         {}, Curve::EaseInOut);
-    if (main.mainView())
-        main.mainView()->setShadow({ Qt::black, 0.75, QPointF(-8, 0), 12 });
+    if (main.mainView)
+        main.mainView->setShadow({ Qt::black, 0.75, QPointF(-8, 0), 12 });
 }
 
 void SideMenu::closeMenu()
 {
-    Toolkit &kit = m_vc.toolkit();
-    MainScreen &main = m_vc.mainScreen();
-    SiteBrowser &browser = m_vc.browser();
+    Toolkit &kit = m_screen.kit;
+    const MainViews &main = m_mainViews;
+    SiteBrowser &browser = m_browser;
     kit.animator().animate(
         0.3,
         [&](AnimationChanges &c) {
@@ -194,11 +191,11 @@ void SideMenu::closeMenu()
                 c.setAlpha(browser.forwardButton(), 1);
                 c.setAlpha(browser.backwardsButton(), 1);
             }
-            c.setX(m_vc.mainScreen().mainScroll(), 0);
-            if (main.mainMenuView())
-                c.setX(main.mainMenuView(), 0);
-            if (main.mainView())
-                c.setShadowOpacity(main.mainView(), 0);
+            c.setX(m_mainViews.mainScroll, 0);
+            if (main.mainMenuView)
+                c.setX(main.mainMenuView, 0);
+            if (main.mainView)
+                c.setShadowOpacity(main.mainView, 0);
         },
         [this](bool) { resetMainScroll(); }, Curve::EaseInOut);
     if (m_bigSideMenuButton)
@@ -208,9 +205,9 @@ void SideMenu::closeMenu()
 
 void SideMenu::resetMainScroll()
 {
-    if (m_vc.mainScreen().mainScroll())
-        m_vc.mainScreen().mainScroll()->setClipsToBounds(true);
-    if (const auto &mainView = m_vc.mainScreen().mainView())
+    if (m_mainViews.mainScroll)
+        m_mainViews.mainScroll->setClipsToBounds(true);
+    if (const auto &mainView = m_mainViews.mainView)
         mainView->setShadowOpacity(0);
 }
 

@@ -2,22 +2,36 @@
 // deactivation and sign-out.
 #pragma once
 
+#include "app/shell/ScreenKit.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/Geometry.h"
 
 namespace vk {
 
 class Button;
+class Control;
 class ScrollView;
+class SiteBrowser;
 class View;
-class ViewController;
+struct MainViews;
 
 class SideMenu final
 {
 public:
-    explicit SideMenu(ViewController &vc)
-        : m_vc(vc)
+    SideMenu(ScreenKit screen, MainViews &mainViews, SiteBrowser &browser)
+        : m_screen(screen)
+        , m_mainViews(mainViews)
+        , m_browser(browser)
     {
     }
+
+    // The entries of the app's own group were chosen: "Din verveoversikt", "Deaktiver VakoMatch-profil" and
+    // "Logg ut" (with the entry pressed).
+    Signal<> recruitHistoryChosen;
+    Signal<Control &> deactivationChosen;
+    Signal<Control &> signOutChosen;
+    // The profile entry was held for five seconds: the test mode's code is asked for.
+    Signal<> testModeAsked;
 
     [[nodiscard]] const Ref<View> &sideMenuView() const { return m_sideMenuView; }
     [[nodiscard]] const Ref<Button> &bigSideMenuButton() const { return m_bigSideMenuButton; }
@@ -34,7 +48,9 @@ private:
     void closeMenu();
     void addTestModeGesture(const Ref<Button> &button);
 
-    ViewController &m_vc;
+    ScreenKit m_screen;
+    MainViews &m_mainViews;
+    SiteBrowser &m_browser;
     Ref<View> m_sideMenuView;
     Ref<ScrollView> m_sideMenuScroll;
     Ref<Button> m_bigSideMenuButton;

@@ -1,18 +1,20 @@
 // The in-app site browser.
 #include "app/shell/SiteBrowser.h"
 
-#include "app/ViewController.h"
-#include "app/matching/CandidateCards.h"
-#include "app/model/Persistence.h"
-#include "app/model/PreferenceKeys.h"
+#include "app/model/MemberLists.h"
+#include "app/model/ScreenState.h"
+#include "app/model/Session.h"
 #include "app/service/MatchService.h"
-#include "app/shell/MainScreen.h"
+#include "app/service/Settings.h"
+#include "app/shell/Alerts.h"
+#include "app/shell/MainViews.h"
 #include "app/shell/Palette.h"
-#include "app/shell/SideMenu.h"
 #include "app/shell/SitePages.h"
 #include "app/shell/Toolkit.h"
+#include "platform/Platform.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Redact.h"
+#include "platform/core/RunLoop.h"
 #include "platform/net/CookieStore.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
@@ -44,7 +46,7 @@ QString navLabel(const QString &name)
 
 Ref<WebView> SiteBrowser::makeWebView(const QRectF &frame, const QString &name)
 {
-    auto view = WebView::create(m_vc.platform().web, frame);
+    auto view = WebView::create(m_platform.web, frame);
     view->setName(name);
     view->setScalesPageToFit(false);
     view->onDidStartLoad = [this](WebView &v) { webViewDidStartLoad(v); };
@@ -54,7 +56,7 @@ Ref<WebView> SiteBrowser::makeWebView(const QRectF &frame, const QString &name)
 
 void SiteBrowser::createWebViews(const Ref<View> &mainView)
 {
-    const ScreenState &s = m_vc.screenState();
+    const ScreenState &s = m_screen.screen;
     const QRectF frame(0, 70, s.screenWidth, s.screenHeight - 127);
     m_vdWebView = makeWebView(frame, QStringLiteral("vdWebView"));
     m_vsWebView = makeWebView(frame, QStringLiteral("vsWebView"));
@@ -68,8 +70,8 @@ void SiteBrowser::createWebViews(const Ref<View> &mainView)
 
 void SiteBrowser::addWebNavControls()
 {
-    const ScreenState &s = m_vc.screenState();
-    Toolkit &kit = m_vc.toolkit();
+    const ScreenState &s = m_screen.screen;
+    Toolkit &kit = m_screen.kit;
     const QRectF collapsed(s.screenWidth - kNavSize, s.screenHeight - 127, kNavSize, kNavSize);
     auto make = [&](const QString &name, const QString &image, double alpha, std::function<void()> action) {
         auto button = Button::create(collapsed);
@@ -82,7 +84,7 @@ void SiteBrowser::addWebNavControls()
             kit.buttonReleaseAnim(b.ref());
             action();
         });
-        m_vc.view()->addSubview(button);
+        m_screen.root->addSubview(button);
         return button;
     };
     for (const auto &old : navButtons())
@@ -110,7 +112,7 @@ void SiteBrowser::addWebNavControls()
     m_webAI->setFrame(QRectF(35, 35, 30, 30));
     m_webAI->startAnimating();
     m_loadingWebView->addSubview(m_webAI);
-    m_vc.view()->addSubview(m_loadingWebView);
+    m_screen.root->addSubview(m_loadingWebView);
 }
 
 std::vector<Ref<View>> SiteBrowser::navButtons() const
@@ -125,7 +127,7 @@ std::vector<Ref<View>> SiteBrowser::navButtons() const
 
 bool SiteBrowser::isNavExpanded() const
 {
-    return m_reloadButton && m_reloadButton->frame().y() < m_vc.screenState().screenHeight - 127;
+    return m_reloadButton && m_reloadButton->frame().y() < m_screen.screen.screenHeight - 127;
 }
 
 void SiteBrowser::showOnly(const Ref<WebView> &shown)
@@ -147,7 +149,7 @@ void SiteBrowser::loadWithCookies(const Ref<WebView> &view, const QString &addre
     if (!view)
         return;
     WebRequest request { QUrl(address), {} };
-    const QByteArray cookies = m_vc.platform().cookies.cookieHeaderFor(QUrl(cookieBase));
+    const QByteArray cookies = m_platform.cookies.cookieHeaderFor(QUrl(cookieBase));
     if (!cookies.isEmpty())
         request.headers.append({ QByteArrayLiteral("Cookie"), cookies });
     qCDebug(lcBrowser).noquote() << "loading" << redactUrl(request.url) << "into" << view->name();
@@ -157,20 +159,18 @@ void SiteBrowser::loadWithCookies(const Ref<WebView> &view, const QString &addre
 void SiteBrowser::showTab(
     Section section, StoredSection stored, const Ref<WebView> &shown, Tab tab, const QString &address)
 {
-    if (!m_vc.session().isReachable) {
-        m_vc.showOfflineAlert();
+    if (!m_session.isReachable) {
+        m_alerts.showOffline();
         return;
     }
-    m_vc.navigator().setSection(section);
-    m_vc.navigator().storeLastSection(stored);
+    m_navigator.setSection(section);
+    m_navigator.storeLastSection(stored);
     setNavButtonsHidden(false);
-    MainScreen &main = m_vc.mainScreen();
-    if (main.vakoProfileButton())
-        main.vakoProfileButton()->setAlpha(0.5);
+    if (m_mainViews.vakoProfileButton)
+        m_mainViews.vakoProfileButton->setAlpha(0.5);
     showOnly(shown);
-    if (const auto &heart = m_vc.cards().heartView())
-        heart->setHidden(true);
-    m_vc.navigator().selectTab(tab);
+    webTabShown();
+    m_navigator.selectTab(tab);
     if (shown)
         shown->loadRequest({ QUrl(address), {} });
 }
@@ -178,87 +178,84 @@ void SiteBrowser::showTab(
 void SiteBrowser::showVSWebView()
 {
     showTab(Section::VakoService, StoredSection::VakoService, m_vsWebView, Tab::VakoService,
-        m_vc.settings().serviceShopHome);
+        m_settings.serviceShopHome);
 }
 
 void SiteBrowser::showVDWebView()
 {
-    showTab(Section::VakoDress, StoredSection::VakoDress, m_vdWebView, Tab::VakoDress,
-        m_vc.settings().dressShopHome);
+    showTab(
+        Section::VakoDress, StoredSection::VakoDress, m_vdWebView, Tab::VakoDress, m_settings.dressShopHome);
 }
 
 void SiteBrowser::showMusicWebView()
 {
     showTab(Section::Music, StoredSection::Music, m_vdWebView, Tab::Music,
-        m_vc.settings().memberSiteLiveBase + QStringLiteral("/tunes/index"));
+        m_settings.memberSiteLiveBase + QStringLiteral("/tunes/index"));
 }
 
 void SiteBrowser::loadVakonett()
 {
     showOnly(m_mainNewsView);
-    if (!m_vc.session().isReachable) {
-        m_vc.showOfflineAlert();
+    if (!m_session.isReachable) {
+        m_alerts.showOffline();
         return;
     }
-    loadWithCookies(m_mainNewsView, m_vc.settings().publicSiteHome, m_vc.settings().publicSiteBase);
+    loadWithCookies(m_mainNewsView, m_settings.publicSiteHome, m_settings.publicSiteBase);
 }
 
 void SiteBrowser::gotoVakoProfile()
 {
-    if (!m_vc.session().isReachable) {
-        m_vc.showOfflineAlert();
+    if (!m_session.isReachable) {
+        m_alerts.showOffline();
         return;
     }
-    MainScreen &main = m_vc.mainScreen();
     setNavButtonsHidden(false);
-    if (main.vakoProfileButton())
-        main.vakoProfileButton()->setAlpha(1);
+    if (m_mainViews.vakoProfileButton)
+        m_mainViews.vakoProfileButton->setAlpha(1);
     showOnly(m_mainNewsView);
-    m_vc.navigator().selectTab(Tab::Music);
-    loadWithCookies(
-        m_mainNewsView, m_vc.session().baseURL + QStringLiteral("/members/index"), m_vc.session().baseURL);
+    m_navigator.selectTab(Tab::Music);
+    loadWithCookies(m_mainNewsView, m_session.baseURL + QStringLiteral("/members/index"), m_session.baseURL);
 }
 
 void SiteBrowser::showSitePage(SitePage page)
 {
     gotoMobWeb(SitePages::title(page),
-        SitePages::address(page, m_vc.session().baseURL, m_vc.member().myUser.userID, m_vc.settings()));
+        SitePages::address(page, m_session.baseURL, m_member.myUser.userID, m_settings));
 }
 
 void SiteBrowser::gotoMobWeb(const QString &, const QString &address)
 {
-    if (m_vc.session().isReachable) {
-        MainScreen &main = m_vc.mainScreen();
-        if (main.vakoProfileButton())
-            main.vakoProfileButton()->setAlpha(0.5);
-        m_vc.navigator().selectTab(Tab::Home);
+    if (m_session.isReachable) {
+        if (m_mainViews.vakoProfileButton)
+            m_mainViews.vakoProfileButton->setAlpha(0.5);
+        m_navigator.selectTab(Tab::Home);
         showOnly(m_mainNewsView);
-        m_vc.performAfter(QStringLiteral("loadWebReq"), 0.5, [this, address] { loadWebReq(address); });
+        m_platform.runLoop.afterNamed(
+            QStringLiteral("loadWebReq"), 0.5, [this, address] { loadWebReq(address); });
     } else {
-        m_vc.showOfflineAlert(QStringLiteral("Ingen internetttilkobling"));
+        m_alerts.showOffline(QStringLiteral("Ingen internetttilkobling"));
     }
-    m_vc.sideMenu().showHideSideMenu();
 }
 
 void SiteBrowser::loadWebReq(const QString &address)
 {
-    loadWithCookies(m_mainNewsView, address, m_vc.session().baseURL);
+    loadWithCookies(m_mainNewsView, address, m_session.baseURL);
 }
 
 void SiteBrowser::openPopUpPage(const QString &title, const QString &address)
 {
-    const ScreenState &s = m_vc.screenState();
-    Toolkit &kit = m_vc.toolkit();
+    const ScreenState &s = m_screen.screen;
+    Toolkit &kit = m_screen.kit;
     const double W = s.screenWidth;
     const double H = s.screenHeight;
-    if (const auto &profileButton = m_vc.mainScreen().vakoProfileButton())
+    if (const auto &profileButton = m_mainViews.vakoProfileButton)
         profileButton->setAlpha(0.5);
     removeMobWeb();
 
     m_genericMobView = View::create(QRectF(0, H, W, H));
     m_genericMobView->setName(QStringLiteral("genericMobView"));
     m_genericMobView->setBackgroundColor(Qt::white);
-    m_vc.view()->addSubview(m_genericMobView);
+    m_screen.root->addSubview(m_genericMobView);
     m_genericWebView = makeWebView(QRectF(0, 70, W, H - 70), QStringLiteral("genericWebView"));
     m_genericMobView->addSubview(m_genericWebView);
     auto bar = kit.generateTopBar(title, [this] { goBackWebView(); });
@@ -272,13 +269,14 @@ void SiteBrowser::openPopUpPage(const QString &title, const QString &address)
     bar->addSubview(close);
     m_genericMobView->addSubview(bar);
 
-    m_vc.performAfter(QStringLiteral("loadPopUpPage"), 0.5, [this, address] { loadPopUpPage(address); });
+    m_platform.runLoop.afterNamed(
+        QStringLiteral("loadPopUpPage"), 0.5, [this, address] { loadPopUpPage(address); });
     kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_genericMobView, 0); });
 }
 
 void SiteBrowser::loadPopUpPage(const QString &address)
 {
-    loadWithCookies(m_genericWebView, address, m_vc.session().baseURL);
+    loadWithCookies(m_genericWebView, address, m_session.baseURL);
 }
 
 void SiteBrowser::goBackWebView()
@@ -290,12 +288,12 @@ void SiteBrowser::goBackWebView()
 void SiteBrowser::closeMobWeb(Button *sender)
 {
     if (sender)
-        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+        m_screen.kit.buttonReleaseAnim(sender->ref());
     if (!m_genericMobView)
         return;
-    m_vc.toolkit().animator().animate(
-        0.3, [&](AnimationChanges &c) { c.setY(m_genericMobView, m_vc.screenState().screenHeight); });
-    m_vc.performAfter(QStringLiteral("clearMobWeb"), 0.31, [this] { clearMobWeb(); });
+    m_screen.kit.animator().animate(
+        0.3, [&](AnimationChanges &c) { c.setY(m_genericMobView, m_screen.screen.screenHeight); });
+    m_platform.runLoop.afterNamed(QStringLiteral("clearMobWeb"), 0.31, [this] { clearMobWeb(); });
 }
 
 void SiteBrowser::clearMobWeb()
@@ -319,7 +317,7 @@ void SiteBrowser::showHideWebNav()
         return;
     const QRectF base = m_webNavButton->frame();
     const bool expand = !isNavExpanded();
-    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) {
+    m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) {
         const std::pair<Ref<Button>, double> controls[]
             = { { m_forwardButton, 50 }, { m_backwardsButton, 100 }, { m_reloadButton, 150 } };
         for (const auto &[button, lift] : controls) {
@@ -365,13 +363,13 @@ void SiteBrowser::goBck()
 void SiteBrowser::showLoadingWeb()
 {
     if (m_loadingWebView)
-        m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(m_loadingWebView, 1); });
+        m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(m_loadingWebView, 1); });
 }
 
 void SiteBrowser::hideLoadingWeb()
 {
     if (m_loadingWebView)
-        m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(m_loadingWebView, 0); });
+        m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(m_loadingWebView, 0); });
 }
 
 void SiteBrowser::webViewDidStartLoad(WebView &)
@@ -386,7 +384,7 @@ void SiteBrowser::webViewDidFinishLoad(WebView &)
 
 void SiteBrowser::getCurrHappening()
 {
-    m_vc.service().send(
+    m_service.send(
         Endpoint::CurrentHappening, QList<EndpointArg>(),
         [this](const HttpResponse &r) { happeningSuccess(r); },
         [this](const HttpError &e) { happeningFailed(e); });
@@ -394,7 +392,7 @@ void SiteBrowser::getCurrHappening()
 
 void SiteBrowser::happeningSuccess(const HttpResponse &response)
 {
-    m_vc.member().currHappeningUrl = response.text();
+    m_member.currHappeningUrl = response.text();
 }
 
 void SiteBrowser::happeningFailed(const HttpError &error)

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "app/shell/Navigator.h"
+#include "app/shell/ScreenKit.h"
+#include "platform/core/Signal.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/Geometry.h"
@@ -14,18 +16,37 @@ namespace vk {
 enum class SitePage;
 
 class ActivityIndicator;
+class Alerts;
 class Button;
+class MatchService;
 class View;
-class ViewController;
 class WebView;
+struct MainViews;
+struct MemberLists;
+struct Platform;
+struct Session;
+struct Settings;
 
 class SiteBrowser final
 {
 public:
-    explicit SiteBrowser(ViewController &vc)
-        : m_vc(vc)
+    SiteBrowser(Platform &platform, const Settings &settings, ScreenKit screen, const Session &session,
+        MemberLists &member, Navigator &navigator, MatchService &service, Alerts &alerts,
+        MainViews &mainViews)
+        : m_platform(platform)
+        , m_settings(settings)
+        , m_screen(screen)
+        , m_session(session)
+        , m_member(member)
+        , m_navigator(navigator)
+        , m_service(service)
+        , m_alerts(alerts)
+        , m_mainViews(mainViews)
     {
     }
+
+    // A web tab's page took the content area's place.
+    Signal<> webTabShown;
 
     [[nodiscard]] const Ref<WebView> &mainNewsView() const { return m_mainNewsView; }
     [[nodiscard]] const Ref<WebView> &vsWebView() const { return m_vsWebView; }
@@ -90,7 +111,15 @@ private:
         Section section, StoredSection stored, const Ref<WebView> &shown, Tab tab, const QString &address);
     [[nodiscard]] Ref<WebView> firstVisibleWebView() const;
 
-    ViewController &m_vc;
+    Platform &m_platform;
+    const Settings &m_settings;
+    ScreenKit m_screen;
+    const Session &m_session;
+    MemberLists &m_member;
+    Navigator &m_navigator;
+    MatchService &m_service;
+    Alerts &m_alerts;
+    MainViews &m_mainViews;
     Ref<WebView> m_mainNewsView;
     Ref<WebView> m_vsWebView;
     Ref<WebView> m_vdWebView;
