@@ -49,7 +49,6 @@ public:
     Signal<> partnerProfileAsked;
 
     [[nodiscard]] ChatConversation &conversation() const { return *m_conversation; }
-    [[nodiscard]] const Ref<TextField> &chatMessageText() const { return m_chatMessageText; }
 
     // From the match screen's "Send melding nå": currChatUserID, currMatchName and currMatch are set.
     void showChatFromMatch();
