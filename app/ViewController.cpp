@@ -12,12 +12,14 @@
 #include "app/chat/ChatScreen.h"
 #include "app/chat/MatchList.h"
 #include "app/chat/MessagePushes.h"
+#include "app/chat/MyMatchesScreen.h"
 #include "app/chat/PartnerProfile.h"
 #include "app/matching/CandidateCards.h"
 #include "app/matching/CandidateReport.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/matching/LocationUpload.h"
 #include "app/matching/MatchScreen.h"
+#include "app/matching/SearchingScreen.h"
 #include "app/matching/Verdicts.h"
 #include "app/model/Persistence.h"
 #include "app/profile/CohortPicker.h"
@@ -38,6 +40,7 @@
 #include "app/shell/Toolkit.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/AlertCenter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -80,21 +83,28 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_matchScreen = std::make_unique<MatchScreen>(*this);
     m_location = std::make_unique<LocationUpload>(
         platform.location, platform.preferences, *m_persistence, m_member, *m_service, m_alerts);
-    m_matchList = std::make_unique<MatchList>(*this);
-    m_chat = std::make_unique<ChatScreen>(*this);
+    m_matchList = std::make_unique<MatchList>(screenKit(), platform.runLoop, platform.preferences,
+        platform.reachability, m_settings, m_session, m_member, m_navigator, *m_persistence, *m_service,
+        m_alerts);
+    m_chat = std::make_unique<ChatScreen>(screenKit(), platform.runLoop, m_navigator, m_member,
+        *m_persistence, *m_service, m_settings, platform.analytics, *m_device);
     m_vakoMatch = std::make_unique<VakoMatchEntry>(*this);
     m_ownProfile = std::make_unique<OwnProfile>(*this);
     m_gallery = std::make_unique<Gallery>(*this);
     m_candidateReport = std::make_unique<CandidateReport>(*m_cards, *m_service, m_alerts);
-    m_partnerProfile = std::make_unique<PartnerProfile>(*this);
+    m_partnerProfile = std::make_unique<PartnerProfile>(screenKit(), platform.runLoop, platform.pictures,
+        m_settings, m_member, m_navigator, *m_service, *m_cards);
     m_busyOverlay = std::make_unique<BusyOverlay>(screenKit(), platform.runLoop);
     m_cohortPicker = std::make_unique<CohortPicker>(screenKit(), m_member, m_navigator);
     m_schoolPicker = std::make_unique<SchoolPicker>(
         screenKit(), m_member, m_navigator, *m_persistence, *m_service, *m_busyOverlay, m_alerts);
     m_campaignTexts = std::make_unique<CampaignTexts>(
         *m_service, m_member, *m_toolkit, [&platform] { return platform.currentTime(); });
-    m_invitation = std::make_unique<InvitationScreen>(*this);
-    m_recruitHistory = std::make_unique<RecruitHistory>(*this);
+    m_invitation = std::make_unique<InvitationScreen>(screenKit(), platform.runLoop, platform.addressBook,
+        m_session, m_member, m_navigator, *m_service, *m_campaignTexts, *m_busyOverlay, m_alerts);
+    m_recruitHistory = std::make_unique<RecruitHistory>(
+        screenKit(), platform.runLoop, [&platform] { return platform.currentTime(); }, m_member, m_navigator,
+        *m_service, *m_campaignTexts, m_alerts);
     m_recruitReminder = std::make_unique<RecruitReminder>(
         m_member, *m_persistence, platform.runLoop, m_alerts, *m_invitation);
     m_messagePushes = std::make_unique<MessagePushes>(
@@ -161,6 +171,34 @@ void ViewController::wireMatching()
 void ViewController::wireChatAndRecruitment()
 {
     m_campaignTexts->changed.connect([this] { m_invitation->showCampaignTexts(); });
+
+    m_matchList->unreadChanged.connect([this](bool unread) {
+        const Ref<Button> buttons[] = { m_ownProfile->profChatButton(), m_cards->matchChatButton(),
+            m_search->searchingScreen().loadingChatButton() };
+        for (const Ref<Button> &button : buttons) {
+            if (button)
+                button->setSelected(unread);
+        }
+    });
+    MyMatchesScreen &grid = m_matchList->screen();
+    grid.setOwnProfile(*m_ownProfile);
+    grid.matchChosen.connect([this](const QString &matchID) { m_chat->gotoChatFromMatches(matchID); });
+
+    m_chat->opened.connect([this] { m_matchList->setChatButtonsSelected(false); });
+    m_chat->matchRead.connect([&grid](const QString &matchID) { grid.hideBadge(matchID); });
+    m_chat->slidingOverGrid.connect([&grid] { grid.slideAside(); });
+    m_chat->slidingOffGrid.connect([&grid] { grid.slideBack(); });
+    m_chat->coveredMatchScreen.connect([this] { m_matchScreen->clearIsMatchView(); });
+    m_chat->partnerProfileAsked.connect([this] { m_partnerProfile->showMatchFromChat(); });
+    m_partnerProfile->closing.connect([this] { m_chat->resumeTyping(); });
+
+    const auto closeSideMenu = [this] {
+        if (m_sideMenu->isOpen())
+            m_sideMenu->showHideSideMenu();
+    };
+    m_invitation->opening.connect(closeSideMenu);
+    m_recruitHistory->slidIn.connect(closeSideMenu);
+    m_recruitHistory->mustSignInAgain.connect([this] { m_signOut->doLogOut(); });
 }
 
 void ViewController::wireProfile() { }

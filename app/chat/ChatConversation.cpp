@@ -1,12 +1,12 @@
 // The conversation of the open chat.
 #include "app/chat/ChatConversation.h"
 
-#include "app/ViewController.h"
 #include "app/chat/ChatCodec.h"
-#include "app/chat/ChatScreen.h"
 #include "app/model/Persistence.h"
 #include "app/push/DeviceRegistration.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Navigator.h"
+#include "platform/core/RunLoop.h"
 #include "platform/services/Analytics.h"
 
 #include <QLoggingCategory>
@@ -46,13 +46,13 @@ void ChatConversation::stopRefresh()
     m_fetching = false;
     m_fetchAgain = false;
     ++m_run;
-    m_vc.cancelPerform(kFetchName);
+    m_loop.cancelNamed(kFetchName);
 }
 
 bool ChatConversation::chatIsCurrent() const
 {
-    const Navigator &nav = m_vc.navigator();
-    return m_refreshing && (nav.isIn(Section::ChatFromMatch) || nav.isIn(Section::ChatFromMatches));
+    return m_refreshing
+        && (m_navigator.isIn(Section::ChatFromMatch) || m_navigator.isIn(Section::ChatFromMatches));
 }
 
 void ChatConversation::scheduleFetch()
@@ -61,7 +61,7 @@ void ChatConversation::scheduleFetch()
         getChatMessages();
         return;
     }
-    m_vc.performAfter(kFetchName, kRefreshInterval, [this] { refreshStep(); });
+    m_loop.afterNamed(kFetchName, kRefreshInterval, [this] { refreshStep(); });
 }
 
 void ChatConversation::refreshStep()
@@ -79,7 +79,7 @@ bool ChatConversation::fetchNow()
         m_fetchAgain = true;
         return true;
     }
-    m_vc.cancelPerform(kFetchName);
+    m_loop.cancelNamed(kFetchName);
     getChatMessages();
     return true;
 }
@@ -89,9 +89,9 @@ void ChatConversation::getChatMessages()
     if (!m_refreshing)
         return;
     m_fetching = true;
-    const MemberLists &s = m_vc.member();
+    const MemberLists &s = m_member;
     const quint64 run = m_run;
-    m_vc.service().send(
+    m_service.send(
         Endpoint::GetChatMessages, { s.myUser.userID, s.currChatUserID, s.currMatch.matchID },
         [this, run](const HttpResponse &r) { getMessagesSuccess(run, r); },
         [this, run](const HttpError &e) { getMessagesFailed(run, e); });
@@ -111,15 +111,15 @@ void ChatConversation::getMessagesSuccess(quint64 run, const HttpResponse &respo
     const QList<ChatMessage> messages = ChatCodec::decodeMessages(response.body);
     // An empty answer leaves the screen as it is: messages sent since the last fetch stay.
     if (messages.isEmpty())
-        return redraw();
+        return changed();
     m_messagesArray = messages;
     bool raised = false;
     for (const ChatMessage &m : messages)
         raised = raiseCounter(m.counter) || raised;
     // Stored now, so a start after a crash does not report what the member has read as new.
     if (raised)
-        m_vc.persistence().saveMyMatchesArray();
-    redraw();
+        m_persistence.saveMyMatchesArray();
+    changed();
 }
 
 void ChatConversation::getMessagesFailed(quint64 run, const HttpError &error)
@@ -137,7 +137,7 @@ void ChatConversation::getMessagesFailed(quint64 run, const HttpError &error)
 
 bool ChatConversation::raiseCounter(int counter)
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     if (s.currMatch.counter < counter)
         s.currMatch.counter = counter;
     if (m_listMatchID.isNull())
@@ -154,15 +154,15 @@ bool ChatConversation::raiseCounter(int counter)
 
 void ChatConversation::sendMessage(const QString &text)
 {
-    m_vc.platform().analytics.track(QStringLiteral("Message sent"));
+    m_analytics.track(QStringLiteral("Message sent"));
     if (text.isEmpty())
         return;
-    const MemberLists &s = m_vc.member();
+    const MemberLists &s = m_member;
     Outgoing outgoing;
     outgoing.id = ++m_nextOutgoing;
     outgoing.message = ChatMessage { s.myUser.userID, s.currChatUserID, text, 0 };
     m_outbox.append(outgoing);
-    redraw();
+    changed();
     post(outgoing.id);
 }
 
@@ -171,7 +171,7 @@ void ChatConversation::resend(quint64 id)
     for (Outgoing &o : m_outbox) {
         if (o.id == id && o.failed) {
             o.failed = false;
-            redraw();
+            changed();
             post(id);
             return;
         }
@@ -188,7 +188,7 @@ void ChatConversation::post(quint64 id)
     MatchService::Call call;
     call.fields = { { QStringLiteral("fromid"), message.fromID }, { QStringLiteral("toid"), message.toID },
         { QStringLiteral("message"), QString::fromLatin1(ChatCodec::escape(message.msg)) } };
-    m_vc.service().send(
+    m_service.send(
         Endpoint::SendMessage, call,
         [this, id, message](const HttpResponse &r) { messageSuccess(id, message, r); },
         [this, id](const HttpError &e) { messageFailed(id, e.message); });
@@ -203,16 +203,16 @@ void ChatConversation::messageSuccess(quint64 id, const ChatMessage &message, co
     qCInfo(lcChat).noquote() << "message sent:" << response.text().left(200);
     // Counted and pushed even when the chat was closed meanwhile: the service has the message.
     countSentMessage(message.toID);
-    const QString me = m_vc.member().myUser.displayName;
+    const QString me = m_member.myUser.displayName;
     const QString title = QStringLiteral("Ny melding fra %1").arg(me);
-    m_vc.device().sendPush(me, message.toID, title, title);
+    m_device.sendPush(me, message.toID, title, title);
     const auto it
         = std::find_if(m_outbox.begin(), m_outbox.end(), [id](const Outgoing &o) { return o.id == id; });
     if (it == m_outbox.end())
         return;
     m_outbox.erase(it);
     m_messagesArray.append(message);
-    redraw();
+    changed();
 }
 
 void ChatConversation::messageFailed(quint64 id, const QString &why)
@@ -222,14 +222,14 @@ void ChatConversation::messageFailed(quint64 id, const QString &why)
         if (o.id == id)
             o.failed = true;
     }
-    redraw();
+    changed();
 }
 
 void ChatConversation::countSentMessage(const QString &partnerID)
 {
     // The service counts the sent message too, so the next poll does not report it as new. A match the
     // match screen added has no partner id of its own yet; its two member ids name the partner.
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     const QString &me = s.myUser.userID;
     for (MyMatch &m : s.myMatches) {
         const QString partner = !m.userID.isEmpty() ? m.userID : (m.userID2 == me ? m.userID1 : m.userID2);
@@ -240,12 +240,7 @@ void ChatConversation::countSentMessage(const QString &partnerID)
             s.currMatch.counter = m.counter;
         break;
     }
-    m_vc.persistence().saveMyMatchesArray();
-}
-
-void ChatConversation::redraw()
-{
-    m_vc.chat().populateMessages();
+    m_persistence.saveMyMatchesArray();
 }
 
 } // namespace vk

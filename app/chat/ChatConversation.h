@@ -3,12 +3,19 @@
 #pragma once
 
 #include "app/model/Records.h"
+#include "platform/core/Signal.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpResponse.h"
 
 namespace vk {
 
-class ViewController;
+class Analytics;
+class DeviceRegistration;
+class MatchService;
+class Navigator;
+class Persistence;
+class RunLoop;
+struct MemberLists;
 
 class ChatConversation final
 {
@@ -21,10 +28,20 @@ public:
         bool failed = false;
     };
 
-    explicit ChatConversation(ViewController &vc)
-        : m_vc(vc)
+    ChatConversation(RunLoop &loop, const Navigator &navigator, MemberLists &member, MatchService &service,
+        Persistence &persistence, Analytics &analytics, DeviceRegistration &device)
+        : m_loop(loop)
+        , m_navigator(navigator)
+        , m_member(member)
+        , m_service(service)
+        , m_persistence(persistence)
+        , m_analytics(analytics)
+        , m_device(device)
     {
     }
+
+    // The messages or the outbox changed: what shows them is out of date.
+    Signal<> changed;
 
     // The conversation as the service delivered it, plus what was sent since the last fetch.
     [[nodiscard]] const QList<ChatMessage> &messagesArray() const { return m_messagesArray; }
@@ -62,9 +79,13 @@ private:
     // The counter of the chat's match (in myMatches when shared, and currMatch); true when the list's rose.
     bool raiseCounter(int counter);
     void countSentMessage(const QString &partnerID);
-    void redraw();
-
-    ViewController &m_vc;
+    RunLoop &m_loop;
+    const Navigator &m_navigator;
+    MemberLists &m_member;
+    MatchService &m_service;
+    Persistence &m_persistence;
+    Analytics &m_analytics;
+    DeviceRegistration &m_device;
     QList<ChatMessage> m_messagesArray;
     QList<Outgoing> m_outbox;
     QString m_listMatchID;

@@ -1,18 +1,17 @@
 // The chat screen.
 #include "app/chat/ChatScreen.h"
 
-#include "app/ViewController.h"
 #include "app/chat/ChatConversation.h"
-#include "app/chat/MatchList.h"
-#include "app/chat/MatchPicture.h"
-#include "app/chat/MyMatchesScreen.h"
-#include "app/chat/PartnerProfile.h"
-#include "app/matching/MatchScreen.h"
+#include "app/model/MemberLists.h"
 #include "app/model/Persistence.h"
+#include "app/model/ScreenState.h"
+#include "app/service/Settings.h"
 #include "app/shell/Fonts.h"
+#include "app/shell/Navigator.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/RunLoop.h"
 #include "platform/text/FontBook.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -38,10 +37,19 @@ const Font kBubbleFont = fonts::helveticaLight(14);
 const Font kTitleFont = fonts::latoRegular(18);
 } // namespace
 
-ChatScreen::ChatScreen(ViewController &vc)
-    : m_vc(vc)
-    , m_conversation(std::make_unique<ChatConversation>(vc))
+ChatScreen::ChatScreen(ScreenKit screen, RunLoop &loop, Navigator &navigator, MemberLists &member,
+    Persistence &persistence, MatchService &service, const Settings &settings, Analytics &analytics,
+    DeviceRegistration &device)
+    : m_screen(screen)
+    , m_loop(loop)
+    , m_navigator(navigator)
+    , m_member(member)
+    , m_persistence(persistence)
+    , m_pictures(screen.kit, service, settings.memberSiteLiveBase)
+    , m_conversation(std::make_unique<ChatConversation>(
+          loop, navigator, member, service, persistence, analytics, device))
 {
+    m_conversation->changed.connect([this] { populateMessages(); });
 }
 
 ChatScreen::~ChatScreen() = default;
@@ -50,7 +58,7 @@ ChatScreen::~ChatScreen() = default;
 
 void ChatScreen::observeKeyboard(const char *handler)
 {
-    Screen &screen = m_vc.toolkit().screen();
+    Screen &screen = m_screen.kit.screen();
     if (m_keyboardObserver)
         screen.keyboardDidShow.disconnect(m_keyboardObserver);
     // One-shot: the first keyboard-did-show lays the chat out, later ones leave it alone.
@@ -64,56 +72,51 @@ void ChatScreen::observeKeyboard(const char *handler)
 
 void ChatScreen::showChatFromMatch()
 {
-    ScreenState &s = m_vc.screenState();
+    const ScreenState &s = m_screen.screen;
     observeKeyboard("keyboardHeight:");
-    m_vc.matchList().setChatButtonsSelected(false);
-    m_vc.navigator().setSection(Section::ChatFromMatch);
+    opened();
+    m_navigator.setSection(Section::ChatFromMatch);
     m_conversation->open();
     buildScreen(Entry::FromMatch, QPointF(0, s.screenHeight));
-    m_vc.toolkit().animator().animate(
-        0.3, [&](AnimationChanges &c) { c.setY(m_chatView, 0); },
-        [this](bool) { m_vc.matchScreen().clearIsMatchView(); });
+    m_screen.kit.animator().animate(
+        0.3, [&](AnimationChanges &c) { c.setY(m_chatView, 0); }, [this](bool) { coveredMatchScreen(); });
 }
 
 void ChatScreen::gotoChatFromMatches(const QString &matchID)
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     const auto it = std::find_if(
         s.myMatches.begin(), s.myMatches.end(), [&](const MyMatch &m) { return m.matchID == matchID; });
     if (it == s.myMatches.end())
         return;
     observeKeyboard("keyboardHeight2:");
-    m_vc.matchList().screen().hideBadge(matchID);
-    m_vc.navigator().setSection(Section::ChatFromMatches);
+    matchRead(matchID);
+    m_navigator.setSection(Section::ChatFromMatches);
     s.currChatUserID = it->userID2 == s.myUser.userID ? it->userID1 : it->userID2;
     s.currMatchName = it->displayName;
     it->newMessages = 0;
     s.currMatch = *it;
-    m_vc.persistence().saveLoginInfo();
+    m_persistence.saveLoginInfo();
     m_conversation->open(matchID);
     showChatFromMatches();
 }
 
 void ChatScreen::showChatFromMatches()
 {
-    ScreenState &s = m_vc.screenState();
-    m_vc.matchList().setChatButtonsSelected(false);
-    m_vc.navigator().setSection(Section::ChatFromMatches);
+    const ScreenState &s = m_screen.screen;
+    opened();
+    m_navigator.setSection(Section::ChatFromMatches);
     buildScreen(Entry::FromGrid, QPointF(s.screenWidth, 0));
-    const Ref<View> grid = m_vc.matchList().screen().myMatchesView();
-    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) {
-        c.setX(m_chatView, 0);
-        if (grid)
-            c.setX(grid, -s.screenWidth);
-    });
+    m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setX(m_chatView, 0); });
+    slidingOverGrid();
 }
 
 // --- the screen -----------------------------------------------------------------------------------------
 
 void ChatScreen::buildScreen(Entry entry, const QPointF &origin)
 {
-    const ScreenState &s = m_vc.screenState();
-    m_vc.cancelPerform(kClearName);
+    const ScreenState &s = m_screen.screen;
+    m_loop.cancelNamed(kClearName);
     m_bubbleSizes.clear();
     if (m_chatView)
         m_chatView->removeFromSuperview();
@@ -121,16 +124,16 @@ void ChatScreen::buildScreen(Entry entry, const QPointF &origin)
     m_chatView->setName(QStringLiteral("chatView"));
     m_chatView->setBackgroundPattern(QStringLiteral("mainback.png"));
     m_chatScrollView.reset();
-    m_vc.view()->addSubview(m_chatView);
+    m_screen.root->addSubview(m_chatView);
     buildHeader(entry);
     buildInputRow();
 }
 
 void ChatScreen::buildHeader(Entry entry)
 {
-    const MemberLists &s = m_vc.member();
-    const double W = m_vc.screenState().screenWidth;
-    Toolkit &kit = m_vc.toolkit();
+    const MemberLists &s = m_member;
+    const double W = m_screen.screen.screenWidth;
+    Toolkit &kit = m_screen.kit;
     auto bar = kit.generateTopBar(s.currMatchName);
     bar->setName(QStringLiteral("chatTopBar"));
     m_chatView->addSubview(bar);
@@ -145,14 +148,12 @@ void ChatScreen::buildHeader(Entry entry)
     picture->setCornerRadius(20);
     picture->setAlpha(0);
     bar->addSubview(picture);
-    MatchPicture(m_vc.toolkit(), m_vc.service(), m_vc.settings().memberSiteLiveBase)
-        .load(picture, s.currMatch.profilePic, MatchPicture::Use::ChatHeader);
+    m_pictures.load(picture, s.currMatch.profilePic, MatchPicture::Use::ChatHeader);
 
     auto profile = Button::create(QRectF(pictureX, 20, 500, 40));
     profile->setName(QStringLiteral("chatProfileButton"));
     profile->setAccessibilityLabel(QStringLiteral("Profil"));
-    profile->addTarget(
-        ControlEvent::TouchUpInside, [this](Control &) { m_vc.partnerProfile().showMatchFromChat(); });
+    profile->addTarget(ControlEvent::TouchUpInside, [this](Control &) { partnerProfileAsked(); });
     bar->addSubview(profile);
 
     auto pressed = [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); };
@@ -190,7 +191,7 @@ void ChatScreen::buildHeader(Entry entry)
 
 void ChatScreen::buildInputRow()
 {
-    const ScreenState &s = m_vc.screenState();
+    const ScreenState &s = m_screen.screen;
     m_chatMessageText = TextField::create(QRectF(8, s.screenHeight + 8, s.screenWidth - 86, 40));
     m_chatMessageText->setName(QStringLiteral("chatMessageText"));
     m_chatMessageText->setReturnKeyType(ReturnKeyType::Send);
@@ -214,7 +215,7 @@ void ChatScreen::buildInputRow()
 
     // The keyboard comes up with the focus; a field that held it already would keep the keyboard up
     // without a new did-show, so the focus is taken from it first.
-    m_vc.toolkit().screen().setFirstResponder(nullptr);
+    m_screen.kit.screen().setFirstResponder(nullptr);
     m_chatMessageText->becomeFirstResponder();
 }
 
@@ -222,7 +223,7 @@ void ChatScreen::setUpChatView(const QRectF &keyboardFrame)
 {
     if (!m_chatView)
         return;
-    const ScreenState &s = m_vc.screenState();
+    const ScreenState &s = m_screen.screen;
     const double W = s.screenWidth;
     const double area = s.screenHeight - keyboardFrame.height() - kTopBar - kInputRow;
     if (m_chatScrollView)
@@ -253,7 +254,7 @@ void ChatScreen::populateMessages()
         return;
     for (const Ref<View> &v : std::vector<Ref<View>>(m_chatScrollView->subviews()))
         v->removeFromSuperview();
-    const QString &me = m_vc.member().myUser.userID;
+    const QString &me = m_member.myUser.userID;
     const double A = m_chatScrollView->frame().height();
     // The first bubble starts one area-height down, so a short conversation ends at the bottom once scrolled.
     double y = A;
@@ -263,7 +264,7 @@ void ChatScreen::populateMessages()
         y = addBubble(o.message.msg, true, o.failed, y);
         if (o.failed) {
             const quint64 id = o.id;
-            const double width = m_vc.screenState().screenWidth - 16;
+            const double width = m_screen.screen.screenWidth - 16;
             auto resend = Button::create(QRectF(8, y - 4, width, 20));
             resend->setName(QStringLiteral("resendMessageButton"));
             const QString title = QStringLiteral("Ikke sendt. Trykk for å sende på nytt.");
@@ -289,13 +290,13 @@ void ChatScreen::populateMessages()
             y += 20;
         }
     }
-    m_chatScrollView->setContentSize(QSizeF(m_vc.screenState().screenWidth, y));
+    m_chatScrollView->setContentSize(QSizeF(m_screen.screen.screenWidth, y));
     m_chatScrollView->setContentOffset(QPointF(0, y + 10 - A), true);
 }
 
 double ChatScreen::addBubble(const QString &text, bool own, bool failed, double y)
 {
-    const double W = m_vc.screenState().screenWidth;
+    const double W = m_screen.screen.screenWidth;
     auto bubble = TextView::create(QRectF(8, y + 8, W - 30, 40));
     bubble->setName(own ? QStringLiteral("ownBubble") : QStringLiteral("partnerBubble"));
     bubble->setEditable(false);
@@ -344,39 +345,43 @@ void ChatScreen::sendMessage()
 
 void ChatScreen::goBackFromChatView()
 {
-    const ScreenState &s = m_vc.screenState();
+    const ScreenState &s = m_screen.screen;
     // Back at the grid the conversation is out of sight: its refresh ends here.
     m_conversation->stopRefresh();
-    const Ref<View> grid = m_vc.matchList().screen().myMatchesView();
-    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) {
+    m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) {
         if (m_chatView)
             c.setX(m_chatView, s.screenWidth);
-        if (grid)
-            c.setX(grid, 0);
     });
+    slidingOffGrid();
     if (m_chatView)
         m_chatView->endEditing();
-    m_vc.performAfter(kClearName, 0.31, [this] { clearChatView(); });
+    m_loop.afterNamed(kClearName, 0.31, [this] { clearChatView(); });
 }
 
 void ChatScreen::closeChatView(const Ref<View> &button)
 {
-    ScreenState &s = m_vc.screenState();
-    m_vc.navigator().setViewMode(ViewMode::Match);
-    m_vc.navigator().setSection(Section::Matches);
+    const ScreenState &s = m_screen.screen;
+    m_navigator.setViewMode(ViewMode::Match);
+    m_navigator.setSection(Section::Matches);
     m_conversation->stopRefresh();
     if (button)
-        m_vc.toolkit().buttonReleaseAnim(button);
+        m_screen.kit.buttonReleaseAnim(button);
     if (!m_chatView)
         return;
     m_chatView->endEditing();
     const Ref<View> view = m_chatView;
-    m_vc.toolkit().animator().animate(
+    m_screen.kit.animator().animate(
         0.3, [&](AnimationChanges &c) { c.setY(view, s.screenHeight); },
         [this, view](bool) {
             if (view == m_chatView)
                 clearChatView();
         });
+}
+
+void ChatScreen::resumeTyping()
+{
+    if (m_chatMessageText)
+        m_chatMessageText->becomeFirstResponder();
 }
 
 void ChatScreen::clearChatView()

@@ -2,6 +2,9 @@
 // keyboard, the conversation as bubbles, and closing it again.
 #pragma once
 
+#include "app/chat/MatchPicture.h"
+#include "app/shell/ScreenKit.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/Geometry.h"
 
 #include <QHash>
@@ -11,21 +14,41 @@
 
 namespace vk {
 
+class Analytics;
 class Button;
 class ChatConversation;
+class DeviceRegistration;
+class MatchService;
+class Navigator;
+class Persistence;
+class RunLoop;
 class ScrollView;
 class TextField;
 class View;
-class ViewController;
+struct MemberLists;
+struct Settings;
 
 class ChatScreen final
 {
 public:
-    explicit ChatScreen(ViewController &vc);
+    ChatScreen(ScreenKit screen, RunLoop &loop, Navigator &navigator, MemberLists &member,
+        Persistence &persistence, MatchService &service, const Settings &settings, Analytics &analytics,
+        DeviceRegistration &device);
     ~ChatScreen();
 
+    // A chat opened: the member reads its messages now.
+    Signal<> opened;
+    // The chat of a match of "Mine Matcher" opens: that match's messages are read.
+    Signal<const QString &> matchRead;
+    // The chat starts sliding in over "Mine Matcher", or back off it.
+    Signal<> slidingOverGrid;
+    Signal<> slidingOffGrid;
+    // The chat opened from the match screen has slid in over it.
+    Signal<> coveredMatchScreen;
+    // The member asked for the partner's profile.
+    Signal<> partnerProfileAsked;
+
     [[nodiscard]] ChatConversation &conversation() const { return *m_conversation; }
-    [[nodiscard]] const Ref<TextField> &chatMessageText() const { return m_chatMessageText; }
 
     // From the match screen's "Send melding nå": currChatUserID, currMatchName and currMatch are set.
     void showChatFromMatch();
@@ -42,6 +65,8 @@ public:
     void goBackFromChatView();
     // Closes the chat opened from the match screen.
     void closeChatView(const Ref<View> &button = {});
+    // The message field takes the keyboard again (a view over the chat went away).
+    void resumeTyping();
 
 private:
     enum class Entry { FromMatch, FromGrid };
@@ -53,7 +78,12 @@ private:
     [[nodiscard]] double addBubble(const QString &text, bool own, bool failed, double y);
     void clearChatView();
 
-    ViewController &m_vc;
+    ScreenKit m_screen;
+    RunLoop &m_loop;
+    Navigator &m_navigator;
+    MemberLists &m_member;
+    Persistence &m_persistence;
+    MatchPicture m_pictures;
     std::unique_ptr<ChatConversation> m_conversation;
     Ref<View> m_chatView;
     Ref<ScrollView> m_chatScrollView;

@@ -1,20 +1,19 @@
 // The match list.
 #include "app/chat/MatchList.h"
 
-#include "app/ViewController.h"
 #include "app/chat/ChatCodec.h"
 #include "app/chat/MatchBanner.h"
 #include "app/chat/MyMatchesScreen.h"
-#include "app/matching/CandidateCards.h"
-#include "app/matching/CandidateSearch.h"
-#include "app/matching/SearchingScreen.h"
+#include "app/model/MemberLists.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
-#include "app/profile/OwnProfile.h"
+#include "app/model/Session.h"
 #include "app/service/MatchService.h"
+#include "app/service/Settings.h"
+#include "app/shell/Alerts.h"
+#include "platform/core/RunLoop.h"
 #include "platform/services/Reachability.h"
 #include "platform/storage/Preferences.h"
-#include "platform/ui/Button.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,15 +29,27 @@ const QString kPollName = QStringLiteral("getMyMatches");
 constexpr double kPollInterval = 15;
 } // namespace
 
-MatchList::MatchList(ViewController &vc)
-    : m_vc(vc)
-    , m_banner(std::make_unique<MatchBanner>(vc.screenKit(), vc.member(), vc.platform().runLoop,
-          MatchPicture(vc.toolkit(), vc.service(), vc.settings().memberSiteLiveBase)))
-    , m_screen(std::make_unique<MyMatchesScreen>(vc))
+MatchList::MatchList(ScreenKit screen, RunLoop &loop, Preferences &preferences, Reachability &reachability,
+    const Settings &settings, const Session &session, MemberLists &member, Navigator &navigator,
+    Persistence &persistence, MatchService &service, Alerts &alerts)
+    : m_loop(loop)
+    , m_preferences(preferences)
+    , m_session(session)
+    , m_member(member)
+    , m_persistence(persistence)
+    , m_service(service)
+    , m_alerts(alerts)
+    , m_banner(std::make_unique<MatchBanner>(
+          screen, member, loop, MatchPicture(screen.kit, service, settings.memberSiteLiveBase)))
+    , m_screen(std::make_unique<MyMatchesScreen>(
+          screen, loop, navigator, member, MatchPicture(screen.kit, service, settings.memberSiteLiveBase)))
 {
     m_banner->tapped.connect([this] { gotoMyMatches(); });
+    m_screen->showsUnread.connect([this] { setChatButtonsSelected(true); });
+    m_screen->deleteAsked.connect(
+        [this](const QString &matchID, int index) { startDeleteMatch(matchID, index); });
     loadUnsentDeletions();
-    vc.platform().reachability.changed.connect([this](bool reachable) {
+    reachability.changed.connect([this](bool reachable) {
         if (reachable)
             sendUnsentDeletions();
     });
@@ -49,36 +60,36 @@ MatchList::~MatchList() = default;
 void MatchList::scheduleNextStep()
 {
     if (std::exchange(m_pollAgain, false) && !m_banner->isRunning()) {
-        m_vc.cancelPerform(kPollName);
+        m_loop.cancelNamed(kPollName);
         getMyMatches();
         return;
     }
-    m_vc.performAfter(kPollName, kPollInterval, [this] { getMyMatches(); });
+    m_loop.afterNamed(kPollName, kPollInterval, [this] { getMyMatches(); });
 }
 
 bool MatchList::pollNow()
 {
-    if (!m_vc.session().isLoggedIn || !m_vc.member().myUser.hasProfile)
+    if (!m_session.isLoggedIn || !m_member.myUser.hasProfile)
         return false;
     if (m_isGettingMatches) {
         m_pollAgain = true;
         return true;
     }
-    m_vc.cancelPerform(kPollName);
+    m_loop.cancelNamed(kPollName);
     getMyMatches();
     return true;
 }
 
 void MatchList::startPolling()
 {
-    if (m_vc.member().myUser.hasProfile)
+    if (m_member.myUser.hasProfile)
         getMyMatches();
 }
 
 void MatchList::stopPolling()
 {
     m_pollAgain = false;
-    m_vc.cancelPerform(kPollName);
+    m_loop.cancelNamed(kPollName);
 }
 
 void MatchList::getMyMatches()
@@ -90,15 +101,15 @@ void MatchList::getMyMatches()
     }
     m_isGettingMatches = true;
     sendUnsentDeletions();
-    m_vc.service().send(
-        Endpoint::GetMyMatches, { m_vc.member().myUser.userID },
+    m_service.send(
+        Endpoint::GetMyMatches, { m_member.myUser.userID },
         [this](const HttpResponse &r) { getMyMatchesSuccess(r); },
         [this](const HttpError &e) { getMyMatchesFailed(e); });
 }
 
 void MatchList::getMyMatchesSuccess(const HttpResponse &response)
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     m_hasNewMessages = false;
     m_isGettingMatches = false;
     QList<MyMatch> answer = ChatCodec::decodeMatches(response.body);
@@ -110,13 +121,13 @@ void MatchList::getMyMatchesSuccess(const HttpResponse &response)
     // the answer, or a changed name or picture alone, leaves it as it is.
     if (!s.newMatchesArray.isEmpty()) {
         s.myMatches = answer;
-        m_vc.persistence().saveLoginInfo();
+        m_persistence.saveLoginInfo();
         populateMatches();
         m_banner->startRun();
     }
     if (m_hasNewMessages) {
         s.myMatches = answer;
-        m_vc.persistence().saveLoginInfo();
+        m_persistence.saveLoginInfo();
         setChatButtonsSelected(true);
     }
     scheduleNextStep();
@@ -132,7 +143,7 @@ void MatchList::getMyMatchesFailed(const HttpError &error)
 
 bool MatchList::markNewMessages(QList<MyMatch> &answer)
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     bool any = false;
     for (MyMatch &fresh : answer) {
         for (qsizetype i = 0; i < s.myMatches.size(); ++i) {
@@ -151,7 +162,7 @@ bool MatchList::markNewMessages(QList<MyMatch> &answer)
 
 void MatchList::collectNewMatches(const QList<MyMatch> &answer)
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     for (const MyMatch &fresh : answer) {
         const bool known = std::any_of(s.myMatches.cbegin(), s.myMatches.cend(),
             [&](const MyMatch &m) { return m.matchID == fresh.matchID; });
@@ -172,18 +183,13 @@ void MatchList::populateMatches()
 
 void MatchList::setChatButtonsSelected(bool selected)
 {
-    const Ref<Button> buttons[] = { m_vc.ownProfile().profChatButton(), m_vc.cards().matchChatButton(),
-        m_vc.search().searchingScreen().loadingChatButton() };
-    for (const Ref<Button> &button : buttons) {
-        if (button)
-            button->setSelected(selected);
-    }
+    unreadChanged(selected);
 }
 
 void MatchList::startDeleteMatch(const QString &matchID, int index)
 {
     m_deleteMatchID = matchID;
-    m_vc.showAlert(QStringLiteral("Slette match?"),
+    m_alerts.show(QStringLiteral("Slette match?"),
         QStringLiteral("Er du sikker på at du vil slette denne matchen? Dette kan ikke angres."),
         QStringLiteral("Avbryt"),
         { { QStringLiteral("Slett match"), [this, index] { doDeleteMatch(index); } } });
@@ -191,7 +197,7 @@ void MatchList::startDeleteMatch(const QString &matchID, int index)
 
 void MatchList::doDeleteMatch(int /*index*/)
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     const QString id = std::exchange(m_deleteMatchID, QString());
     const auto it = std::find_if(
         s.myMatches.begin(), s.myMatches.end(), [&](const MyMatch &m) { return m.matchID == id; });
@@ -204,7 +210,7 @@ void MatchList::doDeleteMatch(int /*index*/)
     s.myMatches.erase(it);
     // Stored at once: a deleted match that came back with the next start would stay, as the service's
     // list no longer names it and a missing match leaves the member's list as it is.
-    m_vc.persistence().saveMyMatchesArray();
+    m_persistence.saveMyMatchesArray();
     if (!m_unsentDeletions.contains(deletion)) {
         m_unsentDeletions.append(deletion);
         storeUnsentDeletions();
@@ -215,7 +221,7 @@ void MatchList::doDeleteMatch(int /*index*/)
 void MatchList::sendDeletion(const UnsentDeletion &deletion, bool live)
 {
     m_deletionsInFlight.append(deletion);
-    m_vc.service().send(
+    m_service.send(
         Endpoint::DeleteMatch, { deletion.fromID, deletion.toID },
         [this, deletion, live](const HttpResponse &r) {
             m_deletionsInFlight.removeOne(deletion);
@@ -240,7 +246,7 @@ void MatchList::sendDeletion(const UnsentDeletion &deletion, bool live)
 
 void MatchList::sendUnsentDeletions()
 {
-    const QString me = m_vc.member().myUser.userID;
+    const QString me = m_member.myUser.userID;
     for (const UnsentDeletion &deletion : QList(m_unsentDeletions)) {
         if (deletion.fromID == me && !m_deletionsInFlight.contains(deletion))
             sendDeletion(deletion, false);
@@ -249,7 +255,7 @@ void MatchList::sendUnsentDeletions()
 
 void MatchList::dropDeletedMatches(QList<MyMatch> &answer) const
 {
-    const QString me = m_vc.member().myUser.userID;
+    const QString me = m_member.myUser.userID;
     answer.removeIf([&](const MyMatch &match) {
         return m_unsentDeletions.contains(UnsentDeletion { me, match.userID });
     });
@@ -258,7 +264,7 @@ void MatchList::dropDeletedMatches(QList<MyMatch> &answer) const
 void MatchList::loadUnsentDeletions()
 {
     const QByteArray stored
-        = m_vc.platform().preferences.textValue(keys::unsentMatchDeletions).value_or(QString()).toUtf8();
+        = m_preferences.textValue(keys::unsentMatchDeletions).value_or(QString()).toUtf8();
     for (const QJsonValue &item : QJsonDocument::fromJson(stored).array()) {
         const QJsonObject o = item.toObject();
         const UnsentDeletion deletion { o.value(QLatin1String("from")).toString(),
@@ -274,7 +280,7 @@ void MatchList::storeUnsentDeletions()
     for (const UnsentDeletion &deletion : m_unsentDeletions)
         list.append(QJsonObject {
             { QStringLiteral("from"), deletion.fromID }, { QStringLiteral("to"), deletion.toID } });
-    m_vc.persistence().setText(
+    m_persistence.setText(
         keys::unsentMatchDeletions, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "app/model/Records.h"
+#include "app/shell/ScreenKit.h"
+#include "platform/core/Signal.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpResponse.h"
 
@@ -11,15 +13,29 @@
 
 namespace vk {
 
+class Alerts;
 class MatchBanner;
+class MatchService;
 class MyMatchesScreen;
-class ViewController;
+class Navigator;
+class Persistence;
+class Preferences;
+class Reachability;
+class RunLoop;
+struct MemberLists;
+struct Session;
+struct Settings;
 
 class MatchList final
 {
 public:
-    explicit MatchList(ViewController &vc);
+    MatchList(ScreenKit screen, RunLoop &loop, Preferences &preferences, Reachability &reachability,
+        const Settings &settings, const Session &session, MemberLists &member, Navigator &navigator,
+        Persistence &persistence, MatchService &service, Alerts &alerts);
     ~MatchList();
+
+    // Unread messages were found (true) or read (false): the chat buttons of the other screens show it.
+    Signal<bool> unreadChanged;
 
     [[nodiscard]] MatchBanner &banner() const { return *m_banner; }
     [[nodiscard]] MyMatchesScreen &screen() const { return *m_screen; }
@@ -75,7 +91,13 @@ private:
     void loadUnsentDeletions();
     void storeUnsentDeletions();
 
-    ViewController &m_vc;
+    RunLoop &m_loop;
+    Preferences &m_preferences;
+    const Session &m_session;
+    MemberLists &m_member;
+    Persistence &m_persistence;
+    MatchService &m_service;
+    Alerts &m_alerts;
     std::unique_ptr<MatchBanner> m_banner;
     std::unique_ptr<MyMatchesScreen> m_screen;
     bool m_isGettingMatches = false;

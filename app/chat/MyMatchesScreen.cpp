@@ -1,15 +1,15 @@
 // The "Mine Matcher" screen.
 #include "app/chat/MyMatchesScreen.h"
 
-#include "app/ViewController.h"
-#include "app/chat/ChatScreen.h"
-#include "app/chat/MatchList.h"
-#include "app/chat/MatchPicture.h"
+#include "app/model/MemberLists.h"
+#include "app/model/ScreenState.h"
 #include "app/profile/OwnProfile.h"
 #include "app/shell/Fonts.h"
+#include "app/shell/Navigator.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -57,11 +57,11 @@ void MyMatchesScreen::gotoMyMatches()
         qCInfo(lcMatchList) << "the match list is open already";
         return;
     }
-    m_vc.cancelPerform(kClearName);
+    m_loop.cancelNamed(kClearName);
     buildScreen();
-    ScreenState &s = m_vc.screenState();
-    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_myMatchesView, 0); });
-    if (!m_vc.member().myMatches.isEmpty()) {
+    const ScreenState &s = m_screen.screen;
+    m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_myMatchesView, 0); });
+    if (!m_member.myMatches.isEmpty()) {
         populateMatches();
         return;
     }
@@ -76,10 +76,10 @@ void MyMatchesScreen::gotoMyMatches()
 
 void MyMatchesScreen::buildScreen()
 {
-    const ScreenState &s = m_vc.screenState();
+    const ScreenState &s = m_screen.screen;
     const double W = s.screenWidth;
     const double H = s.screenHeight;
-    Toolkit &kit = m_vc.toolkit();
+    Toolkit &kit = m_screen.kit;
     if (m_myMatchesView)
         m_myMatchesView->removeFromSuperview();
     m_myMatchesView = View::create(QRectF(0, H, W, H));
@@ -103,15 +103,15 @@ void MyMatchesScreen::buildScreen()
     m_matchesView->setBackgroundColor(Qt::white);
     m_myMatchesView->addSubview(m_matchesView);
     m_cells.clear();
-    m_vc.view()->addSubview(m_myMatchesView);
+    m_screen.root->addSubview(m_myMatchesView);
 }
 
 void MyMatchesScreen::populateMatches()
 {
     if (!m_matchesView)
         return;
-    const MemberLists &s = m_vc.member();
-    const ScreenState &screen = m_vc.screenState();
+    const MemberLists &s = m_member;
+    const ScreenState &screen = m_screen.screen;
     for (const Ref<View> &v : std::vector<Ref<View>>(m_matchesView->subviews()))
         v->removeFromSuperview();
     m_cells.clear();
@@ -134,13 +134,13 @@ void MyMatchesScreen::populateMatches()
     }
     m_matchesView->setContentSize(QSizeF(screen.screenWidth, contentHeight));
     if (unread)
-        m_vc.matchList().setChatButtonsSelected(true);
+        showsUnread();
 }
 
 Ref<Button> MyMatchesScreen::makeCell(int index, const QRectF &frame)
 {
-    const MyMatch &match = m_vc.member().myMatches.at(index);
-    Toolkit &kit = m_vc.toolkit();
+    const MyMatch &match = m_member.myMatches.at(index);
+    Toolkit &kit = m_screen.kit;
     auto cell = Button::create(frame);
     cell->setName(QStringLiteral("matchCell"));
     cell->setTag(index);
@@ -156,8 +156,7 @@ Ref<Button> MyMatchesScreen::makeCell(int index, const QRectF &frame)
     picture->setCornerRadius(35);
     picture->setAlpha(0);
     ring->addSubview(picture);
-    MatchPicture(m_vc.toolkit(), m_vc.service(), m_vc.settings().memberSiteLiveBase)
-        .load(picture, match.profilePic, MatchPicture::Use::Grid);
+    m_pictures.load(picture, match.profilePic, MatchPicture::Use::Grid);
 
     auto badge = ImageView::create(kit.image(QStringLiteral("badgeback.png")), QRectF(60, -3, 20, 20));
     badge->setName(QStringLiteral("matchBadge"));
@@ -177,16 +176,15 @@ Ref<Button> MyMatchesScreen::makeCell(int index, const QRectF &frame)
 
     // The cell acts on its match, found again by id: the list may be replaced while the screen is up.
     const QString id = match.matchID;
-    cell->addTarget(
-        ControlEvent::TouchUpInside, [this, id](Control &) { m_vc.chat().gotoChatFromMatches(id); });
+    cell->addTarget(ControlEvent::TouchUpInside, [this, id](Control &) { matchChosen(id); });
     cell->addGestureRecognizer(LongPressGestureRecognizer::create(1.0, [this, id](GestureRecognizer &g) {
         if (g.state() != GestureRecognizer::State::Began)
             return;
-        const QList<MyMatch> &list = m_vc.member().myMatches;
+        const QList<MyMatch> &list = m_member.myMatches;
         const auto it
             = std::find_if(list.cbegin(), list.cend(), [&](const MyMatch &m) { return m.matchID == id; });
         if (it != list.cend())
-            m_vc.matchList().startDeleteMatch(id, int(it - list.cbegin()));
+            deleteAsked(id, int(it - list.cbegin()));
     }));
     m_cells.append({ id, cell });
     return cell;
@@ -200,7 +198,7 @@ void MyMatchesScreen::popBadge(const QString &matchID)
         return;
     badge->setHidden(false);
     badge->setScale(0.8);
-    m_vc.toolkit().animator().spring(badge, AnimProperty::Scale, { 1.0, 1.0, 0, 0 }, 30, 10, kBadgeKey);
+    m_screen.kit.animator().spring(badge, AnimProperty::Scale, { 1.0, 1.0, 0, 0 }, 30, 10, kBadgeKey);
 }
 
 void MyMatchesScreen::hideBadge(const QString &matchID)
@@ -212,17 +210,30 @@ void MyMatchesScreen::hideBadge(const QString &matchID)
 
 void MyMatchesScreen::closeMyMatchesView()
 {
-    ScreenState &s = m_vc.screenState();
-    if (m_vc.ownProfile().profileView()) {
-        m_vc.navigator().setSection(Section::Profile);
+    const ScreenState &s = m_screen.screen;
+    if (m_ownProfile && m_ownProfile->profileView()) {
+        m_navigator.setSection(Section::Profile);
     } else {
-        m_vc.navigator().setSection(Section::Matches);
-        m_vc.navigator().setViewMode(ViewMode::Match);
+        m_navigator.setSection(Section::Matches);
+        m_navigator.setViewMode(ViewMode::Match);
     }
     if (m_myMatchesView)
-        m_vc.toolkit().animator().animate(
+        m_screen.kit.animator().animate(
             0.3, [&](AnimationChanges &c) { c.setY(m_myMatchesView, s.screenHeight); });
-    m_vc.performAfter(kClearName, 0.31, [this] { clearMyMatchesView(); });
+    m_loop.afterNamed(kClearName, 0.31, [this] { clearMyMatchesView(); });
+}
+
+void MyMatchesScreen::slideAside()
+{
+    if (m_myMatchesView)
+        m_screen.kit.animator().animate(
+            0.3, [&](AnimationChanges &c) { c.setX(m_myMatchesView, -m_screen.screen.screenWidth); });
+}
+
+void MyMatchesScreen::slideBack()
+{
+    if (m_myMatchesView)
+        m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setX(m_myMatchesView, 0); });
 }
 
 void MyMatchesScreen::clearMyMatchesView()

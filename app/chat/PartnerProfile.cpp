@@ -1,22 +1,24 @@
 // The chat partner's profile.
 #include "app/chat/PartnerProfile.h"
 
-#include "app/ViewController.h"
-#include "app/chat/ChatScreen.h"
 #include "app/matching/CandidateCards.h"
 #include "app/matching/CandidateSearch.h"
+#include "app/model/MemberLists.h"
+#include "app/model/ScreenState.h"
 #include "app/profile/MatchProfileAnswer.h"
 #include "app/profile/ProfileLooks.h"
 #include "app/service/MatchService.h"
+#include "app/service/Settings.h"
 #include "app/shell/Fonts.h"
+#include "app/shell/Navigator.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
 #include <QLoggingCategory>
@@ -37,16 +39,24 @@ Ref<Label> shadowedLabel(const QRectF &frame, const QString &text, double size, 
 }
 } // namespace
 
-PartnerProfile::PartnerProfile(ViewController &vc)
-    : m_vc(vc)
-    , m_strip(vc.toolkit(), vc.platform().pictures, vc.platform().runLoop, vc.screenState())
+PartnerProfile::PartnerProfile(ScreenKit screen, RunLoop &loop, PictureCache &pictures,
+    const Settings &settings, const MemberLists &member, Navigator &navigator, MatchService &service,
+    const CandidateCards &cards)
+    : m_screen(screen)
+    , m_loop(loop)
+    , m_settings(settings)
+    , m_member(member)
+    , m_navigator(navigator)
+    , m_service(service)
+    , m_cards(cards)
+    , m_strip(screen.kit, pictures, loop, screen.screen)
 {
 }
 
 void PartnerProfile::showMatchFromChat()
 {
-    m_vc.service().send(
-        Endpoint::GetMatchProfile, { m_vc.member().currChatUserID },
+    m_service.send(
+        Endpoint::GetMatchProfile, { m_member.currChatUserID },
         [this](const HttpResponse &r) { showProfileSuccess(r.text()); },
         [](const HttpError &) { qCDebug(lcPartner) << "profile request failed"; });
 }
@@ -59,14 +69,14 @@ void PartnerProfile::showProfileSuccess(const QString &body)
 
 void PartnerProfile::setUpProfileView(const SearchMatch &m)
 {
-    ScreenState &s = m_vc.screenState();
-    Toolkit &kit = m_vc.toolkit();
+    const ScreenState &s = m_screen.screen;
+    Toolkit &kit = m_screen.kit;
     const double W = s.screenWidth;
     const double H = s.screenHeight;
     m_currProfMatch = m;
-    m_vc.navigator().setViewMode(ViewMode::MatchProfile);
-    m_vc.navigator().setSection(Section::MatchProfile);
-    m_vc.view()->endEditing();
+    m_navigator.setViewMode(ViewMode::MatchProfile);
+    m_navigator.setSection(Section::MatchProfile);
+    m_screen.root->endEditing();
     m_strip.remove();
     if (m_matchProfileView)
         m_matchProfileView->removeFromSuperview();
@@ -103,7 +113,7 @@ void PartnerProfile::setUpProfileView(const SearchMatch &m)
     m_profNameLabel = shadowedLabel(QRectF(10, pic.bottom() + 2, W - 20, 30), m.displayName, 18, 0.5);
     m_profNameLabel->setName(QStringLiteral("profNameLabel"));
     m_matchProfileView->addSubview(m_profNameLabel);
-    const float km = m_vc.cards().shownDistance(m.lat, m.lon);
+    const float km = m_cards.shownDistance(m.lat, m.lon);
     m_profDetLabel = shadowedLabel(QRectF((W - 200) / 2, m_profNameLabel->frame().bottom() - 5, 200, 20),
         CandidateCards::detailsText(m.age, km), 12, 1.0);
     m_profDetLabel->setName(QStringLiteral("profDetLabel"));
@@ -114,21 +124,21 @@ void PartnerProfile::setUpProfileView(const SearchMatch &m)
     m_matchProfButton->setName(QStringLiteral("matchProfButton"));
     m_matchProfButton->setImage(kit.image(QStringLiteral("profilebutton.png")));
     m_matchProfileView->addSubview(m_matchProfButton);
-    m_vc.view()->addSubview(m_matchProfileView);
+    m_screen.root->addSubview(m_matchProfileView);
 
     const Ref<ImageView> picture = m_matchProfilePic;
     auto shown = [this, &kit, picture](const Image &image) {
         picture->setImage(image);
         kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(picture, 1); });
-        m_vc.performAfter(QStringLiteral("expandMatchProfile"), 0.5, [this] {
-            if (m_vc.navigator().viewMode() == ViewMode::MatchProfile)
+        m_loop.afterNamed(QStringLiteral("expandMatchProfile"), 0.5, [this] {
+            if (m_navigator.viewMode() == ViewMode::MatchProfile)
                 expandMatchProfile(m_matchProfButton);
         });
     };
-    if (CandidateSearch::isPlaceholderPicture(m.profilePic, m_vc.settings().memberSiteLiveBase)) {
+    if (CandidateSearch::isPlaceholderPicture(m.profilePic, m_settings.memberSiteLiveBase)) {
         shown(kit.image(QStringLiteral("missingimage.png")));
     } else {
-        m_vc.service().fetchPicture(m.profilePic, [shown, picture, this](std::optional<QImage> image) {
+        m_service.fetchPicture(m.profilePic, [shown, picture, this](std::optional<QImage> image) {
             if (image && picture == m_matchProfilePic)
                 shown(Image::fromImage(*image));
         });
@@ -140,9 +150,9 @@ void PartnerProfile::expandMatchProfile(const Ref<Button> &sender)
 {
     if (!m_matchProfileView)
         return;
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    Toolkit &kit = m_screen.kit;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
     if (sender)
         kit.buttonReleaseAnim(sender);
     if (m_infoText)
@@ -169,22 +179,21 @@ void PartnerProfile::expandMatchProfile(const Ref<Button> &sender)
     const Ref<View> container = m_matchProfileView;
     const Ref<ImageView> picture = m_matchProfilePic;
     const QString pictures = m_currProfMatch.pictures;
-    m_vc.performAfter(QStringLiteral("populateProfGallery"), 0.35,
+    m_loop.afterNamed(QStringLiteral("populateProfGallery"), 0.35,
         [this, container, picture, pictures] { m_strip.show(container, picture, pictures); });
 }
 
 void PartnerProfile::closeMatchProfileView(const Ref<View> &button)
 {
-    if (const Ref<TextField> &field = m_vc.chat().chatMessageText())
-        field->becomeFirstResponder();
-    m_vc.navigator().setSection(Section::Matches);
+    closing();
+    m_navigator.setSection(Section::Matches);
     if (button)
-        m_vc.toolkit().buttonReleaseAnim(button);
+        m_screen.kit.buttonReleaseAnim(button);
     if (!m_matchProfileView)
         return;
     const Ref<View> view = m_matchProfileView;
-    m_vc.toolkit().animator().animate(
-        0.3, [&](AnimationChanges &c) { c.setY(view, m_vc.screenState().screenHeight); },
+    m_screen.kit.animator().animate(
+        0.3, [&](AnimationChanges &c) { c.setY(view, m_screen.screen.screenHeight); },
         [this, view](bool) {
             if (view != m_matchProfileView)
                 return;

@@ -4,21 +4,33 @@
 
 #include "app/model/Records.h"
 #include "app/profile/PictureStrip.h"
+#include "app/shell/ScreenKit.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/Geometry.h"
 
 namespace vk {
 
 class Button;
+class CandidateCards;
 class ImageView;
 class Label;
+class MatchService;
+class Navigator;
+class PictureCache;
+class RunLoop;
 class TextView;
 class View;
-class ViewController;
+struct MemberLists;
+struct Settings;
 
 class PartnerProfile final
 {
 public:
-    explicit PartnerProfile(ViewController &vc);
+    PartnerProfile(ScreenKit screen, RunLoop &loop, PictureCache &pictures, const Settings &settings,
+        const MemberLists &member, Navigator &navigator, MatchService &service, const CandidateCards &cards);
+
+    // The member closes the profile: the chat under it is in front again.
+    Signal<> closing;
 
     // Requests the chat partner's profile and shows it.
     void showMatchFromChat();
@@ -30,7 +42,13 @@ private:
     // The profile button (pressed, or half a second after the picture shows): the info text and the strip.
     void expandMatchProfile(const Ref<Button> &sender);
 
-    ViewController &m_vc;
+    ScreenKit m_screen;
+    RunLoop &m_loop;
+    const Settings &m_settings;
+    const MemberLists &m_member;
+    Navigator &m_navigator;
+    MatchService &m_service;
+    const CandidateCards &m_cards;
     PictureStrip m_strip;
     SearchMatch m_currProfMatch;
     Ref<View> m_matchProfileView;

@@ -1,12 +1,13 @@
 // The invitation's message panel.
 #include "app/recruitment/InvitationMessage.h"
 
-#include "app/ViewController.h"
-#include "app/recruitment/CampaignTexts.h"
+#include "app/model/ScreenState.h"
+#include "app/shell/Alerts.h"
 #include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/RunLoop.h"
 #include "platform/text/Font.h"
 #include "platform/ui/BlurView.h"
 #include "platform/ui/Button.h"
@@ -21,14 +22,14 @@ namespace {
 constexpr double kFadeSeconds = 0.3;
 } // namespace
 
-void InvitationMessage::open(std::function<void(const QString &message)> send)
+void InvitationMessage::open(const QString &text, std::function<void(const QString &message)> send)
 {
     if (m_confirmView)
         return;
     m_send = std::move(send);
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    Toolkit &kit = m_screen.kit;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
     m_blurEffectView = BlurView::create(BlurView::Style::Dark, QRectF(0, 0, W, H));
     m_blurEffectView->setName(QStringLiteral("blurEffectView"));
     m_blurEffectView->setAlpha(0);
@@ -51,7 +52,7 @@ void InvitationMessage::open(std::function<void(const QString &message)> send)
     m_greetingText->setTextColor(palette::darkGrey());
     m_greetingText->setFont(fonts::latoRegular(14));
     m_greetingText->setTextAlignment(TextAlignment::Left);
-    m_greetingText->setText(m_vc.campaignTexts().chosen().smsMessageText);
+    m_greetingText->setText(text);
     m_greetingText->onTextChanged = [this] { updateGreetingCounter(); };
     m_confirmView->addSubview(m_greetingText);
 
@@ -82,11 +83,11 @@ void InvitationMessage::open(std::function<void(const QString &message)> send)
             ControlEvent::TouchUpInside, [this, action = entry.action](Control &) { (this->*action)(); });
         m_confirmView->addSubview(button);
     }
-    m_vc.view()->addSubview(m_blurEffectView);
-    m_vc.view()->addSubview(m_confirmView);
+    m_screen.root->addSubview(m_blurEffectView);
+    m_screen.root->addSubview(m_confirmView);
     updateGreetingCounter();
     m_greetingText->becomeFirstResponder();
-    m_vc.toolkit().animator().animate(
+    m_screen.kit.animator().animate(
         kFadeSeconds,
         [&](AnimationChanges &c) {
             c.setAlpha(m_blurEffectView, 1);
@@ -121,11 +122,11 @@ void InvitationMessage::cancelCompleteVerving()
     m_greetingText.reset();
     m_greetingTitle.reset();
     m_send = nullptr;
-    m_vc.toolkit().animator().animate(kFadeSeconds, [&](AnimationChanges &c) {
+    m_screen.kit.animator().animate(kFadeSeconds, [&](AnimationChanges &c) {
         c.setAlpha(blur, 0);
         c.setAlpha(panel, 0);
     });
-    m_vc.performAfter(QStringLiteral("clearCompleteVervingView"), 0.31, [blur, panel] {
+    m_loop.afterNamed(QStringLiteral("clearCompleteVervingView"), 0.31, [blur, panel] {
         blur->removeFromSuperview();
         panel->removeFromSuperview();
     });
@@ -152,13 +153,13 @@ void InvitationMessage::completeVerving()
         return;
     const QString message = m_greetingText->text();
     if (message.size() > kMaxMessageLength) {
-        m_vc.showAlert(QStringLiteral("For lang melding"),
+        m_alerts.show(QStringLiteral("For lang melding"),
             QStringLiteral("Meldingen du prøver å sende er for lang - maks 160 tegn"), QStringLiteral("OK"));
         return;
     }
     // An SMS goes out in ISO-8859-1: what it cannot hold is pointed out, not sent altered.
     if (const QString bad = unsendableCharacters(message); !bad.isEmpty()) {
-        m_vc.showAlert(QStringLiteral("Tegn som ikke kan sendes"),
+        m_alerts.show(QStringLiteral("Tegn som ikke kan sendes"),
             QStringLiteral("Disse tegnene kan ikke sendes på SMS: %1\nFjern dem fra meldingen og prøv igjen.")
                 .arg(bad),
             QStringLiteral("OK"));

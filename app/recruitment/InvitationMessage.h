@@ -2,6 +2,7 @@
 // "Fullfør" — which checks that the text fits one SMS before the invitations go.
 #pragma once
 
+#include "app/shell/ScreenKit.h"
 #include "platform/ui/Geometry.h"
 
 #include <QString>
@@ -9,23 +10,27 @@
 
 namespace vk {
 
+class Alerts;
 class Label;
+class RunLoop;
 class TextView;
 class View;
-class ViewController;
 
 class InvitationMessage final
 {
 public:
     static constexpr int kMaxMessageLength = 160;
 
-    explicit InvitationMessage(ViewController &vc)
-        : m_vc(vc)
+    InvitationMessage(ScreenKit screen, RunLoop &loop, Alerts &alerts)
+        : m_screen(screen)
+        , m_loop(loop)
+        , m_alerts(alerts)
     {
     }
 
-    // Shows the panel over the recruitment screen; "Fullfør" closes it and hands the message to `send`.
-    void open(std::function<void(const QString &message)> send);
+    // Shows the panel with `text` over the recruitment screen; "Fullfør" closes it and hands the message to
+    // `send`.
+    void open(const QString &text, std::function<void(const QString &message)> send);
     // "Tilbake": the panel fades away and the message is dropped.
     void cancelCompleteVerving();
     // "Fullfør": a message over the length or with characters an SMS cannot hold stays to be mended.
@@ -41,7 +46,9 @@ public:
 private:
     void updateGreetingCounter();
 
-    ViewController &m_vc;
+    ScreenKit m_screen;
+    RunLoop &m_loop;
+    Alerts &m_alerts;
     std::function<void(const QString &)> m_send;
     Ref<View> m_blurEffectView;
     Ref<View> m_confirmView;

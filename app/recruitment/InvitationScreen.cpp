@@ -1,19 +1,21 @@
 // The recruitment screen.
 #include "app/recruitment/InvitationScreen.h"
 
-#include "app/ViewController.h"
-#include "app/model/Persistence.h"
-#include "app/model/PreferenceKeys.h"
+#include "app/model/MemberLists.h"
+#include "app/model/ScreenState.h"
+#include "app/model/Session.h"
 #include "app/recruitment/CampaignTexts.h"
 #include "app/recruitment/PhoneNumbers.h"
 #include "app/service/JsonFields.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Alerts.h"
 #include "app/shell/BusyOverlay.h"
 #include "app/shell/Fonts.h"
+#include "app/shell/Navigator.h"
 #include "app/shell/Palette.h"
-#include "app/shell/SideMenu.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/RunLoop.h"
 #include "platform/text/Font.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Label.h"
@@ -68,42 +70,51 @@ Ref<Button> fullWidthButton(Toolkit &kit, const QString &title, double y, double
 
 } // namespace
 
-InvitationScreen::InvitationScreen(ViewController &vc)
-    : m_vc(vc)
-    , m_contacts(vc.platform().addressBook, vc.member(), vc.alerts())
-    , m_message(vc)
+InvitationScreen::InvitationScreen(ScreenKit screen, RunLoop &loop, AddressBook &book, const Session &session,
+    MemberLists &member, Navigator &navigator, MatchService &service, CampaignTexts &campaign,
+    BusyOverlay &busy, Alerts &alerts)
+    : m_screen(screen)
+    , m_loop(loop)
+    , m_session(session)
+    , m_member(member)
+    , m_navigator(navigator)
+    , m_service(service)
+    , m_campaign(campaign)
+    , m_busy(busy)
+    , m_alerts(alerts)
+    , m_contacts(book, member, alerts)
+    , m_message(screen, loop, alerts)
 {
 }
 
 int InvitationScreen::page() const
 {
-    if (!m_verveScroll || m_vc.screenState().screenWidth <= 0)
+    if (!m_verveScroll || m_screen.screen.screenWidth <= 0)
         return 0;
-    return int(m_verveScroll->contentOffset().x() / m_vc.screenState().screenWidth + 0.5);
+    return int(m_verveScroll->contentOffset().x() / m_screen.screen.screenWidth + 0.5);
 }
 
 void InvitationScreen::startVerving()
 {
-    Session &s = m_vc.session();
+    const Session &s = m_session;
     if (!s.isReachable) {
-        m_vc.showOfflineAlert();
+        m_alerts.showOffline();
         return;
     }
-    if (m_verveView || !s.isLoggedIn || !m_vc.navigator().isIn(Section::Home))
+    if (m_verveView || !s.isLoggedIn || !m_navigator.isIn(Section::Home))
         return;
-    if (m_vc.sideMenu().isOpen())
-        m_vc.sideMenu().showHideSideMenu();
-    m_vc.navigator().storeLastSection(StoredSection::Recruiting);
-    m_vc.campaignTexts().reChooseScreenTexts();
+    opening();
+    m_navigator.storeLastSection(StoredSection::Recruiting);
+    m_campaign.reChooseScreenTexts();
     buildScreen();
-    m_vc.toolkit().animator().animate(kSlideSeconds, [&](AnimationChanges &c) { c.setY(m_verveView, 0); });
+    m_screen.kit.animator().animate(kSlideSeconds, [&](AnimationChanges &c) { c.setY(m_verveView, 0); });
 }
 
 void InvitationScreen::buildScreen()
 {
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    Toolkit &kit = m_screen.kit;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
     m_flow = std::make_shared<bool>(true);
 
     m_verveView = View::create(QRectF(0, H, W, H));
@@ -144,16 +155,16 @@ void InvitationScreen::buildScreen()
         else
             buildPage2(page);
     }
-    m_vc.view()->addSubview(m_verveView);
+    m_screen.root->addSubview(m_verveView);
 }
 
 void InvitationScreen::buildPage1(const Ref<View> &page)
 {
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    Toolkit &kit = m_screen.kit;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
     const double pageH = H - kBarHeight;
-    const CampaignVariant &texts = m_vc.campaignTexts().chosen();
+    const CampaignVariant &texts = m_campaign.chosen();
 
     const double top = H < 500 ? 30 : 40;
     m_picture = ImageView::create({}, QRectF(0, top, 0, 0));
@@ -186,9 +197,9 @@ void InvitationScreen::buildPage1(const Ref<View> &page)
 
 void InvitationScreen::buildPage2(const Ref<View> &page)
 {
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    Toolkit &kit = m_screen.kit;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
     m_loopCircle = kit.centredHalfSizeImage(QStringLiteral("busycircle.png"), H / 4);
     m_loopCircle->setName(QStringLiteral("loopCircle"));
     page->addSubview(m_loopCircle);
@@ -198,7 +209,7 @@ void InvitationScreen::buildPage2(const Ref<View> &page)
     spinner->startAnimating();
     page->addSubview(spinner);
     m_analyzeLabel = staticText(QRectF((W - 300) / 2, m_loopCircle->frame().bottom() + 20, 300, 150),
-        m_vc.campaignTexts().chosen().screen2Ingress, 13);
+        m_campaign.chosen().screen2Ingress, 13);
     m_analyzeLabel->setName(QStringLiteral("analyzeLabel"));
     page->addSubview(m_analyzeLabel);
 }
@@ -207,10 +218,9 @@ void InvitationScreen::showCampaignTexts()
 {
     if (!m_verveView)
         return;
-    const CampaignTexts &campaign = m_vc.campaignTexts();
-    const CampaignVariant &texts = campaign.chosen();
-    const double W = m_vc.screenState().screenWidth;
-    const Image &picture = campaign.screen1Img();
+    const CampaignVariant &texts = m_campaign.chosen();
+    const double W = m_screen.screen.screenWidth;
+    const Image &picture = m_campaign.screen1Img();
     const QSizeF size = picture.isNull() ? QSizeF() : picture.size() / 2;
     m_picture->setImage(picture);
     // At half its size, but never wider than the page less 10 points a side: on a narrow screen the picture
@@ -233,13 +243,13 @@ void InvitationScreen::showCampaignTexts()
 
 void InvitationScreen::showPage(int page)
 {
-    m_verveScroll->setContentOffset(QPointF(page * m_vc.screenState().screenWidth, 0), true);
+    m_verveScroll->setContentOffset(QPointF(page * m_screen.screen.screenWidth, 0), true);
 }
 
 void InvitationScreen::askForContactsPermission(Button *sender)
 {
     if (sender)
-        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+        m_screen.kit.buttonReleaseAnim(sender->ref());
     m_contacts.askForContactsPermission([this, flow = std::weak_ptr<bool>(m_flow)] {
         if (isOpen(flow))
             showAnalysisPage();
@@ -248,7 +258,7 @@ void InvitationScreen::askForContactsPermission(Button *sender)
 
 void InvitationScreen::showAnalysisPage()
 {
-    m_vc.performAfter(QStringLiteral("getPhoneNos"), 0.5, [this, flow = std::weak_ptr<bool>(m_flow)] {
+    m_loop.afterNamed(QStringLiteral("getPhoneNos"), 0.5, [this, flow = std::weak_ptr<bool>(m_flow)] {
         if (isOpen(flow))
             getPhoneNos();
     });
@@ -268,10 +278,10 @@ void InvitationScreen::getPhoneNos()
         break;
     }
     MatchService::Call call;
-    call.args = { m_vc.member().myUser.userID };
+    call.args = { m_member.myUser.userID };
     call.fields = { { QStringLiteral("numbers"), PhoneNumbers::numberList(m_contacts.list().people()) } };
     const std::weak_ptr<bool> flow = m_flow;
-    m_vc.service().send(
+    m_service.send(
         Endpoint::Recruitment1, call,
         [this, flow](const HttpResponse &response) {
             if (isOpen(flow))
@@ -295,7 +305,7 @@ void InvitationScreen::numbersSuccess(const HttpResponse &response)
     const QJsonValue data = QJsonDocument::fromJson(response.body).object().value(QStringLiteral("data"));
     if (!data.isString()) {
         closeVerveView(nullptr);
-        m_vc.showAlert(QStringLiteral("Ingen kvalifiserte kontakter"),
+        m_alerts.show(QStringLiteral("Ingen kvalifiserte kontakter"),
             QStringLiteral("Serverrespons: %1").arg(shownAnswer(response.text())), QStringLiteral("OK"));
         return;
     }
@@ -306,19 +316,19 @@ void InvitationScreen::numbersSuccess(const HttpResponse &response)
 void InvitationScreen::numbersFailed()
 {
     closeVerveView(nullptr);
-    m_vc.showAlert(QStringLiteral("Noe gikk galt"),
+    m_alerts.show(QStringLiteral("Noe gikk galt"),
         QStringLiteral("Noe gikk galt under analysering av kontaktene dine. Vennligst prøv igjen senere."),
         QStringLiteral("OK"));
 }
 
 void InvitationScreen::showContactsPage()
 {
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    Toolkit &kit = m_screen.kit;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
     auto page = View::create(QRectF(2 * W, 0, W, H - kBarHeight));
     m_verveScroll->addSubview(page);
-    m_heartText = staticText(QRectF(10, 0, W - 20, 70), m_vc.campaignTexts().chosen().screen3TopText, 14);
+    m_heartText = staticText(QRectF(10, 0, W - 20, 70), m_campaign.chosen().screen3TopText, 14);
     m_heartText->setName(QStringLiteral("heartText"));
     m_heartText->setUserInteractionEnabled(false);
     page->addSubview(m_heartText);
@@ -365,7 +375,7 @@ void InvitationScreen::buildContactsTable(double)
         cell->setBackgroundColor(Qt::transparent);
         const Person &person = list.contact(path.section, path.row);
         const double W = view.frame().width();
-        Toolkit &kit = m_vc.toolkit();
+        Toolkit &kit = m_screen.kit;
         cell->contentView()->addSubview(
             ImageView::create(kit.image(QStringLiteral("profilebutton.png")), QRectF(10, 20, 40, 40)));
         auto name = Label::create(
@@ -417,12 +427,13 @@ void InvitationScreen::startCompleteVerving()
     if (!m_verveView || m_message.isOpen())
         return;
     if (m_contacts.list().checkedCount() == 0) {
-        m_vc.showAlert(QStringLiteral("Ingen venner valgt"),
+        m_alerts.show(QStringLiteral("Ingen venner valgt"),
             QStringLiteral("Du må velge minst 1 kontakt fra listen for å kunne gå videre"),
             QStringLiteral("OK"));
         return;
     }
-    m_message.open([this](const QString &message) { sendInvitations(message); });
+    m_message.open(
+        m_campaign.chosen().smsMessageText, [this](const QString &message) { sendInvitations(message); });
 }
 
 void InvitationScreen::sendInvitations(const QString &message)
@@ -432,9 +443,9 @@ void InvitationScreen::sendInvitations(const QString &message)
         closeVerveView(nullptr);
         return;
     }
-    const MemberLists &s = m_vc.member();
+    const MemberLists &s = m_member;
     const std::weak_ptr<bool> flow = m_flow;
-    m_vc.service().send(
+    m_service.send(
         Endpoint::Recruitment2, { s.myUser.userID, s.myUser.phoneNo, numbers, message },
         [this, flow](const HttpResponse &response) {
             const QString text = response.text();
@@ -446,23 +457,23 @@ void InvitationScreen::sendInvitations(const QString &message)
             if (!flow.expired())
                 sendRecruitmentDone(false, {});
         });
-    m_vc.busyOverlay().showBigAI(QStringLiteral("Sender verveinfo"));
+    m_busy.showBigAI(QStringLiteral("Sender verveinfo"));
 }
 
 void InvitationScreen::sendRecruitmentDone(bool success, const QString &answer)
 {
-    m_vc.busyOverlay().hideBigAI();
+    m_busy.hideBigAI();
     closeVerveView(nullptr);
     if (success) {
-        const CampaignVariant &texts = m_vc.campaignTexts().chosen();
-        m_vc.showAlert(texts.alertBoxTitle, texts.alertBoxText, QStringLiteral("OK"));
+        const CampaignVariant &texts = m_campaign.chosen();
+        m_alerts.show(texts.alertBoxTitle, texts.alertBoxText, QStringLiteral("OK"));
     } else if (!answer.isNull()) {
-        m_vc.showAlert(QStringLiteral("Noe gikk galt"),
+        m_alerts.show(QStringLiteral("Noe gikk galt"),
             QStringLiteral("Noe gikk galt under verving. Vennligst prøv igjen senere. [%1]")
                 .arg(shownAnswer(answer)),
             QStringLiteral("OK"));
     } else {
-        m_vc.showAlert(QStringLiteral("Noe gikk galt"),
+        m_alerts.show(QStringLiteral("Noe gikk galt"),
             QStringLiteral("Noe gikk galt under verving. Vennligst prøv igjen senere."),
             QStringLiteral("OK"));
     }
@@ -470,19 +481,19 @@ void InvitationScreen::sendRecruitmentDone(bool success, const QString &answer)
 
 void InvitationScreen::closeVerveView(Button *sender)
 {
-    m_vc.campaignTexts().getRecTexts();
-    m_vc.navigator().storeLastSection(m_vc.navigator().section());
+    m_campaign.getRecTexts();
+    m_navigator.storeLastSection(m_navigator.section());
     if (sender)
-        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+        m_screen.kit.buttonReleaseAnim(sender->ref());
     if (!m_verveView)
         return;
     if (m_message.isOpen())
         m_message.cancelCompleteVerving();
     const Ref<View> view = m_verveView;
     m_flow.reset(); // answers still on their way find the flow closed
-    m_vc.toolkit().animator().animate(
-        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_vc.screenState().screenHeight); });
-    m_vc.performAfter(QStringLiteral("clearVerveView"), 0.31, [this, weak = WeakRef<View>(view)] {
+    m_screen.kit.animator().animate(
+        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_screen.screen.screenHeight); });
+    m_loop.afterNamed(QStringLiteral("clearVerveView"), 0.31, [this, weak = WeakRef<View>(view)] {
         if (weak.lock() == m_verveView)
             clearVerveView();
     });
@@ -492,7 +503,7 @@ void InvitationScreen::clearVerveView()
 {
     if (!m_verveView)
         return;
-    m_vc.toolkit().animator().removeAllAnimations(*m_verveView);
+    m_screen.kit.animator().removeAllAnimations(*m_verveView);
     m_verveView->removeFromSuperview();
     m_verveView.reset();
     m_verveScroll.reset();
@@ -509,7 +520,7 @@ void InvitationScreen::clearVerveView()
 void InvitationScreen::doStartVerving()
 {
     // The button opens the screen from any section, and the section stays what it was.
-    Navigator &nav = m_vc.navigator();
+    Navigator &nav = m_navigator;
     const Section section = nav.section();
     nav.setSection(Section::Home);
     startVerving();

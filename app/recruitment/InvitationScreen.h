@@ -4,6 +4,8 @@
 
 #include "app/recruitment/Contacts.h"
 #include "app/recruitment/InvitationMessage.h"
+#include "app/shell/ScreenKit.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/Geometry.h"
 
 #include <QString>
@@ -11,20 +13,33 @@
 
 namespace vk {
 
+class AddressBook;
+class Alerts;
+class BusyOverlay;
 class Button;
+class CampaignTexts;
 struct HttpResponse;
 class ImageView;
 class Label;
+class MatchService;
+class Navigator;
+class RunLoop;
 class ScrollView;
 class TableView;
 class TextView;
 class View;
-class ViewController;
+struct MemberLists;
+struct Session;
 
 class InvitationScreen final
 {
 public:
-    explicit InvitationScreen(ViewController &vc);
+    InvitationScreen(ScreenKit screen, RunLoop &loop, AddressBook &book, const Session &session,
+        MemberLists &member, Navigator &navigator, MatchService &service, CampaignTexts &campaign,
+        BusyOverlay &busy, Alerts &alerts);
+
+    // The recruitment screen opens (before it is built and slides in).
+    Signal<> opening;
 
     // The member's contacts (access, reading, ticks).
     [[nodiscard]] Contacts &contacts() { return m_contacts; }
@@ -72,7 +87,15 @@ private:
         return !flow.expired() && m_verveView;
     }
 
-    ViewController &m_vc;
+    ScreenKit m_screen;
+    RunLoop &m_loop;
+    const Session &m_session;
+    const MemberLists &m_member;
+    Navigator &m_navigator;
+    MatchService &m_service;
+    CampaignTexts &m_campaign;
+    BusyOverlay &m_busy;
+    Alerts &m_alerts;
     Contacts m_contacts;
     InvitationMessage m_message;
     Ref<View> m_verveView;

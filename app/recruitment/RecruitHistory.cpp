@@ -1,16 +1,18 @@
 // The recruits' history and rewards.
 #include "app/recruitment/RecruitHistory.h"
 
-#include "app/ViewController.h"
-#include "app/account/SignOut.h"
+#include "app/model/MemberLists.h"
+#include "app/model/ScreenState.h"
 #include "app/recruitment/CampaignTexts.h"
 #include "app/recruitment/RecruitmentsAnswer.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Alerts.h"
 #include "app/shell/Fonts.h"
+#include "app/shell/Navigator.h"
 #include "app/shell/Palette.h"
-#include "app/shell/SideMenu.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/RunLoop.h"
 #include "platform/text/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -64,12 +66,12 @@ QString RecruitHistory::newsText(qsizetype n, int total, int required, const QSt
 
 bool RecruitHistory::ensureUserId()
 {
-    return !m_vc.member().myUser.userID.isNull();
+    return !m_member.myUser.userID.isNull();
 }
 
 void RecruitHistory::scheduleCheck(double seconds)
 {
-    m_vc.performAfter(QStringLiteral("getRecruitments"), seconds, [this] { getRecruitments(); });
+    m_loop.afterNamed(QStringLiteral("getRecruitments"), seconds, [this] { getRecruitments(); });
 }
 
 void RecruitHistory::startChecking()
@@ -79,7 +81,7 @@ void RecruitHistory::startChecking()
 
 void RecruitHistory::stopChecking()
 {
-    m_vc.cancelPerform(QStringLiteral("getRecruitments"));
+    m_loop.cancelNamed(QStringLiteral("getRecruitments"));
 }
 
 void RecruitHistory::getRecruitments()
@@ -89,11 +91,11 @@ void RecruitHistory::getRecruitments()
     m_isGetting = true;
     if (!ensureUserId()) {
         m_isGetting = false;
-        m_vc.signOut().doLogOut();
+        mustSignInAgain();
         return;
     }
-    m_vc.service().send(
-        Endpoint::GetRecruitments, { m_vc.member().myUser.userID },
+    m_service.send(
+        Endpoint::GetRecruitments, { m_member.myUser.userID },
         [this, alive = std::weak_ptr<bool>(m_alive)](const HttpResponse &response) {
             if (!alive.expired())
                 checkAnswered(response.body);
@@ -133,9 +135,9 @@ void RecruitHistory::showRecruitView()
     m_isShowing = true;
     if (m_recruitView)
         m_recruitView->removeFromSuperview();
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    Toolkit &kit = m_screen.kit;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
     m_recruitView = View::create(QRectF(0, H, W, H));
     m_recruitView->setName(QStringLiteral("recruitView"));
     m_recruitView->setBackgroundColor(Toolkit::colorWithHexString(QStringLiteral("F0F0F0")));
@@ -153,7 +155,7 @@ void RecruitHistory::showRecruitView()
     fitTitleBetween(*bar, closeSize.width() - 10);
     m_recruitView->addSubview(bar);
 
-    const CampaignVariant &campaign = m_vc.campaignTexts().chosen();
+    const CampaignVariant &campaign = m_campaign.chosen();
     const QString text = newsText(m_recruitments.size(), m_total, campaign.minimumReq, campaign.successMsg);
     // 10 points in from each side, as the list below it.
     auto news = TextView::create(QRectF(10, kBarHeight + 8, W - 20, 70));
@@ -189,17 +191,16 @@ void RecruitHistory::showRecruitView()
         list->addSubview(row);
     }
     m_recruitView->addSubview(list);
-    m_vc.view()->addSubview(m_recruitView);
+    m_screen.root->addSubview(m_recruitView);
     kit.animator().animate(kSlideSeconds, [&](AnimationChanges &c) { c.setY(m_recruitView, 0); });
 }
 
 void RecruitHistory::saveRecruitmentMessage(const QString &text)
 {
-    const QString date = m_vc.platform().currentTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        + QStringLiteral(" +0000");
-    m_vc.service().send(
-        Endpoint::SaveRecMessage,
-        { m_vc.member().myUser.userID, QString(text).remove(u'\n').remove(u'\r'), date },
+    const QString date
+        = m_currentTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+    m_service.send(
+        Endpoint::SaveRecMessage, { m_member.myUser.userID, QString(text).remove(u'\n').remove(u'\r'), date },
         [](const HttpResponse &) { qCInfo(lcRecruits) << "Saved recruitment message"; },
         [](const HttpError &) { qCInfo(lcRecruits) << "Failed to save recruitment message"; });
 }
@@ -208,13 +209,13 @@ void RecruitHistory::closeRecruitView(Button *sender)
 {
     scheduleCheck(kAfterNewsInterval);
     if (sender)
-        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+        m_screen.kit.buttonReleaseAnim(sender->ref());
     if (!m_recruitView)
         return;
     const Ref<View> view = m_recruitView;
-    m_vc.toolkit().animator().animate(
-        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_vc.screenState().screenHeight); });
-    m_vc.performAfter(QStringLiteral("clearRecruitView"), 0.31, [this] { clearRecruitView(); });
+    m_screen.kit.animator().animate(
+        kSlideSeconds, [&](AnimationChanges &c) { c.setY(view, m_screen.screen.screenHeight); });
+    m_loop.afterNamed(QStringLiteral("clearRecruitView"), 0.31, [this] { clearRecruitView(); });
 }
 
 void RecruitHistory::clearRecruitView()
@@ -230,7 +231,7 @@ void RecruitHistory::clearRecruitView()
         if (!alive.expired())
             m_isShowing = false;
     };
-    m_vc.service().send(
+    m_service.send(
         Endpoint::SetShownRecruitments, { ids.join(u',') },
         [done](const HttpResponse &response) {
             qCInfo(lcRecruits).noquote() << "shown success:" << response.text();
@@ -244,19 +245,16 @@ void RecruitHistory::clearRecruitView()
 
 void RecruitHistory::gotoVerveOversikt()
 {
-    m_vc.navigator().setSection(Section::RecruitHistory);
+    m_navigator.setSection(Section::RecruitHistory);
     if (m_oversiktView)
         m_oversiktView->removeFromSuperview();
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    Toolkit &kit = m_screen.kit;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
     m_oversiktView = View::create(QRectF(W, 0, W, H));
     m_oversiktView->setName(QStringLiteral("verveOversiktView"));
     m_oversiktView->setBackgroundColor(Qt::white);
-    m_vc.performAfter(QStringLiteral("showHideSideMenu"), 0.4, [this] {
-        if (m_vc.sideMenu().isOpen())
-            m_vc.sideMenu().showHideSideMenu();
-    });
+    m_loop.afterNamed(QStringLiteral("showHideSideMenu"), 0.4, [this] { slidIn(); });
 
     auto bar = kit.generateTopBar(QStringLiteral("Du har vervet"), [this] { goBackFromVerveOversikt(); });
     bar->setUserInteractionEnabled(true);
@@ -291,7 +289,7 @@ void RecruitHistory::gotoVerveOversikt()
     m_table->setRefreshAction([this] { updateRecruitmentsHistory(); });
     m_oversiktView->addSubview(m_table);
     m_oversiktView->addSubview(bar);
-    m_vc.view()->addSubview(m_oversiktView);
+    m_screen.root->addSubview(m_oversiktView);
     updateRecruitmentsHistory();
     kit.animator().animate(kSlideSeconds, [&](AnimationChanges &c) { c.setX(m_oversiktView, 0); });
 }
@@ -304,15 +302,15 @@ void RecruitHistory::updateRecruitmentsHistory()
         if (m_table)
             m_table->endRefreshing();
     };
-    m_vc.service().send(
-        Endpoint::GetRecruitments, { m_vc.member().myUser.userID },
+    m_service.send(
+        Endpoint::GetRecruitments, { m_member.myUser.userID },
         [this, endRefresh, alive = std::weak_ptr<bool>(m_alive)](const HttpResponse &response) {
             if (alive.expired())
                 return;
             endRefresh();
             m_allRecruitments = RecruitmentsAnswer::read(response.body).allRecruits;
             if (m_allRecruitments.isEmpty())
-                m_vc.showAlert(QStringLiteral("Ingen vervinger"),
+                m_alerts.show(QStringLiteral("Ingen vervinger"),
                     QStringLiteral("Du har ikke vervet noen ennå."), QStringLiteral("OK"));
             if (m_table)
                 m_table->reloadData();
@@ -329,9 +327,9 @@ void RecruitHistory::goBackFromVerveOversikt()
     if (!m_oversiktView)
         return;
     const Ref<View> view = m_oversiktView;
-    m_vc.toolkit().animator().animate(
-        kSlideSeconds, [&](AnimationChanges &c) { c.setX(view, m_vc.screenState().screenWidth); });
-    m_vc.performAfter(QStringLiteral("clearVerveOversikt"), 0.4, [this] { clearVerveOversikt(); });
+    m_screen.kit.animator().animate(
+        kSlideSeconds, [&](AnimationChanges &c) { c.setX(view, m_screen.screen.screenWidth); });
+    m_loop.afterNamed(QStringLiteral("clearVerveOversikt"), 0.4, [this] { clearVerveOversikt(); });
 }
 
 void RecruitHistory::clearVerveOversikt()
@@ -341,7 +339,7 @@ void RecruitHistory::clearVerveOversikt()
         m_oversiktView.reset();
         m_table.reset();
     }
-    m_vc.navigator().setSection(Section::Home);
+    m_navigator.setSection(Section::Home);
 }
 
 } // namespace vk

@@ -3,18 +3,27 @@
 #pragma once
 
 #include "app/model/Records.h"
+#include "app/shell/ScreenKit.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/Geometry.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <functional>
 #include <memory>
 
 namespace vk {
 
+class Alerts;
 class Button;
+class CampaignTexts;
+class MatchService;
+class Navigator;
+class RunLoop;
 class TableView;
 class View;
-class ViewController;
+struct MemberLists;
 
 class RecruitHistory final
 {
@@ -23,10 +32,24 @@ public:
     static constexpr double kFirstCheckDelay = 30;
     static constexpr double kAfterNewsInterval = 36500;
 
-    explicit RecruitHistory(ViewController &vc)
-        : m_vc(vc)
+    RecruitHistory(ScreenKit screen, RunLoop &loop, std::function<QDateTime()> currentTime,
+        const MemberLists &member, Navigator &navigator, MatchService &service, const CampaignTexts &campaign,
+        Alerts &alerts)
+        : m_screen(screen)
+        , m_loop(loop)
+        , m_currentTime(std::move(currentTime))
+        , m_member(member)
+        , m_navigator(navigator)
+        , m_service(service)
+        , m_campaign(campaign)
+        , m_alerts(alerts)
     {
     }
+
+    // A check found no member id: the session cannot go on without signing in again.
+    Signal<> mustSignInAgain;
+    // The history has slid in over what was shown (0.4 s after it opened).
+    Signal<> slidIn;
 
     // Checks for new recruits (one check at a time); the next check follows an hour after the answer.
     void getRecruitments();
@@ -59,7 +82,14 @@ private:
     void clearVerveOversikt();
     [[nodiscard]] bool ensureUserId();
 
-    ViewController &m_vc;
+    ScreenKit m_screen;
+    RunLoop &m_loop;
+    std::function<QDateTime()> m_currentTime;
+    const MemberLists &m_member;
+    Navigator &m_navigator;
+    MatchService &m_service;
+    const CampaignTexts &m_campaign;
+    Alerts &m_alerts;
     QList<Person> m_recruitments;
     QList<Person> m_allRecruitments;
     int m_total = 0;

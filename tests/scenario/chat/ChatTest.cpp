@@ -79,6 +79,21 @@ TEST(ChatOpening, FromTheGridTheChatIsTheListsMatchAboveTheKeyboard)
         app->pending(Endpoint::GetMatchProfile)->queryValue(QStringLiteral("userid")), QStringLiteral("1"));
 }
 
+TEST(ChatOpening, ClosingThePartnersProfileGivesTheMessageFieldTheKeyboardAgain)
+{
+    auto app = appInChat();
+    ASSERT_TRUE(app->tap(QStringLiteral("chatProfileButton")));
+    app->answer(Endpoint::GetMatchProfile,
+        R"({"userInfo":[{"userID":"1","displayName":"Navn1","profilePic":"http://www.vakonett.test","infoText":"Hei","images":"","age":"20","lat":"59.9139","lon":"10.7522"}]})");
+    app->advance(0.4);
+    ASSERT_TRUE(app->find(QStringLiteral("matchProfileView")));
+    ASSERT_FALSE(app->find<TextField>(QStringLiteral("chatMessageText")).isFirstResponder());
+    ASSERT_TRUE(app->tap(QStringLiteral("closeMatchProfileButton")));
+    app->advance(0.4);
+    EXPECT_FALSE(app->find(QStringLiteral("matchProfileView")));
+    EXPECT_TRUE(app->find<TextField>(QStringLiteral("chatMessageText")).isFirstResponder());
+}
+
 TEST(ChatOpening, FromTheMatchScreenTheMatchScreenGoesOnceTheChatCovers)
 {
     auto app = chatApp({});

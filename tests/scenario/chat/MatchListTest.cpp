@@ -211,6 +211,22 @@ TEST(MatchGrid, AnEmptyListShowsItsTextAndTheBannerOpensTheScreenOnce)
     EXPECT_EQ(app->find(QStringLiteral("myMatchesView")), screen) << "open already: nothing happens";
 }
 
+TEST(MatchUnread, NewMessagesMarkTheCardsChatButtonUntilAChatOpens)
+{
+    auto app = matchingApp();
+    searchFromOslo(*app, candidates(2));
+    ASSERT_TRUE(app->find(QStringLiteral("matchChatButton")));
+    EXPECT_FALSE(app->find<Button>(QStringLiteral("matchChatButton")).isSelected());
+
+    app->member().myMatches = { match(1, 2), match(2) };
+    ASSERT_TRUE(app->answer(Endpoint::GetMyMatches, matchesAnswer({ match(1, 3), match(2) })));
+    EXPECT_TRUE(app->find<Button>(QStringLiteral("matchChatButton")).isSelected());
+
+    openChatFromGrid(*app, 0);
+    EXPECT_EQ(app->section(), QStringLiteral("chatFromMatches"));
+    EXPECT_FALSE(app->find<Button>(QStringLiteral("matchChatButton")).isSelected());
+}
+
 TEST(MatchDelete, AShortPressDoesNothingAndTheDeletedMatchIsTheOnePressed)
 {
     auto app = chatApp({ match(1), match(2), match(3) });

@@ -4,6 +4,7 @@
 #include "app/model/PreferenceKeys.h"
 #include "app/model/RecordArchive.h"
 #include "app/recruitment/CampaignTexts.h"
+#include "app/recruitment/InvitationScreen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 
@@ -134,6 +135,25 @@ TEST_F(RecruitScenario, NewRecruitsAreShownReportedAndMarkedShown)
     ASSERT_TRUE(app->fail(Endpoint::SetShownRecruitments));
     EXPECT_FALSE(history().isShowingRecruitments());
     expectCheckAfter(RecruitHistory::kAfterNewsInterval - 0.4, answer({}, 20));
+}
+
+TEST_F(RecruitScenario, TheSideMenuClosesBehindTheHistoryAndTheRecruitmentScreen)
+{
+    ASSERT_TRUE(app->tapSideMenuEntry(QStringLiteral("Din verveoversikt")));
+    app->advance(0.3);
+    EXPECT_TRUE(app->find(QStringLiteral("bigSideMenuButton"))) << "open until the history is in place";
+    app->advance(0.2);
+    EXPECT_FALSE(app->find(QStringLiteral("bigSideMenuButton")));
+    ASSERT_TRUE(app->tap(QStringLiteral("verveOversiktBackArea")));
+    app->advance(0.5);
+
+    ASSERT_TRUE(app->tap(QStringLiteral("sideMenuButton")));
+    app->advance(0.5);
+    ASSERT_TRUE(app->find(QStringLiteral("bigSideMenuButton")));
+    app->invitation().doStartVerving();
+    app->advance(0.5);
+    EXPECT_TRUE(app->find(QStringLiteral("verveView")));
+    EXPECT_FALSE(app->find(QStringLiteral("bigSideMenuButton")));
 }
 
 TEST_F(RecruitScenario, TheHistoryListsEveryRecruitOrSaysThereAreNone)
