@@ -91,8 +91,9 @@ ViewController::ViewController(Platform &platform, Settings settings)
             m_member, m_navigator, *m_persistence, *m_service, *m_gallery, *m_cohortPicker, *m_schoolPicker);
     m_vakoMatch = std::make_unique<VakoMatchEntry>(
         std::make_unique<ProfileWizard>(screenKit(), platform.screen, platform.runLoop, m_settings, m_member,
-            m_navigator, *m_service, *m_ownProfile, *m_gallery, *m_cohortPicker, *m_schoolPicker, m_alerts,
-            m_mainScreen->profileButton()),
+            m_navigator, *m_service, *m_gallery, *m_cohortPicker, *m_schoolPicker, m_alerts,
+            ProfileWizard::Surroundings { m_ownProfile->profileView(), m_ownProfile->mainSearchButton(),
+                m_mainScreen->profileButton() }),
         platform, m_settings, m_session, m_member, m_navigator, *m_persistence, *m_service, *m_toolkit,
         m_alerts, *m_ownProfile, *m_gallery, *m_mainScreen, *m_browser, *m_cards);
     m_campaignTexts = std::make_unique<CampaignTexts>(
@@ -143,6 +144,7 @@ void ViewController::wireProfile()
     wizard.infoStep().completed.connect([this](const MyUser &previous) {
         m_matchList->getMyMatches();
         m_vakoMatch->updateProfile(previous);
+        m_ownProfile->showCompletedProfile();
     });
 
     m_ownProfile->openedWithoutProfile.connect(

@@ -4,7 +4,6 @@
 #include "app/model/MemberLists.h"
 #include "app/model/ScreenState.h"
 #include "app/profile/CohortPicker.h"
-#include "app/profile/OwnProfile.h"
 #include "app/profile/ProfileLooks.h"
 #include "app/profile/ProfileWizard.h"
 #include "app/profile/SchoolPicker.h"
@@ -235,7 +234,7 @@ void InfoStep::setGender(Button &sender)
 void InfoStep::completeProfile(Control &sender)
 {
     completePressed();
-    if (const Ref<Button> &search = m_profile.mainSearchButton())
+    if (const Ref<Button> &search = m_mainSearchButton)
         m_screen.root->bringSubviewToFront(search.get());
     m_screen.kit.buttonReleaseAnim(sender.ref());
 
@@ -251,10 +250,6 @@ void InfoStep::completeProfile(Control &sender)
     s.myUser.age = integerValue(age);
     s.myUser.hasProfile = true;
     completed(previous);
-    if (m_navigator.isIn(Section::EditProfile))
-        m_profile.refreshAfterEditing();
-    else
-        m_profile.initProfileView();
     m_navigator.setSection(Section::Profile);
     finishCompletion();
 }
@@ -285,7 +280,7 @@ bool InfoStep::refuseEntries(const QString &nickname, const QString &age)
 
 void InfoStep::finishCompletion()
 {
-    const Ref<Button> &search = m_profile.mainSearchButton();
+    const Ref<Button> &search = m_mainSearchButton;
     m_screen.kit.animator().animate(
         0.3,
         [&](AnimationChanges &c) {

@@ -15,7 +15,6 @@ class Button;
 class CohortPicker;
 class Control;
 class Navigator;
-class OwnProfile;
 class ProfileWizard;
 class RunLoop;
 class SchoolPicker;
@@ -31,7 +30,7 @@ class InfoStep final
 {
 public:
     InfoStep(ProfileWizard &wizard, ScreenKit screen, const Screen &display, RunLoop &loop,
-        MemberLists &member, Navigator &navigator, OwnProfile &profile, CohortPicker &cohorts,
+        MemberLists &member, Navigator &navigator, const Ref<Button> &mainSearchButton, CohortPicker &cohorts,
         SchoolPicker &schools, Alerts &alerts)
         : m_wizard(wizard)
         , m_screen(screen)
@@ -39,7 +38,7 @@ public:
         , m_loop(loop)
         , m_member(member)
         , m_navigator(navigator)
-        , m_profile(profile)
+        , m_mainSearchButton(mainSearchButton)
         , m_cohorts(cohorts)
         , m_schools(schools)
         , m_alerts(alerts)
@@ -95,7 +94,8 @@ private:
     RunLoop &m_loop;
     MemberLists &m_member;
     Navigator &m_navigator;
-    OwnProfile &m_profile;
+    // "SØK" of the profile screen, which its owner builds later and keeps here.
+    const Ref<Button> &m_mainSearchButton;
     CohortPicker &m_cohorts;
     SchoolPicker &m_schools;
     Alerts &m_alerts;

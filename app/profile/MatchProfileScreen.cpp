@@ -3,8 +3,8 @@
 
 #include "app/model/MemberLists.h"
 #include "app/model/Persistence.h"
-#include "app/model/ScreenState.h"
 #include "app/model/PreferenceKeys.h"
+#include "app/model/ScreenState.h"
 #include "app/profile/CohortPicker.h"
 #include "app/profile/Gallery.h"
 #include "app/profile/ProfileLooks.h"

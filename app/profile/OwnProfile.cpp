@@ -143,4 +143,12 @@ void OwnProfile::refreshAfterEditing()
     m_matchProfile->refreshAfterEditing();
 }
 
+void OwnProfile::showCompletedProfile()
+{
+    if (m_navigator.isIn(Section::EditProfile))
+        refreshAfterEditing();
+    else
+        initProfileView();
+}
+
 } // namespace vk

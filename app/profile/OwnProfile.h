@@ -60,6 +60,9 @@ public:
     void refreshProfilePicture();
     // After editing: the name line and info text show the new values, the items below follow.
     void refreshAfterEditing();
+    // The wizard completed the profile: the match-profile screen shows it, refreshed when it was being
+    // edited, built otherwise.
+    void showCompletedProfile();
 
 private:
     // Completions of its own requests, loads and timers.

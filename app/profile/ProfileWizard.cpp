@@ -5,7 +5,6 @@
 #include "app/model/ScreenState.h"
 #include "app/profile/Gallery.h"
 #include "app/profile/InfoStep.h"
-#include "app/profile/OwnProfile.h"
 #include "app/profile/ProfileLooks.h"
 #include "app/service/Settings.h"
 #include "app/shell/Fonts.h"
@@ -26,19 +25,18 @@ const QString kSecondKey = QStringLiteral("pos2");
 } // namespace
 
 ProfileWizard::ProfileWizard(ScreenKit screen, const Screen &display, RunLoop &loop, const Settings &settings,
-    MemberLists &member, Navigator &navigator, MatchService &service, OwnProfile &profile, Gallery &gallery,
-    CohortPicker &cohorts, SchoolPicker &schools, Alerts &alerts, const Ref<Button> &profileTabButton)
+    MemberLists &member, Navigator &navigator, MatchService &service, Gallery &gallery, CohortPicker &cohorts,
+    SchoolPicker &schools, Alerts &alerts, Surroundings surroundings)
     : m_screen(screen)
     , m_loop(loop)
     , m_settings(settings)
     , m_member(member)
     , m_navigator(navigator)
     , m_service(service)
-    , m_profile(profile)
     , m_gallery(gallery)
-    , m_profileTabButton(profileTabButton)
-    , m_infoStep(std::make_unique<InfoStep>(
-          *this, screen, display, loop, member, navigator, profile, cohorts, schools, alerts))
+    , m_around(surroundings)
+    , m_infoStep(std::make_unique<InfoStep>(*this, screen, display, loop, member, navigator,
+          surroundings.mainSearchButton, cohorts, schools, alerts))
 {
 }
 
@@ -166,7 +164,7 @@ void ProfileWizard::buildStep2()
 void ProfileWizard::gotoStep2(Control *sender)
 {
     const ScreenState &s = m_screen.screen;
-    const Ref<View> &profileView = m_profile.profileView();
+    const Ref<View> &profileView = m_around.profileView;
     if (!profileView)
         return; // the steps live in the profile screen; a late call after it closed has nothing to show
     if (!m_navigator.isIn(Section::EditProfile))
@@ -186,7 +184,7 @@ void ProfileWizard::gotoStep2(Control *sender)
 void ProfileWizard::gotoStep3(Control *sender)
 {
     const ScreenState &s = m_screen.screen;
-    const Ref<View> &profileView = m_profile.profileView();
+    const Ref<View> &profileView = m_around.profileView;
     if (!profileView)
         return;
     if (!m_navigator.isIn(Section::EditProfile))
@@ -201,7 +199,7 @@ void ProfileWizard::gotoStep3(Control *sender)
 
 void ProfileWizard::goBackToStep1()
 {
-    if (const Ref<Button> &search = m_profile.mainSearchButton()) {
+    if (const Ref<Button> &search = m_around.mainSearchButton) {
         m_screen.root->bringSubviewToFront(search.get());
         m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(search, 1); });
     }
@@ -219,13 +217,13 @@ void ProfileWizard::goBackToStep2()
 
 void ProfileWizard::startEditing()
 {
-    if (!m_profile.profileView())
+    if (!m_around.profileView)
         return; // a late call after the member closed the profile screen: there is nothing to edit in
     m_navigator.setSection(Section::EditProfile);
-    if (const Ref<Button> &search = m_profile.mainSearchButton())
+    if (const Ref<Button> &search = m_around.mainSearchButton)
         m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(search, 0); });
-    gotoStep2(m_profileTabButton.get());
-    if (const Ref<View> &profileView = m_profile.profileView())
+    gotoStep2(m_around.profileTabButton.get());
+    if (const Ref<View> &profileView = m_around.profileView)
         m_screen.root->bringSubviewToFront(profileView.get());
 }
 

@@ -21,7 +21,6 @@ class ImageView;
 class InfoStep;
 class MatchService;
 class Navigator;
-class OwnProfile;
 class RunLoop;
 class SchoolPicker;
 class Screen;
@@ -32,12 +31,19 @@ struct Settings;
 class ProfileWizard final
 {
 public:
-    // The steps lie in `profile`'s screen; editing starts from the tab bar's `profileTabButton`, which its
-    // owner builds later and keeps.
+    // Views of other screens the steps work with. Their owners build them later and keep them in these
+    // fields: the profile screen the steps lie in, its search button "SØK" that gives way to the steps, and
+    // the tab bar's profile button that editing starts from.
+    struct Surroundings
+    {
+        const Ref<View> &profileView;
+        const Ref<Button> &mainSearchButton;
+        const Ref<Button> &profileTabButton;
+    };
+
     ProfileWizard(ScreenKit screen, const Screen &display, RunLoop &loop, const Settings &settings,
-        MemberLists &member, Navigator &navigator, MatchService &service, OwnProfile &profile,
-        Gallery &gallery, CohortPicker &cohorts, SchoolPicker &schools, Alerts &alerts,
-        const Ref<Button> &profileTabButton);
+        MemberLists &member, Navigator &navigator, MatchService &service, Gallery &gallery,
+        CohortPicker &cohorts, SchoolPicker &schools, Alerts &alerts, Surroundings surroundings);
     ~ProfileWizard();
 
     [[nodiscard]] const Ref<View> &setUpView3() const;
@@ -78,9 +84,8 @@ private:
     MemberLists &m_member;
     Navigator &m_navigator;
     MatchService &m_service;
-    OwnProfile &m_profile;
     Gallery &m_gallery;
-    const Ref<Button> &m_profileTabButton;
+    Surroundings m_around;
     Ref<View> m_setUpView;
     Ref<View> m_setUpView2;
     Ref<Button> m_setupProfileCircleButton;
