@@ -24,7 +24,10 @@
 #include "app/model/Persistence.h"
 #include "app/profile/CohortPicker.h"
 #include "app/profile/Gallery.h"
+#include "app/profile/InfoStep.h"
+#include "app/profile/MatchProfileScreen.h"
 #include "app/profile/OwnProfile.h"
+#include "app/profile/ProfileWizard.h"
 #include "app/profile/SchoolPicker.h"
 #include "app/profile/VakoMatchEntry.h"
 #include "app/push/DeviceRegistration.h"
@@ -88,9 +91,6 @@ ViewController::ViewController(Platform &platform, Settings settings)
         m_alerts);
     m_chat = std::make_unique<ChatScreen>(screenKit(), platform.runLoop, m_navigator, m_member,
         *m_persistence, *m_service, m_settings, platform.analytics, *m_device);
-    m_vakoMatch = std::make_unique<VakoMatchEntry>(*this);
-    m_ownProfile = std::make_unique<OwnProfile>(*this);
-    m_gallery = std::make_unique<Gallery>(*this);
     m_candidateReport = std::make_unique<CandidateReport>(*m_cards, *m_service, m_alerts);
     m_partnerProfile = std::make_unique<PartnerProfile>(screenKit(), platform.runLoop, platform.pictures,
         m_settings, m_member, m_navigator, *m_service, *m_cards);
@@ -98,6 +98,18 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_cohortPicker = std::make_unique<CohortPicker>(screenKit(), m_member, m_navigator);
     m_schoolPicker = std::make_unique<SchoolPicker>(
         screenKit(), m_member, m_navigator, *m_persistence, *m_service, *m_busyOverlay, m_alerts);
+    m_gallery = std::make_unique<Gallery>(platform, screenKit(), m_settings, m_member, m_navigator,
+        *m_persistence, *m_service, *m_busyOverlay, m_alerts);
+    m_ownProfile
+        = std::make_unique<OwnProfile>(screenKit(), platform.runLoop, platform.preferences, m_settings,
+            m_member, m_navigator, *m_persistence, *m_service, *m_gallery, *m_cohortPicker, *m_schoolPicker);
+    m_vakoMatch = std::make_unique<VakoMatchEntry>(
+        std::make_unique<ProfileWizard>(screenKit(), platform.screen, platform.runLoop, m_settings, m_member,
+            m_navigator, *m_service, *m_gallery, *m_cohortPicker, *m_schoolPicker, m_alerts,
+            ProfileWizard::Surroundings { m_ownProfile->profileView(), m_ownProfile->mainSearchButton(),
+                m_mainScreen->profileButton() }),
+        platform, m_settings, m_session, m_member, m_navigator, *m_persistence, *m_service, *m_toolkit,
+        m_alerts, *m_ownProfile, *m_gallery, *m_mainScreen, *m_browser, *m_cards);
     m_campaignTexts = std::make_unique<CampaignTexts>(
         *m_service, m_member, *m_toolkit, [&platform] { return platform.currentTime(); });
     m_invitation = std::make_unique<InvitationScreen>(screenKit(), platform.runLoop, platform.addressBook,
@@ -201,7 +213,34 @@ void ViewController::wireChatAndRecruitment()
     m_recruitHistory->mustSignInAgain.connect([this] { m_signOut->doLogOut(); });
 }
 
-void ViewController::wireProfile() { }
+void ViewController::wireProfile()
+{
+    VakoMatchEntry &entry = *m_vakoMatch;
+    ProfileWizard &wizard = entry.wizard();
+    entry.profileSwitchedOn.connect([this] { m_matchList->getMyMatches(); });
+    entry.enteredWithoutCandidates.connect([this] { m_search->showLoadingScreen(); });
+    wizard.infoStep().completePressed.connect([this] { m_campaignTexts->getRecTexts(); });
+    wizard.infoStep().completed.connect([this](const MyUser &previous) {
+        m_matchList->getMyMatches();
+        m_vakoMatch->updateProfile(previous);
+        m_ownProfile->showCompletedProfile();
+    });
+
+    m_ownProfile->openedWithoutProfile.connect(
+        [&wizard](const Ref<View> &screen) { wizard.buildStep1(screen); });
+    m_ownProfile->cleared.connect([&wizard] { wizard.forgetSteps(); });
+    m_ownProfile->matchesWanted.connect([this] { m_matchList->gotoMyMatches(); });
+    m_ownProfile->closedWithoutCandidates.connect([this] { m_mainScreen->gotoHome(); });
+    MatchProfileScreen &matchProfile = m_ownProfile->matchProfile();
+    matchProfile.picturesEditWanted.connect([this] { m_vakoMatch->doEditProfile(); });
+    matchProfile.editWanted.connect([this] { m_vakoMatch->startEditProfile(); });
+    matchProfile.searchPressed.connect([this](Button &sender) { m_search->startSearch(sender); });
+
+    m_gallery->profilePictureReplaced.connect(
+        [&wizard](const Image &picture) { wizard.showProfilePicture(picture); });
+    m_gallery->profilePictureSettled.connect([this] { m_ownProfile->refreshProfilePicture(); });
+    m_gallery->morePicturesWanted.connect([this] { m_vakoMatch->uploadMorePictures(); });
+}
 
 void ViewController::wireSession()
 {

@@ -1,20 +1,22 @@
 // The picture gallery and its uploads.
 #include "app/profile/Gallery.h"
 
-#include "app/ViewController.h"
+#include "app/model/MemberLists.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
-#include "app/profile/OwnProfile.h"
-#include "app/profile/VakoMatchEntry.h"
 #include "app/service/MatchService.h"
+#include "app/service/Settings.h"
+#include "app/shell/Alerts.h"
 #include "app/shell/BusyOverlay.h"
+#include "app/shell/Navigator.h"
 #include "app/shell/Toolkit.h"
+#include "platform/Platform.h"
 #include "platform/core/RunLoop.h"
 #include "platform/devices/PhotoAlbum.h"
 #include "platform/devices/PicturePicker.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/Image.h"
 
 #include <QLoggingCategory>
 
@@ -22,10 +24,19 @@ Q_LOGGING_CATEGORY(lcGallery, "vk.gallery")
 
 namespace vk {
 
-Gallery::Gallery(ViewController &vc)
-    : m_vc(vc)
-    , m_slots(vc.toolkit(), vc.screenState(), vc.service(), vc.settings().memberSiteLiveBase,
-          vc.platform().runLoop)
+Gallery::Gallery(Platform &platform, ScreenKit screen, const Settings &settings, MemberLists &member,
+    const Navigator &navigator, Persistence &persistence, MatchService &service, BusyOverlay &busy,
+    Alerts &alerts)
+    : m_platform(platform)
+    , m_screen(screen)
+    , m_settings(settings)
+    , m_member(member)
+    , m_navigator(navigator)
+    , m_persistence(persistence)
+    , m_service(service)
+    , m_busy(busy)
+    , m_alerts(alerts)
+    , m_slots(screen.kit, screen.screen, service, settings.memberSiteLiveBase, platform.runLoop)
 {
 }
 
@@ -43,7 +54,7 @@ bool isReminderCount(int counter)
 void Gallery::buildSlots(View &step2, float top)
 {
     m_slots.build(step2, top, [this](Button &b) { startUploadGalleryPic(b); });
-    if (!m_vc.member().myGalleryArray.isEmpty())
+    if (!m_member.myGalleryArray.isEmpty())
         m_slots.hideAddPhotoButton(false);
 }
 
@@ -54,47 +65,47 @@ void Gallery::forgetSlots()
 
 void Gallery::populateGallery()
 {
-    m_slots.populate(m_vc.member().myGalleryArray);
+    m_slots.populate(m_member.myGalleryArray);
 }
 
 void Gallery::showSourceAlert(const QString &title, const QString &message)
 {
     // The camera is offered only where there is one.
     QList<AlertButton> sources;
-    if (m_vc.platform().picker.isCameraAvailable())
+    if (m_platform.picker.isCameraAvailable())
         sources.append({ QStringLiteral("Fra kamera"), [this] { openCamera(); } });
     sources.append({ QStringLiteral("Fra bibliotek"), [this] { openLibrary(); } });
-    m_vc.showAlert(title, message, QStringLiteral("Avbryt"), sources);
+    m_alerts.show(title, message, QStringLiteral("Avbryt"), sources);
 }
 
 void Gallery::startUploadProfilePic(Button &sender)
 {
     m_addPicMode = kProfile;
     showSourceAlert(QStringLiteral("Profilbilde"), QStringLiteral("Last opp profilbilde"));
-    m_vc.toolkit().buttonReleaseAnim(sender.ref());
+    m_screen.kit.buttonReleaseAnim(sender.ref());
 }
 
 void Gallery::startUploadGalleryPic(Button &sender)
 {
     m_addPicMode = kGallery;
-    const QList<GalleryImage> &gallery = m_vc.member().myGalleryArray;
+    const QList<GalleryImage> &gallery = m_member.myGalleryArray;
     const int k = sender.tag();
     if (!gallery.isEmpty() && k <= gallery.size() - 1) {
         m_currGalleryIndex = k;
-        m_vc.showAlert(QStringLiteral("Bildevalg"), QStringLiteral("Slette bilde?"), QStringLiteral("Avbryt"),
+        m_alerts.show(QStringLiteral("Bildevalg"), QStringLiteral("Slette bilde?"), QStringLiteral("Avbryt"),
             { { QStringLiteral("Slett"), [this] { confirmDeleteGalleryPicture(); } } });
     } else {
         showSourceAlert(QStringLiteral("Bildegalleri"), QStringLiteral("Last opp galleribilder"));
     }
-    m_vc.toolkit().buttonReleaseAnim(sender.ref());
+    m_screen.kit.buttonReleaseAnim(sender.ref());
 }
 
 void Gallery::openCamera()
 {
     m_pickerMode = QStringLiteral("cameraImage");
-    PicturePicker &picker = m_vc.platform().picker;
+    PicturePicker &picker = m_platform.picker;
     if (!picker.isCameraAvailable()) {
-        m_vc.showAlert(QStringLiteral("Kamera"), QStringLiteral("Fant ikke noe kamera på denne enheten."),
+        m_alerts.show(QStringLiteral("Kamera"), QStringLiteral("Fant ikke noe kamera på denne enheten."),
             QStringLiteral("OK"));
         return;
     }
@@ -107,11 +118,10 @@ void Gallery::openCamera()
 void Gallery::openLibrary()
 {
     m_pickerMode = QStringLiteral("libraryImage");
-    m_vc.platform().picker.pickFromLibrary(
-        [this, alive = WeakRef<bool>(m_alive)](std::optional<QImage> picked) {
-            if (alive.lock() && picked)
-                didFinishPicking(*picked, false);
-        });
+    m_platform.picker.pickFromLibrary([this, alive = WeakRef<bool>(m_alive)](std::optional<QImage> picked) {
+        if (alive.lock() && picked)
+            didFinishPicking(*picked, false);
+    });
 }
 
 void Gallery::didFinishPicking(const QImage &picked, bool fromCamera)
@@ -120,9 +130,9 @@ void Gallery::didFinishPicking(const QImage &picked, bool fromCamera)
     // thread, and the result comes back before anything else of the pick is done.
     const QString id = PicturePipeline::newUUID();
     const QString mode = m_addPicMode;
-    const QString documents = m_vc.platform().documentsDir;
-    PhotoAlbum *album = fromCamera ? &m_vc.platform().album : nullptr;
-    m_vc.platform().runLoop.background<std::optional<PreparedPicture>>(
+    const QString documents = m_platform.documentsDir;
+    PhotoAlbum *album = fromCamera ? &m_platform.album : nullptr;
+    m_platform.runLoop.background<std::optional<PreparedPicture>>(
         [picked, id, documents, album] {
             // A camera picture is also kept in the album, at the display's two pixels per point: its
             // half-size redraw has the picked picture's own pixel size.
@@ -134,36 +144,35 @@ void Gallery::didFinishPicking(const QImage &picked, bool fromCamera)
             if (!alive.lock())
                 return;
             if (!prepared) {
-                m_vc.showAlert(QStringLiteral("Bildet ble ikke lagret"),
+                m_alerts.show(QStringLiteral("Bildet ble ikke lagret"),
                     QStringLiteral("Bildet kunne ikke lagres på telefonen. Prøv igjen."),
                     QStringLiteral("OK"));
                 return;
             }
             m_unid = prepared->id;
             m_currImagePath = prepared->path;
-            m_vc.platform().runLoop.after(
-                0.5, [this, picture = *prepared, mode, alive = WeakRef<bool>(m_alive)] {
-                    if (alive.lock())
-                        addPicToGallery(picture, mode);
-                });
+            m_platform.runLoop.after(0.5, [this, picture = *prepared, mode, alive = WeakRef<bool>(m_alive)] {
+                if (alive.lock())
+                    addPicToGallery(picture, mode);
+            });
         });
 }
 
 void Gallery::addPicToGallery(const PreparedPicture &picture, const QString &mode)
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     Upload upload;
     upload.id = picture.id;
     upload.mode = mode;
     upload.previousIndex = m_currGalleryIndex;
     upload.previousProfilePic = s.myUser.profilePic;
-    const QString address = m_vc.service().url(Endpoint::ImageFile, { picture.id });
+    const QString address = m_service.url(Endpoint::ImageFile, { picture.id });
 
     if (mode == kProfile) {
-        m_vc.platform().analytics.track(QStringLiteral("Uploaded profile picture"));
-        showProfilePicture(picture.shown);
+        m_platform.analytics.track(QStringLiteral("Uploaded profile picture"));
+        profilePictureReplaced(Image::fromImage(picture.shown));
     } else {
-        m_vc.platform().analytics.track(QStringLiteral("Uploaded gallery picture"));
+        m_platform.analytics.track(QStringLiteral("Uploaded gallery picture"));
         // A picked gallery picture always comes from an empty slot or the add button, so it is added:
         // an index left by touching a filled slot and cancelling must not make it replace that picture.
         const int n = int(s.myGalleryArray.size());
@@ -175,18 +184,18 @@ void Gallery::addPicToGallery(const PreparedPicture &picture, const QString &mod
         s.myGalleryArray.append(record);
         if (n == 0)
             m_slots.moveAddPhotoButton();
-        m_vc.persistence().saveMyGalleryArray();
+        m_persistence.saveMyGalleryArray();
     }
 
-    m_vc.busyOverlay().showBigAI(QStringLiteral("Laster opp..."));
+    m_busy.showBigAI(QStringLiteral("Laster opp..."));
 
     if (mode == kProfile) {
         s.myUser.profilePic = address;
         s.myUserArray = { s.myUser };
-        m_vc.persistence().saveLoginInfo();
+        m_persistence.saveLoginInfo();
     }
 
-    m_vc.service().send(
+    m_service.send(
         Endpoint::UploadPhoto, uploadCall(picture, s.myUser.userID, mode, m_currGalleryIndex + 1),
         [this, upload, alive = WeakRef<bool>(m_alive)](const HttpResponse &response) {
             if (alive.lock())
@@ -219,22 +228,22 @@ void Gallery::uploadSuccess(const HttpResponse &response, const Upload &upload)
     }
     qCInfo(lcGallery).noquote() << "upload answered:" << response.text();
     populateGallery();
-    m_vc.busyOverlay().hideBigAI();
+    m_busy.hideBigAI();
     if (upload.mode == kProfile)
-        refreshProfileScreen();
+        profilePictureSettled();
 }
 
 void Gallery::uploadFailed(const Upload &upload, const QString &why)
 {
     qCWarning(lcGallery).noquote() << "upload failed:" << why;
-    m_vc.busyOverlay().hideBigAI();
+    m_busy.hideBigAI();
     // The records go back to what they were: the service never got the picture. The local copy stays.
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     if (upload.mode == kProfile) {
-        if (s.myUser.profilePic == m_vc.service().url(Endpoint::ImageFile, { upload.id })) {
+        if (s.myUser.profilePic == m_service.url(Endpoint::ImageFile, { upload.id })) {
             s.myUser.profilePic = upload.previousProfilePic;
             s.myUserArray = { s.myUser };
-            m_vc.persistence().saveLoginInfo();
+            m_persistence.saveLoginInfo();
         }
         reloadProfilePicture();
     } else {
@@ -242,56 +251,34 @@ void Gallery::uploadFailed(const Upload &upload, const QString &why)
             [&](const GalleryImage &image) { return image.imageID == upload.id; });
         if (added != s.myGalleryArray.end()) {
             s.myGalleryArray.erase(added);
-            m_vc.persistence().saveMyGalleryArray();
+            m_persistence.saveMyGalleryArray();
         }
         m_currGalleryIndex = upload.previousIndex;
         populateGallery();
     }
-    m_vc.showAlert(QStringLiteral("Opplasting mislyktes"),
+    m_alerts.show(QStringLiteral("Opplasting mislyktes"),
         QStringLiteral("Bildet ble ikke lastet opp. Sjekk internettilkoblingen din og prøv igjen."),
         QStringLiteral("OK"));
 }
 
-void Gallery::showProfilePicture(const QImage &picture)
-{
-    if (ImageView *holder = m_vc.vakoMatch().setUpProfilePicHolder())
-        holder->setImage(Image::fromImage(picture));
-}
-
 void Gallery::reloadProfilePicture()
 {
-    const QString address = m_vc.member().myUser.profilePic;
-    if (address == m_vc.settings().memberSiteLiveBase) {
-        if (ImageView *holder = m_vc.vakoMatch().setUpProfilePicHolder())
-            holder->setImage(m_vc.toolkit().image(QStringLiteral("missingimage.png")));
+    const QString address = m_member.myUser.profilePic;
+    if (address == m_settings.memberSiteLiveBase) {
+        profilePictureReplaced(m_screen.kit.image(QStringLiteral("missingimage.png")));
     } else {
-        m_vc.service().fetchPicture(
+        m_service.fetchPicture(
             address, [this, alive = WeakRef<bool>(m_alive)](std::optional<QImage> picture) {
                 if (alive.lock() && picture)
-                    showProfilePicture(*picture);
+                    profilePictureReplaced(Image::fromImage(*picture));
             });
     }
-    refreshProfileScreen();
-}
-
-void Gallery::refreshProfileScreen()
-{
-    m_vc.ownProfile().refreshProfilePicture();
-}
-
-void Gallery::uploadMorePictures()
-{
-    if (m_vc.navigator().isIn(Section::Profile)) {
-        m_vc.vakoMatch().doEditProfile();
-        return;
-    }
-    m_vc.ownProfile().gotoProfile();
-    m_vc.performAfter(QStringLiteral("doEditProfile"), 0.2, [this] { m_vc.vakoMatch().doEditProfile(); });
+    profilePictureSettled();
 }
 
 void Gallery::confirmDeleteGalleryPicture()
 {
-    m_vc.showAlert(QStringLiteral("Slette bilde?"),
+    m_alerts.show(QStringLiteral("Slette bilde?"),
         QStringLiteral("Er du sikker på at du vil slette bildet? Dette kan ikke angres."),
         QStringLiteral("Avbryt"),
         { { QStringLiteral("Slett bilde"), [this] { doDeleteGalleryPicture(); } } });
@@ -299,12 +286,12 @@ void Gallery::confirmDeleteGalleryPicture()
 
 void Gallery::doDeleteGalleryPicture()
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     if (m_currGalleryIndex < 0 || m_currGalleryIndex >= s.myGalleryArray.size())
         return;
     m_slots.showPlaceholders();
     const GalleryImage record = s.myGalleryArray.takeAt(m_currGalleryIndex);
-    m_vc.service().send(
+    m_service.send(
         Endpoint::DeleteImage, { record.imageID },
         [this, alive = WeakRef<bool>(m_alive)](const HttpResponse &response) {
             if (alive.lock())
@@ -314,7 +301,7 @@ void Gallery::doDeleteGalleryPicture()
             if (alive.lock())
                 deleteImageFailed(error);
         });
-    m_vc.persistence().saveMyGalleryArray();
+    m_persistence.saveMyGalleryArray();
     m_currGalleryIndex = -1;
     m_slots.startDeleteSpinner();
 }
@@ -323,7 +310,7 @@ void Gallery::deleteImageSuccess(const HttpResponse &response)
 {
     qCInfo(lcGallery).noquote() << "deletion answered:" << response.text();
     m_slots.endDeleteSpinner();
-    if (!m_vc.member().myGalleryArray.isEmpty())
+    if (!m_member.myGalleryArray.isEmpty())
         populateGallery();
     else {
         m_slots.clear();
@@ -339,22 +326,22 @@ void Gallery::deleteImageFailed(const HttpError &error)
 
 void Gallery::showGalleryImageDialogue()
 {
-    MemberLists &s = m_vc.member();
-    const Navigator &nav = m_vc.navigator();
+    MemberLists &s = m_member;
+    const Navigator &nav = m_navigator;
     const bool inVakoMatch = nav.isIn(Section::VakoMatch) || nav.isIn(Section::Profile);
     if (!inVakoMatch || !s.myGalleryArray.isEmpty() || !s.myUser.hasProfile)
         return;
     if (isReminderCount(s.galleryImageDialogueCounter)) {
-        m_vc.showAlert(QStringLiteral("Flere bilder, flere matcher!"),
+        m_alerts.show(QStringLiteral("Flere bilder, flere matcher!"),
             QStringLiteral("Visste du at ved å laste opp flere bilder til galleriet ditt øker sjansene "
                            "for å bli matchet med andre? Last opp nå for å bli matchet med flere!"),
             QStringLiteral("Avbryt"),
-            { { QStringLiteral("Last opp bilder"), [this] { uploadMorePictures(); } } });
+            { { QStringLiteral("Last opp bilder"), [this] { morePicturesWanted(); } } });
     }
     if (!m_hasIncrementedGIDCounter) {
         m_hasIncrementedGIDCounter = true;
         ++s.galleryImageDialogueCounter;
-        m_vc.persistence().setInteger(keys::galleryImageDialogueCounter, s.galleryImageDialogueCounter);
+        m_persistence.setInteger(keys::galleryImageDialogueCounter, s.galleryImageDialogueCounter);
     }
 }
 

@@ -6,22 +6,41 @@
 #include "app/profile/GallerySlots.h"
 #include "app/profile/PicturePipeline.h"
 #include "app/service/MatchService.h"
+#include "app/shell/ScreenKit.h"
+#include "platform/core/Signal.h"
 
 #include <memory>
 #include <optional>
 
 namespace vk {
 
+class Alerts;
+class BusyOverlay;
 class Button;
+class Image;
+class Navigator;
+class Persistence;
 class View;
-class ViewController;
 struct HttpError;
 struct HttpResponse;
+struct MemberLists;
+struct Platform;
+struct Settings;
 
 class Gallery final
 {
 public:
-    explicit Gallery(ViewController &vc);
+    Gallery(Platform &platform, ScreenKit screen, const Settings &settings, MemberLists &member,
+        const Navigator &navigator, Persistence &persistence, MatchService &service, BusyOverlay &busy,
+        Alerts &alerts);
+
+    // The profile picture to show changed: a picked one, or the previous one back after a failed upload.
+    Signal<const Image &> profilePictureReplaced;
+    // The member's profile picture address is settled (uploaded, or the previous one back after a failed
+    // upload): the screens that show it load it again.
+    Signal<> profilePictureSettled;
+    // "Last opp bilder" on the add-pictures reminder: the member wants to add pictures.
+    Signal<> morePicturesWanted;
 
     // The index in the gallery of the picture being worked on; −1 after a deletion.
     [[nodiscard]] int currGalleryIndex() const { return m_currGalleryIndex; }
@@ -56,8 +75,6 @@ public:
         const PreparedPicture &picture, const QString &userID, const QString &mode, int tag);
 
 private:
-    // "Last opp bilder" on the reminder: the profile's editing, opened from wherever the member is.
-    void uploadMorePictures();
     // What an upload under way changed, so that a failed one can be undone.
     struct Upload
     {
@@ -74,14 +91,18 @@ private:
     void uploadFailed(const Upload &upload, const QString &why);
     void deleteImageSuccess(const HttpResponse &response);
     void deleteImageFailed(const HttpError &error);
-    // The wizard's profile picture shows `picture`.
-    void showProfilePicture(const QImage &picture);
     // The wizard's and the profile screen's pictures show the member's profile picture address again.
     void reloadProfilePicture();
-    // The profile screen's header picture is loaded again from the new address.
-    void refreshProfileScreen();
 
-    ViewController &m_vc;
+    Platform &m_platform;
+    ScreenKit m_screen;
+    const Settings &m_settings;
+    MemberLists &m_member;
+    const Navigator &m_navigator;
+    Persistence &m_persistence;
+    MatchService &m_service;
+    BusyOverlay &m_busy;
+    Alerts &m_alerts;
     GallerySlots m_slots;
     QString m_addPicMode;
     QString m_pickerMode;

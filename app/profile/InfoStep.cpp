@@ -1,17 +1,16 @@
 // Step 3 of the profile wizard.
 #include "app/profile/InfoStep.h"
 
-#include "app/ViewController.h"
-#include "app/chat/MatchList.h"
+#include "app/model/MemberLists.h"
+#include "app/model/ScreenState.h"
 #include "app/profile/CohortPicker.h"
-#include "app/profile/OwnProfile.h"
 #include "app/profile/ProfileLooks.h"
 #include "app/profile/ProfileWizard.h"
 #include "app/profile/SchoolPicker.h"
-#include "app/profile/VakoMatchEntry.h"
-#include "app/recruitment/CampaignTexts.h"
 #include "app/service/PercentEncoding.h"
+#include "app/shell/Alerts.h"
 #include "app/shell/Fonts.h"
+#include "app/shell/Navigator.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
@@ -75,11 +74,10 @@ double InfoStep::decimalValue(const QString &text)
 
 const Ref<View> &InfoStep::build()
 {
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
-    ProfileWizard &wizard = m_vc.vakoMatch().wizard();
-    m_setUpView3 = wizard.stepScreen(
-        QStringLiteral("setUpView3"), 2 * W, QStringLiteral("Info"), [&wizard] { wizard.goBackToStep2(); });
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
+    m_setUpView3 = m_wizard.stepScreen(
+        QStringLiteral("setUpView3"), 2 * W, QStringLiteral("Info"), [this] { m_wizard.goBackToStep2(); });
     m_scroll = ScrollView::create(QRectF(0, 70, W, H - 130));
     m_scroll->setName(QStringLiteral("setupScroll"));
     m_scroll->setContentSize(QSizeF(W, kContentHeight));
@@ -87,7 +85,7 @@ const Ref<View> &InfoStep::build()
     buildTexts(W);
     buildChoices(W, m_ageText->frame().bottom() + 22);
 
-    auto complete = wizard.bottomButton(QStringLiteral("completeButton"), QStringLiteral("Fullfør"));
+    auto complete = m_wizard.bottomButton(QStringLiteral("completeButton"), QStringLiteral("Fullfør"));
     complete->setBackgroundColor(palette::buttonGreen());
     complete->addTarget(ControlEvent::TouchUpInside, [this](Control &b) { completeProfile(b); });
     m_setUpView3->addSubview(complete);
@@ -104,7 +102,7 @@ Ref<TextField> InfoStep::makeField(const QRectF &frame, const QString &placehold
     field->setLeftView(View::create(QRectF(0, 0, 5, frame.height())));
     field->setReturnKeyType(ReturnKeyType::Done);
     field->onShouldReturn = [this](TextField &) {
-        m_vc.view()->endEditing();
+        m_screen.root->endEditing();
         return false;
     };
     return field;
@@ -112,7 +110,7 @@ Ref<TextField> InfoStep::makeField(const QRectF &frame, const QString &placehold
 
 void InfoStep::buildTexts(double W)
 {
-    const MyUser &user = m_vc.member().myUser;
+    const MyUser &user = m_member.myUser;
     auto title = looks::centredLabel(QStringLiteral("Kort beskrivelse"), 5, W, fonts::ubuntuLight(18));
     m_scroll->addSubview(title);
 
@@ -173,8 +171,8 @@ void InfoStep::buildTexts(double W)
 
 void InfoStep::buildChoices(double W, double top)
 {
-    MemberLists &s = m_vc.member();
-    Toolkit &kit = m_vc.toolkit();
+    MemberLists &s = m_member;
+    Toolkit &kit = m_screen.kit;
     auto separator
         = ImageView::create(kit.image(QStringLiteral("separatorline")), QRectF(10, top, W - 20, 1));
     m_scroll->addSubview(separator);
@@ -207,7 +205,7 @@ void InfoStep::buildChoices(double W, double top)
     const QString firstKull = s.setupKullArray.value(0, QStringLiteral("Velg kull"));
     m_bigKullButton->setTitle(kull == 0 ? firstKull : QStringLiteral("Vako ") + s.setupKullArray.at(kull));
     m_bigKullButton->addTarget(ControlEvent::TouchUpInside,
-        [this](Control &b) { m_vc.cohortPicker().showVakoKull(static_cast<Button &>(b)); });
+        [this](Control &b) { m_cohorts.showVakoKull(static_cast<Button &>(b)); });
     m_scroll->addSubview(m_bigKullButton);
 
     m_bigSchoolButton = looks::disclosureButton(
@@ -220,45 +218,39 @@ void InfoStep::buildChoices(double W, double top)
         school = std::max<qsizetype>(0, s.setupSchoolArray.indexOf(s.myUser.school));
     m_bigSchoolButton->setTitle(s.setupSchoolArray.value(school, QStringLiteral("Velg skole")));
     m_bigSchoolButton->addTarget(ControlEvent::TouchUpInside,
-        [this](Control &b) { m_vc.schoolPicker().showSchoolView(static_cast<Button &>(b)); });
+        [this](Control &b) { m_schools.showSchoolView(static_cast<Button &>(b)); });
     m_scroll->addSubview(m_bigSchoolButton);
 }
 
 void InfoStep::setGender(Button &sender)
 {
-    m_vc.toolkit().buttonReleaseAnim(sender.ref());
-    m_vc.view()->endEditing();
+    m_screen.kit.buttonReleaseAnim(sender.ref());
+    m_screen.root->endEditing();
     const bool boy = &sender == m_bigBoyButton.get();
     looks::choose(sender, boy ? *m_bigGirlButton : *m_bigBoyButton);
-    m_vc.member().myUser.sex = boy ? QStringLiteral("gutt") : QStringLiteral("jente");
+    m_member.myUser.sex = boy ? QStringLiteral("gutt") : QStringLiteral("jente");
 }
 
 void InfoStep::completeProfile(Control &sender)
 {
-    m_vc.campaignTexts().getRecTexts();
-    OwnProfile &profile = m_vc.ownProfile();
-    if (const Ref<Button> &search = profile.mainSearchButton())
-        m_vc.view()->bringSubviewToFront(search.get());
-    m_vc.toolkit().buttonReleaseAnim(sender.ref());
+    completePressed();
+    if (const Ref<Button> &search = m_mainSearchButton)
+        m_screen.root->bringSubviewToFront(search.get());
+    m_screen.kit.buttonReleaseAnim(sender.ref());
 
     const QString nickname = m_displayNameText->text();
     const QString age = m_ageText->text();
     if (refuseEntries(nickname, age))
         return;
 
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     const MyUser previous = s.myUser;
     s.myUser.displayName = nickname;
     s.myUser.infoText = m_setupInfoTextView->text();
     s.myUser.age = integerValue(age);
     s.myUser.hasProfile = true;
-    m_vc.matchList().getMyMatches();
-    m_vc.vakoMatch().updateProfile(previous);
-    if (m_vc.navigator().isIn(Section::EditProfile))
-        profile.refreshAfterEditing();
-    else
-        profile.initProfileView();
-    m_vc.navigator().setSection(Section::Profile);
+    completed(previous);
+    m_navigator.setSection(Section::Profile);
     finishCompletion();
 }
 
@@ -268,7 +260,7 @@ bool InfoStep::refuseEntries(const QString &nickname, const QString &age)
     if (!nickname.isEmpty() && a >= 16 && decimalValue(age) < 50)
         return false;
     auto refuse = [this](const QString &title, const QString &message, const Ref<TextField> &focus) {
-        m_vc.showAlert(title, message, QStringLiteral("OK"));
+        m_alerts.show(title, message, QStringLiteral("OK"));
         focus->becomeFirstResponder();
     };
     if (age.isEmpty())
@@ -288,16 +280,15 @@ bool InfoStep::refuseEntries(const QString &nickname, const QString &age)
 
 void InfoStep::finishCompletion()
 {
-    const Ref<Button> &search = m_vc.ownProfile().mainSearchButton();
-    ProfileWizard &wizard = m_vc.vakoMatch().wizard();
-    m_vc.toolkit().animator().animate(
+    const Ref<Button> &search = m_mainSearchButton;
+    m_screen.kit.animator().animate(
         0.3,
         [&](AnimationChanges &c) {
             if (search)
                 c.setAlpha(search, 1);
             c.setAlpha(m_setUpView3, 0);
         },
-        [&wizard](bool) { wizard.clearStep3View(); });
+        [&wizard = m_wizard](bool) { wizard.clearStep3View(); });
 }
 
 void InfoStep::clear()
@@ -321,7 +312,7 @@ void InfoStep::keyboardWillShow2()
     removeDoneButton();
     auto key = Button::create(QRectF(QPointF(), kDoneKeySize));
     key->setName(QStringLiteral("keyboardDoneButton"));
-    Toolkit &kit = m_vc.toolkit();
+    Toolkit &kit = m_screen.kit;
     key->setBackgroundImage(kit.image(QStringLiteral("doneButtonNormal.png")));
     key->setBackgroundImage(kit.image(QStringLiteral("doneButtonPressed.png")), ControlState::Highlighted);
     key->setTitle(QStringLiteral("Lukk"));
@@ -329,24 +320,23 @@ void InfoStep::keyboardWillShow2()
     key->setTitleFont(fonts::helveticaMedium(16));
     key->setAlpha(0);
     key->addTarget(ControlEvent::TouchUpInside, [this](Control &) {
-        m_vc.view()->endEditing();
+        m_screen.root->endEditing();
         removeDoneButton();
     });
     m_keyboardDoneButton = key;
     WeakRef<Button> weak = key;
-    m_vc.platform().runLoop.post([this, weak] {
+    m_loop.post([this, weak] {
         auto key = weak.lock();
         if (!key || key != m_keyboardDoneButton)
             return;
         // On a phone the key sits on the numeric keypad's empty lower-left key. A keyboard area too low to
         // hold it (the desktop's, 0 by default) leaves it just above the step's bottom button, at the left.
-        const Screen &screen = m_vc.platform().screen;
-        const double H = screen.height();
-        const double y = screen.keyboardHeight() >= kDoneKeySize.height() ? H - kDoneKeySize.height()
-                                                                          : H - 60 - kDoneKeySize.height();
+        const double H = m_display.height();
+        const double y = m_display.keyboardHeight() >= kDoneKeySize.height() ? H - kDoneKeySize.height()
+                                                                             : H - 60 - kDoneKeySize.height();
         key->setOrigin(QPointF(0, y));
-        m_vc.view()->addSubview(key);
-        m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(key, 1); });
+        m_screen.root->addSubview(key);
+        m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(key, 1); });
     });
 }
 

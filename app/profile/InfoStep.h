@@ -2,27 +2,53 @@
 // profile is complete, and the Lukk key that closes the numeric keypad.
 #pragma once
 
+#include "app/shell/ScreenKit.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/Geometry.h"
 
 #include <QString>
 
 namespace vk {
 
+class Alerts;
 class Button;
+class CohortPicker;
 class Control;
+class Navigator;
+class ProfileWizard;
+class RunLoop;
+class SchoolPicker;
+class Screen;
 class ScrollView;
 class TextField;
 class TextView;
 class View;
-class ViewController;
+struct MemberLists;
+struct MyUser;
 
 class InfoStep final
 {
 public:
-    explicit InfoStep(ViewController &vc)
-        : m_vc(vc)
+    InfoStep(ProfileWizard &wizard, ScreenKit screen, const Screen &display, RunLoop &loop,
+        MemberLists &member, Navigator &navigator, const Ref<Button> &mainSearchButton, CohortPicker &cohorts,
+        SchoolPicker &schools, Alerts &alerts)
+        : m_wizard(wizard)
+        , m_screen(screen)
+        , m_display(display)
+        , m_loop(loop)
+        , m_member(member)
+        , m_navigator(navigator)
+        , m_mainSearchButton(mainSearchButton)
+        , m_cohorts(cohorts)
+        , m_schools(schools)
+        , m_alerts(alerts)
     {
     }
+
+    // The member pressed "Fullfør", before the entries are checked.
+    Signal<> completePressed;
+    // The member completed the profile; `previous` is the profile as it was before.
+    Signal<const MyUser &> completed;
 
     // The text the info view shows until the member writes one.
     static inline const QString placeholder = QStringLiteral("kort info om deg selv");
@@ -62,7 +88,17 @@ private:
     void keyboardWillShow2();
     void removeDoneButton();
 
-    ViewController &m_vc;
+    ProfileWizard &m_wizard;
+    ScreenKit m_screen;
+    const Screen &m_display;
+    RunLoop &m_loop;
+    MemberLists &m_member;
+    Navigator &m_navigator;
+    // "SØK" of the profile screen, which its owner builds later and keeps here.
+    const Ref<Button> &m_mainSearchButton;
+    CohortPicker &m_cohorts;
+    SchoolPicker &m_schools;
+    Alerts &m_alerts;
     Ref<View> m_setUpView3;
     Ref<ScrollView> m_scroll;
     Ref<TextView> m_setupInfoTextView;

@@ -1,15 +1,15 @@
 // The match-profile screen, top to bottom.
 #include "app/profile/MatchProfileScreen.h"
 
-#include "app/ViewController.h"
-#include "app/matching/CandidateSearch.h"
+#include "app/model/MemberLists.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
+#include "app/model/ScreenState.h"
 #include "app/profile/CohortPicker.h"
 #include "app/profile/Gallery.h"
 #include "app/profile/ProfileLooks.h"
 #include "app/profile/SchoolPicker.h"
-#include "app/profile/VakoMatchEntry.h"
+#include "app/service/Settings.h"
 #include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
@@ -49,10 +49,10 @@ void MatchProfileScreen::build(const Ref<ScrollView> &scroll)
         old->removeFromSuperview();
     clear();
     m_scroll = scroll;
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     s.myUser.hasProfile = true;
-    m_vc.persistence().setBool(keys::hasProfile, true);
-    const double W = m_vc.screenState().screenWidth;
+    m_persistence.setBool(keys::hasProfile, true);
+    const double W = m_screen.screen.screenWidth;
     buildHeader(W);
     buildAboutMe(W);
     buildSearchPreferences(W, m_sep->frame().bottom() + 5);
@@ -62,7 +62,7 @@ void MatchProfileScreen::build(const Ref<ScrollView> &scroll)
 
 void MatchProfileScreen::buildHeader(double W)
 {
-    Toolkit &kit = m_vc.toolkit();
+    Toolkit &kit = m_screen.kit;
     m_profBack = ImageView::create({}, QRectF(0, 0, W, kHeaderHeight));
     m_profBack->setName(QStringLiteral("profBack"));
     m_profBack->setContentMode(ContentMode::AspectFill);
@@ -76,7 +76,7 @@ void MatchProfileScreen::buildHeader(double W)
     m_smallProfilePicButton->setName(QStringLiteral("smallProfilePicButton"));
     m_smallProfilePicButton->setAccessibilityLabel(QStringLiteral("Bytt profilbilde"));
     m_smallProfilePicButton->addTarget(ControlEvent::TouchUpInside,
-        [this](Control &b) { m_vc.gallery().startUploadProfilePic(static_cast<Button &>(b)); });
+        [this](Control &b) { m_gallery.startUploadProfilePic(static_cast<Button &>(b)); });
     m_smallProfilePicHolder->setName(QStringLiteral("smallProfilePicHolder"));
     m_smallProfilePicHolder->setBackgroundColor(Qt::white);
     m_scroll->addSubview(m_smallProfilePicButton);
@@ -101,20 +101,20 @@ void MatchProfileScreen::buildHeader(double W)
     headerButton->setName(QStringLiteral("profileHeaderButton"));
     headerButton->setAccessibilityLabel(QStringLiteral("Rediger bilder"));
     headerButton->setAlpha(0.3);
-    headerButton->addTarget(
-        ControlEvent::TouchUpInside, [this](Control &) { m_vc.vakoMatch().doEditProfile(); });
+    headerButton->addTarget(ControlEvent::TouchUpInside, [this](Control &) { picturesEditWanted(); });
     m_scroll->addSubview(headerButton);
 }
 
 void MatchProfileScreen::loadProfilePicture()
 {
     if (m_smallProfilePicHolder)
-        looks::showProfilePicture(m_vc, { m_smallProfilePicHolder, m_profBack });
+        looks::showProfilePicture(m_screen.kit, m_service, m_member.myUser.profilePic,
+            m_settings.memberSiteLiveBase, { m_smallProfilePicHolder, m_profBack });
 }
 
 void MatchProfileScreen::buildAboutMe(double W)
 {
-    const MyUser &user = m_vc.member().myUser;
+    const MyUser &user = m_member.myUser;
     m_nameLine = caption(QRectF(10, kHeaderHeight + 10, W - 20, 30),
         QStringLiteral("%1, %2 år").arg(user.displayName).arg(user.age), 18);
     m_nameLine->setName(QStringLiteral("profileNameLine"));
@@ -129,7 +129,7 @@ void MatchProfileScreen::buildAboutMe(double W)
     m_infoTextView->setUserInteractionEnabled(false);
     m_scroll->addSubview(m_infoTextView);
 
-    Toolkit &kit = m_vc.toolkit();
+    Toolkit &kit = m_screen.kit;
     m_editImage = ImageView::create(kit.image(QStringLiteral("editprofilebutotn.png")),
         QRectF(QPointF(10, 0), kit.halfSize(QStringLiteral("editprofilebutotn.png"))));
     m_editImage->setName(QStringLiteral("editImage"));
@@ -138,11 +138,9 @@ void MatchProfileScreen::buildAboutMe(double W)
     m_editProfileButton->setName(QStringLiteral("editProfileButton"));
     m_editProfileButton->setAccessibilityLabel(QStringLiteral("Rediger profil"));
     m_editProfileButton->setAlpha(0.3);
-    m_editProfileButton->addTarget(
-        ControlEvent::TouchUpInside, [this](Control &) { m_vc.vakoMatch().startEditProfile(); });
+    m_editProfileButton->addTarget(ControlEvent::TouchUpInside, [this](Control &) { editWanted(); });
     m_scroll->addSubview(m_editProfileButton);
-    m_sep
-        = ImageView::create(m_vc.toolkit().image(QStringLiteral("separatorline")), QRectF(10, 0, W - 20, 1));
+    m_sep = ImageView::create(m_screen.kit.image(QStringLiteral("separatorline")), QRectF(10, 0, W - 20, 1));
     m_sep->setName(QStringLiteral("sep"));
     m_scroll->addSubview(m_sep);
     m_infoTextView->setText(user.infoText);
@@ -174,7 +172,7 @@ void MatchProfileScreen::refreshAfterEditing()
 {
     if (!m_infoTextView)
         return;
-    const MyUser &user = m_vc.member().myUser;
+    const MyUser &user = m_member.myUser;
     m_nameLine->setText(QStringLiteral("%1, %2 år").arg(user.displayName).arg(user.age));
     m_infoTextView->setText(user.infoText);
     layoutBelowInfoText();
@@ -188,8 +186,8 @@ void MatchProfileScreen::buildSearchPreferences(double W, double top)
     buildDistanceRow(W, title->frame().bottom() + 5);
     buildGenderRow(W, m_avstandValueLabel->frame().bottom() + 10);
 
-    MemberLists &s = m_vc.member();
-    const Preferences &prefs = m_vc.platform().preferences;
+    MemberLists &s = m_member;
+    const Preferences &prefs = m_preferences;
     auto choose = [&](const QStringList &list, const QString &fallback, const QString &key, QString &field,
                       Button &button) {
         field = list.value(0, fallback);
@@ -204,13 +202,13 @@ void MatchProfileScreen::buildSearchPreferences(double W, double top)
         QStringLiteral("smallKullButton"));
     choose(s.kullArray, QStringLiteral("Alle"), keys::searchKull, s.searchKull, *m_smallKullButton);
     m_smallKullButton->addTarget(ControlEvent::TouchUpInside,
-        [this](Control &b) { m_vc.cohortPicker().showVakoKull(static_cast<Button &>(b)); });
+        [this](Control &b) { m_cohorts.showVakoKull(static_cast<Button &>(b)); });
     m_smallSchoolButton = choiceRow(W, m_smallKullButton->frame().bottom() + 10, QStringLiteral("Skole"),
         QStringLiteral("smallSchoolButton"));
     choose(s.schoolArray, QStringLiteral("Alle skoler"), keys::searchSchool, s.searchSchool,
         *m_smallSchoolButton);
     m_smallSchoolButton->addTarget(ControlEvent::TouchUpInside,
-        [this](Control &b) { m_vc.schoolPicker().showSchoolView(static_cast<Button &>(b)); });
+        [this](Control &b) { m_schools.showSchoolView(static_cast<Button &>(b)); });
     const auto &views = m_scroll->subviews();
     m_preferenceViews.assign(views.begin() + qsizetype(first), views.end());
 }
@@ -235,9 +233,9 @@ void MatchProfileScreen::buildDistanceRow(double W, double top)
         ControlEvent::ValueChanged, [this](Control &c) { updateSearchDistance(static_cast<Slider &>(c)); });
     m_scroll->addSubview(m_avstandSlider);
 
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     s.searchDistance = 100;
-    const double stored = m_vc.platform().preferences.floatValue(keys::searchDistance);
+    const double stored = m_preferences.floatValue(keys::searchDistance);
     if (stored > 0) {
         s.searchDistance = float(stored);
         m_avstandSlider->setValue(stored);
@@ -251,7 +249,7 @@ void MatchProfileScreen::buildGenderRow(double W, double top)
 {
     auto title = caption(QRectF(10, top, W - 20, 30), QStringLiteral("Kjønn"), 15);
     title->setAlignment(TextAlignment::Center);
-    Toolkit &kit = m_vc.toolkit();
+    Toolkit &kit = m_screen.kit;
     auto button = [&](const QString &name, const QString &text, double x) {
         auto b = looks::choiceButton(kit, QRectF(x, top + 40, (W - 20) / 2, 50), name, text, 14);
         b->addTarget(
@@ -261,8 +259,8 @@ void MatchProfileScreen::buildGenderRow(double W, double top)
     };
     m_smallBoyButton = button(QStringLiteral("smallBoyButton"), QStringLiteral("Gutter"), 10);
     m_smallGirlButton = button(QStringLiteral("smallGirlButton"), QStringLiteral("Jenter"), W / 2);
-    if (const auto stored = m_vc.platform().preferences.textValue(keys::searchGender)) {
-        m_vc.member().searchGender = *stored;
+    if (const auto stored = m_preferences.textValue(keys::searchGender)) {
+        m_member.searchGender = *stored;
         if (*stored == QLatin1String("gutt"))
             looks::choose(*m_smallBoyButton, *m_smallGirlButton);
         else
@@ -275,7 +273,7 @@ Ref<Button> MatchProfileScreen::choiceRow(double W, double top, const QString &t
     auto title = caption(QRectF(10, top, W - 20, 30), text, 15);
     title->setAlignment(TextAlignment::Center);
     auto button
-        = looks::disclosureButton(m_vc.toolkit(), QRectF(10, top + 40, W - 20, 50), fonts::ubuntuLight(14));
+        = looks::disclosureButton(m_screen.kit, QRectF(10, top + 40, W - 20, 50), fonts::ubuntuLight(14));
     button->setName(name);
     m_scroll->addSubview(button);
     return button;
@@ -283,8 +281,8 @@ Ref<Button> MatchProfileScreen::choiceRow(double W, double top, const QString &t
 
 void MatchProfileScreen::buildSearchButton(double W)
 {
-    const double H = m_vc.screenState().screenHeight;
-    Toolkit &kit = m_vc.toolkit();
+    const double H = m_screen.screen.screenHeight;
+    Toolkit &kit = m_screen.kit;
     if (m_mainSearchButton)
         m_mainSearchButton->removeFromSuperview();
     m_mainSearchButton = Button::create(QRectF(10, H - 60, W - 20, 50));
@@ -295,9 +293,9 @@ void MatchProfileScreen::buildSearchButton(double W)
     m_mainSearchButton->setBackgroundColor(palette::buttonGreen());
     m_mainSearchButton->addTarget(
         ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
-    m_mainSearchButton->addTarget(ControlEvent::TouchUpInside,
-        [this](Control &b) { m_vc.search().startSearch(static_cast<Button &>(b)); });
-    m_vc.view()->addSubview(m_mainSearchButton);
+    m_mainSearchButton->addTarget(
+        ControlEvent::TouchUpInside, [this](Control &b) { searchPressed(static_cast<Button &>(b)); });
+    m_screen.root->addSubview(m_mainSearchButton);
 }
 
 void MatchProfileScreen::clear()
@@ -325,12 +323,12 @@ void MatchProfileScreen::clear()
 
 void MatchProfileScreen::updateSearchDistance(Slider &slider)
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     s.hasUpdatedSearchPrefs = true;
     const double value = slider.value();
     if (m_avstandValueLabel)
         m_avstandValueLabel->setText(distanceText(value));
-    Preferences &prefs = m_vc.platform().preferences;
+    Preferences &prefs = m_preferences;
     prefs.setFloat(keys::searchDistance, float(value));
     prefs.flush();
     s.searchDistance = float(value);
@@ -338,14 +336,14 @@ void MatchProfileScreen::updateSearchDistance(Slider &slider)
 
 void MatchProfileScreen::setSearchGender(Button &sender)
 {
-    m_vc.toolkit().buttonReleaseAnim(sender.ref());
-    MemberLists &s = m_vc.member();
+    m_screen.kit.buttonReleaseAnim(sender.ref());
+    MemberLists &s = m_member;
     s.hasUpdatedSearchPrefs = true;
-    m_vc.view()->endEditing();
+    m_screen.root->endEditing();
     const bool boy = &sender == m_smallBoyButton.get();
     looks::choose(sender, boy ? *m_smallGirlButton : *m_smallBoyButton);
     s.searchGender = boy ? QStringLiteral("gutt") : QStringLiteral("jente");
-    m_vc.persistence().setText(keys::searchGender, s.searchGender);
+    m_persistence.setText(keys::searchGender, s.searchGender);
 }
 
 } // namespace vk

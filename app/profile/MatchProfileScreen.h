@@ -2,6 +2,8 @@
 // ways into editing, the search preferences and the search button "SØK".
 #pragma once
 
+#include "app/shell/ScreenKit.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/Geometry.h"
 
 #include <QString>
@@ -10,21 +12,45 @@
 namespace vk {
 
 class Button;
+class CohortPicker;
+class Gallery;
 class ImageView;
 class Label;
+class MatchService;
+class Persistence;
+class Preferences;
+class SchoolPicker;
 class ScrollView;
 class Slider;
 class TextView;
 class View;
-class ViewController;
+struct MemberLists;
+struct Settings;
 
 class MatchProfileScreen final
 {
 public:
-    explicit MatchProfileScreen(ViewController &vc)
-        : m_vc(vc)
+    MatchProfileScreen(ScreenKit screen, Preferences &preferences, const Settings &settings,
+        MemberLists &member, Persistence &persistence, MatchService &service, Gallery &gallery,
+        CohortPicker &cohorts, SchoolPicker &schools)
+        : m_screen(screen)
+        , m_preferences(preferences)
+        , m_settings(settings)
+        , m_member(member)
+        , m_persistence(persistence)
+        , m_service(service)
+        , m_gallery(gallery)
+        , m_cohorts(cohorts)
+        , m_schools(schools)
     {
     }
+
+    // The member touched the header: they want to edit their pictures.
+    Signal<> picturesEditWanted;
+    // The member pressed the edit symbol under the info text.
+    Signal<> editWanted;
+    // The member pressed "SØK".
+    Signal<Button &> searchPressed;
 
     // The scroll area's content is never shorter than this.
     static constexpr double kContentHeight = 740;
@@ -62,7 +88,15 @@ private:
     void layoutBelowInfoText();
     Ref<Label> caption(const QRectF &frame, const QString &text, double size);
 
-    ViewController &m_vc;
+    ScreenKit m_screen;
+    Preferences &m_preferences;
+    const Settings &m_settings;
+    MemberLists &m_member;
+    Persistence &m_persistence;
+    MatchService &m_service;
+    Gallery &m_gallery;
+    CohortPicker &m_cohorts;
+    SchoolPicker &m_schools;
     Ref<ScrollView> m_scroll;
     Ref<ImageView> m_profBack;
     Ref<Button> m_smallProfilePicButton;

@@ -1,14 +1,13 @@
 // The member's own profile screen.
 #include "app/profile/OwnProfile.h"
 
-#include "app/ViewController.h"
-#include "app/chat/MatchList.h"
+#include "app/model/MemberLists.h"
+#include "app/model/ScreenState.h"
 #include "app/profile/MatchProfileScreen.h"
-#include "app/profile/ProfileWizard.h"
-#include "app/profile/VakoMatchEntry.h"
-#include "app/shell/MainScreen.h"
+#include "app/shell/Navigator.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 
@@ -19,9 +18,15 @@ constexpr double kTabBarHeight = 57;
 const QString kClearName = QStringLiteral("clearProfileView");
 } // namespace
 
-OwnProfile::OwnProfile(ViewController &vc)
-    : m_vc(vc)
-    , m_matchProfile(std::make_unique<MatchProfileScreen>(vc))
+OwnProfile::OwnProfile(ScreenKit screen, RunLoop &loop, Preferences &preferences, const Settings &settings,
+    MemberLists &member, Navigator &navigator, Persistence &persistence, MatchService &service,
+    Gallery &gallery, CohortPicker &cohorts, SchoolPicker &schools)
+    : m_screen(screen)
+    , m_loop(loop)
+    , m_member(member)
+    , m_navigator(navigator)
+    , m_matchProfile(std::make_unique<MatchProfileScreen>(
+          screen, preferences, settings, member, persistence, service, gallery, cohorts, schools))
 {
 }
 
@@ -34,29 +39,29 @@ const Ref<Button> &OwnProfile::mainSearchButton() const
 
 void OwnProfile::gotoProfile()
 {
-    ScreenState &s = m_vc.screenState();
-    m_vc.navigator().setSection(Section::Profile);
+    const ScreenState &s = m_screen.screen;
+    m_navigator.setSection(Section::Profile);
     // A screen still sliding away is taken back rather than removed under the member's finger.
-    m_vc.cancelPerform(kClearName);
+    m_loop.cancelNamed(kClearName);
     if (m_profileView)
         m_profileView->setAlpha(1);
     else
         buildProfileView();
-    if (m_vc.member().myUser.hasProfile) {
+    if (m_member.myUser.hasProfile) {
         initProfileView();
     } else {
-        m_vc.navigator().setSection(Section::ProfileSetup1);
-        m_vc.vakoMatch().wizard().buildStep1(m_profileView);
+        m_navigator.setSection(Section::ProfileSetup1);
+        openedWithoutProfile(m_profileView);
     }
     const QRectF target(0, 0, s.screenWidth, s.screenHeight);
-    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setFrame(m_profileView, target); });
+    m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setFrame(m_profileView, target); });
 }
 
 void OwnProfile::buildProfileView()
 {
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
-    Toolkit &kit = m_vc.toolkit();
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
+    Toolkit &kit = m_screen.kit;
     m_profileView = View::create(QRectF(0, H, W, H - kTabBarHeight));
     m_profileView->setName(QStringLiteral("profileView"));
     m_profileView->setBackgroundColor(Qt::white);
@@ -83,8 +88,7 @@ void OwnProfile::buildProfileView()
     // Drawn 30 × 30 points, 10 points inside the bar's left edge (at their natural size the bubbles would
     // run past it).
     m_profChatButton->setImageEdgeInsets({ 15, 15, 15, 15 });
-    m_profChatButton->addTarget(
-        ControlEvent::TouchUpInside, [this](Control &) { m_vc.matchList().gotoMyMatches(); });
+    m_profChatButton->addTarget(ControlEvent::TouchUpInside, [this](Control &) { matchesWanted(); });
     bar->addSubview(m_profChatButton);
     m_profileView->addSubview(bar);
 
@@ -94,7 +98,7 @@ void OwnProfile::buildProfileView()
     m_profileScroll->setContentSize(QSizeF(W, MatchProfileScreen::kContentHeight));
     m_profileScroll->setShowsVerticalScrollIndicator(false);
     m_profileView->addSubview(m_profileScroll);
-    m_vc.view()->addSubview(m_profileView);
+    m_screen.root->addSubview(m_profileView);
 }
 
 void OwnProfile::initProfileView()
@@ -105,17 +109,17 @@ void OwnProfile::initProfileView()
 
 void OwnProfile::closeProfileView()
 {
-    ScreenState &s = m_vc.screenState();
+    const ScreenState &s = m_screen.screen;
     const Ref<Button> &search = mainSearchButton();
-    m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) {
+    m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) {
         if (m_profileView)
             c.setY(m_profileView, s.screenHeight);
         if (search)
             c.setAlpha(search, 0);
     });
-    if (m_vc.member().searchMatchesArray.isEmpty())
-        m_vc.mainScreen().gotoHome();
-    m_vc.performAfter(kClearName, 0.31, [this] { clearProfileView(); });
+    if (m_member.searchMatchesArray.isEmpty())
+        closedWithoutCandidates();
+    m_loop.afterNamed(kClearName, 0.31, [this] { clearProfileView(); });
 }
 
 void OwnProfile::clearProfileView()
@@ -125,7 +129,7 @@ void OwnProfile::clearProfileView()
     m_profileView.reset();
     m_profileScroll.reset();
     m_profChatButton.reset();
-    m_vc.vakoMatch().wizard().forgetSteps();
+    cleared();
     m_matchProfile->clear();
 }
 
@@ -137,6 +141,14 @@ void OwnProfile::refreshProfilePicture()
 void OwnProfile::refreshAfterEditing()
 {
     m_matchProfile->refreshAfterEditing();
+}
+
+void OwnProfile::showCompletedProfile()
+{
+    if (m_navigator.isIn(Section::EditProfile))
+        refreshAfterEditing();
+    else
+        initProfileView();
 }
 
 } // namespace vk

@@ -2,6 +2,8 @@
 // the match-profile screen, and slides away again.
 #pragma once
 
+#include "app/shell/ScreenKit.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/Geometry.h"
 
 #include <memory>
@@ -9,16 +11,36 @@
 namespace vk {
 
 class Button;
+class CohortPicker;
+class Gallery;
 class MatchProfileScreen;
+class MatchService;
+class Navigator;
+class Persistence;
+class Preferences;
+class RunLoop;
+class SchoolPicker;
 class ScrollView;
 class View;
-class ViewController;
+struct MemberLists;
+struct Settings;
 
 class OwnProfile final
 {
 public:
-    explicit OwnProfile(ViewController &vc);
+    OwnProfile(ScreenKit screen, RunLoop &loop, Preferences &preferences, const Settings &settings,
+        MemberLists &member, Navigator &navigator, Persistence &persistence, MatchService &service,
+        Gallery &gallery, CohortPicker &cohorts, SchoolPicker &schools);
     ~OwnProfile();
+
+    // The profile screen opened for a member without a profile: the wizard's first step goes into it.
+    Signal<const Ref<View> &> openedWithoutProfile;
+    // The profile screen is gone, and whatever lay in it.
+    Signal<> cleared;
+    // The member pressed the chat bubbles in the title bar.
+    Signal<> matchesWanted;
+    // The profile screen slides away with no candidates to return to.
+    Signal<> closedWithoutCandidates;
 
     // The profile screen; none while closed.
     [[nodiscard]] const Ref<View> &profileView() const { return m_profileView; }
@@ -38,6 +60,9 @@ public:
     void refreshProfilePicture();
     // After editing: the name line and info text show the new values, the items below follow.
     void refreshAfterEditing();
+    // The wizard completed the profile: the match-profile screen shows it, refreshed when it was being
+    // edited, built otherwise.
+    void showCompletedProfile();
 
 private:
     // Completions of its own requests, loads and timers.
@@ -45,7 +70,10 @@ private:
 
     void buildProfileView();
 
-    ViewController &m_vc;
+    ScreenKit m_screen;
+    RunLoop &m_loop;
+    MemberLists &m_member;
+    Navigator &m_navigator;
     Ref<View> m_profileView;
     Ref<ScrollView> m_profileScroll;
     Ref<Button> m_profChatButton;

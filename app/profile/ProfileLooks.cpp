@@ -1,7 +1,6 @@
 // The looks the profile screens share.
 #include "app/profile/ProfileLooks.h"
 
-#include "app/ViewController.h"
 #include "app/service/MatchService.h"
 #include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
@@ -92,17 +91,17 @@ Ref<Button> profilePictureCircle(Toolkit &kit, const QPointF &origin, Ref<ImageV
     return button;
 }
 
-void showProfilePicture(ViewController &vc, const std::vector<Ref<ImageView>> &views)
+void showProfilePicture(Toolkit &kit, MatchService &service, const QString &address, const QString &liveBase,
+    const std::vector<Ref<ImageView>> &views)
 {
-    const QString address = vc.member().myUser.profilePic;
-    if (address == vc.settings().memberSiteLiveBase) {
-        const Image missing = vc.toolkit().image(QStringLiteral("missingimage.png"));
+    if (address == liveBase) {
+        const Image missing = kit.image(QStringLiteral("missingimage.png"));
         for (const auto &view : views)
             view->setImage(missing);
         return;
     }
     std::vector<WeakRef<ImageView>> weak(views.begin(), views.end());
-    vc.service().fetchPicture(address, [weak, address](std::optional<QImage> picture) {
+    service.fetchPicture(address, [weak, address](std::optional<QImage> picture) {
         if (!picture)
             return;
         for (const auto &w : weak) {

@@ -12,9 +12,9 @@ namespace vk {
 class Button;
 class ImageView;
 class Label;
+class MatchService;
 class TextView;
 class Toolkit;
-class ViewController;
 } // namespace vk
 
 namespace vk::looks {
@@ -35,9 +35,11 @@ void setWhiteGlow(const Ref<Label> &label, double radius);
 // The profile-picture circle: "profilepiccircle.png" at half size with the round picture inset 5 points,
 // which `holder` receives.
 [[nodiscard]] Ref<Button> profilePictureCircle(Toolkit &kit, const QPointF &origin, Ref<ImageView> &holder);
-// Shows the member's profile picture in the views: the missing-picture image for the member site's
-// placeholder, otherwise the picture from the download cache (named by its address) when it arrives.
-void showProfilePicture(ViewController &vc, const std::vector<Ref<ImageView>> &views);
+// Shows the member's profile picture (`address`) in the views: the missing-picture image for the member
+// site's placeholder (`liveBase`), otherwise the picture from the download cache (named by its address)
+// when it arrives.
+void showProfilePicture(Toolkit &kit, MatchService &service, const QString &address, const QString &liveBase,
+    const std::vector<Ref<ImageView>> &views);
 // Marks one of two choice buttons as chosen: blue and selected; the other grey and unselected.
 void choose(Button &chosen, Button &other);
 

@@ -1,16 +1,18 @@
 // The set-up wizard: step screens side by side in the profile screen, moved by keyed slides.
 #include "app/profile/ProfileWizard.h"
 
-#include "app/ViewController.h"
+#include "app/model/MemberLists.h"
+#include "app/model/ScreenState.h"
 #include "app/profile/Gallery.h"
 #include "app/profile/InfoStep.h"
-#include "app/profile/OwnProfile.h"
 #include "app/profile/ProfileLooks.h"
+#include "app/service/Settings.h"
 #include "app/shell/Fonts.h"
-#include "app/shell/MainScreen.h"
+#include "app/shell/Navigator.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -22,9 +24,19 @@ const QString kFirstKey = QStringLiteral("pos");
 const QString kSecondKey = QStringLiteral("pos2");
 } // namespace
 
-ProfileWizard::ProfileWizard(ViewController &vc)
-    : m_vc(vc)
-    , m_infoStep(std::make_unique<InfoStep>(vc))
+ProfileWizard::ProfileWizard(ScreenKit screen, const Screen &display, RunLoop &loop, const Settings &settings,
+    MemberLists &member, Navigator &navigator, MatchService &service, Gallery &gallery, CohortPicker &cohorts,
+    SchoolPicker &schools, Alerts &alerts, Surroundings surroundings)
+    : m_screen(screen)
+    , m_loop(loop)
+    , m_settings(settings)
+    , m_member(member)
+    , m_navigator(navigator)
+    , m_service(service)
+    , m_gallery(gallery)
+    , m_around(surroundings)
+    , m_infoStep(std::make_unique<InfoStep>(*this, screen, display, loop, member, navigator,
+          surroundings.mainSearchButton, cohorts, schools, alerts))
 {
 }
 
@@ -37,14 +49,14 @@ const Ref<View> &ProfileWizard::setUpView3() const
 
 Ref<Button> ProfileWizard::bottomButton(const QString &name, const QString &title) const
 {
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
     auto button = Button::create(QRectF(10, H - 60, W - 20, 50));
     button->setName(name);
     button->setTitle(title);
     button->setTitleColor(Qt::white);
     button->setTitleFont(fonts::ubuntuLight(15));
-    Toolkit &kit = m_vc.toolkit();
+    Toolkit &kit = m_screen.kit;
     button->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
     return button;
 }
@@ -52,14 +64,14 @@ Ref<Button> ProfileWizard::bottomButton(const QString &name, const QString &titl
 Ref<View> ProfileWizard::stepScreen(
     const QString &name, double x, const QString &title, std::function<void()> back) const
 {
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
     auto screen = View::create(QRectF(x, 0, W, H));
     screen->setName(name);
     auto background = View::create(QRectF(0, 0, W, H - 40));
     background->setBackgroundPattern(QStringLiteral("mainback.png"));
     screen->addSubview(background);
-    screen->addSubview(m_vc.toolkit().generateTopBar(title, std::move(back)));
+    screen->addSubview(m_screen.kit.generateTopBar(title, std::move(back)));
     return screen;
 }
 
@@ -67,7 +79,7 @@ void ProfileWizard::slide(const Ref<View> &first, double firstCentreX, double fi
     const Ref<View> &second, double secondCentreX, double secondDuration, bool easeOut) const
 {
     const Curve curve = easeOut ? Curve::EaseOut : Curve::EaseInOut;
-    Animator &animator = m_vc.toolkit().animator();
+    Animator &animator = m_screen.kit.animator();
     auto move = [&](const Ref<View> &view, double centreX, double duration, const QString &key) {
         if (!view)
             return; // step 1 does not exist while editing
@@ -81,9 +93,9 @@ void ProfileWizard::slide(const Ref<View> &first, double firstCentreX, double fi
 
 void ProfileWizard::buildStep1(const Ref<View> &profileView)
 {
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
+    Toolkit &kit = m_screen.kit;
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
     if (m_setUpView)
         m_setUpView->removeFromSuperview();
     m_setUpView = stepScreen(QStringLiteral("setUpView"), 0, QStringLiteral("VakoMatch"), {});
@@ -112,8 +124,8 @@ void ProfileWizard::buildStep1(const Ref<View> &profileView)
 
 void ProfileWizard::buildStep2()
 {
-    Toolkit &kit = m_vc.toolkit();
-    const double W = m_vc.screenState().screenWidth;
+    Toolkit &kit = m_screen.kit;
+    const double W = m_screen.screen.screenWidth;
     m_setUpView2
         = stepScreen(QStringLiteral("setUpView2"), W, QStringLiteral("Bilder"), [this] { goBackToStep1(); });
 
@@ -125,10 +137,11 @@ void ProfileWizard::buildStep2()
         kit, QPointF((W - circle.width()) / 2, title->frame().bottom() - 5), m_setUpProfilePicHolder);
     m_setupProfileCircleButton->setName(QStringLiteral("setupProfileCircleButton"));
     m_setupProfileCircleButton->addTarget(ControlEvent::TouchUpInside,
-        [this](Control &b) { m_vc.gallery().startUploadProfilePic(static_cast<Button &>(b)); });
+        [this](Control &b) { m_gallery.startUploadProfilePic(static_cast<Button &>(b)); });
     m_setUpProfilePicHolder->setName(QStringLiteral("setUpProfilePicHolder"));
     m_setUpView2->addSubview(m_setupProfileCircleButton);
-    looks::showProfilePicture(m_vc, { m_setUpProfilePicHolder });
+    looks::showProfilePicture(m_screen.kit, m_service, m_member.myUser.profilePic,
+        m_settings.memberSiteLiveBase, { m_setUpProfilePicHolder });
 
     auto hint = looks::centredLabel(QStringLiteral("Trykk på profilbildet for å endre"),
         m_setupProfileCircleButton->frame().bottom() + 5, W, fonts::ubuntuLight(15));
@@ -140,7 +153,7 @@ void ProfileWizard::buildStep2()
     auto galleryTitle = looks::centredLabel(
         QStringLiteral("Galleribilder"), separator->frame().bottom() + 10, W, fonts::ubuntuLight(18));
     m_setUpView2->addSubview(galleryTitle);
-    m_vc.gallery().buildSlots(*m_setUpView2, float(galleryTitle->frame().bottom() + 10));
+    m_gallery.buildSlots(*m_setUpView2, float(galleryTitle->frame().bottom() + 10));
 
     auto next = bottomButton(QStringLiteral("setup2NextButton"), QStringLiteral("Neste"));
     next->setBackgroundImage(kit.image(QStringLiteral("fullengthbuttonback.png")));
@@ -150,35 +163,34 @@ void ProfileWizard::buildStep2()
 
 void ProfileWizard::gotoStep2(Control *sender)
 {
-    ScreenState &s = m_vc.screenState();
-    const Ref<View> &profileView = m_vc.ownProfile().profileView();
+    const ScreenState &s = m_screen.screen;
+    const Ref<View> &profileView = m_around.profileView;
     if (!profileView)
         return; // the steps live in the profile screen; a late call after it closed has nothing to show
-    if (!m_vc.navigator().isIn(Section::EditProfile))
-        m_vc.navigator().setSection(Section::ProfileSetup2);
+    if (!m_navigator.isIn(Section::EditProfile))
+        m_navigator.setSection(Section::ProfileSetup2);
     if (sender)
-        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+        m_screen.kit.buttonReleaseAnim(sender->ref());
     if (!m_setUpView2) {
         buildStep2();
         profileView->addSubview(m_setUpView2);
     }
     const double W = s.screenWidth;
     slide(m_setUpView, -W / 2, 0.3, m_setUpView2, W / 2, 0.3, false);
-    if (!m_vc.member().myGalleryArray.isEmpty())
-        m_vc.performAfter(
-            QStringLiteral("populateGallery"), 0.5, [this] { m_vc.gallery().populateGallery(); });
+    if (!m_member.myGalleryArray.isEmpty())
+        m_loop.afterNamed(QStringLiteral("populateGallery"), 0.5, [this] { m_gallery.populateGallery(); });
 }
 
 void ProfileWizard::gotoStep3(Control *sender)
 {
-    ScreenState &s = m_vc.screenState();
-    const Ref<View> &profileView = m_vc.ownProfile().profileView();
+    const ScreenState &s = m_screen.screen;
+    const Ref<View> &profileView = m_around.profileView;
     if (!profileView)
         return;
-    if (!m_vc.navigator().isIn(Section::EditProfile))
-        m_vc.navigator().setSection(Section::ProfileSetup3);
+    if (!m_navigator.isIn(Section::EditProfile))
+        m_navigator.setSection(Section::ProfileSetup3);
     if (sender)
-        m_vc.toolkit().buttonReleaseAnim(sender->ref());
+        m_screen.kit.buttonReleaseAnim(sender->ref());
     if (!m_infoStep->setUpView3())
         profileView->addSubview(m_infoStep->build());
     const double W = s.screenWidth;
@@ -187,33 +199,32 @@ void ProfileWizard::gotoStep3(Control *sender)
 
 void ProfileWizard::goBackToStep1()
 {
-    if (const Ref<Button> &search = m_vc.ownProfile().mainSearchButton()) {
-        m_vc.view()->bringSubviewToFront(search.get());
-        m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(search, 1); });
+    if (const Ref<Button> &search = m_around.mainSearchButton) {
+        m_screen.root->bringSubviewToFront(search.get());
+        m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(search, 1); });
     }
-    m_vc.view()->endEditing();
-    const double W = m_vc.screenState().screenWidth;
+    m_screen.root->endEditing();
+    const double W = m_screen.screen.screenWidth;
     slide(m_setUpView, W / 2, 0.3, m_setUpView2, 1.5 * W, 0.3, false);
 }
 
 void ProfileWizard::goBackToStep2()
 {
-    m_vc.view()->endEditing();
-    const double W = m_vc.screenState().screenWidth;
+    m_screen.root->endEditing();
+    const double W = m_screen.screen.screenWidth;
     slide(m_setUpView2, W / 2, 0.3, m_infoStep->setUpView3(), 1.5 * W, 0.3, false);
 }
 
 void ProfileWizard::startEditing()
 {
-    OwnProfile &profile = m_vc.ownProfile();
-    if (!profile.profileView())
+    if (!m_around.profileView)
         return; // a late call after the member closed the profile screen: there is nothing to edit in
-    m_vc.navigator().setSection(Section::EditProfile);
-    if (const Ref<Button> &search = profile.mainSearchButton())
-        m_vc.toolkit().animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(search, 0); });
-    gotoStep2(m_vc.mainScreen().profileButton().get());
-    if (const Ref<View> &profileView = profile.profileView())
-        m_vc.view()->bringSubviewToFront(profileView.get());
+    m_navigator.setSection(Section::EditProfile);
+    if (const Ref<Button> &search = m_around.mainSearchButton)
+        m_screen.kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(search, 0); });
+    gotoStep2(m_around.profileTabButton.get());
+    if (const Ref<View> &profileView = m_around.profileView)
+        m_screen.root->bringSubviewToFront(profileView.get());
 }
 
 void ProfileWizard::clearStep3View()
@@ -224,7 +235,7 @@ void ProfileWizard::clearStep3View()
         m_setUpView2.reset();
         m_setUpProfilePicHolder.reset();
         m_setupProfileCircleButton.reset();
-        m_vc.gallery().forgetSlots();
+        m_gallery.forgetSlots();
     }
 }
 
@@ -236,8 +247,14 @@ void ProfileWizard::forgetSteps()
         m_setUpView2.reset();
         m_setUpProfilePicHolder.reset();
         m_setupProfileCircleButton.reset();
-        m_vc.gallery().forgetSlots();
+        m_gallery.forgetSlots();
     }
+}
+
+void ProfileWizard::showProfilePicture(const Image &picture)
+{
+    if (m_setUpProfilePicHolder)
+        m_setUpProfilePicHolder->setImage(picture);
 }
 
 } // namespace vk

@@ -2,29 +2,54 @@
 // editing an existing profile runs through its steps 2 and 3.
 #pragma once
 
+#include "app/shell/ScreenKit.h"
 #include "platform/ui/Geometry.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace vk {
 
+class Alerts;
 class Button;
+class CohortPicker;
 class Control;
+class Gallery;
+class Image;
 class ImageView;
 class InfoStep;
+class MatchService;
+class Navigator;
+class RunLoop;
+class SchoolPicker;
+class Screen;
 class View;
-class ViewController;
+struct MemberLists;
+struct Settings;
 
 class ProfileWizard final
 {
 public:
-    explicit ProfileWizard(ViewController &vc);
+    // Views of other screens the steps work with. Their owners build them later and keep them in these
+    // fields: the profile screen the steps lie in, its search button "SØK" that gives way to the steps, and
+    // the tab bar's profile button that editing starts from.
+    struct Surroundings
+    {
+        const Ref<View> &profileView;
+        const Ref<Button> &mainSearchButton;
+        const Ref<Button> &profileTabButton;
+    };
+
+    ProfileWizard(ScreenKit screen, const Screen &display, RunLoop &loop, const Settings &settings,
+        MemberLists &member, Navigator &navigator, MatchService &service, Gallery &gallery,
+        CohortPicker &cohorts, SchoolPicker &schools, Alerts &alerts, Surroundings surroundings);
     ~ProfileWizard();
 
     [[nodiscard]] const Ref<View> &setUpView3() const;
     [[nodiscard]] const Ref<Button> &setupProfileCircleButton() const { return m_setupProfileCircleButton; }
-    [[nodiscard]] ImageView *setUpProfilePicHolder() const { return m_setUpProfilePicHolder.get(); }
+    // Step 3.
+    [[nodiscard]] InfoStep &infoStep() const { return *m_infoStep; }
 
     // Builds step 1 into the profile screen, replacing an earlier one.
     void buildStep1(const Ref<View> &profileView);
@@ -38,6 +63,8 @@ public:
     void clearStep3View();
     // The profile screen is gone, and the steps with it.
     void forgetSteps();
+    // The profile-picture circle of step 2 shows `picture`, while step 2 exists.
+    void showProfilePicture(const Image &picture);
 
     // The full-width bottom button of the steps ("Neste", "Fullfør").
     [[nodiscard]] Ref<Button> bottomButton(const QString &name, const QString &title) const;
@@ -51,7 +78,14 @@ public:
 private:
     void buildStep2();
 
-    ViewController &m_vc;
+    ScreenKit m_screen;
+    RunLoop &m_loop;
+    const Settings &m_settings;
+    MemberLists &m_member;
+    Navigator &m_navigator;
+    MatchService &m_service;
+    Gallery &m_gallery;
+    Surroundings m_around;
     Ref<View> m_setUpView;
     Ref<View> m_setUpView2;
     Ref<Button> m_setupProfileCircleButton;

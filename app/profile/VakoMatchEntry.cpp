@@ -1,19 +1,23 @@
 // Entering VakoMatch, switching the match profile on and off, and sending it to the match service.
 #include "app/profile/VakoMatchEntry.h"
 
-#include "app/ViewController.h"
-#include "app/chat/MatchList.h"
 #include "app/matching/CandidateCards.h"
-#include "app/matching/CandidateSearch.h"
+#include "app/model/MemberLists.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
+#include "app/model/Session.h"
 #include "app/profile/Gallery.h"
 #include "app/profile/OwnProfile.h"
 #include "app/profile/ProfileWizard.h"
 #include "app/service/MatchService.h"
+#include "app/service/Settings.h"
+#include "app/shell/Alerts.h"
 #include "app/shell/MainScreen.h"
+#include "app/shell/Navigator.h"
 #include "app/shell/SiteBrowser.h"
 #include "app/shell/Toolkit.h"
+#include "platform/Platform.h"
+#include "platform/core/RunLoop.h"
 #include "platform/storage/Preferences.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/WebView.h"
@@ -24,9 +28,25 @@ Q_LOGGING_CATEGORY(lcProfile, "vk.profile")
 
 namespace vk {
 
-VakoMatchEntry::VakoMatchEntry(ViewController &vc)
-    : m_vc(vc)
-    , m_wizard(std::make_unique<ProfileWizard>(vc))
+VakoMatchEntry::VakoMatchEntry(std::unique_ptr<ProfileWizard> wizard, Platform &platform,
+    const Settings &settings, Session &session, MemberLists &member, Navigator &navigator,
+    Persistence &persistence, MatchService &service, Toolkit &kit, Alerts &alerts, OwnProfile &profile,
+    Gallery &gallery, MainScreen &mainScreen, SiteBrowser &browser, CandidateCards &cards)
+    : m_wizard(std::move(wizard))
+    , m_platform(platform)
+    , m_settings(settings)
+    , m_session(session)
+    , m_member(member)
+    , m_navigator(navigator)
+    , m_persistence(persistence)
+    , m_service(service)
+    , m_kit(kit)
+    , m_alerts(alerts)
+    , m_profile(profile)
+    , m_gallery(gallery)
+    , m_mainScreen(mainScreen)
+    , m_browser(browser)
+    , m_cards(cards)
 {
 }
 
@@ -47,24 +67,23 @@ bool VakoMatchEntry::hasOwnPicture(const QString &profilePic, const QString &liv
 
 void VakoMatchEntry::gotoHeart()
 {
-    MemberLists &s = m_vc.member();
-    if (!m_vc.session().isReachable) {
-        m_vc.showOfflineAlert();
+    MemberLists &s = m_member;
+    if (!m_session.isReachable) {
+        m_alerts.showOffline();
         return;
     }
-    MainScreen &main = m_vc.mainScreen();
-    if (main.vakoProfileButton())
-        main.vakoProfileButton()->setAlpha(0.5);
-    m_vc.navigator().storeLastSection(StoredSection::VakoMatch);
-    for (const auto &web : { m_vc.browser().vsWebView(), m_vc.browser().vdWebView() }) {
+    if (m_mainScreen.vakoProfileButton())
+        m_mainScreen.vakoProfileButton()->setAlpha(0.5);
+    m_navigator.storeLastSection(StoredSection::VakoMatch);
+    for (const auto &web : { m_browser.vsWebView(), m_browser.vdWebView() }) {
         if (web)
             web->setHidden(true);
     }
-    if (const auto &heart = m_vc.cards().heartView())
+    if (const auto &heart = m_cards.heartView())
         heart->setHidden(false);
 
     if (!s.myUser.hasProfile) {
-        m_vc.showAlert(QStringLiteral("VakoMatch"),
+        m_alerts.show(QStringLiteral("VakoMatch"),
             QStringLiteral("Ved å bruke VakoMatch vil vi hente bilder og info fra din vakonett profil. "
                            "VakoMatch-profilen din kan du endre ved å gå inn på VakoMatch og deretter på "
                            "innstillinger-ikonet."),
@@ -82,48 +101,48 @@ void VakoMatchEntry::gotoHeart()
     }
     showSectionSelected();
 
-    if (!hasOwnPicture(s.myUser.profilePic, m_vc.settings().memberSiteLiveBase)) {
-        m_vc.ownProfile().gotoProfile();
-        m_vc.performAfter(QStringLiteral("doEditProfile"), 0.4, [this] { doEditProfile(); });
-        m_vc.showAlert(QStringLiteral("Profilbilde påkrevd"),
+    if (!hasOwnPicture(s.myUser.profilePic, m_settings.memberSiteLiveBase)) {
+        m_profile.gotoProfile();
+        m_platform.runLoop.afterNamed(QStringLiteral("doEditProfile"), 0.4, [this] { doEditProfile(); });
+        m_alerts.show(QStringLiteral("Profilbilde påkrevd"),
             QStringLiteral("Det ser ikke ut til at du har noe profilbilde - dette er påkrevd for å bruke "
                            "Vakomatch. "),
             QStringLiteral("OK"));
         return;
     }
     if (s.searchMatchesArray.isEmpty()) {
-        m_vc.search().showLoadingScreen();
+        enteredWithoutCandidates();
         return;
     }
     if (s.myGalleryArray.isEmpty()) {
-        m_vc.performAfter(QStringLiteral("showGalleryImageDialogue"), 8.0,
-            [this] { m_vc.gallery().showGalleryImageDialogue(); });
+        m_platform.runLoop.afterNamed(QStringLiteral("showGalleryImageDialogue"), 8.0,
+            [this] { m_gallery.showGalleryImageDialogue(); });
     }
 }
 
 void VakoMatchEntry::showSectionSelected()
 {
-    Navigator &nav = m_vc.navigator();
+    Navigator &nav = m_navigator;
     nav.setSection(Section::VakoMatch);
     nav.setViewMode(ViewMode::Match);
-    if (const auto &heart = m_vc.cards().heartView())
+    if (const auto &heart = m_cards.heartView())
         heart->setAlpha(1);
     nav.selectTab(Tab::Heart);
-    if (const auto &heart = m_vc.mainScreen().heartButton())
-        m_vc.toolkit().buttonReleaseAnim(heart);
+    if (const auto &heart = m_mainScreen.heartButton())
+        m_kit.buttonReleaseAnim(heart);
 }
 
 void VakoMatchEntry::setHasProfile()
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     s.myUser.hasProfile = true;
     s.searchGender
         = s.myUser.sex.toLower() == QLatin1String("gutt") ? QStringLiteral("jente") : QStringLiteral("gutt");
     s.searchDistance = 100;
     s.searchKull = QStringLiteral("Alle");
     s.searchSchool = QStringLiteral("Alle skoler");
-    m_vc.matchList().getMyMatches();
-    Preferences &prefs = m_vc.platform().preferences;
+    profileSwitchedOn();
+    Preferences &prefs = m_platform.preferences;
     prefs.setFloat(keys::searchDistance, s.searchDistance);
     prefs.setText(keys::searchKull, s.searchKull);
     prefs.setText(keys::searchSchool, s.searchSchool);
@@ -134,11 +153,11 @@ void VakoMatchEntry::setHasProfile()
 
 void VakoMatchEntry::updateProfile(const std::optional<MyUser> &previous)
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     s.myUserArray = { s.myUser };
-    m_vc.persistence().saveLoginInfo();
+    m_persistence.saveLoginInfo();
     const MyUser &u = s.myUser;
-    m_vc.service().send(
+    m_service.send(
         Endpoint::UpdateProfile, { u.userID, u.displayName, u.age, u.sex, u.infoText, u.school, u.vakoKull },
         [this, previous](const HttpResponse &response) {
             qCInfo(lcProfile).noquote() << "profile update:" << response.status << response.text();
@@ -154,16 +173,16 @@ void VakoMatchEntry::updateProfile(const std::optional<MyUser> &previous)
 
 void VakoMatchEntry::restoreRefusedProfile(const MyUser &previous)
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     if (s.myUser.userID != previous.userID)
         return;
     s.myUser.displayName = previous.displayName;
     s.myUser.age = previous.age;
     s.myUser.infoText = previous.infoText;
     s.myUserArray = { s.myUser };
-    m_vc.persistence().saveLoginInfo();
-    m_vc.ownProfile().refreshAfterEditing();
-    m_vc.showAlert(QStringLiteral("Profilen ble ikke lagret"),
+    m_persistence.saveLoginInfo();
+    m_profile.refreshAfterEditing();
+    m_alerts.show(QStringLiteral("Profilen ble ikke lagret"),
         QStringLiteral(
             "VakoMatch tok ikke imot endringen. Profilen din er som før; prøv gjerne en kortere tekst."),
         QStringLiteral("OK"));
@@ -171,7 +190,7 @@ void VakoMatchEntry::restoreRefusedProfile(const MyUser &previous)
 
 void VakoMatchEntry::startEditProfile()
 {
-    m_vc.showAlert(QStringLiteral("Redigere profil?"), QStringLiteral("Redigere profilen din?"),
+    m_alerts.show(QStringLiteral("Redigere profil?"), QStringLiteral("Redigere profilen din?"),
         QStringLiteral("Avbryt"), { { QStringLiteral("Rediger profil"), [this] { doEditProfile(); } } });
 }
 
@@ -182,31 +201,36 @@ void VakoMatchEntry::doEditProfile()
 
 void VakoMatchEntry::doDeactivateAccount()
 {
-    MemberLists &s = m_vc.member();
-    m_vc.persistence().setBool(keys::hasProfile, false);
+    MemberLists &s = m_member;
+    m_persistence.setBool(keys::hasProfile, false);
     s.myUser.hasProfile = false;
     // The archived record is the one a restart reads: it must not switch the profile on again.
     s.myUserArray = { s.myUser };
-    m_vc.persistence().saveLoginInfo();
-    m_vc.service().send(
+    m_persistence.saveLoginInfo();
+    m_service.send(
         Endpoint::DeactivateAccount, { s.myUser.userID },
         [this](const HttpResponse &) {
-            m_vc.showAlert(QStringLiteral("VakoMatch deaktivert"),
+            m_alerts.show(QStringLiteral("VakoMatch deaktivert"),
                 QStringLiteral("Du har deaktivert din VakoMatch-profil. For å aktivere den trenger du kun "
                                "å gå til VakoMatch-seksjonen i appen og trykke på \"Gå til VakoMatch\"."),
                 QStringLiteral("OK"));
         },
         [this](const HttpError &) {
-            m_vc.showAlert(QStringLiteral("Deaktivering mislyktes"),
+            m_alerts.show(QStringLiteral("Deaktivering mislyktes"),
                 QStringLiteral("Det oppstod en feil med deaktivering av VakoMatch. Prøv igjen eller kontakt "
                                "oss på vakonett"),
                 QStringLiteral("OK"));
         });
 }
 
-ImageView *VakoMatchEntry::setUpProfilePicHolder() const
+void VakoMatchEntry::uploadMorePictures()
 {
-    return m_wizard->setUpProfilePicHolder();
+    if (m_navigator.isIn(Section::Profile)) {
+        doEditProfile();
+        return;
+    }
+    m_profile.gotoProfile();
+    m_platform.runLoop.afterNamed(QStringLiteral("doEditProfile"), 0.2, [this] { doEditProfile(); });
 }
 
 } // namespace vk

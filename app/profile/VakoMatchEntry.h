@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/model/Records.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/Geometry.h"
 
 #include <QString>
@@ -10,16 +11,37 @@
 
 namespace vk {
 
-class ImageView;
+class Alerts;
+class CandidateCards;
+class Gallery;
+class MainScreen;
+class MatchService;
+class Navigator;
+class OwnProfile;
+class Persistence;
 class ProfileWizard;
-class View;
-class ViewController;
+class SiteBrowser;
+class Toolkit;
+struct MemberLists;
+struct Platform;
+struct Session;
+struct Settings;
 
 class VakoMatchEntry final
 {
 public:
-    explicit VakoMatchEntry(ViewController &vc);
+    // Opening the section shows the matching cards and hides the web sections: it reaches into the views
+    // of the tab bar, the site browser and the cards.
+    VakoMatchEntry(std::unique_ptr<ProfileWizard> wizard, Platform &platform, const Settings &settings,
+        Session &session, MemberLists &member, Navigator &navigator, Persistence &persistence,
+        MatchService &service, Toolkit &kit, Alerts &alerts, OwnProfile &profile, Gallery &gallery,
+        MainScreen &mainScreen, SiteBrowser &browser, CandidateCards &cards);
     ~VakoMatchEntry();
+
+    // The member switched the match profile on.
+    Signal<> profileSwitchedOn;
+    // The member entered VakoMatch ready to search, and no candidates are known yet.
+    Signal<> enteredWithoutCandidates;
 
     // The set-up wizard that creates and edits the profile.
     [[nodiscard]] ProfileWizard &wizard() const { return *m_wizard; }
@@ -43,16 +65,28 @@ public:
     void doEditProfile();
     // Deactivates the member's VakoMatch profile.
     void doDeactivateAccount();
-
-    // The picture inside the profile-picture circle of the wizard's step 2; none while step 2 does not exist.
-    [[nodiscard]] ImageView *setUpProfilePicHolder() const;
+    // The member wants to add pictures: the profile's editing, opened from wherever the member is.
+    void uploadMorePictures();
 
 private:
     void showSectionSelected();
     void restoreRefusedProfile(const MyUser &previous);
 
-    ViewController &m_vc;
     std::unique_ptr<ProfileWizard> m_wizard;
+    Platform &m_platform;
+    const Settings &m_settings;
+    Session &m_session;
+    MemberLists &m_member;
+    Navigator &m_navigator;
+    Persistence &m_persistence;
+    MatchService &m_service;
+    Toolkit &m_kit;
+    Alerts &m_alerts;
+    OwnProfile &m_profile;
+    Gallery &m_gallery;
+    MainScreen &m_mainScreen;
+    SiteBrowser &m_browser;
+    CandidateCards &m_cards;
 };
 
 } // namespace vk
