@@ -108,7 +108,7 @@ void Verdicts::send(const Unsent &verdict, bool live)
             qCDebug(lcVerdicts).noquote() << verdict.action << "answer:" << answer;
             delivered(verdict);
             if (like && live)
-                likeSuccess(answer);
+                likeSuccess(verdict, answer);
             else if (like)
                 retriedLikeSuccess(verdict, answer);
             if (!live)
@@ -138,15 +138,21 @@ void Verdicts::sendUnsentVerdicts()
     }
 }
 
-void Verdicts::likeSuccess(const QString &answer)
+void Verdicts::likeSuccess(const Unsent &verdict, const QString &answer)
 {
-    const int n = m_currLikeButton == m_cards.card(2).likeButton ? 2 : 1;
-    const auto candidate = m_cards.candidateOnCard(n);
-    if (!candidate)
-        return; // the list changed under the answer: nobody left to animate or to match
-    if (answer == QLatin1String("ismatch"))
-        matched(candidate->userID, candidate);
-    m_cards.playVerdict(n, true);
+    // The answer is about the member liked, though another button may have been pressed since: the card that
+    // still holds them is the one animated and matched, the pressed button's first.
+    const int pressed = m_currLikeButton == m_cards.card(2).likeButton ? 2 : 1;
+    for (const int n : { pressed, 3 - pressed }) {
+        const auto candidate = m_cards.candidateOnCard(n);
+        if (!candidate || candidate->userID != verdict.toID)
+            continue;
+        if (answer == QLatin1String("ismatch"))
+            matched(candidate->userID, candidate);
+        m_cards.playVerdict(n, true);
+        return;
+    }
+    // The list changed under the answer: nobody left to animate or to match.
 }
 
 void Verdicts::retriedLikeSuccess(const Unsent &verdict, const QString &answer)

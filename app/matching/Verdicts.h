@@ -59,7 +59,7 @@ public:
 private:
     void send(const Unsent &verdict, bool live);
     void delivered(const Unsent &verdict);
-    void likeSuccess(const QString &answer);
+    void likeSuccess(const Unsent &verdict, const QString &answer);
     void retriedLikeSuccess(const Unsent &verdict, const QString &answer);
     void loadUnsent();
     void storeUnsent();
