@@ -80,12 +80,17 @@ ViewController::ViewController(Platform &platform, Settings settings)
     m_signOut = std::make_unique<SignOut>(platform, m_session, m_sessionEvents, *m_persistence, *m_toolkit,
         m_alerts, *m_siteToken, *m_browser, *m_lifecycle);
     m_device = std::make_unique<DeviceRegistration>(platform.preferences, *m_service, m_member);
-    m_search = std::make_unique<CandidateSearch>(*this);
-    m_cards = std::make_unique<CandidateCards>(*this);
-    m_verdicts = std::make_unique<Verdicts>(*this);
-    m_matchScreen = std::make_unique<MatchScreen>(*this);
     m_location = std::make_unique<LocationUpload>(
         platform.location, platform.preferences, *m_persistence, m_member, *m_service, m_alerts);
+    m_cards = std::make_unique<CandidateCards>(screenKit(), m_settings, m_member, m_navigator, *m_service,
+        platform.runLoop, platform.pictures, *m_location, m_mainScreen->mainMenuView());
+    m_matchScreen = std::make_unique<MatchScreen>(
+        screenKit(), m_settings, m_member, *m_service, *m_device, platform.analytics);
+    m_search = std::make_unique<CandidateSearch>(screenKit(), platform, m_settings, m_member, m_navigator,
+        *m_persistence, *m_service, m_alerts, *m_location, *m_cards, *m_matchScreen,
+        m_mainScreen->mainMenuView());
+    m_verdicts = std::make_unique<Verdicts>(platform.preferences, platform.reachability, *m_persistence,
+        m_member, m_navigator, *m_toolkit, *m_service, *m_cards, *m_search);
     m_matchList = std::make_unique<MatchList>(screenKit(), platform.runLoop, platform.preferences,
         platform.reachability, m_settings, m_session, m_member, m_navigator, *m_persistence, *m_service,
         m_alerts);
@@ -173,6 +178,40 @@ void ViewController::wireShell()
 
 void ViewController::wireMatching()
 {
+    m_cards->liked.connect([this](const Ref<Button> &button) { m_verdicts->likeMatch(button); });
+    m_cards->disliked.connect([this](const Ref<Button> &button) { m_verdicts->dislikeMatch(button); });
+    m_cards->advanced.connect([this] { m_search->cardsAdvanced(); });
+    m_cards->ranOut.connect([this] {
+        if (const auto &button = m_ownProfile->mainSearchButton())
+            m_search->startSearch(*button);
+        else
+            m_search->startSearch();
+    });
+    m_cards->resultShown.connect([this] { m_search->hideLoadingView(); });
+    m_cards->reportPressed.connect([this] { m_candidateReport->startReportUser(); });
+    m_cards->settingsPressed.connect([this] { m_ownProfile->gotoProfile(); });
+    m_cards->chatPressed.connect([this] { m_matchList->gotoMyMatches(); });
+    m_search->searchingScreen().settingsPressed.connect([this] { m_ownProfile->gotoProfile(); });
+    m_search->searchingScreen().chatPressed.connect([this] { m_matchList->gotoMyMatches(); });
+    m_search->gatePassed.connect([this] {
+        m_vakoMatch->gotoHeart();
+        m_ownProfile->closeProfileView();
+    });
+    m_search->ownPictureMissing.connect([this] {
+        m_ownProfile->gotoProfile();
+        m_platform.runLoop.afterNamed(
+            QStringLiteral("doEditProfile"), 0.4, [this] { m_vakoMatch->doEditProfile(); });
+    });
+    m_search->memberMissing.connect([this] { m_signOut->doLogOut(); });
+    m_search->cancelled.connect([this] { m_ownProfile->gotoProfile(); });
+    m_search->galleryReminderDue.connect([this] { m_gallery->showGalleryImageDialogue(); });
+    m_verdicts->matched.connect([this](const QString &userID, const std::optional<VSUser> &candidate) {
+        if (candidate)
+            m_matchScreen->showMatchScreen(*candidate);
+        m_matchScreen->updateMatches(userID);
+    });
+    m_matchScreen->messageNowPressed.connect([this] { m_chat->showChatFromMatch(); });
+    m_matchScreen->matchAdded.connect([this] { m_matchList->populateMatches(); });
     m_location->gaveUp.connect([this] { m_search->cancelVakoMatch(); });
     m_location->refused.connect([this] {
         m_search->hideLoadingView();

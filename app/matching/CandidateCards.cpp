@@ -1,21 +1,20 @@
 // The matching view and its two cards.
 #include "app/matching/CandidateCards.h"
 
-#include "app/ViewController.h"
-#include "app/chat/MatchList.h"
 #include "app/matching/CandidateFilter.h"
-#include "app/matching/CandidateReport.h"
 #include "app/matching/CandidateSearch.h"
 #include "app/matching/CardProfile.h"
 #include "app/matching/LocationUpload.h"
-#include "app/matching/Verdicts.h"
-#include "app/profile/OwnProfile.h"
+#include "app/model/MemberLists.h"
+#include "app/model/ScreenState.h"
 #include "app/profile/ProfileLooks.h"
 #include "app/service/MatchService.h"
+#include "app/service/Settings.h"
 #include "app/shell/Fonts.h"
-#include "app/shell/MainScreen.h"
+#include "app/shell/Navigator.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -31,10 +30,18 @@ const QString kPicScaleKey = QStringLiteral("picScale");
 const QString kVerdictKey = QStringLiteral("verdict");
 } // namespace
 
-CandidateCards::CandidateCards(ViewController &vc)
-    : m_vc(vc)
-    , m_profile(std::make_unique<CardProfile>(*this, vc.toolkit(), vc.navigator(), vc.screenState(),
-          vc.platform().runLoop, vc.platform().pictures))
+CandidateCards::CandidateCards(ScreenKit screen, const Settings &settings, MemberLists &member,
+    Navigator &navigator, MatchService &service, RunLoop &loop, PictureCache &pictures,
+    const LocationUpload &location, const Ref<ImageView> &mainMenu)
+    : m_screen(screen)
+    , m_settings(settings)
+    , m_member(member)
+    , m_navigator(navigator)
+    , m_service(service)
+    , m_loop(loop)
+    , m_location(location)
+    , m_mainMenu(mainMenu)
+    , m_profile(std::make_unique<CardProfile>(*this, screen.kit, navigator, screen.screen, loop, pictures))
 {
     m_card2.number = 2;
 }
@@ -43,7 +50,7 @@ CandidateCards::~CandidateCards() = default;
 
 std::optional<VSUser> CandidateCards::candidateOnCard(int number) const
 {
-    const QList<VSUser> &list = m_vc.member().searchMatchesArray;
+    const QList<VSUser> &list = m_member.searchMatchesArray;
     const int entry = number == 2 ? m_matchCounter - 1 : m_matchCounter;
     if (entry < 0 || entry >= list.size())
         return std::nullopt;
@@ -59,19 +66,19 @@ QString CandidateCards::detailsText(int age, float km)
 
 float CandidateCards::shownDistance(double lat, double lon) const
 {
-    const auto &here = m_vc.location().currLocation();
+    const auto &here = m_location.currLocation();
     if (!here)
         return 0;
     const float d = CandidateFilter::distanceKm(here->latitude, here->longitude, lat, lon);
-    const float radius = m_vc.member().searchDistance;
+    const float radius = m_member.searchDistance;
     return d > radius && d <= 200 ? radius : d;
 }
 
 CardLayout CandidateCards::layout() const
 {
-    const double W = m_vc.screenState().screenWidth;
-    const double H = m_vc.screenState().screenHeight;
-    Toolkit &kit = m_vc.toolkit();
+    const double W = m_screen.screen.screenWidth;
+    const double H = m_screen.screen.screenHeight;
+    Toolkit &kit = m_screen.kit;
     CardLayout l;
     l.card = QRectF(0, 70, W, H - 110);
     const QSizeF markSize = kit.image(QStringLiteral("bigCheck.png")).size() / 2.3;
@@ -126,8 +133,8 @@ void CandidateCards::setCardsHidden(bool hidden)
 
 void CandidateCards::buildHeartView()
 {
-    ScreenState &s = m_vc.screenState();
-    Toolkit &kit = m_vc.toolkit();
+    const ScreenState &s = m_screen.screen;
+    Toolkit &kit = m_screen.kit;
     const double W = s.screenWidth;
     const double H = s.screenHeight;
     m_heartView = View::create(QRectF(0, 0, W, H - 40));
@@ -150,8 +157,7 @@ void CandidateCards::buildHeartView()
     m_reportButton1->setTitle(QStringLiteral("Støtende innhold? Trykk her"));
     m_reportButton1->setTitleColor(Qt::white);
     m_reportButton1->setTitleFont(fonts::ubuntuLight(10));
-    m_reportButton1->addTarget(
-        ControlEvent::TouchUpInside, [this](Control &) { m_vc.candidateReport().startReportUser(); });
+    m_reportButton1->addTarget(ControlEvent::TouchUpInside, [this](Control &) { reportPressed(); });
     bar->addSubview(m_reportButton1);
 
     auto settings = Button::create(QRectF(-10, 5, 70, 70));
@@ -160,7 +166,7 @@ void CandidateCards::buildHeartView()
     auto gear = ImageView::create(kit.image(QStringLiteral("settings.png")), QRectF(20, 20, 30, 30));
     gear->setUserInteractionEnabled(false);
     settings->addSubview(gear);
-    settings->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.ownProfile().gotoProfile(); });
+    settings->addTarget(ControlEvent::TouchUpInside, [this](Control &) { settingsPressed(); });
     bar->addSubview(settings);
 
     m_matchChatButton = Button::create(QRectF(W - 60, 5, 70, 70));
@@ -171,19 +177,18 @@ void CandidateCards::buildHeartView()
     // The bubbles are drawn 30 × 30 points like the gear opposite, so they end 10 points inside the bar's
     // edge (at their natural size they would run past it).
     m_matchChatButton->setImageEdgeInsets({ 15, 15, 15, 15 });
-    m_matchChatButton->addTarget(
-        ControlEvent::TouchUpInside, [this](Control &) { m_vc.matchList().gotoMyMatches(); });
+    m_matchChatButton->addTarget(ControlEvent::TouchUpInside, [this](Control &) { chatPressed(); });
     bar->addSubview(m_matchChatButton);
     m_heartView->addSubview(bar);
 
     m_card1 = buildCard(1);
     m_card2 = buildCard(2);
-    m_vc.view()->addSubview(m_heartView);
+    m_screen.root->addSubview(m_heartView);
 }
 
 Card CandidateCards::buildCard(int number)
 {
-    Toolkit &kit = m_vc.toolkit();
+    Toolkit &kit = m_screen.kit;
     const CardLayout l = layout();
     const QString n = QString::number(number);
     Card card;
@@ -244,9 +249,9 @@ Card CandidateCards::buildCard(int number)
     card.badge->setHidden(true);
     card.profButton->addSubview(card.badge);
     card.dislikeButton = button(l.dislikeButton, QStringLiteral("dislikeButton%1"),
-        QStringLiteral("bigX.png"), [this](Card &c) { m_vc.verdicts().dislikeMatch(c.dislikeButton); });
+        QStringLiteral("bigX.png"), [this](Card &c) { disliked(c.dislikeButton); });
     card.likeButton = button(l.likeButton, QStringLiteral("likeButton%1"), QStringLiteral("bigCheck.png"),
-        [this](Card &c) { m_vc.verdicts().likeMatch(c.likeButton); });
+        [this](Card &c) { liked(c.likeButton); });
     card.dislikeButton->setAccessibilityLabel(QStringLiteral("Ikke lik"));
     card.likeButton->setAccessibilityLabel(QStringLiteral("Lik"));
 
@@ -260,7 +265,7 @@ Card CandidateCards::buildCard(int number)
 
 void CandidateCards::fillCard(Card &card, const VSUser &c, bool refill, std::function<void()> onPicture)
 {
-    Toolkit &kit = m_vc.toolkit();
+    Toolkit &kit = m_screen.kit;
     card.name->setText(c.displayName);
     card.picture->setAccessibilityLabel(QStringLiteral("Profilbilde av %1").arg(c.displayName));
     card.details->setText(detailsText(c.age, shownDistance(c.lat, c.lon)));
@@ -278,14 +283,14 @@ void CandidateCards::fillCard(Card &card, const VSUser &c, bool refill, std::fun
             onPicture();
     };
     const Image missing = kit.image(QStringLiteral("missingimage.png"));
-    if (CandidateSearch::isPlaceholderPicture(c.profilePic, m_vc.settings().memberSiteLiveBase)) {
+    if (CandidateSearch::isPlaceholderPicture(c.profilePic, m_settings.memberSiteLiveBase)) {
         ++card.filling;
         show(missing);
         return;
     }
     // The card may have been refilled with someone else by the time the picture arrives.
     const quint64 filling = ++card.filling;
-    m_vc.service().fetchPicture(c.profilePic,
+    m_service.fetchPicture(c.profilePic,
         [this, show, missing, refill, filling, number = card.number](std::optional<QImage> image) {
             if (cardOf(number).filling != filling)
                 return;
@@ -299,7 +304,7 @@ void CandidateCards::fillCard(Card &card, const VSUser &c, bool refill, std::fun
 void CandidateCards::resetCard(Card &card)
 {
     const CardLayout l = layout();
-    Animator &animator = m_vc.toolkit().animator();
+    Animator &animator = m_screen.kit.animator();
     m_profile->strip().remove();
     for (const Ref<View> &v :
         { card.view, Ref<View>(card.picture), Ref<View>(m_card1.mark), Ref<View>(m_card2.mark),
@@ -332,14 +337,11 @@ void CandidateCards::resetPicView(Card &card, int entry, bool available)
 {
     resetCard(card);
     if (m_shouldGetMoreMatches) {
-        m_vc.member().searchMatchesArray.clear();
+        m_member.searchMatchesArray.clear();
         m_shouldGetMoreMatches = false;
-        if (const auto &button = m_vc.ownProfile().mainSearchButton())
-            m_vc.search().startSearch(*button);
-        else
-            m_vc.search().startSearch();
+        ranOut();
     } else if (available) {
-        fillCard(card, m_vc.member().searchMatchesArray.at(entry), true);
+        fillCard(card, m_member.searchMatchesArray.at(entry), true);
     } else {
         m_shouldGetMoreMatches = true;
     }
@@ -350,23 +352,23 @@ void CandidateCards::resetPicView(Card &card, int entry, bool available)
 void CandidateCards::resetPic1View()
 {
     m_activeView = 2;
-    const int count = int(m_vc.member().searchMatchesArray.size());
+    const int count = int(m_member.searchMatchesArray.size());
     resetPicView(m_card1, m_matchCounter, m_matchCounter <= count - 1 && m_matchCounter >= 0);
-    m_vc.search().cardsAdvanced();
+    advanced();
 }
 
 void CandidateCards::resetPic2View()
 {
     m_activeView = 1;
-    const int count = int(m_vc.member().searchMatchesArray.size());
+    const int count = int(m_member.searchMatchesArray.size());
     resetPicView(m_card2, m_matchCounter + 1, m_matchCounter < count - 1 && m_matchCounter + 1 >= 0);
-    m_vc.search().cardsAdvanced();
+    advanced();
 }
 
 void CandidateCards::showSearchResults()
 {
     m_matchCounter = 1;
-    const QList<VSUser> &list = m_vc.member().searchMatchesArray;
+    const QList<VSUser> &list = m_member.searchMatchesArray;
     if (!m_heartView) {
         buildHeartView();
         // Card 1 gets entry 1, card 2 entry 0 in front.
@@ -376,31 +378,29 @@ void CandidateCards::showSearchResults()
             m_shouldGetMoreMatches = true;
         m_activeView = 2;
         fillCard(m_card2, list.at(0), false, [this] {
-            m_vc.performAfter(QStringLiteral("hideLoadingView"), 0.8, [this] {
-                m_vc.search().hideLoadingView();
+            m_loop.afterNamed(QStringLiteral("hideLoadingView"), 0.8, [this] {
+                resultShown();
                 m_matchCounter = 1;
             });
         });
         m_heartView->setAlpha(1);
-        m_vc.view()->bringSubviewToFront(m_heartView.get());
-        if (const auto &menu = m_vc.mainScreen().mainMenuView())
-            m_vc.view()->bringSubviewToFront(menu.get());
-        if (const auto &screen = m_vc.search().loadingView())
-            m_vc.view()->bringSubviewToFront(screen.get());
+        m_screen.root->bringSubviewToFront(m_heartView.get());
+        if (m_mainMenu)
+            m_screen.root->bringSubviewToFront(m_mainMenu.get());
         return;
     }
     m_matchCounter = 0;
     m_heartView->setAlpha(1);
     resetPic1View();
     resetPic2View();
-    m_vc.performAfter(QStringLiteral("hideLoadingView"), 1.3, [this] { m_vc.search().hideLoadingView(); });
+    m_loop.afterNamed(QStringLiteral("hideLoadingView"), 1.3, [this] { resultShown(); });
 }
 
 // --- the drag gesture ---------------------------------------------------------------------------------
 
 void CandidateCards::touchesBegan(Card &card, const Touch &touch)
 {
-    if (m_vc.navigator().viewMode() != ViewMode::Match)
+    if (m_navigator.viewMode() != ViewMode::Match)
         return;
     m_hasDragged = false;
     m_startLocation = touch.location(*card.picture);
@@ -408,7 +408,7 @@ void CandidateCards::touchesBegan(Card &card, const Touch &touch)
 
 void CandidateCards::touchesMoved(Card &card, const Touch &touch)
 {
-    if (m_vc.navigator().viewMode() != ViewMode::Match)
+    if (m_navigator.viewMode() != ViewMode::Match)
         return;
     if (touch.locationInRoot() == touch.previousLocationInRoot())
         return; // the finger is where it was (a lift reports its place as a move first)
@@ -420,23 +420,23 @@ void CandidateCards::touchesMoved(Card &card, const Touch &touch)
     const QPointF p = touch.previousLocation(*card.view);
     const bool left = p.x() < m_startLocation.x();
     card.mark->setImage(
-        m_vc.toolkit().image(left ? QStringLiteral("bigX.png") : QStringLiteral("bigCheck.png")));
+        m_screen.kit.image(left ? QStringLiteral("bigX.png") : QStringLiteral("bigCheck.png")));
     const QPointF cardCentre = card.view->center();
-    m_vc.toolkit().animator().removeAnimations(*card.picture, AnimProperty::Frame);
+    m_screen.kit.animator().removeAnimations(*card.picture, AnimProperty::Frame);
     card.picture->setCenter(
         QPointF(cardCentre.x() + p.x() - m_startLocation.x(), layout().picture.center().y()));
 }
 
 void CandidateCards::touchesEnded(Card &card, const Touch &)
 {
-    if (m_vc.navigator().viewMode() != ViewMode::Match) {
+    if (m_navigator.viewMode() != ViewMode::Match) {
         m_profile->toggle(card);
         return;
     }
     m_hasAnimatedPPic = false;
-    const double W = m_vc.screenState().screenWidth;
+    const double W = m_screen.screen.screenWidth;
     const double x = card.picture->center().x();
-    Animator &animator = m_vc.toolkit().animator();
+    Animator &animator = m_screen.kit.animator();
     auto springMark = [&] {
         animator.spring(card.mark, AnimProperty::Scale, { 1.3, 1.3, 0, 0 }, 30, 50, kVerdictKey);
     };
@@ -446,12 +446,12 @@ void CandidateCards::touchesEnded(Card &card, const Touch &)
         animator.animate(0.2, [&](AnimationChanges &c) { c.setX(picture, -W); });
         animator.animate(
             0.2, [&](AnimationChanges &c) { c.setAlpha(view, 0); }, {}, Curve::EaseInOut, 0.65);
-        m_vc.verdicts().dislikeMatch(card.dislikeButton);
+        disliked(card.dislikeButton);
         springMark();
     } else if (x > 0.75 * W) {
         const Ref<ImageView> picture = card.picture;
         animator.animate(0.2, [&](AnimationChanges &c) { c.setX(picture, W); });
-        m_vc.verdicts().likeMatch(card.likeButton);
+        liked(card.likeButton);
         springMark();
     } else if (m_hasDragged) {
         profilePicReleaseAnimation(card.picture);
@@ -463,15 +463,14 @@ void CandidateCards::touchesEnded(Card &card, const Touch &)
 
 void CandidateCards::profilePicPressAnimation(const Ref<View> &picture)
 {
-    m_vc.toolkit().animator().spring(
-        picture, AnimProperty::Scale, { 0.94, 0.94, 0, 0 }, 15, 60, kPicScaleKey);
+    m_screen.kit.animator().spring(picture, AnimProperty::Scale, { 0.94, 0.94, 0, 0 }, 15, 60, kPicScaleKey);
 }
 
 void CandidateCards::profilePicReleaseAnimation(const Ref<View> &picture)
 {
-    const ScreenState &s = m_vc.screenState();
+    const ScreenState &s = m_screen.screen;
     const QRectF rest = layout().picture;
-    Animator &animator = m_vc.toolkit().animator();
+    Animator &animator = m_screen.kit.animator();
     animator.spring(picture, AnimProperty::Scale, { 1.0, 1.0, 0, 0 }, 15, 60, kPicScaleKey);
     animator.animate(0.25,
         [&](AnimationChanges &c) { c.setCenter(picture, QPointF(s.screenWidth / 2, rest.center().y())); });
@@ -479,9 +478,8 @@ void CandidateCards::profilePicReleaseAnimation(const Ref<View> &picture)
 
 void CandidateCards::playVerdict(int n, bool like)
 {
-    Animator &animator = m_vc.toolkit().animator();
-    const Image mark
-        = m_vc.toolkit().image(like ? QStringLiteral("bigCheck.png") : QStringLiteral("bigX.png"));
+    Animator &animator = m_screen.kit.animator();
+    const Image mark = m_screen.kit.image(like ? QStringLiteral("bigCheck.png") : QStringLiteral("bigX.png"));
     for (int k : { 1, 2 }) {
         cardOf(k).mark->setAlpha(1);
         cardOf(k).mark->setImage(mark);
@@ -494,10 +492,10 @@ void CandidateCards::playVerdict(int n, bool like)
     animator.animate(
         0.2, [&](AnimationChanges &c) { c.setAlpha(view, 0); }, {}, Curve::EaseInOut, 0.65);
     if (n == 1) {
-        m_vc.platform().runLoop.after(0.85, [this] { setMCounter(); });
-        m_vc.platform().runLoop.after(0.86, [this] { resetPic1View(); });
+        m_loop.after(0.85, [this] { setMCounter(); });
+        m_loop.after(0.86, [this] { resetPic1View(); });
     } else {
-        m_vc.platform().runLoop.after(0.86, [this] { resetPic2View(); });
+        m_loop.after(0.86, [this] { resetPic2View(); });
     }
 }
 

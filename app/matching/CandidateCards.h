@@ -2,6 +2,8 @@
 #pragma once
 
 #include "app/model/Records.h"
+#include "app/shell/ScreenKit.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/Geometry.h"
 
 #include <QPointF>
@@ -13,10 +15,16 @@ class Button;
 class CardProfile;
 class ImageView;
 class Label;
+class LocationUpload;
+class MatchService;
+class Navigator;
+class PictureCache;
+class RunLoop;
 class TextView;
 class Touch;
 class View;
-class ViewController;
+struct MemberLists;
+struct Settings;
 
 // One of the two reused cards and its parts (named after the card: `profilePic1`, `likeButton2` …).
 struct Card
@@ -50,8 +58,26 @@ struct CardLayout
 class CandidateCards final
 {
 public:
-    explicit CandidateCards(ViewController &vc);
+    // `mainMenu` is the main screen's menu, which stays over the matching view.
+    CandidateCards(ScreenKit screen, const Settings &settings, MemberLists &member, Navigator &navigator,
+        MatchService &service, RunLoop &loop, PictureCache &pictures, const LocationUpload &location,
+        const Ref<ImageView> &mainMenu);
     ~CandidateCards();
+
+    // The member liked or disliked the candidate of the card this button belongs to (with the button, or
+    // by dragging the picture aside).
+    Signal<const Ref<Button> &> liked;
+    Signal<const Ref<Button> &> disliked;
+    // A decided card was refilled and put at the back.
+    Signal<> advanced;
+    // The result is used up: the cards need a new search.
+    Signal<> ranOut;
+    // The result is on the cards: the searching screen may go.
+    Signal<> resultShown;
+    // The matching view's report, settings and chat buttons were pressed.
+    Signal<> reportPressed;
+    Signal<> settingsPressed;
+    Signal<> chatPressed;
 
     // The matching view; none until the first search result.
     [[nodiscard]] const Ref<View> &heartView() const { return m_heartView; }
@@ -99,7 +125,14 @@ private:
     void profilePicReleaseAnimation(const Ref<View> &picture);
     [[nodiscard]] Card &cardOf(int number) { return number == 2 ? m_card2 : m_card1; }
 
-    ViewController &m_vc;
+    ScreenKit m_screen;
+    const Settings &m_settings;
+    MemberLists &m_member;
+    const Navigator &m_navigator;
+    MatchService &m_service;
+    RunLoop &m_loop;
+    const LocationUpload &m_location;
+    const Ref<ImageView> &m_mainMenu;
     std::unique_ptr<CardProfile> m_profile;
     Ref<View> m_heartView;
     Ref<ImageView> m_heartBack2;

@@ -1,22 +1,22 @@
 // The candidate search.
 #include "app/matching/CandidateSearch.h"
 
-#include "app/ViewController.h"
-#include "app/account/SignOut.h"
 #include "app/matching/CandidateCards.h"
 #include "app/matching/CandidateFilter.h"
 #include "app/matching/CandidatePages.h"
 #include "app/matching/LocationUpload.h"
 #include "app/matching/MatchScreen.h"
 #include "app/matching/SearchingScreen.h"
+#include "app/model/MemberLists.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
-#include "app/profile/Gallery.h"
-#include "app/profile/OwnProfile.h"
 #include "app/profile/VakoMatchEntry.h"
 #include "app/service/MatchService.h"
-#include "app/shell/MainScreen.h"
+#include "app/service/Settings.h"
+#include "app/shell/Alerts.h"
+#include "app/shell/Navigator.h"
 #include "app/shell/Toolkit.h"
+#include "platform/Platform.h"
 #include "platform/core/RunLoop.h"
 #include "platform/devices/ProcessControl.h"
 #include "platform/services/Analytics.h"
@@ -39,11 +39,26 @@ constexpr double kUserListPeriod = 3600.0;
 constexpr int kCardsLeftForNextPage = 6;
 } // namespace
 
-CandidateSearch::CandidateSearch(ViewController &vc)
-    : m_vc(vc)
-    , m_screen(std::make_unique<SearchingScreen>(vc))
-    , m_pages(std::make_unique<CandidatePages>(vc.service()))
+CandidateSearch::CandidateSearch(ScreenKit screen, Platform &platform, const Settings &settings,
+    MemberLists &member, Navigator &navigator, Persistence &persistence, MatchService &service,
+    Alerts &alerts, LocationUpload &location, CandidateCards &cards, MatchScreen &matchScreen,
+    const Ref<ImageView> &mainMenu)
+    : m_screen(screen)
+    , m_platform(platform)
+    , m_settings(settings)
+    , m_member(member)
+    , m_navigator(navigator)
+    , m_persistence(persistence)
+    , m_service(service)
+    , m_alerts(alerts)
+    , m_location(location)
+    , m_cards(cards)
+    , m_matchScreen(matchScreen)
+    , m_mainMenu(mainMenu)
+    , m_searching(std::make_unique<SearchingScreen>(screen, settings, member, service))
+    , m_pages(std::make_unique<CandidatePages>(service))
 {
+    m_searching->cancelled.connect([this] { cancelVakoMatch(); });
 }
 
 CandidateSearch::~CandidateSearch() = default;
@@ -52,14 +67,14 @@ CandidateSearch::~CandidateSearch() = default;
 
 SearchPreferences CandidateSearch::preferences() const
 {
-    const MemberLists &s = m_vc.member();
+    const MemberLists &s = m_member;
     return { s.searchGender, s.searchDistance, s.searchKull, s.searchSchool };
 }
 
 void CandidateSearch::getSearchPreferences()
 {
-    MemberLists &s = m_vc.member();
-    Preferences &prefs = m_vc.platform().preferences;
+    MemberLists &s = m_member;
+    Preferences &prefs = m_platform.preferences;
     if (auto v = prefs.textValue(keys::searchGender))
         s.searchGender = *v;
     if (auto v = prefs.textValue(keys::searchKull))
@@ -80,25 +95,25 @@ void CandidateSearch::getSearchPreferences()
 
 void CandidateSearch::fillSearchGenderDefault()
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     if (!s.searchGender.isNull() || (s.myUser.userID.isEmpty() && s.myUser.sex.isEmpty()))
         return;
     s.searchGender = s.myUser.sex == QLatin1String("gutt") ? QStringLiteral("jente") : QStringLiteral("gutt");
-    Preferences &prefs = m_vc.platform().preferences;
+    Preferences &prefs = m_platform.preferences;
     prefs.setText(keys::searchGender, s.searchGender);
     prefs.flush();
 }
 
 void CandidateSearch::stop()
 {
-    m_vc.cancelPerform(kGetMatches);
-    m_vc.cancelPerform(kNextUserList);
+    m_platform.runLoop.cancelNamed(kGetMatches);
+    m_platform.runLoop.cancelNamed(kNextUserList);
 }
 
 void CandidateSearch::storeSearchPreferences()
 {
-    const MemberLists &s = m_vc.member();
-    Preferences &prefs = m_vc.platform().preferences;
+    const MemberLists &s = m_member;
+    Preferences &prefs = m_platform.preferences;
     prefs.setFloat(keys::searchDistance, double(s.searchDistance));
     prefs.setText(keys::searchKull, s.searchKull);
     prefs.setText(keys::searchSchool, s.searchSchool);
@@ -130,67 +145,70 @@ void CandidateSearch::startSearch()
 void CandidateSearch::searchGate(Button *sender)
 {
     if (sender)
-        m_vc.toolkit().buttonReleaseAnim(sender->ref());
-    if (!m_vc.platform().preferences.contains(keys::canAccessLocation)) {
-        m_vc.location().showPrePermissionAlert(true);
+        m_screen.kit.buttonReleaseAnim(sender->ref());
+    if (!m_platform.preferences.contains(keys::canAccessLocation)) {
+        m_location.showPrePermissionAlert(true);
         return;
     }
-    if (!VakoMatchEntry::hasOwnPicture(m_vc.member().myUser.profilePic, m_vc.settings().memberSiteLiveBase)) {
-        m_vc.ownProfile().gotoProfile();
-        m_vc.performAfter(QStringLiteral("doEditProfile"), 0.4, [this] { m_vc.vakoMatch().doEditProfile(); });
-        m_vc.showAlert(QStringLiteral("Profilbilde påkrevd"),
+    if (!VakoMatchEntry::hasOwnPicture(m_member.myUser.profilePic, m_settings.memberSiteLiveBase)) {
+        ownPictureMissing();
+        m_alerts.show(QStringLiteral("Profilbilde påkrevd"),
             QStringLiteral("Det ser ikke ut til at du har noe profilbilde - dette er påkrevd for å bruke "
                            "Vakomatch! "),
             QStringLiteral("OK"));
         return;
     }
-    m_vc.vakoMatch().gotoHeart();
-    m_vc.ownProfile().closeProfileView();
+    gatePassed();
 }
 
 const Ref<View> &CandidateSearch::loadingView() const
 {
-    return m_screen->loadingView();
+    return m_searching->loadingView();
 }
 
 void CandidateSearch::showLoadingScreen()
 {
     storeSearchPreferences();
-    m_screen->show();
-    m_vc.location().permissionGate();
-    if (m_vc.navigator().isIn(Section::VakoMatch)) {
-        if (!m_vc.member().searchMatchesArray.isEmpty())
+    m_searching->show();
+    m_location.permissionGate();
+    if (m_navigator.isIn(Section::VakoMatch)) {
+        if (!m_member.searchMatchesArray.isEmpty())
             hideLoadingView();
         else
             scheduleGetMatches(0.3);
     }
-    m_vc.matchScreen().bringMatchViewToFront();
-    if (const auto &screen = m_screen->loadingView())
-        m_vc.view()->bringSubviewToFront(screen.get());
+    m_matchScreen.bringMatchViewToFront();
+    bringLoadingViewToFront();
+}
+
+void CandidateSearch::bringLoadingViewToFront()
+{
+    if (const auto &screen = m_searching->loadingView())
+        m_screen.root->bringSubviewToFront(screen.get());
 }
 
 void CandidateSearch::scheduleGetMatches(double seconds)
 {
     // One pending filter run at a time: a newer schedule replaces the older, so repeated openings of the
     // searching screen do not pile up retry chains.
-    m_vc.cancelPerform(kGetMatches);
-    m_vc.performAfter(kGetMatches, seconds, [this] { getMatches(); });
+    m_platform.runLoop.cancelNamed(kGetMatches);
+    m_platform.runLoop.afterNamed(kGetMatches, seconds, [this] { getMatches(); });
 }
 
 void CandidateSearch::getMatches()
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     s.searchMatchesArray.clear();
     if (s.myUser.userID.isNull()) {
-        m_vc.signOut().doLogOut();
-        m_vc.platform().process.exit(0);
+        memberMissing();
+        m_platform.process.exit(0);
         return;
     }
-    m_vc.platform().analytics.track(QStringLiteral("Search for matches"));
-    m_vc.navigator().selectTab(Tab::Heart);
+    m_platform.analytics.track(QStringLiteral("Search for matches"));
+    m_navigator.selectTab(Tab::Heart);
     s.searchKull = CandidateFilter::withCohortPrefix(s.searchKull);
 
-    const auto &here = m_vc.location().currLocation();
+    const auto &here = m_location.currLocation();
     const bool usable = here && here->latitude > 0 && here->longitude > 0 && here->horizontalAccuracy < 5000;
     if (usable && m_pages->offer() == CandidatePages::Offer::Offered) {
         searchOnService(here->latitude, here->longitude);
@@ -203,7 +221,7 @@ void CandidateSearch::getMatches()
         scheduleGetMatches(kRetrySeconds);
         return;
     }
-    m_vc.cards().setMatchCounter(1);
+    m_cards.setMatchCounter(1);
     CandidateFilter::Context context;
     context.latitude = here->latitude;
     context.longitude = here->longitude;
@@ -213,26 +231,35 @@ void CandidateSearch::getMatches()
     qCDebug(lcSearch) << s.searchMatchesArray.size() << "candidates of" << m_allUsers.size();
 
     if (!s.searchMatchesArray.isEmpty()) {
-        m_vc.cards().setCardsHidden(false);
-        m_vc.cards().showSearchResults();
+        showResults();
         return;
     }
     showNoNewMatches();
 }
 
+void CandidateSearch::showResults()
+{
+    m_cards.setCardsHidden(false);
+    const bool building = !m_cards.heartView();
+    m_cards.showSearchResults();
+    // The matching view, new, came to the front: the searching screen stays over it.
+    if (building)
+        bringLoadingViewToFront();
+}
+
 void CandidateSearch::showNoNewMatches()
 {
-    m_vc.showAlert(QStringLiteral("Ingen nye matcher"),
+    m_alerts.show(QStringLiteral("Ingen nye matcher"),
         QStringLiteral("Vi kunne ikke finne nye brukere i nærheten av deg. Forsøk igjen om litt."),
         QStringLiteral("OK"));
     cancelVakoMatch();
     getAllUsersFromDB();
-    m_vc.cards().setCardsHidden(true);
+    m_cards.setCardsHidden(true);
 }
 
 QSet<QString> CandidateSearch::viewedIds() const
 {
-    const MemberLists &s = m_vc.member();
+    const MemberLists &s = m_member;
     QSet<QString> viewed;
     // Verdicts join these lists when they are made, so those still waiting to be sent count too.
     for (const auto *list : { &s.likesArray, &s.dislikesArray }) {
@@ -253,7 +280,7 @@ QList<VSUser> CandidateSearch::unseen(const QList<VSUser> &page) const
 {
     const QSet<QString> viewed = viewedIds();
     QSet<QString> present;
-    for (const VSUser &u : m_vc.member().searchMatchesArray)
+    for (const VSUser &u : m_member.searchMatchesArray)
         present.insert(u.userID);
     QList<VSUser> fresh;
     for (const VSUser &u : page) {
@@ -268,13 +295,13 @@ QList<VSUser> CandidateSearch::unseen(const QList<VSUser> &page) const
 
 void CandidateSearch::searchOnService(double lat, double lon)
 {
-    m_pages->requestPage(m_vc.member().myUser.userID, preferences(), lat, lon,
+    m_pages->requestPage(m_member.myUser.userID, preferences(), lat, lon,
         [this](const CandidatePage &page) { firstPageArrived(page); });
 }
 
 void CandidateSearch::firstPageArrived(const CandidatePage &page)
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     switch (page.kind) {
     case CandidatePage::Kind::Failed:
         scheduleGetMatches(kRetrySeconds);
@@ -289,9 +316,8 @@ void CandidateSearch::firstPageArrived(const CandidatePage &page)
     s.searchMatchesArray = unseen(page.candidates);
     qCDebug(lcSearch) << s.searchMatchesArray.size() << "candidates from the service";
     if (!s.searchMatchesArray.isEmpty()) {
-        m_vc.cards().setMatchCounter(1);
-        m_vc.cards().setCardsHidden(false);
-        m_vc.cards().showSearchResults();
+        m_cards.setMatchCounter(1);
+        showResults();
         return;
     }
     // Every candidate of the page was judged on this phone already: on to the next page.
@@ -307,11 +333,11 @@ void CandidateSearch::cardsAdvanced()
 {
     if (m_pages->offer() != CandidatePages::Offer::Offered || !m_pages->hasNextPage() || m_pages->isLoading())
         return;
-    const MemberLists &s = m_vc.member();
+    const MemberLists &s = m_member;
     if (s.searchMatchesArray.isEmpty() || !m_pages->continues(preferences()))
         return;
-    const int left = int(s.searchMatchesArray.size()) - m_vc.cards().matchCounter() - 1;
-    const auto &here = m_vc.location().currLocation();
+    const int left = int(s.searchMatchesArray.size()) - m_cards.matchCounter() - 1;
+    const auto &here = m_location.currLocation();
     if (left > kCardsLeftForNextPage || !here)
         return;
     m_pages->requestPage(s.myUser.userID, preferences(), here->latitude, here->longitude,
@@ -320,7 +346,7 @@ void CandidateSearch::cardsAdvanced()
 
 void CandidateSearch::nextPageArrived(const CandidatePage &page)
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     if (page.kind != CandidatePage::Kind::Page)
         return;
     // The cards ran out before the page came, and a new search is about to begin: it starts from the first
@@ -336,13 +362,12 @@ void CandidateSearch::nextPageArrived(const CandidatePage &page)
 
 void CandidateSearch::hideLoadingView()
 {
-    m_screen->slideAway();
-    if (const auto &heart = m_vc.cards().heartView())
-        m_vc.view()->bringSubviewToFront(heart.get());
-    if (const auto &menu = m_vc.mainScreen().mainMenuView())
-        m_vc.view()->bringSubviewToFront(menu.get());
-    if (const auto &screen = m_screen->loadingView())
-        m_vc.view()->bringSubviewToFront(screen.get());
+    m_searching->slideAway();
+    if (const auto &heart = m_cards.heartView())
+        m_screen.root->bringSubviewToFront(heart.get());
+    if (m_mainMenu)
+        m_screen.root->bringSubviewToFront(m_mainMenu.get());
+    bringLoadingViewToFront();
     showGalleryReminderIfEmpty();
 }
 
@@ -350,21 +375,21 @@ void CandidateSearch::cancelVakoMatch(const Ref<View> &button)
 {
     // The search waits no longer: its retries would bring the heart tab back over the section the member
     // goes to next.
-    m_vc.cancelPerform(kGetMatches);
-    m_vc.location().setShouldUpdateLocation(false);
-    m_vc.ownProfile().gotoProfile();
+    m_platform.runLoop.cancelNamed(kGetMatches);
+    m_location.setShouldUpdateLocation(false);
+    cancelled();
     if (button)
-        m_vc.toolkit().buttonReleaseAnim(button);
-    m_screen->slideAway();
+        m_screen.kit.buttonReleaseAnim(button);
+    m_searching->slideAway();
     showGalleryReminderIfEmpty();
 }
 
 void CandidateSearch::showGalleryReminderIfEmpty()
 {
     // The gallery decides whether the reminder is due when it fires (the section may have changed by then).
-    if (m_vc.member().myGalleryArray.isEmpty())
-        m_vc.performAfter(QStringLiteral("showGalleryImageDialogue"), 8.0,
-            [this] { m_vc.gallery().showGalleryImageDialogue(); });
+    if (m_member.myGalleryArray.isEmpty())
+        m_platform.runLoop.afterNamed(
+            QStringLiteral("showGalleryImageDialogue"), 8.0, [this] { galleryReminderDue(); });
 }
 
 // --- the user list ------------------------------------------------------------------------------------
@@ -376,19 +401,19 @@ void CandidateSearch::getAllUsersFromDB()
     case CandidatePages::Offer::Asking:
         return; // the service searches, or is being asked whether it does
     case CandidatePages::Offer::Unknown:
-        m_pages->askWhetherOffered(m_vc.member().myUser.userID, [this] { getAllUsersFromDB(); });
+        m_pages->askWhetherOffered(m_member.myUser.userID, [this] { getAllUsersFromDB(); });
         return;
     case CandidatePages::Offer::NotOffered:
         break;
     }
-    if (m_isGettingDB && m_vc.navigator().isIn(Section::VakoMatch))
+    if (m_isGettingDB && m_navigator.isIn(Section::VakoMatch))
         return;
     m_isGettingDB = true;
     MatchService::Call call;
     // The list held is kept when the service still has it; a service that ignores the header sends it all.
     if (!m_allUsers.isEmpty() && !m_userListTag.isEmpty())
         call.headers.append({ QByteArrayLiteral("If-None-Match"), m_userListTag });
-    m_vc.service().send(
+    m_service.send(
         Endpoint::GetAllUsers, call, [this](const HttpResponse &r) { getAllSuccess(r); },
         [this](const HttpError &) {
             m_isGettingDB = false;
@@ -399,7 +424,7 @@ void CandidateSearch::getAllUsersFromDB()
 void CandidateSearch::getAllSuccess(const HttpResponse &response)
 {
     m_isGettingDB = false;
-    m_vc.performAfter(kNextUserList, kUserListPeriod, [this] { getAllUsersFromDB(); });
+    m_platform.runLoop.afterNamed(kNextUserList, kUserListPeriod, [this] { getAllUsersFromDB(); });
     if (response.status == 304 && !m_allUsers.isEmpty()) {
         qCDebug(lcSearch) << "user list unchanged";
         return;
@@ -407,7 +432,7 @@ void CandidateSearch::getAllSuccess(const HttpResponse &response)
     const QByteArray body = response.body;
     const QByteArray tag = response.header(QByteArrayLiteral("ETag"));
     // A list of many thousand members takes a while to decode: off the main thread, handed back whole.
-    RunLoop &loop = m_vc.platform().runLoop;
+    RunLoop &loop = m_platform.runLoop;
     loop.background<QList<VSUser>>(
         [body, buffers = m_userListBuffers] { return UserList::decode(body, *buffers); },
         [this, &loop, tag](QList<VSUser> users) {
@@ -427,12 +452,12 @@ void CandidateSearch::getAllSuccess(const HttpResponse &response)
 
 void CandidateSearch::setUpLikesDislikes()
 {
-    m_vc.persistence().restoreLikesDislikes();
+    m_persistence.restoreLikesDislikes();
 }
 
 bool CandidateSearch::hasViewedUser(const QString &userID) const
 {
-    const MemberLists &s = m_vc.member();
+    const MemberLists &s = m_member;
     auto seen = [&](const QList<ViewedUser> &list) {
         return std::any_of(list.begin(), list.end(), [&](const ViewedUser &v) { return v.userID == userID; });
     };

@@ -4,6 +4,8 @@
 
 #include "app/matching/UserList.h"
 #include "app/model/Records.h"
+#include "app/shell/ScreenKit.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/Geometry.h"
 
 #include <QList>
@@ -11,13 +13,23 @@
 
 namespace vk {
 
+class Alerts;
 class Button;
+class CandidateCards;
 class CandidatePages;
+class ImageView;
+class LocationUpload;
+class MatchScreen;
+class MatchService;
+class Navigator;
+class Persistence;
 class SearchingScreen;
 struct CandidatePage;
 struct HttpResponse;
+struct MemberLists;
+struct Platform;
+struct Settings;
 class View;
-class ViewController;
 
 // What the member looks for; stored under their four keys.
 struct SearchPreferences
@@ -32,8 +44,23 @@ struct SearchPreferences
 class CandidateSearch final
 {
 public:
-    explicit CandidateSearch(ViewController &vc);
+    // `mainMenu` is the main screen's menu, which stays over the matching view.
+    CandidateSearch(ScreenKit screen, Platform &platform, const Settings &settings, MemberLists &member,
+        Navigator &navigator, Persistence &persistence, MatchService &service, Alerts &alerts,
+        LocationUpload &location, CandidateCards &cards, MatchScreen &matchScreen,
+        const Ref<ImageView> &mainMenu);
     ~CandidateSearch();
+
+    // The gate let the search through: the matching section opens.
+    Signal<> gatePassed;
+    // The gate stopped the search for want of the member's own picture: their profile opens for editing.
+    Signal<> ownPictureMissing;
+    // The search found no signed-in member: the app signs out (and then exits).
+    Signal<> memberMissing;
+    // The search was given up: the member goes back to their profile.
+    Signal<> cancelled;
+    // The member has no gallery pictures, a while after the searching screen went: time to remind them.
+    Signal<> galleryReminderDue;
 
     // The preferences (kept in the shared state, where the profile screen and the pickers set them).
     [[nodiscard]] SearchPreferences preferences() const;
@@ -60,7 +87,7 @@ public:
     // The member (or the app) gives the search up; `button` gets its release animation.
     void cancelVakoMatch(const Ref<View> &button = {});
     [[nodiscard]] const Ref<View> &loadingView() const;
-    [[nodiscard]] SearchingScreen &searchingScreen() const { return *m_screen; }
+    [[nodiscard]] SearchingScreen &searchingScreen() const { return *m_searching; }
 
     // Downloads the full user list (hourly while the app runs), unless the match service searches itself:
     // that it asks first.
@@ -86,14 +113,27 @@ private:
     void nextPageArrived(const CandidatePage &page);
     [[nodiscard]] QList<VSUser> unseen(const QList<VSUser> &page) const;
     void showNoNewMatches();
+    void showResults();
+    void bringLoadingViewToFront();
     void showGalleryReminderIfEmpty();
 
-    ViewController &m_vc;
+    ScreenKit m_screen;
+    Platform &m_platform;
+    const Settings &m_settings;
+    MemberLists &m_member;
+    Navigator &m_navigator;
+    Persistence &m_persistence;
+    MatchService &m_service;
+    Alerts &m_alerts;
+    LocationUpload &m_location;
+    CandidateCards &m_cards;
+    MatchScreen &m_matchScreen;
+    const Ref<ImageView> &m_mainMenu;
     QList<VSUser> m_allUsers;
     std::shared_ptr<UserList::Buffers> m_userListBuffers = UserList::makeBuffers();
     QByteArray m_userListTag; // the entity tag of m_allUsers
     bool m_isGettingDB = false;
-    std::unique_ptr<SearchingScreen> m_screen;
+    std::unique_ptr<SearchingScreen> m_searching;
     std::unique_ptr<CandidatePages> m_pages;
 };
 

@@ -1,12 +1,12 @@
 // The match screen.
 #include "app/matching/MatchScreen.h"
 
-#include "app/ViewController.h"
-#include "app/chat/ChatScreen.h"
-#include "app/chat/MatchList.h"
 #include "app/matching/CandidateSearch.h"
+#include "app/model/MemberLists.h"
+#include "app/model/ScreenState.h"
 #include "app/push/DeviceRegistration.h"
 #include "app/service/MatchService.h"
+#include "app/service/Settings.h"
 #include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
@@ -36,12 +36,12 @@ Ref<Button> wideButton(Toolkit &kit, const QRectF &frame, const QString &title, 
 
 void MatchScreen::showMatchScreen(const VSUser &c)
 {
-    MemberLists &s = m_vc.member();
-    ScreenState &screen = m_vc.screenState();
-    Toolkit &kit = m_vc.toolkit();
+    MemberLists &s = m_member;
+    const ScreenState &screen = m_screen.screen;
+    Toolkit &kit = m_screen.kit;
     const double W = screen.screenWidth;
     const double H = screen.screenHeight;
-    m_vc.platform().analytics.track(QStringLiteral("Match"));
+    m_analytics.track(QStringLiteral("Match"));
 
     if (m_matchView)
         m_matchView->removeFromSuperview();
@@ -52,7 +52,7 @@ void MatchScreen::showMatchScreen(const VSUser &c)
     m_matchView->setAccessibilityLabel(QStringLiteral("Match!"));
     m_matchView->setAccessibilityHint(QStringLiteral("Du og %1 er en match!").arg(c.displayName));
     m_matchView->setUserInteractionEnabled(true);
-    m_vc.view()->addSubview(m_matchView);
+    m_screen.root->addSubview(m_matchView);
 
     s.currMatchName = c.displayName;
     s.currChatUserID = c.userID;
@@ -60,7 +60,7 @@ void MatchScreen::showMatchScreen(const VSUser &c)
     s.currMatch.displayName = c.displayName;
     s.currMatch.profilePic = c.profilePic;
     const QString me = s.myUser.displayName;
-    m_vc.device().sendPush(me, s.currChatUserID, QStringLiteral("Ny match!"),
+    m_device.sendPush(me, s.currChatUserID, QStringLiteral("Ny match!"),
         QStringLiteral("Du har blitt matchet med %1! ").arg(me));
 
     m_matchView->addSubview(kit.generateTopBar(QStringLiteral("Match!")));
@@ -80,10 +80,10 @@ void MatchScreen::showMatchScreen(const VSUser &c)
         picture->setImage(image);
         kit.animator().animate(0.3, [&](AnimationChanges &ch) { ch.setAlpha(picture, 1); });
     };
-    if (CandidateSearch::isPlaceholderPicture(c.profilePic, m_vc.settings().memberSiteLiveBase)) {
+    if (CandidateSearch::isPlaceholderPicture(c.profilePic, m_settings.memberSiteLiveBase)) {
         fadeIn(kit.image(QStringLiteral("missingimage.png")));
     } else {
-        m_vc.service().fetchPicture(c.profilePic, [fadeIn](std::optional<QImage> image) {
+        m_service.fetchPicture(c.profilePic, [fadeIn](std::optional<QImage> image) {
             if (image)
                 fadeIn(Image::fromImage(*image));
         });
@@ -109,7 +109,7 @@ void MatchScreen::showMatchScreen(const VSUser &c)
     auto message = wideButton(kit, QRectF((W - 200) / 2, text->frame().bottom(), 200, 50),
         QStringLiteral("Send melding nå"), QStringLiteral("greenbuttonback.png"));
     message->setName(QStringLiteral("sendMessageNowButton"));
-    message->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.chat().showChatFromMatch(); });
+    message->addTarget(ControlEvent::TouchUpInside, [this](Control &) { messageNowPressed(); });
     m_matchView->addSubview(message);
 
     auto close = wideButton(kit, QRectF(10, H - 60, W - 20, 50), QStringLiteral("Lukk"),
@@ -126,12 +126,12 @@ void MatchScreen::showMatchScreen(const VSUser &c)
 void MatchScreen::closeMatchView(const Ref<View> &button)
 {
     if (button)
-        m_vc.toolkit().buttonReleaseAnim(button);
+        m_screen.kit.buttonReleaseAnim(button);
     if (!m_matchView)
         return;
     const Ref<View> view = m_matchView;
-    m_vc.toolkit().animator().animate(
-        0.3, [&](AnimationChanges &c) { c.setY(view, m_vc.screenState().screenHeight); },
+    m_screen.kit.animator().animate(
+        0.3, [&](AnimationChanges &c) { c.setY(view, m_screen.screen.screenHeight); },
         [this, view](bool) {
             if (view != m_matchView)
                 return;
@@ -143,7 +143,7 @@ void MatchScreen::closeMatchView(const Ref<View> &button)
 void MatchScreen::bringMatchViewToFront()
 {
     if (m_matchView)
-        m_vc.view()->bringSubviewToFront(m_matchView.get());
+        m_screen.root->bringSubviewToFront(m_matchView.get());
 }
 
 void MatchScreen::clearIsMatchView()
@@ -155,15 +155,15 @@ void MatchScreen::clearIsMatchView()
 
 void MatchScreen::updateMatches(const QString &userID)
 {
-    m_vc.service().send(
-        Endpoint::AddMatch, { m_vc.member().myUser.userID, userID },
+    m_service.send(
+        Endpoint::AddMatch, { m_member.myUser.userID, userID },
         [this](const HttpResponse &r) { addMatchSuccess(r.text()); },
         [](const HttpError &) { qCDebug(lcMatch) << "add-match request failed"; });
 }
 
 void MatchScreen::addMatchSuccess(const QString &answer)
 {
-    MemberLists &s = m_vc.member();
+    MemberLists &s = m_member;
     const QStringList fields = answer.split(QLatin1Char(','));
     if (fields.size() >= 5) {
         MyMatch match;
@@ -191,7 +191,7 @@ void MatchScreen::addMatchSuccess(const QString &answer)
             }
         }
     }
-    m_vc.matchList().populateMatches();
+    matchAdded();
 }
 
 } // namespace vk

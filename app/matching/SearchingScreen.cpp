@@ -1,11 +1,11 @@
 // The searching screen.
 #include "app/matching/SearchingScreen.h"
 
-#include "app/ViewController.h"
-#include "app/chat/MatchList.h"
 #include "app/matching/CandidateSearch.h"
-#include "app/profile/OwnProfile.h"
+#include "app/model/MemberLists.h"
+#include "app/model/ScreenState.h"
 #include "app/service/MatchService.h"
+#include "app/service/Settings.h"
 #include "app/shell/Fonts.h"
 #include "app/shell/Palette.h"
 #include "app/shell/Toolkit.h"
@@ -22,8 +22,8 @@ const QString kPulseKey = QStringLiteral("pulse");
 
 void SearchingScreen::show()
 {
-    ScreenState &s = m_vc.screenState();
-    Toolkit &kit = m_vc.toolkit();
+    const ScreenState &s = m_screen.screen;
+    Toolkit &kit = m_screen.kit;
     const double W = s.screenWidth;
     const double H = s.screenHeight;
 
@@ -40,7 +40,7 @@ void SearchingScreen::show()
     close->setAccessibilityLabel(QStringLiteral("Lukk"));
     close->setCancel(true);
     close->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonReleaseAnim(b.ref()); });
-    close->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.search().cancelVakoMatch(); });
+    close->addTarget(ControlEvent::TouchUpInside, [this](Control &) { cancelled(); });
     bar->addSubview(close);
     m_loadingView->addSubview(bar);
 
@@ -62,31 +62,28 @@ void SearchingScreen::show()
     cancel->setName(QStringLiteral("loadingCancelButton"));
     cancel->setAccessibilityLabel(QStringLiteral("Avbryt søket"));
     cancel->addTarget(ControlEvent::TouchDown, [&kit](Control &b) { kit.buttonPressAnim(b.ref()); });
-    cancel->addTarget(ControlEvent::TouchUpInside, [this](Control &) { m_vc.search().cancelVakoMatch(); });
+    cancel->addTarget(ControlEvent::TouchUpInside, [this](Control &) { cancelled(); });
     m_loadingView->addSubview(cancel);
 
     // Made for the sections that show them; this screen does not place them.
     m_settingsButton = Button::create(QRectF(0, 0, 70, 70));
     m_settingsButton->setImage(kit.image(QStringLiteral("settings.png")));
     m_settingsButton->setAccessibilityLabel(QStringLiteral("Innstillinger"));
-    m_settingsButton->addTarget(
-        ControlEvent::TouchUpInside, [this](Control &) { m_vc.ownProfile().gotoProfile(); });
+    m_settingsButton->addTarget(ControlEvent::TouchUpInside, [this](Control &) { settingsPressed(); });
     m_loadingChatButton = Button::create(QRectF(0, 0, 70, 70));
     m_loadingChatButton->setImage(kit.image(QStringLiteral("chatbubbles.png")));
     m_loadingChatButton->setAccessibilityLabel(QStringLiteral("Chat"));
     m_loadingChatButton->setImage(kit.image(QStringLiteral("chatbubbleSel.png")), ControlState::Selected);
-    m_loadingChatButton->addTarget(
-        ControlEvent::TouchUpInside, [this](Control &) { m_vc.matchList().gotoMyMatches(); });
+    m_loadingChatButton->addTarget(ControlEvent::TouchUpInside, [this](Control &) { chatPressed(); });
 
-    m_vc.view()->addSubview(m_loadingView);
+    m_screen.root->addSubview(m_loadingView);
     showLoadingAnimation();
     kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setY(m_loadingView, 0); });
 }
 
 void SearchingScreen::buildOwnPicture(double top)
 {
-    MemberLists &s = m_vc.member();
-    Toolkit &kit = m_vc.toolkit();
+    Toolkit &kit = m_screen.kit;
     auto frame = kit.centredHalfSizeImage(QStringLiteral("profilepiccircle.png"), top);
     frame->setName(QStringLiteral("loadingPicFrame"));
     m_blueCircle = ImageView::create(kit.image(QStringLiteral("bluecircle.png")), frame->frame());
@@ -108,13 +105,13 @@ void SearchingScreen::buildOwnPicture(double top)
         picture->setImage(image);
         kit.animator().animate(0.3, [&](AnimationChanges &c) { c.setAlpha(picture, 1); });
     };
-    const QString pic = s.myUser.profilePic;
-    if (CandidateSearch::isPlaceholderPicture(pic, m_vc.settings().memberSiteLiveBase)) {
+    const QString pic = m_member.myUser.profilePic;
+    if (CandidateSearch::isPlaceholderPicture(pic, m_settings.memberSiteLiveBase)) {
         fadeIn(kit.image(QStringLiteral("missingimage.png")));
         return;
     }
     WeakRef<ImageView> weak = picture;
-    m_vc.service().fetchPicture(pic, [fadeIn, weak](std::optional<QImage> image) {
+    m_service.fetchPicture(pic, [fadeIn, weak](std::optional<QImage> image) {
         if (image && weak.lock())
             fadeIn(Image::fromImage(*image));
     });
@@ -124,13 +121,13 @@ void SearchingScreen::showLoadingAnimation()
 {
     if (!m_loadingView || !m_blueCircle)
         return;
-    Animator &animator = m_vc.toolkit().animator();
+    Animator &animator = m_screen.kit.animator();
     Ref<ImageView> circle = m_blueCircle;
     WeakRef<View> screen = m_loadingView;
     circle->setScale(0.5);
     animator.basic(circle, AnimProperty::Scale, { 1.5, 1.5, 0, 0 }, 0.6, Curve::Linear, kPulseKey,
         [this, circle, screen](bool) {
-            m_vc.toolkit().animator().basic(circle, AnimProperty::Scale, { 0.5, 0.5, 0, 0 }, 0.99,
+            m_screen.kit.animator().basic(circle, AnimProperty::Scale, { 0.5, 0.5, 0, 0 }, 0.99,
                 Curve::Linear, kPulseKey, [this, screen](bool) {
                     if (screen.lock() && screen.lock() == m_loadingView)
                         showLoadingAnimation();
@@ -143,8 +140,8 @@ void SearchingScreen::slideAway()
     if (!m_loadingView)
         return;
     Ref<View> screen = m_loadingView;
-    m_vc.toolkit().animator().animate(
-        0.3, [&](AnimationChanges &c) { c.setY(screen, m_vc.screenState().screenHeight); },
+    m_screen.kit.animator().animate(
+        0.3, [&](AnimationChanges &c) { c.setY(screen, m_screen.screen.screenHeight); },
         [this, screen](bool) {
             if (screen == m_loadingView)
                 clearLoadingView();

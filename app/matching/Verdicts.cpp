@@ -1,13 +1,13 @@
 // Likes and dislikes.
 #include "app/matching/Verdicts.h"
 
-#include "app/ViewController.h"
 #include "app/matching/CandidateCards.h"
 #include "app/matching/CandidateSearch.h"
-#include "app/matching/MatchScreen.h"
+#include "app/model/MemberLists.h"
 #include "app/model/Persistence.h"
 #include "app/model/PreferenceKeys.h"
 #include "app/service/MatchService.h"
+#include "app/shell/Navigator.h"
 #include "app/shell/Toolkit.h"
 #include "platform/animation/Animator.h"
 #include "platform/services/Reachability.h"
@@ -29,11 +29,20 @@ const QString kLike = QStringLiteral("like");
 const QString kDislike = QStringLiteral("dislike");
 } // namespace
 
-Verdicts::Verdicts(ViewController &vc)
-    : m_vc(vc)
+Verdicts::Verdicts(Preferences &preferences, Reachability &reachability, Persistence &persistence,
+    MemberLists &member, const Navigator &navigator, Toolkit &kit, MatchService &service,
+    CandidateCards &cards, const CandidateSearch &search)
+    : m_preferences(preferences)
+    , m_persistence(persistence)
+    , m_member(member)
+    , m_navigator(navigator)
+    , m_kit(kit)
+    , m_service(service)
+    , m_cards(cards)
+    , m_search(search)
 {
     loadUnsent();
-    vc.platform().reachability.changed.connect([this](bool reachable) {
+    reachability.changed.connect([this](bool reachable) {
         if (reachable)
             sendUnsentVerdicts();
     });
@@ -43,50 +52,48 @@ Verdicts::~Verdicts() = default;
 
 void Verdicts::saveLikesDislikesArray()
 {
-    m_vc.persistence().saveLikesDislikesArray();
+    m_persistence.saveLikesDislikesArray();
 }
 
 void Verdicts::dislikeMatch(const Ref<Button> &button)
 {
-    CandidateCards &cards = m_vc.cards();
-    const int n = button == cards.card(2).dislikeButton ? 2 : 1;
-    const auto candidate = cards.candidateOnCard(n);
+    const int n = button == m_cards.card(2).dislikeButton ? 2 : 1;
+    const auto candidate = m_cards.candidateOnCard(n);
     if (!candidate)
         return; // an emptied card: nobody to judge
-    const Card &card = cards.card(n);
-    if (m_vc.navigator().viewMode() == ViewMode::Profile) {
+    const Card &card = m_cards.card(n);
+    if (m_navigator.viewMode() == ViewMode::Profile) {
         for (const Ref<Button> &b : { card.likeButton, card.dislikeButton, card.profButton })
             b->setUserInteractionEnabled(false);
-        cards.closeProfile(n);
+        m_cards.closeProfile(n);
     }
-    m_vc.toolkit().buttonReleaseAnim(button);
+    m_kit.buttonReleaseAnim(button);
     m_currLikeButton = button;
-    m_vc.cards().playVerdict(n, false);
-    m_vc.member().dislikesArray.append({ candidate->userID, kDislike });
-    const Unsent verdict { m_vc.member().myUser.userID, candidate->userID, kDislike };
+    m_cards.playVerdict(n, false);
+    m_member.dislikesArray.append({ candidate->userID, kDislike });
+    const Unsent verdict { m_member.myUser.userID, candidate->userID, kDislike };
     m_unsent.append(verdict);
     storeUnsent();
     saveLikesDislikesArray();
     send(verdict, true);
-    m_vc.toolkit().buttonReleaseAnim(button);
+    m_kit.buttonReleaseAnim(button);
 }
 
 void Verdicts::likeMatch(const Ref<Button> &button)
 {
-    CandidateCards &cards = m_vc.cards();
-    const int n = button == cards.card(1).likeButton ? 1 : 2;
-    const auto candidate = cards.candidateOnCard(n);
+    const int n = button == m_cards.card(1).likeButton ? 1 : 2;
+    const auto candidate = m_cards.candidateOnCard(n);
     if (!candidate)
         return;
-    if (m_vc.navigator().viewMode() == ViewMode::Profile)
-        cards.closeProfile(n);
-    m_vc.member().likesArray.append({ candidate->userID, kLike });
-    const Unsent verdict { m_vc.member().myUser.userID, candidate->userID, kLike };
+    if (m_navigator.viewMode() == ViewMode::Profile)
+        m_cards.closeProfile(n);
+    m_member.likesArray.append({ candidate->userID, kLike });
+    const Unsent verdict { m_member.myUser.userID, candidate->userID, kLike };
     m_unsent.append(verdict);
     storeUnsent();
     saveLikesDislikesArray();
     m_currLikeButton = button;
-    m_vc.toolkit().buttonReleaseAnim(button);
+    m_kit.buttonReleaseAnim(button);
     send(verdict, true);
 }
 
@@ -94,14 +101,14 @@ void Verdicts::send(const Unsent &verdict, bool live)
 {
     m_inFlight.append(verdict);
     const bool like = verdict.action == kLike;
-    m_vc.service().send(
+    m_service.send(
         like ? Endpoint::AddLike : Endpoint::AddDislike, { verdict.fromID, verdict.toID },
         [this, verdict, live, like](const HttpResponse &r) {
             const QString answer = r.text();
             qCDebug(lcVerdicts).noquote() << verdict.action << "answer:" << answer;
             delivered(verdict);
             if (like && live)
-                likeSuccess(answer);
+                likeSuccess(verdict, answer);
             else if (like)
                 retriedLikeSuccess(verdict, answer);
             if (!live)
@@ -131,39 +138,40 @@ void Verdicts::sendUnsentVerdicts()
     }
 }
 
-void Verdicts::likeSuccess(const QString &answer)
+void Verdicts::likeSuccess(const Unsent &verdict, const QString &answer)
 {
-    CandidateCards &cards = m_vc.cards();
-    const int n = m_currLikeButton == cards.card(2).likeButton ? 2 : 1;
-    const auto candidate = cards.candidateOnCard(n);
-    if (!candidate)
-        return; // the list changed under the answer: nobody left to animate or to match
-    if (answer == QLatin1String("ismatch")) {
-        m_vc.matchScreen().showMatchScreen(*candidate);
-        m_vc.cards().playVerdict(n, true);
-        m_vc.matchScreen().updateMatches(candidate->userID);
+    // The answer is about the member liked, though another button may have been pressed since: the card that
+    // still holds them is the one animated and matched, the pressed button's first.
+    const int pressed = m_currLikeButton == m_cards.card(2).likeButton ? 2 : 1;
+    for (const int n : { pressed, 3 - pressed }) {
+        const auto candidate = m_cards.candidateOnCard(n);
+        if (!candidate || candidate->userID != verdict.toID)
+            continue;
+        if (answer == QLatin1String("ismatch"))
+            matched(candidate->userID, candidate);
+        m_cards.playVerdict(n, true);
         return;
     }
-    m_vc.cards().playVerdict(n, true);
+    // The list changed under the answer: nobody left to animate or to match.
 }
 
 void Verdicts::retriedLikeSuccess(const Unsent &verdict, const QString &answer)
 {
-    if (answer != QLatin1String("ismatch") || verdict.fromID != m_vc.member().myUser.userID)
+    if (answer != QLatin1String("ismatch") || verdict.fromID != m_member.myUser.userID)
         return;
-    for (const VSUser &user : m_vc.search().allUsersArray()) {
+    std::optional<VSUser> candidate;
+    for (const VSUser &user : m_search.allUsersArray()) {
         if (user.userID == verdict.toID) {
-            m_vc.matchScreen().showMatchScreen(user);
+            candidate = user;
             break;
         }
     }
-    m_vc.matchScreen().updateMatches(verdict.toID);
+    matched(verdict.toID, candidate);
 }
 
 void Verdicts::loadUnsent()
 {
-    const QByteArray stored
-        = m_vc.platform().preferences.textValue(keys::unsentVerdicts).value_or(QString()).toUtf8();
+    const QByteArray stored = m_preferences.textValue(keys::unsentVerdicts).value_or(QString()).toUtf8();
     for (const QJsonValue &item : QJsonDocument::fromJson(stored).array()) {
         const QJsonObject o = item.toObject();
         Unsent v { o.value(QLatin1String("from")).toString(), o.value(QLatin1String("to")).toString(),
@@ -179,7 +187,7 @@ void Verdicts::storeUnsent()
     for (const Unsent &v : m_unsent)
         list.append(QJsonObject { { QStringLiteral("from"), v.fromID }, { QStringLiteral("to"), v.toID },
             { QStringLiteral("action"), v.action } });
-    m_vc.persistence().setText(
+    m_persistence.setText(
         keys::unsentVerdicts, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
 }
 

@@ -207,3 +207,23 @@ TEST(Cards, TheFooterKeepsPictureButtonsNameAndDetailsApartOnEveryScreen)
         EXPECT_FALSE(left && left->isVisibleOnScreen());
     }
 }
+
+TEST(Cards, TheTopBarsButtonsOpenTheProfileAndTheMatchList)
+{
+    struct Case
+    {
+        const char *button;
+        const char *opens; // the view that comes up
+    };
+    for (const Case &c :
+        { Case { "matchSettingsButton", "profileView" }, Case { "matchChatButton", "myMatchesView" } }) {
+        SCOPED_TRACE(c.button);
+        auto app = matchingApp();
+        searchFromOslo(*app, candidates(2));
+        ASSERT_EQ(app->section(), QStringLiteral("viewMatches"));
+        ASSERT_FALSE(app->find(QString::fromLatin1(c.opens)));
+        ASSERT_TRUE(app->tap(QString::fromLatin1(c.button)));
+        app->advance(0.5);
+        EXPECT_TRUE(app->find(QString::fromLatin1(c.opens)));
+    }
+}

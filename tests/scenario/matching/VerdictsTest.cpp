@@ -73,6 +73,19 @@ TEST(Verdicts, OnlyExactlyIsmatchIsAMatch)
     }
 }
 
+TEST(Verdicts, ALikesAnswerMatchesTheLikedMemberWhateverWasPressedSince)
+{
+    auto app = appWithCards();
+    likeFront(*app); // member 100 on card 2
+    // While the like waits for its answer, the member disapproves of the same card.
+    ASSERT_TRUE(app->tap(QStringLiteral("dislikeButton2")));
+    app->answer(Endpoint::AddLike, "ismatch");
+    app->advance(0.5);
+    EXPECT_TRUE(app->findText(QStringLiteral("Du og Navn100 er en match!")));
+    EXPECT_EQ(app->pending(Endpoint::SendPush)->queryValue(QStringLiteral("touser")), QStringLiteral("100"));
+    EXPECT_EQ(app->pending(Endpoint::AddMatch)->queryValue(QStringLiteral("userid2")), QStringLiteral("100"));
+}
+
 TEST(Verdicts, TheAddMatchAnswerFillsTheMatchList)
 {
     struct Case
