@@ -70,8 +70,8 @@ ViewController::ViewController(Platform &platform, Settings settings)
         platform, m_settings, m_session, *m_persistence, *m_service, *m_browser);
     m_emailSync = std::make_unique<EmailSync>(*m_service, m_member, *m_siteToken, m_alerts);
     m_sideMenu = std::make_unique<SideMenu>(screenKit(), m_mainViews, *m_browser);
-    m_mainScreen = std::make_unique<MainScreen>(screenKit(), m_session, m_navigator, platform.runLoop,
-        m_mainViews, *m_terms, *m_browser, *m_sideMenu);
+    m_mainScreen = std::make_unique<MainScreen>(
+        screenKit(), m_session, m_navigator, platform.runLoop, m_mainViews, *m_browser, *m_sideMenu);
     m_signIn
         = std::make_unique<SignIn>(platform, screenKit(), m_session, m_sessionEvents, m_member, m_navigator,
             *m_persistence, *m_service, m_alerts, m_mainViews, *m_mainScreen, *m_siteToken, *m_browser);
@@ -156,7 +156,11 @@ void ViewController::wireShell()
     m_lifecycle->modeSwitched.connect([this] { m_signOut->doLogOut(); });
     m_signOut->deactivationConfirmed.connect([this] { m_vakoMatch->doDeactivateAccount(); });
 
-    m_mainScreen->settingUp.connect([this] { m_lifecycle->checkHasBeenInBackground(); });
+    m_mainScreen->settingUp.connect([this] {
+        if (!m_session.hasAgreed)
+            m_terms->showEULA();
+        m_lifecycle->checkHasBeenInBackground();
+    });
     m_mainScreen->vakoMatchChosen.connect([this] { m_vakoMatch->gotoHeart(); });
     m_mainScreen->recruitTapped.connect([this] { m_invitation->doStartVerving(); });
     m_mainScreen->recruitingReopened.connect([this] { m_invitation->startVerving(); });
@@ -318,11 +322,6 @@ ViewController::~ViewController()
 void ViewController::viewDidLoad()
 {
     m_startup->viewDidLoad();
-}
-
-void ViewController::performAfter(const QString &name, double seconds, std::function<void()> fn)
-{
-    m_platform.runLoop.afterNamed(name, seconds, std::move(fn));
 }
 
 void ViewController::cancelPerform(const QString &name)

@@ -88,7 +88,7 @@ public:
     [[nodiscard]] ScreenKit screenKit() { return { *m_toolkit, m_screenState, m_view }; }
     [[nodiscard]] Alerts &alerts() { return m_alerts; }
 
-    // Features.
+    // Features: for the root and the test harness; features are given the ones they use.
     [[nodiscard]] Startup &startup() const { return *m_startup; }
     [[nodiscard]] Lifecycle &lifecycle() const { return *m_lifecycle; }
     [[nodiscard]] SignIn &signIn() const { return *m_signIn; }
@@ -127,14 +127,7 @@ public:
     {
         return m_alerts.show(title, message, std::move(cancelButton), std::move(otherButtons));
     }
-    // The offline alert (its title has a variant with three t that the site browser uses).
-    void showOfflineAlert(const QString &title = QStringLiteral("Ingen internettilkobling"))
-    {
-        m_alerts.showOffline(title);
-    }
-
-    // Calls `fn` after `seconds` under the operation's name, so it can be cancelled by that name.
-    void performAfter(const QString &name, double seconds, std::function<void()> fn);
+    // Cancels a named timer of the run loop.
     void cancelPerform(const QString &name);
 
 private:

@@ -1,7 +1,6 @@
 // The main screen, built step by step.
 #include "app/shell/MainScreen.h"
 
-#include "app/account/Terms.h"
 #include "app/model/ScreenState.h"
 #include "app/model/Session.h"
 #include "app/shell/Fonts.h"
@@ -49,8 +48,6 @@ void MainScreen::setUpMainView()
 
 void MainScreen::checkAgreementAndDevice()
 {
-    if (!m_session.hasAgreed)
-        m_terms.showEULA();
     settingUp();
     m_browser.getCurrHappening();
 }

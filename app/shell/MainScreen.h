@@ -18,7 +18,6 @@ class RunLoop;
 class ScrollView;
 class SideMenu;
 class SiteBrowser;
-class Terms;
 class View;
 struct Session;
 
@@ -26,19 +25,19 @@ class MainScreen final
 {
 public:
     MainScreen(ScreenKit screen, const Session &session, Navigator &navigator, RunLoop &runLoop,
-        MainViews &views, Terms &terms, SiteBrowser &browser, SideMenu &sideMenu)
+        MainViews &views, SiteBrowser &browser, SideMenu &sideMenu)
         : m_screen(screen)
         , m_session(session)
         , m_navigator(navigator)
         , m_runLoop(runLoop)
         , m_views(views)
-        , m_terms(terms)
         , m_browser(browser)
         , m_sideMenu(sideMenu)
     {
     }
 
-    // The main screen is being set up for a signed-in member: after the terms' question, before it is built.
+    // The main screen is being set up for a signed-in member, before it is built: the terms' question and the
+    // background check.
     Signal<> settingUp;
     // The heart tab was tapped, or the matching section is the one the start reopens.
     Signal<> vakoMatchChosen;
@@ -89,7 +88,6 @@ private:
     Navigator &m_navigator;
     RunLoop &m_runLoop;
     MainViews &m_views;
-    Terms &m_terms;
     SiteBrowser &m_browser;
     SideMenu &m_sideMenu;
     Ref<Button> m_homeButton;
