@@ -227,19 +227,20 @@ void ViewController::wireChatAndRecruitment()
 {
     m_campaignTexts->changed.connect([this] { m_invitation->showCampaignTexts(); });
 
-    m_matchList->unreadChanged.connect([this](bool unread) {
+    const auto markUnread = [this](bool unread) {
         const Ref<Button> buttons[] = { m_ownProfile->profChatButton(), m_cards->matchChatButton(),
             m_search->searchingScreen().loadingChatButton() };
         for (const Ref<Button> &button : buttons) {
             if (button)
                 button->setSelected(unread);
         }
-    });
+    };
+    m_matchList->unreadFound.connect([markUnread] { markUnread(true); });
     MyMatchesScreen &grid = m_matchList->screen();
     grid.setOwnProfile(*m_ownProfile);
     grid.matchChosen.connect([this](const QString &matchID) { m_chat->gotoChatFromMatches(matchID); });
 
-    m_chat->opened.connect([this] { m_matchList->setChatButtonsSelected(false); });
+    m_chat->opened.connect([markUnread] { markUnread(false); });
     m_chat->matchRead.connect([&grid](const QString &matchID) { grid.hideBadge(matchID); });
     m_chat->slidingOverGrid.connect([&grid] { grid.slideAside(); });
     m_chat->slidingOffGrid.connect([&grid] { grid.slideBack(); });

@@ -95,7 +95,6 @@ public:
     [[nodiscard]] Terms &terms() const { return *m_terms; }
     [[nodiscard]] SignOut &signOut() const { return *m_signOut; }
     [[nodiscard]] SiteToken &siteToken() const { return *m_siteToken; }
-    [[nodiscard]] EmailSync &emailSync() const { return *m_emailSync; }
     [[nodiscard]] MainScreen &mainScreen() const { return *m_mainScreen; }
     [[nodiscard]] SideMenu &sideMenu() const { return *m_sideMenu; }
     [[nodiscard]] SiteBrowser &browser() const { return *m_browser; }

@@ -45,7 +45,7 @@ MatchList::MatchList(ScreenKit screen, RunLoop &loop, Preferences &preferences, 
           screen, loop, navigator, member, MatchPicture(screen.kit, service, settings.memberSiteLiveBase)))
 {
     m_banner->tapped.connect([this] { gotoMyMatches(); });
-    m_screen->showsUnread.connect([this] { setChatButtonsSelected(true); });
+    m_screen->showsUnread.connect([this] { unreadFound(); });
     m_screen->deleteAsked.connect(
         [this](const QString &matchID, int index) { startDeleteMatch(matchID, index); });
     loadUnsentDeletions();
@@ -128,7 +128,7 @@ void MatchList::getMyMatchesSuccess(const HttpResponse &response)
     if (m_hasNewMessages) {
         s.myMatches = answer;
         m_persistence.saveLoginInfo();
-        setChatButtonsSelected(true);
+        unreadFound();
     }
     scheduleNextStep();
 }
@@ -153,7 +153,7 @@ bool MatchList::markNewMessages(QList<MyMatch> &answer)
             fresh.newMessages = 1;
             known.newMessages = 1;
             any = true;
-            setChatButtonsSelected(true);
+            unreadFound();
             m_screen->popBadge(known.matchID);
         }
     }
@@ -179,11 +179,6 @@ void MatchList::gotoMyMatches()
 void MatchList::populateMatches()
 {
     m_screen->populateMatches();
-}
-
-void MatchList::setChatButtonsSelected(bool selected)
-{
-    unreadChanged(selected);
 }
 
 void MatchList::startDeleteMatch(const QString &matchID, int index)

@@ -34,8 +34,9 @@ public:
         Persistence &persistence, MatchService &service, Alerts &alerts);
     ~MatchList();
 
-    // Unread messages were found (true) or read (false): the chat buttons of the other screens show it.
-    Signal<bool> unreadChanged;
+    // Unread messages were found: the chat buttons of the profile, the cards and the searching screen show it
+    // until a chat opens.
+    Signal<> unreadFound;
 
     [[nodiscard]] MatchBanner &banner() const { return *m_banner; }
     [[nodiscard]] MyMatchesScreen &screen() const { return *m_screen; }
@@ -56,8 +57,6 @@ public:
     void gotoMyMatches();
     // Rebuilds the grid from the list.
     void populateMatches();
-    // Marks unread messages on the chat buttons of the profile, the cards and the searching screen.
-    void setChatButtonsSelected(bool selected);
 
     // The long press on a cell: asks "Slette match?" for that match.
     void startDeleteMatch(const QString &matchID, int index);

@@ -49,7 +49,6 @@ public:
     void dislikeMatch(const Ref<Button> &button);
     // Archives both lists and flushes once.
     void saveLikesDislikesArray();
-    [[nodiscard]] const Ref<Button> &currLikeButton() const { return m_currLikeButton; }
 
     // Verdicts whose request failed, oldest first; stored, and sent again in order at start-up and
     // when the network comes back.

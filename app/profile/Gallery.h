@@ -44,7 +44,6 @@ public:
 
     // The index in the gallery of the picture being worked on; −1 after a deletion.
     [[nodiscard]] int currGalleryIndex() const { return m_currGalleryIndex; }
-    [[nodiscard]] const QString &addPicMode() const { return m_addPicMode; }
     [[nodiscard]] const QString &currImagePath() const { return m_currImagePath; }
 
     // Builds the gallery area, the four slots with their captions and the add-picture button into the

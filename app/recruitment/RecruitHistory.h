@@ -67,9 +67,6 @@ public:
     // The news screen's text for n new recruits, T in all and the reward at R.
     [[nodiscard]] static QString newsText(qsizetype n, int total, int required, const QString &successMsg);
 
-    [[nodiscard]] const QList<Person> &recruitments() const { return m_recruitments; }
-    [[nodiscard]] const QList<Person> &allRecruitments() const { return m_allRecruitments; }
-    [[nodiscard]] int totalRecruitments() const { return m_total; }
     [[nodiscard]] bool isShowingRecruitments() const { return m_isShowing; }
 
 private:
