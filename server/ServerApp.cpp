@@ -1,4 +1,4 @@
-// One running server: the store and services, and a listener per site, each on a thread of its own.
+// One running server: the store and services, and every site served by one event-driven edge.
 #include "server/ServerApp.h"
 
 #include "server/admin/AdminSite.h"
@@ -7,10 +7,11 @@
 #include "server/demo/ChatPartner.h"
 #include "server/demo/DemoSeed.h"
 #include "server/demo/MemberGenerator.h"
-#include "server/http/ConnectionDeadlines.h"
-#include "server/http/HttpListener.h"
+#include "server/http/HttpRequest.h"
+#include "server/http/HttpResponse.h"
+#include "server/http/HttpRouter.h"
+#include "server/http/HttpServer.h"
 #include "server/http/LogText.h"
-#include "server/http/RequestLimits.h"
 #include "server/match/MatchService.h"
 #include "server/match/MemberAccess.h"
 #include "server/match/MemberNotifier.h"
@@ -32,11 +33,11 @@
 #include "server/store/SignInAttempts.h"
 #include "server/store/UserListCache.h"
 
-#include <httplib.h>
 #include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace vk::server {
 
@@ -65,20 +66,6 @@ const char *siteName(Site site)
     return "site";
 }
 
-std::size_t workerCount(Site site)
-{
-    // A request holds a worker from the end of its head (or its short body) until it is answered, and every
-    // waiting push long-poll holds one too; connections that are slow to send or idle hold none.
-    switch (site) {
-    case Site::PushBackend:
-        return 64;
-    case Site::MatchService:
-        return 128;
-    default:
-        return 32;
-    }
-}
-
 } // namespace
 
 ServerApp::ServerApp(ServerConfig config, ServerOptions options)
@@ -97,7 +84,7 @@ ServerApp::~ServerApp()
 bool ServerApp::start(std::string &error)
 {
     returnLargeBlocks();
-    if (!openStore(error) || !seed(error) || !listen(error) || !startAdminSite(error)) {
+    if (!openStore(error) || !seed(error) || !listen(error)) {
         stop();
         return false;
     }
@@ -179,16 +166,83 @@ bool ServerApp::seed(std::string &error)
 bool ServerApp::listen(std::string &error)
 {
     makeSites();
-    m_deadlines
-        = std::make_unique<ConnectionDeadlines>(m_options.requestHeadDeadline, m_options.requestBodyDeadline);
+    m_http = std::make_unique<HttpServer>(httpLimits(), httpHooks());
     for (const auto site : allSites) {
-        auto server = makeListener(site, error);
-        if (!server)
+        const int port = m_config.address(site).port();
+        if (port <= 0 || port > 65535) {
+            error = std::string("the port of the ") + siteName(site) + " is out of range after the offset";
             return false;
-        m_servers.push_back(std::move(server));
+        }
+        auto &router = *m_routers.emplace_back(std::make_unique<HttpRouter>());
+        registerSite(router, site);
+        // Every POST of the match service checks its body against its own limit; elsewhere bodies are small.
+        const auto policy = site == Site::MatchService
+            ? RequestLimits::Policy { MatchService::maxRequestBytes, true }
+            : RequestLimits::Policy { router.maxBodyBytes(), false };
+        if (!m_http->listen(m_options.listenAddress, port, { siteName(site), &router, policy }, error))
+            return false;
     }
-    m_deadlines->start();
-    return startAcceptLoops(error);
+    if (m_options.adminPort != 0) {
+        m_adminSite
+            = std::make_unique<AdminSite>(AdminSite::Sources { *m_database, *m_signInGuard, *m_requestMetrics,
+                [this] { return openConnections(); }, [this] { return m_pushBackend->waitingPolls(); } });
+        auto &router = *m_routers.emplace_back(std::make_unique<HttpRouter>());
+        m_adminSite->registerOn(router);
+        // Health and figures are the operator's: never on an address others reach.
+        if (!m_http->listen("127.0.0.1", m_options.adminPort, { "admin", &router, {} }, error))
+            return false;
+    }
+    m_http->start();
+    return true;
+}
+
+HttpServer::Limits ServerApp::httpLimits() const
+{
+    HttpServer::Limits limits;
+    limits.headDeadline = m_options.requestHeadDeadline;
+    limits.bodyDeadline = m_options.requestBodyDeadline;
+    limits.answerDeadline = m_options.answerDeadline;
+    limits.maxConnections = static_cast<std::size_t>(m_options.maxConnections);
+    limits.connectionsPerNetwork = static_cast<std::size_t>(m_options.connectionsPerAddress);
+    limits.trustedProxy = m_config.trustedProxy();
+    limits.sessionCookie = MemberAccess::sessionCookie;
+    limits.requestsPerSession = static_cast<std::size_t>(m_options.requestsPerSession);
+    limits.sendBufferBytes = m_options.sendBufferBytes;
+    // Handlers use the store and a core each; nothing on the pool waits for a client.
+    limits.workers = m_options.workers > 0 ? static_cast<std::size_t>(m_options.workers)
+                                           : std::max(2u, std::thread::hardware_concurrency()) + 4;
+    return limits;
+}
+
+HttpServer::Hooks ServerApp::httpHooks()
+{
+    HttpServer::Hooks hooks;
+    hooks.failed = [log = m_log](const std::string &site, const std::string &what) {
+        log.error(site, "request failed: " + what);
+    };
+    hooks.answered = [log = m_options.logRequests ? std::optional(m_log) : std::nullopt,
+                         metrics = m_requestMetrics.get()](
+                         const std::string &site, const HttpRequest &request, const HttpResponse &response) {
+        metrics->answered(site, request, response.status);
+        // The path only: queries carry passwords and tokens.
+        if (log)
+            log->request(site, request.method, request.path, response.status);
+    };
+    return hooks;
+}
+
+std::vector<std::pair<std::string, std::size_t>> ServerApp::openConnections() const
+{
+    std::vector<std::pair<std::string, std::size_t>> open;
+    for (const auto site : allSites)
+        open.emplace_back(
+            siteName(site), m_http ? m_http->openConnections(m_config.address(site).port()) : 0);
+    return open;
+}
+
+std::size_t ServerApp::parkedReplies() const
+{
+    return m_http ? m_http->parkedReplies() : 0;
 }
 
 void ServerApp::makeSites()
@@ -201,73 +255,17 @@ void ServerApp::makeSites()
     m_pushBackend = std::make_unique<PushBackend>(m_config, *m_push);
 }
 
-std::unique_ptr<HttpListener> ServerApp::makeListener(Site site, std::string &error)
-{
-    const int port = m_config.address(site).port();
-    if (port <= 0 || port > 65535) {
-        error = std::string("the port of the ") + siteName(site) + " is out of range after the offset";
-        return nullptr;
-    }
-    auto server = std::make_unique<HttpListener>(
-        workerCount(site), static_cast<std::size_t>(m_options.connectionsPerAddress));
-    configureListener(*server, site);
-    registerSite(*server, site);
-    if (!server->bindTo(m_options.listenAddress, port)) {
-        error = "cannot listen on " + m_options.listenAddress + ":" + std::to_string(port) + " ("
-            + siteName(site) + ")";
-        return nullptr;
-    }
-    m_deadlines->watch(port, *server);
-    return server;
-}
-
-void ServerApp::configureListener(httplib::Server &server, Site site)
-{
-    // Every POST of the match service reads its body through a capped reader; elsewhere bodies are small.
-    RequestLimits::installOn(server,
-        site == Site::MatchService ? RequestLimits::Policy { MatchService::maxRequestBytes, true }
-                                   : RequestLimits::Policy {},
-        [deadlines = m_deadlines.get()](const httplib::Request &request) {
-            deadlines->headRead(request);
-            RequestMetrics::started();
-        });
-    server.set_keep_alive_max_count(1000);
-    server.set_tcp_nodelay(true);
-    server.set_exception_handler([site, log = m_log](const httplib::Request &, httplib::Response &response,
-                                     std::exception_ptr thrown) {
-        try {
-            std::rethrow_exception(thrown);
-        } catch (const std::exception &failure) {
-            log.error(siteName(site), std::string("request failed: ") + failure.what());
-        } catch (...) {
-            log.error(siteName(site), "request failed");
-        }
-        response.status = 500;
-        response.set_content("Feil: serverfeil, prøv igjen senere", "text/plain; charset=utf-8");
-    });
-    // Called once an answer is written.
-    server.set_logger([site, log = m_options.logRequests ? std::optional(m_log) : std::nullopt,
-                          deadlines = m_deadlines.get(), metrics = m_requestMetrics.get()](
-                          const httplib::Request &request, const httplib::Response &response) {
-        deadlines->answered(request);
-        metrics->answered(siteName(site), request, response.status);
-        // The path only: queries carry passwords and tokens.
-        if (log)
-            log->request(siteName(site), request.method, request.path, response.status);
-    });
-}
-
-void ServerApp::registerSite(httplib::Server &server, Site site)
+void ServerApp::registerSite(HttpRouter &router, Site site)
 {
     switch (site) {
     case Site::MatchService:
-        return m_matchService->registerOn(server);
+        return m_matchService->registerOn(router);
     case Site::MemberSiteLive:
-        return m_liveSite->registerOn(server);
+        return m_liveSite->registerOn(router);
     case Site::MemberSiteTest:
-        return m_testSite->registerOn(server);
+        return m_testSite->registerOn(router);
     case Site::PushBackend:
-        return m_pushBackend->registerOn(server);
+        return m_pushBackend->registerOn(router);
     case Site::PublicSite:
     case Site::TicketSite:
     case Site::ServiceShop:
@@ -277,61 +275,21 @@ void ServerApp::registerSite(httplib::Server &server, Site site)
             : site == Site::ServiceShop            ? InfoSite::Kind::ServiceShop
                                                    : InfoSite::Kind::DressShop;
         m_infoSites.push_back(std::make_unique<InfoSite>(m_config, kind));
-        return m_infoSites.back()->registerOn(server);
+        return m_infoSites.back()->registerOn(router);
     }
     }
-}
-
-bool ServerApp::startAcceptLoops(std::string &error)
-{
-    for (const auto &server : m_servers)
-        m_threads.emplace_back([raw = server.get()] { raw->listen_after_bind(); });
-    // Wait until every accept loop runs: only a running server can be stopped again.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (const auto &server : m_servers) {
-        while (!server->is_running()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                error = "a listener did not start";
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    return true;
-}
-
-bool ServerApp::startAdminSite(std::string &error)
-{
-    if (m_options.adminPort == 0)
-        return true;
-    m_adminSite = std::make_unique<AdminSite>(
-        AdminSite::Sources { *m_database, *m_signInGuard, *m_push, *m_requestMetrics, [this] {
-                                std::vector<std::pair<std::string, std::size_t>> open;
-                                for (std::size_t i = 0; i < m_servers.size(); ++i)
-                                    open.emplace_back(siteName(allSites[i]), m_servers[i]->openConnections());
-                                return open;
-                            } });
-    return m_adminSite->start(m_options.adminPort, error);
 }
 
 void ServerApp::stop()
 {
-    if (m_adminSite)
-        m_adminSite->stop();
-    if (m_deadlines)
-        m_deadlines->stop();
     if (m_chatPartner)
         m_chatPartner->stop();
     if (m_push)
         m_push->stop();
-    for (const auto &server : m_servers)
-        server->stop();
-    for (auto &thread : m_threads) {
-        if (thread.joinable())
-            thread.join();
-    }
-    m_threads.clear();
-    m_servers.clear();
+    if (m_http)
+        m_http->stop();
+    m_http.reset();
+    m_routers.clear();
 }
 
 } // namespace vk::server

@@ -1,29 +1,25 @@
-// One running server: the store and services, and a listener per site, each on a thread of its own.
+// One running server: the store and services, and every site served by one event-driven edge.
 #pragma once
 
 #include "server/ServerConfig.h"
 #include "server/ServerOptions.h"
 #include "server/admin/ServerLog.h"
+#include "server/http/HttpServer.h"
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
-
-namespace httplib {
-class Server;
-}
 
 namespace vk::server {
 
+class HttpRouter;
 class AdminSite;
 class CandidateStore;
 class ChatPartner;
-class ConnectionDeadlines;
 class Crypto;
 class Database;
-class HttpListener;
 class MatchService;
 class MemberAccess;
 class MatchStore;
@@ -63,20 +59,21 @@ public:
     // The service's stores, for tests that look behind the endpoints.
     [[nodiscard]] ServiceContext &context() { return *m_context; }
     [[nodiscard]] Database &database() { return *m_database; }
+    // Answers parked in the event loop right now (push long polls).
+    [[nodiscard]] std::size_t parkedReplies() const;
 
 private:
     static void returnLargeBlocks();
     bool openStore(std::string &error);
     bool seed(std::string &error);
+    // Binds every site (and the admin site) to its port and starts serving them.
     bool listen(std::string &error);
     void makeSites();
-    // A listener for the site, bound to its port; none with error.
-    std::unique_ptr<HttpListener> makeListener(Site site, std::string &error);
-    void configureListener(httplib::Server &server, Site site);
-    void registerSite(httplib::Server &server, Site site);
-    // Runs every listener's accept loop on a thread of its own and waits until all run.
-    bool startAcceptLoops(std::string &error);
-    bool startAdminSite(std::string &error);
+    void registerSite(HttpRouter &router, Site site);
+    [[nodiscard]] HttpServer::Limits httpLimits() const;
+    [[nodiscard]] HttpServer::Hooks httpHooks();
+    // Open connections by site name.
+    [[nodiscard]] std::vector<std::pair<std::string, std::size_t>> openConnections() const;
 
     ServerConfig m_config;
     ServerOptions m_options;
@@ -102,12 +99,11 @@ private:
     std::unique_ptr<MemberSite> m_testSite;
     std::vector<std::unique_ptr<InfoSite>> m_infoSites;
     std::unique_ptr<PushBackend> m_pushBackend;
-    std::unique_ptr<ConnectionDeadlines> m_deadlines;
     ServerLog m_log;
     std::unique_ptr<RequestMetrics> m_requestMetrics;
     std::unique_ptr<AdminSite> m_adminSite;
-    std::vector<std::unique_ptr<HttpListener>> m_servers;
-    std::vector<std::thread> m_threads;
+    std::vector<std::unique_ptr<HttpRouter>> m_routers;
+    std::unique_ptr<HttpServer> m_http;
     std::optional<std::int64_t> m_benchmarkMember;
 };
 

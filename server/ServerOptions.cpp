@@ -34,6 +34,7 @@ std::optional<ServerOptions> ServerOptions::parse(
             options.candidateSearch = false;
         } else if (flag == "--config" || flag == "--data-dir" || flag == "--database" || flag == "--listen"
             || flag == "--port-offset" || flag == "--generate-members" || flag == "--connections-per-address"
+            || flag == "--max-connections" || flag == "--requests-per-session" || flag == "--workers"
             || flag == "--admin-port" || flag == "--log-format") {
             const auto value = next();
             if (!value)
@@ -67,15 +68,19 @@ std::optional<ServerOptions> ServerOptions::parse(
             } else {
                 const auto number = InputRules::integer(*value);
                 const int limit = flag == "--port-offset" ? 60000 : 10'000'000;
-                const int least = flag == "--connections-per-address" ? 1 : 0;
+                const bool isCap = flag != "--port-offset" && flag != "--generate-members";
+                const int least = isCap ? 1 : 0;
                 if (!number || *number < least || *number > limit) {
                     error = std::string(flag) + " needs a whole number from " + std::to_string(least);
                     return std::nullopt;
                 }
-                (flag == "--port-offset"               ? options.portOffset
-                        : flag == "--generate-members" ? options.generateMembers
-                                                       : options.connectionsPerAddress)
-                    = *number;
+                (flag == "--port-offset"                   ? options.portOffset
+                        : flag == "--generate-members"     ? options.generateMembers
+                        : flag == "--max-connections"      ? options.maxConnections
+                        : flag == "--requests-per-session" ? options.requestsPerSession
+                        : flag == "--workers"              ? options.workers
+                                                           : options.connectionsPerAddress)
+                    = static_cast<int>(*number);
             }
         } else {
             error = "unknown flag " + std::string(flag);
@@ -107,8 +112,16 @@ std::string ServerOptions::usage()
            "  --port-offset N        add N to every port, also in the addresses the server presents\n"
            "  --demo                 seed the demo community into an empty data directory\n"
            "  --generate-members N   add N generated members (for benchmarks) to a fresh data directory\n"
+           "  --max-connections N    connections the process holds open on all sites together; when all\n"
+           "                         are taken, the one idle longest is closed for a new one (default "
+           "20000)\n"
            "  --connections-per-address N\n"
-           "                         connections one client address may hold open on a site (default 32)\n"
+           "                         connections one client network (IPv4 /24, IPv6 /64) may hold open, the\n"
+           "                         trusted proxy's excepted (default 256)\n"
+           "  --requests-per-session N\n"
+           "                         requests one signed-in member may have in progress at once; more are\n"
+           "                         answered 429 (default 8)\n"
+           "  --workers N            threads that run requests against the store (default: cores + 4)\n"
            "  --admin-port PORT      serve /healthz and /metrics on 127.0.0.1:PORT (never on another "
            "address)\n"
            "  --log-format FORMAT    text (default) or json: one JSON object a line\n"

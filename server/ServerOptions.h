@@ -27,8 +27,19 @@ struct ServerOptions
     // the connection), and its body (from the end of the head until the answer).
     std::chrono::milliseconds requestHeadDeadline { 10'000 };
     std::chrono::milliseconds requestBodyDeadline { 30'000 };
-    // How many connections one client address may hold open on each site; a further one is closed at once.
-    int connectionsPerAddress = 32;
+    // For writing a whole answer, plus a second for every 64 KiB of it.
+    std::chrono::milliseconds answerDeadline { 30'000 };
+    // Connections open at once in the whole process; the one idle longest makes room for a new one.
+    int maxConnections = 20'000;
+    // How many connections one client network (IPv4 /24, IPv6 /64) may hold open on all sites together; a
+    // further one is closed at once. The trusted proxy is not capped.
+    int connectionsPerAddress = 256;
+    // Requests one session may have in progress (arrived, not yet answered) at once.
+    int requestsPerSession = 8;
+    // The kernel's send buffer of each connection in bytes; 0 leaves it to the kernel.
+    int sendBufferBytes = 0;
+    // Threads that run handlers; 0 for the number of cores plus four.
+    int workers = 0;
     // The loopback port of /healthz and /metrics; 0 for none.
     int adminPort = 0;
     // Log lines as JSON objects rather than plain text.

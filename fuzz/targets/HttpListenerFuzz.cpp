@@ -1,14 +1,13 @@
-// Fuzz target: the listener's connection loop without its sockets: bytes arrive in pieces of the sizes the
+// Fuzz target: the edge's connection loop without its sockets: bytes arrive in pieces of the sizes the
 // input's first bytes choose, the framing is judged on what has arrived after every piece, and each request
 // found ready is taken (head and declared body) as the loop takes it, the next one following in the same
 // buffer. A verdict that is not "incomplete" must hold once more bytes have come, and a head the framing lets
-// through must be read by the HTTP library with the same body length and coding.
+// through must be read by the HTTP parser behind it with the same body length and coding.
 #include "server/http/InputBuffer.h"
 #include "server/http/RequestFraming.h"
 
-#include "InputStream.h"
-
-#include <httplib.h>
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/http.hpp>
 
 #include <algorithm>
 #include <cstddef>
@@ -17,47 +16,28 @@
 #include <cstring>
 #include <string>
 
-#include <strings.h>
-
 namespace {
 
 using vk::server::RequestFraming;
+namespace http = boost::beast::http;
 
-// The library's own reading of a head: whether it got as far as routing, and the body framing it saw there.
-class LibraryReading final : public httplib::Server
+// The parser's own reading of a head that the framing let through: a head it refuses (its own stricter rules)
+// cannot be misread; one it reads must end where the framing says and declare the same body.
+void checkParserReading(std::string_view head, const RequestFraming::Verdict &verdict)
 {
-public:
-    LibraryReading()
-    {
-        set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
-            m_routed = true;
-            m_hasLength = request.has_header("Content-Length");
-            m_length = request.get_header_value<std::uint64_t>("Content-Length");
-            m_chunked = strcasecmp(request.get_header_value("Transfer-Encoding").c_str(), "chunked") == 0;
-            return HandlerResponse::Handled;
-        });
-    }
-
-    void check(std::string_view head, const RequestFraming::Verdict &verdict)
-    {
-        m_routed = false;
-        vk::fuzz::InputStream stream(head);
-        bool closed = false;
-        (void)process_request(stream, true, closed, [](httplib::Request &) {});
-        // A head the library refuses (its own limits) cannot be misread.
-        if (!m_routed)
-            return;
-        if (m_chunked != verdict.chunked
-            || (!verdict.chunked && (m_hasLength ? m_length : 0) != verdict.contentLength))
-            std::abort();
-    }
-
-private:
-    bool m_routed = false;
-    bool m_hasLength = false;
-    std::uint64_t m_length = 0;
-    bool m_chunked = false;
-};
+    http::request_parser<http::empty_body> parser;
+    parser.header_limit(static_cast<std::uint32_t>(RequestFraming::maxHeadBytes));
+    parser.body_limit(std::uint64_t(-1));
+    parser.eager(false);
+    boost::system::error_code error;
+    const auto used = parser.put(boost::asio::buffer(head.data(), head.size()), error);
+    if (error || !parser.is_header_done())
+        return;
+    if (used != head.size() || parser.chunked() != verdict.chunked)
+        std::abort();
+    if (!verdict.chunked && parser.content_length().value_or(0) != verdict.contentLength)
+        std::abort();
+}
 
 bool sameVerdict(const RequestFraming::Verdict &a, const RequestFraming::Verdict &b)
 {
@@ -69,7 +49,6 @@ bool sameVerdict(const RequestFraming::Verdict &a, const RequestFraming::Verdict
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static LibraryReading library;
     if (size < 2)
         return 0;
     // The first byte: the body limit; the second: the pieces' size.
@@ -98,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 || buffer.arrived().substr(0, verdict.headBytes).substr(verdict.headBytes - 4) != "\r\n\r\n"
                 || (verdict.chunked && verdict.contentLength != 0) || verdict.contentLength > maxBodyBytes)
                 std::abort();
-            library.check(buffer.arrived().substr(0, verdict.headBytes), verdict);
+            checkParserReading(buffer.arrived().substr(0, verdict.headBytes), verdict);
             // A chunked body ends the connection after its answer; a declared one is taken once it is there.
             if (verdict.chunked)
                 return 0;

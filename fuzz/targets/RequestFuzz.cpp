@@ -1,19 +1,21 @@
-// Fuzz target: a whole HTTP request as the reference server reads it: the request line, headers, a body
-// in every form the library understands (multipart parts among them), then the server's own query and
-// form readers and its JPEG check of uploaded files, as the picture upload runs them.
+// Fuzz target: a whole HTTP request as the reference server reads it: the request line, headers and body
+// through the edge's HTTP parser (a chunked body among them), then the server's own query and form readers,
+// its multipart reader and its JPEG check of uploaded files, as the picture upload runs them.
 #include "server/common/Jpeg.h"
+#include "server/http/HttpRequest.h"
+#include "server/http/MultipartForm.h"
 #include "server/http/RequestParams.h"
 
-#include "InputStream.h"
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/http.hpp>
 
-#include <httplib.h>
-
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <string>
 
 namespace {
+
+namespace http = boost::beast::http;
 
 vk::server::Jpeg::Limits smallPictures()
 {
@@ -22,37 +24,29 @@ vk::server::Jpeg::Limits smallPictures()
     return limits;
 }
 
-class RequestReader final : public httplib::Server
-{
-public:
-    RequestReader()
-    {
-        set_payload_max_length(1 << 20);
-        Post(".*", [](const httplib::Request &request, httplib::Response &) {
-            (void)vk::server::RequestParams::fromQuery(request.target);
-            (void)vk::server::RequestParams::fromForm(request.body);
-            for (const auto &[name, part] : request.files) {
-                if (!part.filename.empty())
-                    (void)vk::server::Jpeg::decode(part.content, smallPictures());
-            }
-        });
-        Get(".*", [](const httplib::Request &request, httplib::Response &) {
-            (void)vk::server::RequestParams::fromQuery(request.target);
-        });
-    }
-    void read(std::string_view input)
-    {
-        vk::fuzz::InputStream stream(input);
-        bool closed = false;
-        (void)process_request(stream, true, closed, [](httplib::Request &) {});
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static RequestReader reader;
-    reader.read(std::string_view(reinterpret_cast<const char *>(data), size));
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(1 << 20);
+    parser.eager(true);
+    boost::system::error_code error;
+    (void)parser.put(boost::asio::buffer(data, size), error);
+    if (error || !parser.is_done())
+        return 0;
+    const auto &message = parser.get();
+    const std::string target(message.target());
+    std::string path;
+    (void)vk::server::HttpRequest::decodePath(target, path);
+    (void)vk::server::RequestParams::fromQuery(target);
+    (void)vk::server::RequestParams::fromForm(message.body());
+    const std::string type(message[http::field::content_type]);
+    if (const auto parts = vk::server::MultipartForm::parse(type, message.body())) {
+        for (const auto &part : *parts) {
+            if (!part.filename.empty())
+                (void)vk::server::Jpeg::decode(part.content, smallPictures());
+        }
+    }
     return 0;
 }

@@ -2,11 +2,9 @@
 #include "server/admin/AdminSite.h"
 
 #include "server/admin/RequestMetrics.h"
+#include "server/http/HttpRouter.h"
 #include "server/match/SignInGuard.h"
 #include "server/store/Database.h"
-#include "server/store/PushStore.h"
-
-#include <httplib.h>
 
 #include <sstream>
 
@@ -14,45 +12,20 @@ namespace vk::server {
 
 AdminSite::AdminSite(Sources sources)
     : m_sources(std::move(sources))
-    , m_server(std::make_unique<httplib::Server>())
 {
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(2); };
-    m_server->Get("/healthz", [this](const httplib::Request &, httplib::Response &response) {
+}
+
+void AdminSite::registerOn(HttpRouter &router)
+{
+    router.get("/healthz", [this](const HttpRequest &, HttpResponse &response) {
         if (m_sources.database.answers(healthWait))
-            return response.set_content("ok\n", "text/plain; charset=utf-8");
+            return response.setContent("ok\n", "text/plain; charset=utf-8");
         response.status = 503;
-        response.set_content("the store does not answer\n", "text/plain; charset=utf-8");
+        response.setContent("the store does not answer\n", "text/plain; charset=utf-8");
     });
-    m_server->Get("/metrics", [this](const httplib::Request &, httplib::Response &response) {
-        response.set_content(metricsText(), "text/plain; version=0.0.4; charset=utf-8");
+    router.get("/metrics", [this](const HttpRequest &, HttpResponse &response) {
+        response.setContent(metricsText(), "text/plain; version=0.0.4; charset=utf-8");
     });
-}
-
-AdminSite::~AdminSite()
-{
-    stop();
-}
-
-bool AdminSite::start(int port, std::string &error)
-{
-    // Health and figures are the operator's: never on an address others reach.
-    if (!m_server->bind_to_port("127.0.0.1", port)) {
-        error = "cannot listen on 127.0.0.1:" + std::to_string(port) + " (admin)";
-        return false;
-    }
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    // Only a running server can be stopped again.
-    while (!m_server->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
-}
-
-void AdminSite::stop()
-{
-    if (m_thread.joinable()) {
-        m_server->stop();
-        m_thread.join();
-    }
 }
 
 std::string AdminSite::metricsText()
@@ -67,7 +40,7 @@ std::string AdminSite::metricsText()
 
     out << "# HELP vakonett_waiting_long_polls Push long polls waiting for a notification.\n"
            "# TYPE vakonett_waiting_long_polls gauge\n"
-        << "vakonett_waiting_long_polls " << m_sources.push.waitingPolls() << "\n";
+        << "vakonett_waiting_long_polls " << m_sources.waitingPolls() << "\n";
 
     const auto pool = m_sources.database.poolUse();
     out << "# HELP vakonett_database_connections Connections to the store, in all.\n"

@@ -2,7 +2,7 @@
 // Prometheus' text format.
 #include "server/admin/RequestMetrics.h"
 
-#include <httplib.h>
+#include "server/http/HttpRequest.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,9 +15,6 @@ namespace vk::server {
 namespace {
 
 constexpr std::string_view uploadPath = "/php/uploadPhoto.php";
-
-// Set when the worker thread starts on a request; read when it has answered it.
-thread_local std::optional<std::chrono::steady_clock::time_point> t_started;
 
 // Why an upload was refused, by its answer's status (the endpoint gives each cause its own).
 const char *uploadRefusalCause(int status)
@@ -47,14 +44,9 @@ const char *uploadRefusalCause(int status)
 
 } // namespace
 
-void RequestMetrics::started()
+std::string RequestMetrics::endpointOf(const HttpRequest &request)
 {
-    t_started = std::chrono::steady_clock::now();
-}
-
-std::string RequestMetrics::endpointOf(const httplib::Request &request)
-{
-    if (request.matches.empty())
+    if (request.captures.empty())
         return "unmatched";
     std::string endpoint;
     std::size_t start = 0;
@@ -88,13 +80,11 @@ std::string RequestMetrics::label(std::string_view value)
     return out;
 }
 
-void RequestMetrics::answered(std::string_view site, const httplib::Request &request, int status)
+void RequestMetrics::answered(std::string_view site, const HttpRequest &request, int status)
 {
     std::optional<double> seconds;
-    if (t_started) {
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - *t_started).count();
-        t_started.reset();
-    }
+    if (request.arrivedAt != std::chrono::steady_clock::time_point {})
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - request.arrivedAt).count();
     std::string endpoint = endpointOf(request);
     const std::string siteName(site);
     const std::lock_guard lock(m_mutex);

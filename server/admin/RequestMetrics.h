@@ -10,11 +10,9 @@
 #include <string_view>
 #include <tuple>
 
-namespace httplib {
-struct Request;
-} // namespace httplib
-
 namespace vk::server {
+
+struct HttpRequest;
 
 class RequestMetrics final
 {
@@ -25,14 +23,12 @@ public:
     // Distinct endpoints kept per site; requests to further ones count as "other" (scanners try many paths).
     static constexpr std::size_t maxEndpointsPerSite = 200;
 
-    // The request's head has been read: its latency counts from here (on the worker thread that answers it).
-    static void started();
-    // The request has been answered.
-    void answered(std::string_view site, const httplib::Request &request, int status);
+    // The request has been answered; its latency counts from the end of its head.
+    void answered(std::string_view site, const HttpRequest &request, int status);
 
     // The endpoint a request counts under: its path, with any segment that holds a digit (a picture, an
     // installation) written ":id"; "unmatched" for a path that no route took.
-    [[nodiscard]] static std::string endpointOf(const httplib::Request &request);
+    [[nodiscard]] static std::string endpointOf(const HttpRequest &request);
     // Prometheus' escaping of a label value.
     [[nodiscard]] static std::string label(std::string_view value);
 

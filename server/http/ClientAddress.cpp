@@ -2,8 +2,9 @@
 // proxy names.
 #include "server/http/ClientAddress.h"
 
+#include "server/http/HttpRouter.h"
+
 #include <arpa/inet.h>
-#include <httplib.h>
 
 namespace vk::server {
 
@@ -30,11 +31,11 @@ std::string ClientAddress::of(
     return isIpAddress(named) ? std::string(named) : std::string(peer);
 }
 
-std::string ClientAddress::of(const httplib::Request &request, const std::string &trustedProxy)
+std::string ClientAddress::of(const HttpRequest &request, const std::string &trustedProxy)
 {
-    if (!request.has_header("X-Real-IP"))
-        return of(request.remote_addr, std::nullopt, trustedProxy);
-    return of(request.remote_addr, request.get_header_value("X-Real-IP"), trustedProxy);
+    if (!request.hasHeader("X-Real-IP"))
+        return of(request.remoteAddress, std::nullopt, trustedProxy);
+    return of(request.remoteAddress, request.header("X-Real-IP"), trustedProxy);
 }
 
 } // namespace vk::server

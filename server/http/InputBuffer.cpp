@@ -41,4 +41,12 @@ void InputBuffer::drop(std::size_t count)
         m_begin = m_end = 0;
 }
 
+void InputBuffer::release()
+{
+    if (m_begin == m_end) {
+        m_bytes = std::string();
+        m_begin = m_end = 0;
+    }
+}
+
 } // namespace vk::server

@@ -24,6 +24,8 @@ public:
     // Copies up to count bytes from the front into out and takes them; the number taken.
     std::size_t take(char *out, std::size_t count);
     void drop(std::size_t count);
+    // Gives the memory back when nothing is held: an idle connection keeps no buffer.
+    void release();
 
 private:
     std::string m_bytes;

@@ -42,7 +42,7 @@ constexpr const char *controlRefusal = " kan ikke ha kontrolltegn (bare linjeski
 
 } // namespace
 
-ParamReader::ParamReader(const RequestParams &params, httplib::Response &response)
+ParamReader::ParamReader(const RequestParams &params, HttpResponse &response)
     : m_params(params)
     , m_response(response)
 {

@@ -9,18 +9,15 @@
 #include <string>
 #include <string_view>
 
-namespace httplib {
-struct Response;
-}
-
 namespace vk::server {
 
+struct HttpResponse;
 class MemberStore;
 
 class ParamReader final
 {
 public:
-    ParamReader(const RequestParams &params, httplib::Response &response);
+    ParamReader(const RequestParams &params, HttpResponse &response);
 
     // Each gives none after answering with a refusal; the handler then returns without changing anything.
     [[nodiscard]] std::optional<std::string> text(const char *key);
@@ -36,7 +33,7 @@ public:
 
 private:
     const RequestParams &m_params;
-    httplib::Response &m_response;
+    HttpResponse &m_response;
 };
 
 } // namespace vk::server

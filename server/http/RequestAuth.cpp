@@ -2,16 +2,16 @@
 #include "server/http/RequestAuth.h"
 
 #include "server/common/Crypto.h"
+#include "server/http/HttpRouter.h"
 
-#include <httplib.h>
 #include <sodium.h>
 
 namespace vk::server {
 
 bool RequestAuth::hasBasicCredentials(
-    const httplib::Request &request, std::string_view user, std::string_view password)
+    const HttpRequest &request, std::string_view user, std::string_view password)
 {
-    const auto header = request.get_header_value("Authorization");
+    const auto header = request.header("Authorization");
     constexpr std::string_view scheme = "Basic ";
     if (header.size() <= scheme.size() || header.compare(0, scheme.size(), scheme) != 0)
         return false;
@@ -28,17 +28,17 @@ bool RequestAuth::hasBasicCredentials(
     return Crypto::equalInConstantTime(decoded, expected);
 }
 
-void RequestAuth::challenge(httplib::Response &response, std::string_view realm)
+void RequestAuth::challenge(HttpResponse &response, std::string_view realm)
 {
     response.status = 401;
-    response.set_header("WWW-Authenticate", "Basic realm=\"" + std::string(realm) + "\", charset=\"UTF-8\"");
+    response.setHeader("WWW-Authenticate", "Basic realm=\"" + std::string(realm) + "\", charset=\"UTF-8\"");
 }
 
-std::optional<std::string> RequestAuth::cookie(const httplib::Request &request, std::string_view name)
+std::optional<std::string> RequestAuth::cookie(const HttpRequest &request, std::string_view name)
 {
-    const auto count = request.get_header_value_count("Cookie");
+    const auto count = request.headerCount("Cookie");
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string value = request.get_header_value("Cookie", i);
+        const std::string value = request.header("Cookie", i);
         std::string_view header = value;
         while (!header.empty()) {
             const auto end = header.find(';');

@@ -1,12 +1,11 @@
-// What a listener lets a request send before any handler runs: headers, body encodings and body sizes.
+// What a site lets a request send before any handler runs: headers, body encodings and body sizes.
 #include "server/http/RequestLimits.h"
 
-#include "server/http/HttpReply.h"
-
-#include <httplib.h>
+#include "server/http/HttpRequest.h"
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace vk::server {
 
@@ -22,7 +21,7 @@ std::string lowerTrimmed(std::string text)
     return text;
 }
 
-bool headersTooLarge(const httplib::Request &request)
+bool headersTooLarge(const HttpRequest &request)
 {
     if (request.headers.size() > RequestLimits::maxHeaderCount)
         return true;
@@ -32,35 +31,21 @@ bool headersTooLarge(const httplib::Request &request)
     return bytes > RequestLimits::maxHeaderBytes;
 }
 
-// Refuses and closes the connection: the unread body must not be taken for the next request.
-httplib::Server::HandlerResponse refuse(httplib::Response &response, const std::string &reason, int status)
-{
-    HttpReply::refuse(response, reason, status);
-    response.set_header("Connection", "close");
-    return httplib::Server::HandlerResponse::Handled;
-}
-
 } // namespace
 
-void RequestLimits::installOn(httplib::Server &server, Policy policy, HeadHook onHead)
+std::optional<RequestLimits::Refusal> RequestLimits::check(const HttpRequest &request, Policy policy)
 {
-    server.set_payload_max_length(policy.maxBodyBytes);
-    server.set_pre_routing_handler(
-        [policy, onHead = std::move(onHead)](const httplib::Request &request, httplib::Response &response) {
-            if (onHead)
-                onHead(request);
-            if (headersTooLarge(request))
-                return refuse(response, "forespørselen har for mange eller for store hoder", 431);
-            if (request.has_header("Content-Encoding")
-                && lowerTrimmed(request.get_header_value("Content-Encoding")) != "identity")
-                return refuse(response, "komprimerte forespørsler tas ikke imot", 415);
-            if (request.has_header("Transfer-Encoding")) {
-                const bool chunked = lowerTrimmed(request.get_header_value("Transfer-Encoding")) == "chunked";
-                if (!chunked || !policy.capsWhileReading || request.method != "POST")
-                    return refuse(response, "forespørselen må oppgi lengden sin (Content-Length)", 411);
-            }
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
+    if (headersTooLarge(request))
+        return Refusal { 431, "forespørselen har for mange eller for store hoder" };
+    if (request.hasHeader("Content-Encoding")
+        && lowerTrimmed(request.header("Content-Encoding")) != "identity")
+        return Refusal { 415, "komprimerte forespørsler tas ikke imot" };
+    if (request.hasHeader("Transfer-Encoding")) {
+        const bool chunked = lowerTrimmed(request.header("Transfer-Encoding")) == "chunked";
+        if (!chunked || !policy.takesChunkedBodies || request.method != "POST")
+            return Refusal { 411, "forespørselen må oppgi lengden sin (Content-Length)" };
+    }
+    return std::nullopt;
 }
 
 } // namespace vk::server

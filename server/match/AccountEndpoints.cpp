@@ -5,6 +5,7 @@
 #include "server/common/Crypto.h"
 #include "server/http/ClientAddress.h"
 #include "server/http/HttpReply.h"
+#include "server/http/HttpRouter.h"
 #include "server/http/InputRules.h"
 #include "server/http/ParamReader.h"
 #include "server/http/Routes.h"
@@ -16,8 +17,6 @@
 #include "server/store/PictureStore.h"
 #include "server/store/PushStore.h"
 #include "server/store/SessionStore.h"
-
-#include <httplib.h>
 
 namespace vk::server {
 
@@ -38,7 +37,7 @@ AccountEndpoints::AccountEndpoints(ServiceContext &context)
 }
 
 std::optional<Member> AccountEndpoints::signedInMember(
-    ParamReader &params, const std::string &clientAddress, httplib::Response &response)
+    ParamReader &params, const std::string &clientAddress, HttpResponse &response)
 {
     const auto email = params.text("email");
     const auto password = email ? params.text("password") : std::nullopt;
@@ -53,17 +52,17 @@ std::optional<Member> AccountEndpoints::signedInMember(
         return std::nullopt;
     case SignInGuard::Outcome::Limited:
         HttpReply::text(response, tooManyFailures, 429);
-        response.set_header("Retry-After", std::to_string(m_context.signInGuard.limits().windowSeconds));
+        response.setHeader("Retry-After", std::to_string(m_context.signInGuard.limits().windowSeconds));
         return std::nullopt;
     case SignInGuard::Outcome::Busy:
         HttpReply::text(response, tooManyAtOnce, 503);
-        response.set_header("Retry-After", std::to_string(busyRetrySeconds));
+        response.setHeader("Retry-After", std::to_string(busyRetrySeconds));
         return std::nullopt;
     }
     return std::nullopt;
 }
 
-void AccountEndpoints::registerOn(httplib::Server &server)
+void AccountEndpoints::registerOn(HttpRouter &router)
 {
     static constexpr Routes::Get<AccountEndpoints> endpoints[] = {
         { "/php/encryptUserId.php", &AccountEndpoints::encryptUserId },
@@ -78,55 +77,54 @@ void AccountEndpoints::registerOn(httplib::Server &server)
     // Sign-in failures count per client: behind the operator's proxy, the client the proxy names.
     for (const auto &[path, answer] : { std::pair { "/php/tarvik_login.php", &AccountEndpoints::signIn },
              std::pair { "/php/getToken.php", &AccountEndpoints::siteToken } }) {
-        Routes::getWithRequest(server, path, m_context.access,
-            [this, answer](
-                const RequestParams &query, const httplib::Request &request, httplib::Response &response) {
+        Routes::getWithRequest(router, path, m_context.access,
+            [this, answer](const RequestParams &query, const HttpRequest &request, HttpResponse &response) {
                 (this->*answer)(query, ClientAddress::of(request, m_context.config.trustedProxy()), response);
             });
     }
-    Routes::get(server, *this, endpoints, m_context.access);
+    Routes::get(router, *this, endpoints, m_context.access);
     // A report names its reporter, the session's member, so that moderators see how many members reported.
-    Routes::getWithRequest(server, "/php/reportUser.php", m_context.access,
-        [this](const RequestParams &query, const httplib::Request &request, httplib::Response &response) {
+    Routes::getWithRequest(router, "/php/reportUser.php", m_context.access,
+        [this](const RequestParams &query, const HttpRequest &request, HttpResponse &response) {
             if (const auto reporter = m_context.access.sessionMember(request))
                 reportUser(query, *reporter, response);
         });
 }
 
 void AccountEndpoints::signIn(
-    const RequestParams &query, const std::string &clientAddress, httplib::Response &response)
+    const RequestParams &query, const std::string &clientAddress, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto member = signedInMember(params, clientAddress, response);
     if (!member)
         return;
     const auto token = m_context.sessions.issueSiteToken(member->id);
-    response.set_header("Set-Cookie", m_context.access.openSession(member->id));
+    response.setHeader("Set-Cookie", m_context.access.openSession(member->id));
     HttpReply::jsonText(response,
         m_json.signIn(*member, token, m_context.matches.matchesOf(member->id),
             m_context.pictures.gallery(member->id), m_context.members.schools()));
 }
 
 void AccountEndpoints::siteToken(
-    const RequestParams &query, const std::string &clientAddress, httplib::Response &response)
+    const RequestParams &query, const std::string &clientAddress, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto member = signedInMember(params, clientAddress, response);
     if (!member)
         return;
     // The app fetches a token at every start: this also renews its session with the match service.
-    response.set_header("Set-Cookie", m_context.access.openSession(member->id));
+    response.setHeader("Set-Cookie", m_context.access.openSession(member->id));
     HttpReply::text(response, m_context.sessions.issueSiteToken(member->id));
 }
 
-void AccountEndpoints::encryptUserId(const RequestParams &query, httplib::Response &response)
+void AccountEndpoints::encryptUserId(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     if (const auto member = params.member("userid", m_context.members))
         HttpReply::text(response, m_context.crypto.seal("uid", std::to_string(member->id)));
 }
 
-void AccountEndpoints::decryptUserEmail(const RequestParams &query, httplib::Response &response)
+void AccountEndpoints::decryptUserEmail(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto sealed = params.text("userid");
@@ -138,7 +136,7 @@ void AccountEndpoints::decryptUserEmail(const RequestParams &query, httplib::Res
     HttpReply::text(response, *email);
 }
 
-void AccountEndpoints::updateUserEmail(const RequestParams &query, httplib::Response &response)
+void AccountEndpoints::updateUserEmail(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto memberId = params.id("userid");
@@ -157,7 +155,7 @@ void AccountEndpoints::updateUserEmail(const RequestParams &query, httplib::Resp
     }
 }
 
-void AccountEndpoints::updateDeviceToken(const RequestParams &query, httplib::Response &response)
+void AccountEndpoints::updateDeviceToken(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto member = params.member("userid", m_context.members);
@@ -170,12 +168,12 @@ void AccountEndpoints::updateDeviceToken(const RequestParams &query, httplib::Re
     HttpReply::text(response, "SUCCESS");
 }
 
-void AccountEndpoints::currentHappening(const RequestParams &, httplib::Response &response)
+void AccountEndpoints::currentHappening(const RequestParams &, HttpResponse &response)
 {
     HttpReply::text(response, m_context.config.publicSiteBase() + "/arrangementer");
 }
 
-void AccountEndpoints::updateProfile(const RequestParams &query, httplib::Response &response)
+void AccountEndpoints::updateProfile(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto memberId = params.id("userid");
@@ -195,7 +193,7 @@ void AccountEndpoints::updateProfile(const RequestParams &query, httplib::Respon
     HttpReply::text(response, "SUCCESS");
 }
 
-void AccountEndpoints::deactivateAccount(const RequestParams &query, httplib::Response &response)
+void AccountEndpoints::deactivateAccount(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto memberId = params.id("userid");
@@ -206,13 +204,12 @@ void AccountEndpoints::deactivateAccount(const RequestParams &query, httplib::Re
     HttpReply::text(response, "SUCCESS");
 }
 
-void AccountEndpoints::schools(const RequestParams &, httplib::Response &response)
+void AccountEndpoints::schools(const RequestParams &, HttpResponse &response)
 {
     HttpReply::jsonText(response, m_json.schools(m_context.members.schools()));
 }
 
-void AccountEndpoints::reportUser(
-    const RequestParams &query, std::int64_t reporterId, httplib::Response &response)
+void AccountEndpoints::reportUser(const RequestParams &query, std::int64_t reporterId, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto memberId = params.id("userid");

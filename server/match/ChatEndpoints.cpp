@@ -5,6 +5,7 @@
 #include "server/demo/ChatPartner.h"
 #include "server/http/EscapedText.h"
 #include "server/http/HttpReply.h"
+#include "server/http/HttpRouter.h"
 #include "server/http/InputRules.h"
 #include "server/http/ParamReader.h"
 #include "server/http/Routes.h"
@@ -14,7 +15,6 @@
 #include "server/store/MatchStore.h"
 #include "server/store/MemberStore.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 namespace vk::server {
@@ -25,7 +25,7 @@ ChatEndpoints::ChatEndpoints(ServiceContext &context)
 {
 }
 
-void ChatEndpoints::registerOn(httplib::Server &server)
+void ChatEndpoints::registerOn(HttpRouter &router)
 {
     static constexpr Routes::Get<ChatEndpoints> queries[] = {
         { "/php/getChatMessages.php", &ChatEndpoints::chatMessages },
@@ -33,17 +33,17 @@ void ChatEndpoints::registerOn(httplib::Server &server)
     static constexpr Routes::PostForm<ChatEndpoints> forms[] = {
         { "/php/sendMessage.php", &ChatEndpoints::sendMessage, maxFormBytes },
     };
-    Routes::get(server, *this, queries, m_context.access);
-    Routes::postForm(server, *this, forms, m_context.access);
+    Routes::get(router, *this, queries, m_context.access);
+    Routes::postForm(router, *this, forms, m_context.access);
     // The push needs its sender, who is the session's member whatever the request names.
-    Routes::getWithRequest(server, pushPath, m_context.access,
-        [this](const RequestParams &query, const httplib::Request &request, httplib::Response &response) {
+    Routes::getWithRequest(router, pushPath, m_context.access,
+        [this](const RequestParams &query, const HttpRequest &request, HttpResponse &response) {
             if (const auto sender = m_context.access.sessionMember(request))
                 sendPush(query, *sender, response);
         });
 }
 
-void ChatEndpoints::chatMessages(const RequestParams &query, httplib::Response &response)
+void ChatEndpoints::chatMessages(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto fromId = params.id("fromid");
@@ -63,7 +63,7 @@ void ChatEndpoints::chatMessages(const RequestParams &query, httplib::Response &
     HttpReply::jsonText(response, m_json.conversation(*conversation));
 }
 
-void ChatEndpoints::sendMessage(const RequestParams &, const RequestParams &form, httplib::Response &response)
+void ChatEndpoints::sendMessage(const RequestParams &, const RequestParams &form, HttpResponse &response)
 {
     ParamReader params(form, response);
     const auto fromId = params.id("fromid");
@@ -87,7 +87,7 @@ void ChatEndpoints::sendMessage(const RequestParams &, const RequestParams &form
     HttpReply::text(response, "SUCCESS");
 }
 
-void ChatEndpoints::sendPush(const RequestParams &query, std::int64_t senderId, httplib::Response &response)
+void ChatEndpoints::sendPush(const RequestParams &query, std::int64_t senderId, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto fromUser = params.text("fromuser");

@@ -8,13 +8,10 @@
 #include <string>
 #include <string_view>
 
-namespace httplib {
-class Server;
-struct Response;
-} // namespace httplib
-
 namespace vk::server {
 
+class HttpRouter;
+struct HttpResponse;
 class RequestParams;
 struct ServiceContext;
 
@@ -27,13 +24,13 @@ public:
 
     explicit ChatEndpoints(ServiceContext &context);
 
-    void registerOn(httplib::Server &server);
+    void registerOn(HttpRouter &router);
 
 private:
     // One answer per endpoint.
-    void chatMessages(const RequestParams &query, httplib::Response &response);
-    void sendMessage(const RequestParams &query, const RequestParams &form, httplib::Response &response);
-    void sendPush(const RequestParams &query, std::int64_t senderId, httplib::Response &response);
+    void chatMessages(const RequestParams &query, HttpResponse &response);
+    void sendMessage(const RequestParams &query, const RequestParams &form, HttpResponse &response);
+    void sendPush(const RequestParams &query, std::int64_t senderId, HttpResponse &response);
     [[nodiscard]] static std::string messageTitle(const std::string &nickname);
 
     static constexpr const char *pushPath = "/php/sendPush.php";

@@ -2,8 +2,7 @@
 #include "server/match/MatchService.h"
 
 #include "server/http/HttpReply.h"
-
-#include <httplib.h>
+#include "server/http/HttpRouter.h"
 
 namespace vk::server {
 
@@ -16,14 +15,14 @@ MatchService::MatchService(ServiceContext &context)
 {
 }
 
-void MatchService::registerOn(httplib::Server &server)
+void MatchService::registerOn(HttpRouter &router)
 {
-    m_account.registerOn(server);
-    m_matching.registerOn(server);
-    m_chat.registerOn(server);
-    m_pictures.registerOn(server);
-    m_recruitment.registerOn(server);
-    server.set_error_handler([](const httplib::Request &, httplib::Response &response) {
+    m_account.registerOn(router);
+    m_matching.registerOn(router);
+    m_chat.registerOn(router);
+    m_pictures.registerOn(router);
+    m_recruitment.registerOn(router);
+    router.setErrorHandler([](const HttpRequest &, HttpResponse &response) {
         if (response.status == 404 && response.body.empty())
             HttpReply::refuse(response, "ukjent adresse", 404);
         else if (response.status == 413 && response.body.empty())

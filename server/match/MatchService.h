@@ -7,12 +7,9 @@
 #include "server/match/PictureEndpoints.h"
 #include "server/match/RecruitmentEndpoints.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace vk::server {
 
+class HttpRouter;
 struct ServiceContext;
 
 class MatchService final
@@ -23,7 +20,7 @@ public:
 
     explicit MatchService(ServiceContext &context);
 
-    void registerOn(httplib::Server &server);
+    void registerOn(HttpRouter &router);
 
 private:
     AccountEndpoints m_account;

@@ -3,6 +3,7 @@
 
 #include "server/ServerConfig.h"
 #include "server/http/HttpReply.h"
+#include "server/http/HttpRouter.h"
 #include "server/http/InputRules.h"
 #include "server/http/ParamReader.h"
 #include "server/http/Routes.h"
@@ -14,13 +15,11 @@
 #include "server/store/PictureStore.h"
 #include "server/store/UserListCache.h"
 
-#include <httplib.h>
-
 namespace vk::server {
 
 namespace {
 
-void answerVerdict(MatchStore::VerdictResult result, httplib::Response &response)
+void answerVerdict(MatchStore::VerdictResult result, HttpResponse &response)
 {
     switch (result) {
     case MatchStore::VerdictResult::Mutual:
@@ -95,7 +94,7 @@ std::string MatchingEndpoints::buildUserList()
     return out;
 }
 
-void MatchingEndpoints::registerOn(httplib::Server &server)
+void MatchingEndpoints::registerOn(HttpRouter &router)
 {
     static constexpr Routes::Get<MatchingEndpoints> endpoints[] = {
         { "/php/updateLocation.php", &MatchingEndpoints::updateLocation },
@@ -106,37 +105,35 @@ void MatchingEndpoints::registerOn(httplib::Server &server)
         { "/php/deleteMatch.php", &MatchingEndpoints::deleteMatch },
         { "/php/getMatchProfile.php", &MatchingEndpoints::matchProfile },
     };
-    Routes::get(server, *this, endpoints, m_context.access);
+    Routes::get(router, *this, endpoints, m_context.access);
     if (m_context.candidateSearch) {
-        Routes::get(server, "/php/getCandidates.php", m_context.access,
-            [this](const RequestParams &query, httplib::Response &response) { candidates(query, response); });
+        Routes::get(router, "/php/getCandidates.php", m_context.access,
+            [this](const RequestParams &query, HttpResponse &response) { candidates(query, response); });
     }
-    Routes::getWithRequest(server, "/php/getAllUsers.php", m_context.access,
-        [this](const RequestParams &, const httplib::Request &request, httplib::Response &response) {
+    Routes::getWithRequest(router, "/php/getAllUsers.php", m_context.access,
+        [this](const RequestParams &, const HttpRequest &request, HttpResponse &response) {
             allUsers(request, response);
         });
 }
 
-void MatchingEndpoints::allUsers(const httplib::Request &request, httplib::Response &response)
+void MatchingEndpoints::allUsers(const HttpRequest &request, HttpResponse &response)
 {
     auto list = m_context.userList.current();
-    response.set_header("ETag", list->etag);
-    response.set_header("Cache-Control", "no-cache");
+    response.setHeader("ETag", list->etag);
+    response.setHeader("Cache-Control", "no-cache");
     // A phone that has this very list gets no second copy of it.
-    if (request.has_header("If-None-Match")
-        && HttpReply::etagMatches(request.get_header_value("If-None-Match"), list->etag)) {
+    if (request.hasHeader("If-None-Match")
+        && HttpReply::etagMatches(request.header("If-None-Match"), list->etag)) {
         response.status = 304;
         return;
     }
     response.status = 200;
     // Streams the shared list without copying it for every request.
-    response.set_content_provider(list->body.size(), "application/json; charset=utf-8",
-        [list](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-            return sink.write(list->body.data() + offset, length);
-        });
+    response.setSharedContent(
+        std::shared_ptr<const std::string>(list, &list->body), "application/json; charset=utf-8");
 }
 
-void MatchingEndpoints::updateLocation(const RequestParams &query, httplib::Response &response)
+void MatchingEndpoints::updateLocation(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto memberId = params.id("userid");
@@ -149,18 +146,17 @@ void MatchingEndpoints::updateLocation(const RequestParams &query, httplib::Resp
     HttpReply::text(response, "SUCCESS");
 }
 
-void MatchingEndpoints::addLike(const RequestParams &query, httplib::Response &response)
+void MatchingEndpoints::addLike(const RequestParams &query, HttpResponse &response)
 {
     judge(query, response, MatchStore::Verdict::Like);
 }
 
-void MatchingEndpoints::addDislike(const RequestParams &query, httplib::Response &response)
+void MatchingEndpoints::addDislike(const RequestParams &query, HttpResponse &response)
 {
     judge(query, response, MatchStore::Verdict::Dislike);
 }
 
-void MatchingEndpoints::judge(
-    const RequestParams &query, httplib::Response &response, MatchStore::Verdict verdict)
+void MatchingEndpoints::judge(const RequestParams &query, HttpResponse &response, MatchStore::Verdict verdict)
 {
     ParamReader params(query, response);
     const auto fromId = params.id("fromid");
@@ -169,7 +165,7 @@ void MatchingEndpoints::judge(
         answerVerdict(m_context.matches.judge(*fromId, *toId, verdict), response);
 }
 
-void MatchingEndpoints::addMatch(const RequestParams &query, httplib::Response &response)
+void MatchingEndpoints::addMatch(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto userId1 = params.id("userid1");
@@ -194,7 +190,7 @@ void MatchingEndpoints::addMatch(const RequestParams &query, httplib::Response &
             + withoutCommas(other->displayName));
 }
 
-void MatchingEndpoints::myMatches(const RequestParams &query, httplib::Response &response)
+void MatchingEndpoints::myMatches(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto memberId = params.id("userid");
@@ -203,7 +199,7 @@ void MatchingEndpoints::myMatches(const RequestParams &query, httplib::Response 
     HttpReply::jsonText(response, m_json.matches(m_context.matches.matchesOf(*memberId)));
 }
 
-void MatchingEndpoints::deleteMatch(const RequestParams &query, httplib::Response &response)
+void MatchingEndpoints::deleteMatch(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto fromId = params.id("fromid");
@@ -215,7 +211,7 @@ void MatchingEndpoints::deleteMatch(const RequestParams &query, httplib::Respons
     HttpReply::text(response, "SUCCESS");
 }
 
-void MatchingEndpoints::matchProfile(const RequestParams &query, httplib::Response &response)
+void MatchingEndpoints::matchProfile(const RequestParams &query, HttpResponse &response)
 {
     const auto memberId = InputRules::id(query.value("userid").value_or(""));
     const auto member = memberId ? m_context.members.find(*memberId) : std::nullopt;
@@ -226,7 +222,7 @@ void MatchingEndpoints::matchProfile(const RequestParams &query, httplib::Respon
     HttpReply::jsonText(response, m_json.matchProfile(*member, m_context.pictures.gallery(member->id)));
 }
 
-void MatchingEndpoints::candidates(const RequestParams &query, httplib::Response &response)
+void MatchingEndpoints::candidates(const RequestParams &query, HttpResponse &response)
 {
     // A page of none answers only that the service searches: what an app asks at start, before it knows, and
     // perhaps before it has restored which member it is.

@@ -7,14 +7,11 @@
 
 #include <string>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace vk::server {
 
+class HttpRouter;
+struct HttpRequest;
+struct HttpResponse;
 class RequestParams;
 struct ServiceContext;
 
@@ -24,22 +21,22 @@ public:
     // Also teaches the user-list cache how to build the list.
     explicit MatchingEndpoints(ServiceContext &context);
 
-    void registerOn(httplib::Server &server);
+    void registerOn(HttpRouter &router);
 
 private:
     // One answer per endpoint, in the order the table registers them.
-    void allUsers(const httplib::Request &request, httplib::Response &response);
-    void updateLocation(const RequestParams &query, httplib::Response &response);
-    void addLike(const RequestParams &query, httplib::Response &response);
-    void addDislike(const RequestParams &query, httplib::Response &response);
-    void addMatch(const RequestParams &query, httplib::Response &response);
-    void myMatches(const RequestParams &query, httplib::Response &response);
-    void deleteMatch(const RequestParams &query, httplib::Response &response);
-    void matchProfile(const RequestParams &query, httplib::Response &response);
+    void allUsers(const HttpRequest &request, HttpResponse &response);
+    void updateLocation(const RequestParams &query, HttpResponse &response);
+    void addLike(const RequestParams &query, HttpResponse &response);
+    void addDislike(const RequestParams &query, HttpResponse &response);
+    void addMatch(const RequestParams &query, HttpResponse &response);
+    void myMatches(const RequestParams &query, HttpResponse &response);
+    void deleteMatch(const RequestParams &query, HttpResponse &response);
+    void matchProfile(const RequestParams &query, HttpResponse &response);
     // A page of candidates near the member, nearest first, so that a phone needs no whole user list.
-    void candidates(const RequestParams &query, httplib::Response &response);
+    void candidates(const RequestParams &query, HttpResponse &response);
 
-    void judge(const RequestParams &query, httplib::Response &response, MatchStore::Verdict verdict);
+    void judge(const RequestParams &query, HttpResponse &response, MatchStore::Verdict verdict);
     [[nodiscard]] std::string buildUserList();
 
     ServiceContext &m_context;

@@ -3,14 +3,13 @@
 
 #include "server/common/Crypto.h"
 #include "server/http/HttpReply.h"
+#include "server/http/HttpRouter.h"
 #include "server/http/InputRules.h"
 #include "server/http/RequestAuth.h"
 #include "server/store/MemberStore.h"
 #include "server/store/PictureStore.h"
 #include "server/store/RecruitmentStore.h"
 #include "server/store/SessionStore.h"
-
-#include <httplib.h>
 
 #include <algorithm>
 #include <iterator>
@@ -64,7 +63,7 @@ constexpr MemberAccess::Entry entries[] = {
 
 constexpr std::int64_t sessionLifetime = 14 * 24 * 3600;
 
-void refuse(httplib::Response &response, const char *reason)
+void refuse(HttpResponse &response, const char *reason)
 {
     HttpReply::refuse(response, reason, 403);
 }
@@ -94,14 +93,14 @@ std::string MemberAccess::openSession(std::int64_t memberId)
         + "; Path=/php/; HttpOnly; SameSite=Lax; Max-Age=" + std::to_string(sessionLifetime);
 }
 
-std::optional<std::int64_t> MemberAccess::sessionMember(const httplib::Request &request)
+std::optional<std::int64_t> MemberAccess::sessionMember(const HttpRequest &request)
 {
     const auto cookie = RequestAuth::cookie(request, sessionCookie);
     return cookie ? m_sessions.memberOfMatchSession(*cookie) : std::nullopt;
 }
 
-bool MemberAccess::admits(std::string_view path, const httplib::Request &request, const RequestParams &query,
-    const RequestParams *form, httplib::Response &response)
+bool MemberAccess::admits(std::string_view path, const HttpRequest &request, const RequestParams &query,
+    const RequestParams *form, HttpResponse &response)
 {
     const Entry entry = entryFor(path);
     if (entry.rule == Rule::Public)
@@ -122,8 +121,7 @@ bool MemberAccess::admits(std::string_view path, const httplib::Request &request
     return false;
 }
 
-bool MemberAccess::admitsMember(
-    const httplib::Request &request, std::int64_t memberId, httplib::Response &response)
+bool MemberAccess::admitsMember(const HttpRequest &request, std::int64_t memberId, HttpResponse &response)
 {
     const auto member = sessionMember(request);
     if (!member) {

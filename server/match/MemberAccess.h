@@ -8,13 +8,10 @@
 #include <string>
 #include <string_view>
 
-namespace httplib {
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace vk::server {
 
+struct HttpRequest;
+struct HttpResponse;
 class Crypto;
 class MemberStore;
 class PictureStore;
@@ -53,12 +50,12 @@ public:
     // The Set-Cookie value of a new session for the member.
     [[nodiscard]] std::string openSession(std::int64_t memberId);
     // The member the request's session cookie signs in; none without a valid one.
-    [[nodiscard]] std::optional<std::int64_t> sessionMember(const httplib::Request &request);
+    [[nodiscard]] std::optional<std::int64_t> sessionMember(const HttpRequest &request);
 
-    bool admits(std::string_view path, const httplib::Request &request, const RequestParams &query,
-        const RequestParams *form, httplib::Response &response) override;
+    bool admits(std::string_view path, const HttpRequest &request, const RequestParams &query,
+        const RequestParams *form, HttpResponse &response) override;
     // For an upload, whose acting member is a part of its multipart body.
-    bool admitsMember(const httplib::Request &request, std::int64_t memberId, httplib::Response &response);
+    bool admitsMember(const HttpRequest &request, std::int64_t memberId, HttpResponse &response);
 
 private:
     [[nodiscard]] bool allows(const Entry &entry, std::int64_t member, const std::string &value);

@@ -5,14 +5,14 @@
 #include "server/common/Jpeg.h"
 #include "server/common/Timestamps.h"
 #include "server/http/HttpReply.h"
+#include "server/http/HttpRouter.h"
 #include "server/http/InputRules.h"
+#include "server/http/MultipartForm.h"
 #include "server/http/RequestParams.h"
 #include "server/http/Routes.h"
 #include "server/match/MemberAccess.h"
 #include "server/match/ServiceContext.h"
 #include "server/store/PictureStore.h"
-
-#include <httplib.h>
 
 #include <algorithm>
 #include <thread>
@@ -44,39 +44,10 @@ struct UploadParts
     std::optional<std::string> userId;
     std::optional<std::string> imageId;
     std::optional<std::string> mode;
-    const httplib::MultipartFormData *file = nullptr;
+    const MultipartForm::Part *file = nullptr;
 };
 
-// The parts of a multipart body, read until they pass `maximum` bytes in all (then none, after a 413).
-std::optional<httplib::MultipartFormDataItems> readMultipart(
-    const httplib::ContentReader &reader, std::size_t maximum, httplib::Response &response)
-{
-    httplib::MultipartFormDataItems items;
-    std::size_t total = 0;
-    bool tooLarge = false;
-    const bool complete = reader(
-        [&](const httplib::MultipartFormData &header) {
-            items.push_back(header);
-            total += header.name.size() + header.filename.size() + header.content_type.size();
-            tooLarge = total > maximum;
-            return !tooLarge;
-        },
-        [&](const char *data, std::size_t length) {
-            total += length;
-            if (total > maximum || items.empty()) {
-                tooLarge = total > maximum;
-                return false;
-            }
-            items.back().content.append(data, length);
-            return true;
-        });
-    if (complete)
-        return items;
-    Routes::refuseUnread(response, tooLarge);
-    return std::nullopt;
-}
-
-UploadParts readParts(const httplib::MultipartFormDataItems &items)
+UploadParts readParts(const std::vector<MultipartForm::Part> &items)
 {
     UploadParts parts;
     for (const auto &part : items) {
@@ -99,7 +70,7 @@ UploadParts readParts(const httplib::MultipartFormDataItems &items)
 
 // The upload decoded and encoded afresh, so that nothing of it but the picture itself is served again;
 // none after a refusal.
-std::optional<std::string> decodedAfresh(const std::string &upload, httplib::Response &response)
+std::optional<std::string> decodedAfresh(const std::string &upload, HttpResponse &response)
 {
     Jpeg::Limits limits;
     limits.keptSide = PictureEndpoints::keptSide;
@@ -133,21 +104,20 @@ PictureEndpoints::PictureEndpoints(ServiceContext &context)
 {
 }
 
-void PictureEndpoints::registerOn(httplib::Server &server)
+void PictureEndpoints::registerOn(HttpRouter &router)
 {
-    server.Post(Routes::exactly("/php/uploadPhoto.php"),
-        [this](const httplib::Request &request, httplib::Response &response,
-            const httplib::ContentReader &reader) { upload(request, response, reader); });
-    server.Get(R"(/php/images/image(.*)\.jpg)",
-        [this](const httplib::Request &request, httplib::Response &response) { serve(request, response); });
+    router.post(Routes::exactly("/php/uploadPhoto.php"),
+        [this](const HttpRequest &request, HttpResponse &response) { upload(request, response); });
+    router.get(R"(/php/images/image(.*)\.jpg)",
+        [this](const HttpRequest &request, HttpResponse &response) { serve(request, response); });
 
     static constexpr Routes::Get<PictureEndpoints> endpoints[] = {
         { "/php/deleteImage.php", &PictureEndpoints::deleteImage },
     };
-    Routes::get(server, *this, endpoints, m_context.access);
+    Routes::get(router, *this, endpoints, m_context.access);
 }
 
-void PictureEndpoints::deleteImage(const RequestParams &query, httplib::Response &response)
+void PictureEndpoints::deleteImage(const RequestParams &query, HttpResponse &response)
 {
     const auto id = query.value("imageid");
     if (!id)
@@ -159,8 +129,7 @@ void PictureEndpoints::deleteImage(const RequestParams &query, httplib::Response
     HttpReply::text(response, "777");
 }
 
-void PictureEndpoints::upload(
-    const httplib::Request &request, httplib::Response &response, const httplib::ContentReader &reader)
+void PictureEndpoints::upload(const HttpRequest &request, HttpResponse &response)
 {
     const auto query = RequestParams::fromQuery(request.target);
     if (!query)
@@ -168,11 +137,13 @@ void PictureEndpoints::upload(
     const auto tag = InputRules::integer(query->value("tag").value_or(""));
     if (!tag)
         return HttpReply::refuse(response, "tag er ikke et heltall");
-    if (!request.is_multipart_form_data())
+    if (!request.isMultipartForm())
         return HttpReply::refuse(response, "bildet må sendes som multipart/form-data", 415);
-    const auto items = readMultipart(reader, maxUploadBytes, response);
+    if (request.body.size() > maxUploadBytes)
+        return HttpReply::refuse(response, "forespørselen er for stor", 413);
+    const auto items = MultipartForm::parse(request.header("Content-Type"), request.body);
     if (!items)
-        return;
+        return HttpReply::refuse(response, "bildet kom ikke fram i sin helhet");
     const auto parts = readParts(*items);
     const auto memberId = InputRules::id(parts.userId.value_or(""));
     if (!memberId)
@@ -201,20 +172,20 @@ void PictureEndpoints::upload(
     }
 }
 
-std::optional<std::string> PictureEndpoints::freshJpeg(const std::string &upload, httplib::Response &response)
+std::optional<std::string> PictureEndpoints::freshJpeg(const std::string &upload, HttpResponse &response)
 {
     if (!m_decodes.try_acquire_for(decodeWait)) {
         HttpReply::refuse(response, "for mange bilder lastes opp akkurat nå, prøv igjen om litt", 503);
-        response.set_header("Retry-After", std::to_string(busyRetrySeconds));
+        response.setHeader("Retry-After", std::to_string(busyRetrySeconds));
         return std::nullopt;
     }
     const SlotTaken slot(m_decodes);
     return decodedAfresh(upload, response);
 }
 
-void PictureEndpoints::serve(const httplib::Request &request, httplib::Response &response)
+void PictureEndpoints::serve(const HttpRequest &request, HttpResponse &response)
 {
-    const std::string id = request.matches[1];
+    const std::string id = request.captures[1];
     if (!Crypto::isUuid(id))
         return HttpReply::refuse(response, "ugyldig bilde-id");
     const auto picture = m_context.pictures.find(id);
@@ -222,14 +193,14 @@ void PictureEndpoints::serve(const httplib::Request &request, httplib::Response 
     if (!bytes)
         return HttpReply::refuse(response, "fant ikke bildet", 404);
     const auto lastModified = Timestamps::httpDate(picture->modifiedAt);
-    response.set_header("ETag", picture->etag);
-    response.set_header("Last-Modified", lastModified);
-    response.set_header("Cache-Control", "no-cache");
+    response.setHeader("ETag", picture->etag);
+    response.setHeader("Last-Modified", lastModified);
+    response.setHeader("Cache-Control", "no-cache");
     bool unchanged = false;
-    if (request.has_header("If-None-Match")) {
-        unchanged = HttpReply::etagMatches(request.get_header_value("If-None-Match"), picture->etag);
-    } else if (request.has_header("If-Modified-Since")) {
-        const auto since = Timestamps::parseHttpDate(request.get_header_value("If-Modified-Since"));
+    if (request.hasHeader("If-None-Match")) {
+        unchanged = HttpReply::etagMatches(request.header("If-None-Match"), picture->etag);
+    } else if (request.hasHeader("If-Modified-Since")) {
+        const auto since = Timestamps::parseHttpDate(request.header("If-Modified-Since"));
         unchanged = since && *since >= picture->modifiedAt;
     }
     if (unchanged) {
@@ -237,7 +208,7 @@ void PictureEndpoints::serve(const httplib::Request &request, httplib::Response 
         return;
     }
     response.status = 200;
-    response.set_content(*bytes, "image/jpeg");
+    response.setContent(*bytes, "image/jpeg");
 }
 
 } // namespace vk::server

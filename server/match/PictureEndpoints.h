@@ -7,15 +7,11 @@
 #include <semaphore>
 #include <string>
 
-namespace httplib {
-class ContentReader;
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace vk::server {
 
+class HttpRouter;
+struct HttpRequest;
+struct HttpResponse;
 class RequestParams;
 struct ServiceContext;
 
@@ -34,16 +30,14 @@ public:
 
     explicit PictureEndpoints(ServiceContext &context);
 
-    void registerOn(httplib::Server &server);
+    void registerOn(HttpRouter &router);
 
 private:
-    void upload(
-        const httplib::Request &request, httplib::Response &response, const httplib::ContentReader &reader);
-    void serve(const httplib::Request &request, httplib::Response &response);
-    void deleteImage(const RequestParams &query, httplib::Response &response);
+    void upload(const HttpRequest &request, HttpResponse &response);
+    void serve(const HttpRequest &request, HttpResponse &response);
+    void deleteImage(const RequestParams &query, HttpResponse &response);
     // The upload decoded and encoded afresh in one of the decoding slots; none after a refusal.
-    [[nodiscard]] std::optional<std::string> freshJpeg(
-        const std::string &upload, httplib::Response &response);
+    [[nodiscard]] std::optional<std::string> freshJpeg(const std::string &upload, HttpResponse &response);
 
     ServiceContext &m_context;
     // Each decode holds up to Jpeg::Limits::maxMemoryBytes and a core: only as many run at once as there are

@@ -5,6 +5,7 @@
 #include "server/common/Crypto.h"
 #include "server/common/Encoding.h"
 #include "server/http/HttpReply.h"
+#include "server/http/HttpRouter.h"
 #include "server/http/InputRules.h"
 #include "server/http/ParamReader.h"
 #include "server/http/Routes.h"
@@ -13,7 +14,6 @@
 #include "server/store/MemberStore.h"
 #include "server/store/RecruitmentStore.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 namespace vk::server {
@@ -87,7 +87,7 @@ RecruitmentEndpoints::RecruitmentEndpoints(ServiceContext &context)
 {
 }
 
-void RecruitmentEndpoints::registerOn(httplib::Server &server)
+void RecruitmentEndpoints::registerOn(HttpRouter &router)
 {
     static constexpr Routes::Get<RecruitmentEndpoints> queries[] = {
         { "/php/getRecruitmentTexts.php", &RecruitmentEndpoints::campaignTexts },
@@ -99,18 +99,18 @@ void RecruitmentEndpoints::registerOn(httplib::Server &server)
     static constexpr Routes::PostForm<RecruitmentEndpoints> forms[] = {
         { "/php/recruitment1.php", &RecruitmentEndpoints::invitableNumbers, maxNumbersFormBytes },
     };
-    Routes::get(server, *this, queries, m_context.access);
-    Routes::postForm(server, *this, forms, m_context.access);
+    Routes::get(router, *this, queries, m_context.access);
+    Routes::postForm(router, *this, forms, m_context.access);
     if (!m_context.testHooks)
         return;
     static constexpr Routes::Get<RecruitmentEndpoints> hooks[] = {
         { "/test/recordRecruit", &RecruitmentEndpoints::recordRecruit },
         { "/test/outbox", &RecruitmentEndpoints::outbox },
     };
-    Routes::get(server, *this, hooks, m_context.access);
+    Routes::get(router, *this, hooks, m_context.access);
 }
 
-void RecruitmentEndpoints::campaignTexts(const RequestParams &, httplib::Response &response)
+void RecruitmentEndpoints::campaignTexts(const RequestParams &, HttpResponse &response)
 {
     const auto texts = m_context.recruitment.campaignTexts();
     nlohmann::json answer = nlohmann::json::object();
@@ -128,7 +128,7 @@ void RecruitmentEndpoints::campaignTexts(const RequestParams &, httplib::Respons
 }
 
 void RecruitmentEndpoints::invitableNumbers(
-    const RequestParams &query, const RequestParams &form, httplib::Response &response)
+    const RequestParams &query, const RequestParams &form, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto member = params.member("userid", m_context.members);
@@ -144,7 +144,7 @@ void RecruitmentEndpoints::invitableNumbers(
     HttpReply::json(response, { { "data", joined(m_context.members.nonMembers(list)) } });
 }
 
-void RecruitmentEndpoints::sendInvitations(const RequestParams &query, httplib::Response &response)
+void RecruitmentEndpoints::sendInvitations(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto member = params.member("userid", m_context.members);
@@ -166,7 +166,7 @@ void RecruitmentEndpoints::sendInvitations(const RequestParams &query, httplib::
     HttpReply::text(response, "SUCCESS");
 }
 
-void RecruitmentEndpoints::saveShownMessage(const RequestParams &query, httplib::Response &response)
+void RecruitmentEndpoints::saveShownMessage(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto memberId = params.id("userid");
@@ -179,7 +179,7 @@ void RecruitmentEndpoints::saveShownMessage(const RequestParams &query, httplib:
     HttpReply::text(response, "SUCCESS");
 }
 
-void RecruitmentEndpoints::markRecruitsShown(const RequestParams &query, httplib::Response &response)
+void RecruitmentEndpoints::markRecruitsShown(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto text = params.text("recruitment_ok_ids");
@@ -196,7 +196,7 @@ void RecruitmentEndpoints::markRecruitsShown(const RequestParams &query, httplib
     HttpReply::text(response, "SUCCESS");
 }
 
-void RecruitmentEndpoints::recruits(const RequestParams &query, httplib::Response &response)
+void RecruitmentEndpoints::recruits(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto member = params.member("userid", m_context.members);
@@ -215,7 +215,7 @@ void RecruitmentEndpoints::recruits(const RequestParams &query, httplib::Respons
             { "recruitments_total_count", static_cast<int>(recruits.size()) } });
 }
 
-void RecruitmentEndpoints::recordRecruit(const RequestParams &query, httplib::Response &response)
+void RecruitmentEndpoints::recordRecruit(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto member = params.member("userid", m_context.members);
@@ -227,7 +227,7 @@ void RecruitmentEndpoints::recordRecruit(const RequestParams &query, httplib::Re
     HttpReply::json(response, { { "recruitment_ok_id", std::to_string(id) } });
 }
 
-void RecruitmentEndpoints::outbox(const RequestParams &query, httplib::Response &response)
+void RecruitmentEndpoints::outbox(const RequestParams &query, HttpResponse &response)
 {
     ParamReader params(query, response);
     const auto member = params.member("userid", m_context.members);

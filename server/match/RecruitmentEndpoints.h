@@ -4,13 +4,10 @@
 #include <array>
 #include <cstddef>
 
-namespace httplib {
-class Server;
-struct Response;
-} // namespace httplib
-
 namespace vk::server {
 
+class HttpRouter;
+struct HttpResponse;
 class RequestParams;
 struct ServiceContext;
 
@@ -26,19 +23,19 @@ public:
 
     explicit RecruitmentEndpoints(ServiceContext &context);
 
-    void registerOn(httplib::Server &server);
+    void registerOn(HttpRouter &router);
 
 private:
     // One answer per endpoint.
-    void campaignTexts(const RequestParams &query, httplib::Response &response);
-    void invitableNumbers(const RequestParams &query, const RequestParams &form, httplib::Response &response);
-    void sendInvitations(const RequestParams &query, httplib::Response &response);
-    void saveShownMessage(const RequestParams &query, httplib::Response &response);
-    void markRecruitsShown(const RequestParams &query, httplib::Response &response);
-    void recruits(const RequestParams &query, httplib::Response &response);
+    void campaignTexts(const RequestParams &query, HttpResponse &response);
+    void invitableNumbers(const RequestParams &query, const RequestParams &form, HttpResponse &response);
+    void sendInvitations(const RequestParams &query, HttpResponse &response);
+    void saveShownMessage(const RequestParams &query, HttpResponse &response);
+    void markRecruitsShown(const RequestParams &query, HttpResponse &response);
+    void recruits(const RequestParams &query, HttpResponse &response);
     // Test hooks (--test-hooks only): a recruit joins; the invitations a member's outbox holds.
-    void recordRecruit(const RequestParams &query, httplib::Response &response);
-    void outbox(const RequestParams &query, httplib::Response &response);
+    void recordRecruit(const RequestParams &query, HttpResponse &response);
+    void outbox(const RequestParams &query, HttpResponse &response);
 
     ServiceContext &m_context;
 };

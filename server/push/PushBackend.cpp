@@ -3,11 +3,12 @@
 
 #include "server/ServerConfig.h"
 #include "server/common/Crypto.h"
+#include "server/http/HttpRouter.h"
 #include "server/http/InputRules.h"
+#include "server/http/ParkedReply.h"
 #include "server/http/RequestParams.h"
 #include "server/store/PushStore.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -16,14 +17,14 @@ namespace vk::server {
 
 namespace {
 
-void reply(httplib::Response &response, const nlohmann::json &body, int status = 200)
+void reply(HttpResponse &response, const nlohmann::json &body, int status = 200)
 {
     response.status = status;
-    response.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+    response.setContent(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
         "application/json; charset=utf-8");
 }
 
-void refuse(httplib::Response &response, const std::string &reason, int status = 400)
+void refuse(HttpResponse &response, const std::string &reason, int status = 400)
 {
     reply(response, { { "error", reason } }, status);
 }
@@ -34,7 +35,7 @@ nlohmann::json describe(const Installation &installation)
         { "deviceType", installation.deviceType }, { "badge", installation.badge } };
 }
 
-std::optional<nlohmann::json> objectBody(const httplib::Request &request, httplib::Response &response)
+std::optional<nlohmann::json> objectBody(const HttpRequest &request, HttpResponse &response)
 {
     auto body = nlohmann::json::parse(request.body, nullptr, false);
     if (!body.is_object()) {
@@ -58,7 +59,7 @@ bool isHex(const std::string &text)
 // Reads an optional field of the given JSON type; false after refusing when it has another type.
 template<class T>
 bool optionalField(
-    const nlohmann::json &body, const char *key, std::optional<T> &value, httplib::Response &response)
+    const nlohmann::json &body, const char *key, std::optional<T> &value, HttpResponse &response)
 {
     const auto it = body.find(key);
     if (it == body.end() || it->is_null())
@@ -82,12 +83,50 @@ PushBackend::PushBackend(const ServerConfig &config, PushStore &push)
     : m_config(config)
     , m_push(push)
 {
+    m_push.setQueuedListener([this](const std::string &installationId) { m_waiters.wake(installationId); });
+    if (m_push.isShared())
+        m_watcher = std::thread([this] { watchSharedStore(); });
 }
 
-void PushBackend::registerOn(httplib::Server &server)
+PushBackend::~PushBackend()
 {
-    server.set_payload_max_length(64 * 1024);
-    using Answer = void (PushBackend::*)(const httplib::Request &, httplib::Response &);
+    m_push.setQueuedListener(nullptr);
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+    }
+    m_stopping.notify_all();
+    if (m_watcher.joinable())
+        m_watcher.join();
+}
+
+void PushBackend::watchSharedStore()
+{
+    auto seen = m_push.newestNotification();
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping.wait_for(lock, sharedStoreLookInterval, [this] { return m_stopped; })) {
+        if (m_waiters.isEmpty())
+            continue;
+        lock.unlock();
+        try {
+            // One look for all parked polls: which installations got anything since the last look.
+            const auto newest = m_push.newestNotification();
+            if (newest > seen) {
+                for (const auto &installationId : m_push.notifiedAfter(seen))
+                    m_waiters.wake(installationId);
+                seen = newest;
+            }
+        } catch (const std::exception &) {
+            // The store is away for a moment: the polls end on their own wait, and the next look tries again.
+        }
+        lock.lock();
+    }
+}
+
+void PushBackend::registerOn(HttpRouter &router)
+{
+    router.setMaxBodyBytes(64 * 1024);
+    using Answer = void (PushBackend::*)(const HttpRequest &, HttpResponse &);
     enum class Method { Get, Post, Put };
     struct Endpoint
     {
@@ -105,40 +144,39 @@ void PushBackend::registerOn(httplib::Server &server)
         { Method::Post, "/analytics/events", &PushBackend::recordAnalytics, false },
     };
     for (const Endpoint &endpoint : endpoints) {
-        auto handler = [this, endpoint](const httplib::Request &request, httplib::Response &response) {
+        auto handler = [this, endpoint](const HttpRequest &request, HttpResponse &response) {
             if (!endpoint.needsKeys || authorised(request, response))
                 (this->*endpoint.answer)(request, response);
         };
         switch (endpoint.method) {
         case Method::Get:
-            server.Get(endpoint.pattern, handler);
+            router.get(endpoint.pattern, handler);
             break;
         case Method::Post:
-            server.Post(endpoint.pattern, handler);
+            router.post(endpoint.pattern, handler);
             break;
         case Method::Put:
-            server.Put(endpoint.pattern, handler);
+            router.put(endpoint.pattern, handler);
             break;
         }
     }
-    server.set_error_handler([](const httplib::Request &, httplib::Response &response) {
+    router.setErrorHandler([](const HttpRequest &, HttpResponse &response) {
         if (response.body.empty())
             refuse(response, response.status == 413 ? "request too large" : "not found", response.status);
     });
 }
 
-bool PushBackend::authorised(const httplib::Request &request, httplib::Response &response) const
+bool PushBackend::authorised(const HttpRequest &request, HttpResponse &response) const
 {
-    const bool ok = Crypto::equalInConstantTime(
-                        request.get_header_value("X-Push-Application-Id"), m_config.pushApplicationId())
-        && Crypto::equalInConstantTime(
-            request.get_header_value("X-Push-Client-Key"), m_config.pushClientKey());
+    const bool ok
+        = Crypto::equalInConstantTime(request.header("X-Push-Application-Id"), m_config.pushApplicationId())
+        && Crypto::equalInConstantTime(request.header("X-Push-Client-Key"), m_config.pushClientKey());
     if (!ok)
         refuse(response, "unauthorized", 401);
     return ok;
 }
 
-void PushBackend::registerInstallation(const httplib::Request &request, httplib::Response &response)
+void PushBackend::registerInstallation(const HttpRequest &request, HttpResponse &response)
 {
     const auto body = objectBody(request, response);
     if (!body)
@@ -170,15 +208,15 @@ void PushBackend::registerInstallation(const httplib::Request &request, httplib:
         201);
 }
 
-void PushBackend::showInstallation(const httplib::Request &request, httplib::Response &response)
+void PushBackend::showInstallation(const HttpRequest &request, HttpResponse &response)
 {
-    const auto installation = m_push.find(request.matches[1]);
+    const auto installation = m_push.find(request.captures[1]);
     if (!installation)
         return refuse(response, "unknown installation", 404);
     reply(response, describe(*installation));
 }
 
-void PushBackend::updateInstallation(const httplib::Request &request, httplib::Response &response)
+void PushBackend::updateInstallation(const HttpRequest &request, HttpResponse &response)
 {
     const auto body = objectBody(request, response);
     if (!body)
@@ -194,15 +232,15 @@ void PushBackend::updateInstallation(const httplib::Request &request, httplib::R
         return refuse(response, "deviceToken must be hexadecimal");
     if (deviceType && deviceType->size() > 32)
         return refuse(response, "deviceType is too long");
-    const auto updated = m_push.update(request.matches[1], deviceToken, deviceType, badge);
+    const auto updated = m_push.update(request.captures[1], deviceToken, deviceType, badge);
     if (!updated)
         return refuse(response, "unknown installation", 404);
     reply(response, describe(*updated));
 }
 
-void PushBackend::pollNotifications(const httplib::Request &request, httplib::Response &response)
+void PushBackend::pollNotifications(const HttpRequest &request, HttpResponse &response)
 {
-    const std::string id = request.matches[1];
+    const std::string id = request.captures[1];
     if (!m_push.find(id))
         return refuse(response, "unknown installation", 404);
     const auto query = RequestParams::fromQuery(request.target);
@@ -217,8 +255,22 @@ void PushBackend::pollNotifications(const httplib::Request &request, httplib::Re
                                   : InputRules::id(*afterText);
     if (afterText && !after)
         return refuse(response, "after must be the id of a notification, or 0");
+    if (*wait == 0)
+        return answerPoll(id, after, response);
+    // Parked in the event loop until a notification for the installation is queued or the wait is over.
+    const auto parked = response.park(std::chrono::seconds(*wait),
+        [this, id, after](HttpResponse &later) { answerPoll(id, after, later); });
+    m_waiters.add(id, parked);
+    // One queued before the poll was in the list woke nobody.
+    if (m_push.hasPending(id, after.value_or(0)))
+        parked->wake();
+}
+
+void PushBackend::answerPoll(
+    const std::string &installationId, std::optional<std::int64_t> after, HttpResponse &response)
+{
     auto list = nlohmann::json::array();
-    for (const auto &notification : m_push.take(id, std::chrono::seconds(*wait), after)) {
+    for (const auto &notification : m_push.take(installationId, std::chrono::milliseconds(0), after)) {
         auto payload = nlohmann::json::parse(notification.payload, nullptr, false);
         list.push_back({ { "id", std::to_string(notification.id) }, { "title", notification.title },
             { "alert", notification.alert }, { "badge", notification.badge },
@@ -227,7 +279,7 @@ void PushBackend::pollNotifications(const httplib::Request &request, httplib::Re
     reply(response, { { "notifications", list } });
 }
 
-void PushBackend::recordOpening(const httplib::Request &request, httplib::Response &response)
+void PushBackend::recordOpening(const HttpRequest &request, HttpResponse &response)
 {
     const auto body = objectBody(request, response);
     if (!body)
@@ -243,10 +295,10 @@ void PushBackend::recordOpening(const httplib::Request &request, httplib::Respon
     reply(response, nlohmann::json::object());
 }
 
-void PushBackend::recordAnalytics(const httplib::Request &request, httplib::Response &response)
+void PushBackend::recordAnalytics(const HttpRequest &request, HttpResponse &response)
 {
     if (m_config.analyticsKey().empty()
-        || !Crypto::equalInConstantTime(request.get_header_value("X-Analytics-Key"), m_config.analyticsKey()))
+        || !Crypto::equalInConstantTime(request.header("X-Analytics-Key"), m_config.analyticsKey()))
         return refuse(response, "unauthorized", 401);
     const auto body = objectBody(request, response);
     if (!body)

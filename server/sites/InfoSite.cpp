@@ -4,8 +4,7 @@
 #include "server/ServerConfig.h"
 #include "server/http/HtmlPage.h"
 #include "server/http/HttpReply.h"
-
-#include <httplib.h>
+#include "server/http/HttpRouter.h"
 
 namespace vk::server {
 
@@ -46,10 +45,10 @@ InfoSite::InfoSite(const ServerConfig &config, Kind kind)
 {
 }
 
-void InfoSite::registerOn(httplib::Server &server)
+void InfoSite::registerOn(HttpRouter &router)
 {
-    server.set_payload_max_length(64 * 1024);
-    server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
+    router.setMaxBodyBytes(64 * 1024);
+    router.get(".*", [this](const HttpRequest &request, HttpResponse &response) {
         Page content;
         if (!page(request.path, content)) {
             content = { "Fant ikke siden – " + siteName(), "Fant ikke siden", "<p>Siden finnes ikke.</p>" };

@@ -3,12 +3,9 @@
 
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace vk::server {
 
+class HttpRouter;
 class ServerConfig;
 
 class InfoSite final
@@ -18,7 +15,7 @@ public:
 
     InfoSite(const ServerConfig &config, Kind kind);
 
-    void registerOn(httplib::Server &server);
+    void registerOn(HttpRouter &router);
 
 private:
     struct Page

@@ -6,6 +6,7 @@
 #include "server/http/ClientAddress.h"
 #include "server/http/HtmlPage.h"
 #include "server/http/HttpReply.h"
+#include "server/http/HttpRouter.h"
 #include "server/http/InputRules.h"
 #include "server/http/RequestAuth.h"
 #include "server/http/RequestParams.h"
@@ -13,7 +14,6 @@
 #include "server/store/MemberStore.h"
 #include "server/store/SessionStore.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -65,29 +65,25 @@ MemberSite::MemberSite(const ServerConfig &config, const Crypto &crypto, MemberS
 {
 }
 
-void MemberSite::registerOn(httplib::Server &server)
+void MemberSite::registerOn(HttpRouter &router)
 {
-    server.set_payload_max_length(64 * 1024);
-    server.Get("/appapi/app_login/?", [this](const httplib::Request &request, httplib::Response &response) {
-        appLogin(request, response);
-    });
-    server.Post("/appapi/eval_login/?", [this](const httplib::Request &request, httplib::Response &response) {
-        evalLogin(request, response);
-    });
-    server.Post("/account/login", [this](const httplib::Request &request, httplib::Response &response) {
-        formLogin(request, response);
-    });
-    server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
-        showPage(request, response);
-    });
+    router.setMaxBodyBytes(64 * 1024);
+    router.get("/appapi/app_login/?",
+        [this](const HttpRequest &request, HttpResponse &response) { appLogin(request, response); });
+    router.post("/appapi/eval_login/?",
+        [this](const HttpRequest &request, HttpResponse &response) { evalLogin(request, response); });
+    router.post("/account/login",
+        [this](const HttpRequest &request, HttpResponse &response) { formLogin(request, response); });
+    router.get(
+        ".*", [this](const HttpRequest &request, HttpResponse &response) { showPage(request, response); });
 }
 
-bool MemberSite::hasAppCredentials(const httplib::Request &request) const
+bool MemberSite::hasAppCredentials(const HttpRequest &request) const
 {
     return RequestAuth::hasBasicCredentials(request, m_config.appApiUser(), m_config.appApiPassword());
 }
 
-void MemberSite::appLogin(const httplib::Request &request, httplib::Response &response)
+void MemberSite::appLogin(const HttpRequest &request, HttpResponse &response)
 {
     if (!hasAppCredentials(request)) {
         render(response, "Ingen tilgang – Vakonett", "Ingen tilgang",
@@ -109,7 +105,7 @@ void MemberSite::appLogin(const httplib::Request &request, httplib::Response &re
         "Du er logget inn", "<p>Velkommen tilbake!</p>");
 }
 
-void MemberSite::evalLogin(const httplib::Request &request, httplib::Response &response)
+void MemberSite::evalLogin(const HttpRequest &request, HttpResponse &response)
 {
     if (!hasAppCredentials(request)) {
         HttpReply::json(response, { { "message", "UNAUTHORIZED" }, { "data", "" } }, 401);
@@ -129,7 +125,7 @@ void MemberSite::evalLogin(const httplib::Request &request, httplib::Response &r
         response, { { "message", "SUCCESS" }, { "data", m_crypto.seal("email", member->email) } });
 }
 
-void MemberSite::formLogin(const httplib::Request &request, httplib::Response &response)
+void MemberSite::formLogin(const HttpRequest &request, HttpResponse &response)
 {
     const auto form = RequestParams::fromForm(request.body);
     const auto next = safeReturnPath(form ? form->value("next") : std::nullopt);
@@ -147,12 +143,12 @@ void MemberSite::formLogin(const httplib::Request &request, httplib::Response &r
     if (result.outcome == SignInGuard::Outcome::Limited) {
         signInPage(
             request, response, next, "For mange mislykkede innlogginger. Prøv igjen om en stund.", 429);
-        response.set_header("Retry-After", std::to_string(m_signInGuard.limits().windowSeconds));
+        response.setHeader("Retry-After", std::to_string(m_signInGuard.limits().windowSeconds));
         return;
     }
     if (result.outcome == SignInGuard::Outcome::Busy) {
         signInPage(request, response, next, "For mange innlogginger akkurat nå. Prøv igjen om litt.", 503);
-        response.set_header("Retry-After", "5");
+        response.setHeader("Retry-After", "5");
         return;
     }
     if (!result.member) {
@@ -160,31 +156,31 @@ void MemberSite::formLogin(const httplib::Request &request, httplib::Response &r
         return;
     }
     startSession(response, result.member->id);
-    response.set_redirect(next, 303);
+    response.setRedirect(next, 303);
 }
 
-void MemberSite::signInPage(const httplib::Request &request, httplib::Response &response,
-    const std::string &next, const std::string &error, int status)
+void MemberSite::signInPage(const HttpRequest &request, HttpResponse &response, const std::string &next,
+    const std::string &error, int status)
 {
     // The form's cookie stays as it is while it lasts, so that forms open side by side all work.
     auto cookie = RequestAuth::cookie(request, formCookie);
     if (!cookie || cookie->size() != 32) {
         cookie = hex(Crypto::randomBytes(16));
-        response.set_header("Set-Cookie",
+        response.setHeader("Set-Cookie",
             std::string(formCookie) + "=" + *cookie + "; Path=/account/login; HttpOnly; SameSite=Strict");
     }
     render(response, signedOutTitle, "Logg inn",
         MemberPages::signInForm(next, m_crypto.seal(formTokenPurpose, *cookie), error), status);
 }
 
-bool MemberSite::hasFormToken(const httplib::Request &request, const std::optional<std::string> &token) const
+bool MemberSite::hasFormToken(const HttpRequest &request, const std::optional<std::string> &token) const
 {
     const auto cookie = RequestAuth::cookie(request, formCookie);
     const auto sealedFor = token ? m_crypto.unseal(formTokenPurpose, *token) : std::nullopt;
     return cookie && sealedFor && Crypto::equalInConstantTime(*cookie, *sealedFor);
 }
 
-void MemberSite::showPage(const httplib::Request &request, httplib::Response &response)
+void MemberSite::showPage(const HttpRequest &request, HttpResponse &response)
 {
     const auto member = sessionMember(request);
     const auto page = m_pages.page(request.path, member);
@@ -205,21 +201,21 @@ void MemberSite::showPage(const httplib::Request &request, httplib::Response &re
             + page->body);
 }
 
-std::optional<Member> MemberSite::sessionMember(const httplib::Request &request)
+std::optional<Member> MemberSite::sessionMember(const HttpRequest &request)
 {
     const auto cookie = RequestAuth::cookie(request, sessionCookie);
     const auto memberId = cookie ? m_sessions.memberOfSession(*cookie) : std::nullopt;
     return memberId ? m_members.find(*memberId) : std::nullopt;
 }
 
-void MemberSite::startSession(httplib::Response &response, std::int64_t memberId)
+void MemberSite::startSession(HttpResponse &response, std::int64_t memberId)
 {
-    response.set_header("Set-Cookie",
+    response.setHeader("Set-Cookie",
         std::string(sessionCookie) + "=" + m_sessions.openSession(memberId)
             + "; Path=/; HttpOnly; SameSite=Lax; Max-Age=1209600");
 }
 
-void MemberSite::render(httplib::Response &response, const std::string &title, const std::string &heading,
+void MemberSite::render(HttpResponse &response, const std::string &title, const std::string &heading,
     const std::string &body, int status)
 {
     HttpReply::html(response,

@@ -6,14 +6,11 @@
 #include <optional>
 #include <string>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace vk::server {
 
+class HttpRouter;
+struct HttpRequest;
+struct HttpResponse;
 class Crypto;
 class MatchStore;
 class MemberStore;
@@ -33,22 +30,22 @@ public:
     MemberSite(const ServerConfig &config, const Crypto &crypto, MemberStore &members, MatchStore &matches,
         SessionStore &sessions, SignInGuard &signInGuard, bool isTestSite);
 
-    void registerOn(httplib::Server &server);
+    void registerOn(HttpRouter &router);
 
 private:
-    void appLogin(const httplib::Request &request, httplib::Response &response);
-    void evalLogin(const httplib::Request &request, httplib::Response &response);
-    void formLogin(const httplib::Request &request, httplib::Response &response);
-    void showPage(const httplib::Request &request, httplib::Response &response);
+    void appLogin(const HttpRequest &request, HttpResponse &response);
+    void evalLogin(const HttpRequest &request, HttpResponse &response);
+    void formLogin(const HttpRequest &request, HttpResponse &response);
+    void showPage(const HttpRequest &request, HttpResponse &response);
     // The sign-in form with a token sealed for the visitor's form cookie, which is set when missing.
-    void signInPage(const httplib::Request &request, httplib::Response &response, const std::string &next,
+    void signInPage(const HttpRequest &request, HttpResponse &response, const std::string &next,
         const std::string &error, int status = 200);
     [[nodiscard]] bool hasFormToken(
-        const httplib::Request &request, const std::optional<std::string> &token) const;
-    [[nodiscard]] bool hasAppCredentials(const httplib::Request &request) const;
-    [[nodiscard]] std::optional<Member> sessionMember(const httplib::Request &request);
-    void startSession(httplib::Response &response, std::int64_t memberId);
-    void render(httplib::Response &response, const std::string &title, const std::string &heading,
+        const HttpRequest &request, const std::optional<std::string> &token) const;
+    [[nodiscard]] bool hasAppCredentials(const HttpRequest &request) const;
+    [[nodiscard]] std::optional<Member> sessionMember(const HttpRequest &request);
+    void startSession(HttpResponse &response, std::int64_t memberId);
+    void render(HttpResponse &response, const std::string &title, const std::string &heading,
         const std::string &body, int status = 200);
 
     const ServerConfig &m_config;

@@ -91,8 +91,12 @@ bool PushStore::queue(const std::string &installationId, const std::string &titl
         return true;
     });
     if (queued) {
-        std::lock_guard lock(m_mutex);
-        m_arrived.notify_all();
+        {
+            std::lock_guard lock(m_mutex);
+            m_arrived.notify_all();
+        }
+        if (m_queuedListener)
+            m_queuedListener(installationId);
     }
     return queued;
 }
@@ -128,6 +132,46 @@ std::vector<PushNotification> PushStore::take(const std::string &installationId,
         }
         m_arrived.wait_until(lock, std::min(deadline, now + slice));
     }
+}
+
+bool PushStore::hasPending(const std::string &installationId, std::int64_t after)
+{
+    return m_database.read([&] {
+        auto row = m_database.prepare(
+            "SELECT 1 FROM notifications WHERE installation_id = ?1 AND id > ?2 LIMIT 1");
+        row.bind(installationId, after);
+        return row.step();
+    });
+}
+
+void PushStore::setQueuedListener(std::function<void(const std::string &installationId)> listener)
+{
+    m_queuedListener = std::move(listener);
+}
+
+bool PushStore::isShared() const
+{
+    return m_database.isShared();
+}
+
+std::int64_t PushStore::newestNotification()
+{
+    return m_database.read([&] {
+        auto row = m_database.prepare("SELECT COALESCE(MAX(id), 0) FROM notifications");
+        return row.step() ? row.integer(0) : std::int64_t { 0 };
+    });
+}
+
+std::vector<std::string> PushStore::notifiedAfter(std::int64_t after)
+{
+    return m_database.read([&] {
+        std::vector<std::string> installations;
+        auto row = m_database.prepare("SELECT DISTINCT installation_id FROM notifications WHERE id > ?1");
+        row.bind(after);
+        while (row.step())
+            installations.push_back(row.text(0));
+        return installations;
+    });
 }
 
 int PushStore::waitingPolls()
@@ -191,13 +235,7 @@ std::vector<PushNotification> PushStore::takePending(
     if (acknowledged)
         return m_database.read(pending);
     // Most looks find nothing; they need no write.
-    const bool any = m_database.read([&] {
-        auto row = m_database.prepare(
-            "SELECT 1 FROM notifications WHERE installation_id = ?1 AND id > ?2 LIMIT 1");
-        row.bind(installationId, after);
-        return row.step();
-    });
-    if (!any)
+    if (!hasPending(installationId, after))
         return {};
     return m_database.write([&] {
         auto notifications = pending();

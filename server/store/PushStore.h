@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,6 +39,15 @@ public:
     // its client (one gone while its poll waited) is so handed out again.
     std::vector<PushNotification> take(const std::string &installationId, std::chrono::milliseconds wait,
         std::optional<std::int64_t> acknowledged = std::nullopt);
+    // Whether the installation has notifications after `after` (0: any) to hand out.
+    [[nodiscard]] bool hasPending(const std::string &installationId, std::int64_t after = 0);
+    // Told of every notification queued by this process, after it is stored; set once, before use.
+    void setQueuedListener(std::function<void(const std::string &installationId)> listener);
+    // Whether other servers share this store (and queue notifications this process is not told of).
+    [[nodiscard]] bool isShared() const;
+    // The newest notification's id; the installations with notifications newer than `after`.
+    [[nodiscard]] std::int64_t newestNotification();
+    [[nodiscard]] std::vector<std::string> notifiedAfter(std::int64_t after);
     // Polls waiting in take() for a notification right now.
     [[nodiscard]] int waitingPolls();
     // Ends every wait now, for shutting down.
@@ -53,6 +63,7 @@ private:
     void forgetAcknowledged(const std::string &installationId, std::int64_t acknowledged);
 
     Database &m_database;
+    std::function<void(const std::string &installationId)> m_queuedListener;
     std::mutex m_mutex;
     std::condition_variable m_arrived;
     int m_waitingPolls = 0;

@@ -3,6 +3,8 @@
 
 #include "server/store/PushStore.h"
 
+#include <future>
+
 namespace vk::server::test {
 namespace {
 
@@ -162,6 +164,35 @@ TEST_F(PushBackend, NotificationsPolledWithAfterStayUntilConfirmed)
         EXPECT_EQ(
             push()->Get("/push/installations/" + id + "/notifications?wait=0&after=" + after)->status, 400)
             << after;
+}
+
+TEST_F(PushBackend, AParkedPollIsAnsweredByAPushSentMeanwhile)
+{
+    const auto sender = server().addMember("Ingrid");
+    const auto reader = server().addMember("Sindre", "gutt");
+    ASSERT_TRUE(server().addMatch(sender, reader));
+    const auto installation = registerDevice("0b0c")["installationId"].get<std::string>();
+    get("/php/updateDeviceToken.php", { { "userid", id(reader) }, { "devicetoken", installation } });
+
+    const auto parkedBefore = server().parkedReplies();
+    auto client = push();
+    client->set_read_timeout(std::chrono::seconds(60));
+    auto poll = std::async(std::launch::async,
+        [&] { return client->Get("/push/installations/" + installation + "/notifications?wait=30"); });
+    ASSERT_TRUE(server().awaitParked(parkedBefore + 1));
+    ASSERT_EQ(getAs(sender.id, "/php/sendPush.php",
+                  { { "fromuser", "Ingrid" }, { "touser", id(reader) }, { "title", "Ny melding fra Ingrid" },
+                      { "msg", "Ny melding fra Ingrid" }, { "pushMode", "debug" } })
+                  ->status,
+        200);
+    // Woken by the push, not by the end of its wait (which would have brought nothing).
+    const auto answer = poll.get();
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200);
+    const auto notifications = json(answer)["notifications"];
+    ASSERT_EQ(notifications.size(), 1u);
+    EXPECT_EQ(notifications[0]["title"], "Ny melding fra Ingrid");
+    EXPECT_EQ(server().parkedReplies(), parkedBefore);
 }
 
 TEST_F(PushBackend, OpeningsAndAnalyticsAreKept)

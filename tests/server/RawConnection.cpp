@@ -11,9 +11,11 @@
 
 namespace vk::server::test {
 
-RawConnection::RawConnection(int port, const char *source)
+RawConnection::RawConnection(int port, const char *source, int receiveBufferBytes)
 {
     m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBufferBytes > 0)
+        ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
     if (source) {
         sockaddr_in from {};
         from.sin_family = AF_INET;
@@ -49,6 +51,15 @@ bool RawConnection::send(std::string_view bytes)
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
     return true;
+}
+
+long RawConnection::readSome(std::size_t most, std::chrono::milliseconds wait)
+{
+    if (!hasAnswer(wait))
+        return 0;
+    std::string bytes(most, '\0');
+    const auto count = ::recv(m_socket, bytes.data(), most, 0);
+    return count > 0 ? long(count) : -1;
 }
 
 bool RawConnection::hasAnswer(std::chrono::milliseconds wait) const

@@ -10,8 +10,9 @@ namespace vk::server::test {
 class RawConnection final
 {
 public:
-    // From source, a loopback address such as "127.0.0.2", when given.
-    explicit RawConnection(int port, const char *source = nullptr);
+    // From source, a loopback address such as "127.0.0.2", when given; with receiveBufferBytes, a kernel
+    // receive buffer that small (a slow reader's).
+    explicit RawConnection(int port, const char *source = nullptr, int receiveBufferBytes = 0);
     ~RawConnection();
     RawConnection(const RawConnection &) = delete;
     RawConnection &operator=(const RawConnection &) = delete;
@@ -25,6 +26,9 @@ public:
     [[nodiscard]] std::string readAnswer(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // True when the server has closed the connection (all it sent read away) within the time.
     [[nodiscard]] bool isClosed(std::chrono::milliseconds wait = std::chrono::seconds(5));
+    // Reads what has arrived, up to most bytes, waiting up to wait for the first; how many came, 0 for none
+    // yet and -1 once the server has closed the connection.
+    long readSome(std::size_t most, std::chrono::milliseconds wait);
     // The status code of an answer's first line, 0 when there is none.
     [[nodiscard]] static int status(const std::string &answer);
 

@@ -1,6 +1,6 @@
 // Slow clients: connections that dribble a request head, a header line at a time and each in time for the
 // per-read time-out, neither keep other requests from being answered on any site nor stay open past the head
-// deadline; one client address cannot hold more than its share of connections.
+// deadline; one client network cannot hold more than its share of connections.
 #include "RawConnection.h"
 #include "TestServer.h"
 
@@ -86,7 +86,7 @@ TEST(SlowClients, DribblingConnectionsHoldNoWorkerOnSitesWithFewWorkers)
     }
 }
 
-TEST(SlowClients, ConnectionsOverTheCapOfOneAddressAreClosedWhileOtherAddressesAreServed)
+TEST(SlowClients, ConnectionsOverTheCapOfOneNetworkAreClosedWhileOtherNetworksAreServed)
 {
     TestServer server(TestServer::Setup { .connectionsPerAddress = 4 });
     const int port = server.config().address(Site::MemberSiteLive).port();
@@ -98,13 +98,14 @@ TEST(SlowClients, ConnectionsOverTheCapOfOneAddressAreClosedWhileOtherAddressesA
         ASSERT_TRUE(held.back()->send("GET / HTTP/1.1\r\n"));
     }
 
-    RawConnection over(port, "127.0.0.2");
+    // Another address of the same /24 counts with them; an address of another network does not.
+    RawConnection over(port, "127.0.0.3");
     over.send(request);
     EXPECT_EQ(over.readAnswer(std::chrono::seconds(5)), "");
     EXPECT_TRUE(over.isClosed());
-    const auto other = server.client(Site::MemberSiteLive)->Get("/");
-    ASSERT_TRUE(other);
-    EXPECT_EQ(other->status, 200);
+    RawConnection other(port, "127.0.1.2");
+    ASSERT_TRUE(other.send(request));
+    EXPECT_EQ(RawConnection::status(other.readAnswer()), 200);
     // The held ones are served as any other once they finish their request.
     ASSERT_TRUE(held.front()->send("Host: 127.0.0.1\r\n\r\n"));
     EXPECT_EQ(RawConnection::status(held.front()->readAnswer()), 200);

@@ -15,6 +15,7 @@
 
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace vk::server::test {
 
@@ -125,6 +126,11 @@ TestServer::TestServer(Setup setup)
         options.chatReplyDelay = setup.chatReplyDelay;
         options.requestHeadDeadline = setup.requestHeadDeadline;
         options.connectionsPerAddress = setup.connectionsPerAddress;
+        options.maxConnections = setup.maxConnections;
+        options.requestsPerSession = setup.requestsPerSession;
+        options.workers = setup.workers;
+        options.answerDeadline = setup.answerDeadline;
+        options.sendBufferBytes = setup.sendBufferBytes;
         options.adminPort = setup.admin ? adminBasePort + options.portOffset : 0;
         auto app = std::make_unique<ServerApp>(*config, options);
         if (app->start(error)) {
@@ -205,6 +211,16 @@ Member TestServer::addMember(const std::string &displayName, const std::string &
     member.id = context().members.add(member, m_passwordHash);
     m_lastMember = member.id;
     return member;
+}
+
+bool TestServer::awaitParked(std::size_t n) const
+{
+    for (int i = 0; i < int(400 * testTimeFactor()); ++i) {
+        if (parkedReplies() == n)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return parkedReplies() == n;
 }
 
 } // namespace vk::server::test

@@ -48,6 +48,11 @@ public:
         const TestServer *shareStoreOf = nullptr;
         std::chrono::milliseconds requestHeadDeadline = ServerOptions {}.requestHeadDeadline;
         int connectionsPerAddress = ServerOptions {}.connectionsPerAddress;
+        int maxConnections = ServerOptions {}.maxConnections;
+        int requestsPerSession = ServerOptions {}.requestsPerSession;
+        int workers = ServerOptions {}.workers;
+        std::chrono::milliseconds answerDeadline = ServerOptions {}.answerDeadline;
+        int sendBufferBytes = ServerOptions {}.sendBufferBytes;
         // Serve /healthz and /metrics on adminPort().
         bool admin = false;
     };
@@ -61,6 +66,9 @@ public:
     // The admin listener's port, with Setup::admin.
     [[nodiscard]] int adminPort() const { return adminBasePort + m_portOffset; }
     [[nodiscard]] Database &database() { return m_app->database(); }
+    [[nodiscard]] std::size_t parkedReplies() const { return m_app->parkedReplies(); }
+    // Waits (boundedly) until n answers are parked; false when they never were.
+    [[nodiscard]] bool awaitParked(std::size_t n) const;
     [[nodiscard]] const std::filesystem::path &dataDir() const;
     // The store's --database address; empty for SQLite in the data directory.
     [[nodiscard]] const std::string &databaseAddress() const;
