@@ -317,19 +317,19 @@ TEST_F(StoreBackup, RestoreRefusesACraftedBackupBeforeItWritesAnything)
 
 TEST_F(StoreBackup, RestoreRefusesADamagedStoreAndLeavesNothing)
 {
-    if (ScratchDatabase::onPostgres())
-        GTEST_SKIP() << "a backup beside PostgreSQL holds no store";
     const auto backup = validBackup("gyldig");
     // The members' table's first page zeroed: SQLite copies it as it is, and the server would not start.
+    // Beside PostgreSQL the backup holds no store: there the files' table is damaged.
+    const std::string table = ScratchDatabase::onPostgres() ? "backup_files" : "members";
     int pageSize = 0, rootPage = 0;
     {
         sqlite3 *db = nullptr;
         ASSERT_EQ(sqlite3_open(backup.c_str(), &db), SQLITE_OK);
         sqlite3_stmt *row = nullptr;
         sqlite3_prepare_v2(db,
-            "SELECT (SELECT page_size FROM pragma_page_size), rootpage FROM sqlite_master WHERE name = "
-            "'members'",
+            "SELECT (SELECT page_size FROM pragma_page_size), rootpage FROM sqlite_master WHERE name = ?1",
             -1, &row, nullptr);
+        sqlite3_bind_text(row, 1, table.c_str(), -1, SQLITE_STATIC);
         ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
         pageSize = sqlite3_column_int(row, 0);
         rootPage = sqlite3_column_int(row, 1);
