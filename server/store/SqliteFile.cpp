@@ -1,5 +1,4 @@
-// One SQLite file opened for copying whole through the C API: a backup, or the store it is made from or
-// put back as.
+// One SQLite file opened whole through the C API: a backup, or the store it is made from or put back as.
 #include "server/store/SqliteFile.h"
 
 #include <sqlite3.h>

@@ -1,6 +1,4 @@
-// Putting a backup back: all of it checked before anything is written, written aside, and moved into the
-// data directory only once all of it is there, so that a refused or failed restore leaves the directory as
-// it was.
+// Putting a backup back: all of it checked before anything is written, then moved into place whole.
 #include "server/store/StoreRestore.h"
 
 #include "server/store/BackupEntries.h"

@@ -1,6 +1,4 @@
-// Putting a backup back: all of it checked before anything is written, written aside, and moved into the
-// data directory only once all of it is there, so that a refused or failed restore leaves the directory as
-// it was.
+// Putting a backup back: all of it checked before anything is written, then moved into place whole.
 #pragma once
 
 #include "server/store/FileHandle.h"
@@ -18,6 +16,8 @@ namespace vk::server {
 
 class SqliteFile;
 
+// Written aside (in the data directory, or beside it when it does not exist yet) and moved in only when all
+// of it is there, so that a refused or failed restore leaves the data directory as it was.
 class StoreRestore final
 {
 public:
