@@ -19,10 +19,13 @@ public:
     };
 
     // Writes the backup of the data directory (and of its SQLite store, when withStore) to file, which
-    // must not exist yet. The store may be in use: the copy is one consistent state of it.
+    // must not exist yet. The store may be in use: the copy is one consistent state of it. Only the files a
+    // restore takes back go in, none of them through a link.
     [[nodiscard]] static Result make(
         const std::filesystem::path &dataDir, bool withStore, const std::filesystem::path &file);
-    // Puts a backup back into a data directory that holds no store and no key yet (the server stopped).
+    // Puts a backup back into a data directory that holds no store, no key and no pictures yet (the server
+    // stopped). The whole backup is checked first, and a refused or failed restore leaves the directory as it
+    // was.
     [[nodiscard]] static Result restore(
         const std::filesystem::path &file, const std::filesystem::path &dataDir);
 
