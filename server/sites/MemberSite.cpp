@@ -121,7 +121,8 @@ void MemberSite::evalLogin(const httplib::Request &request, httplib::Response &r
     const auto plainId = token ? m_crypto.unseal("uid", *token) : std::nullopt;
     const auto memberId = plainId ? InputRules::id(*plainId) : std::nullopt;
     const auto member = memberId ? m_members.find(*memberId) : std::nullopt;
-    if (!member) {
+    // A sealed id never expires: one taken before a suspension must stop working with it.
+    if (!member || member->suspended) {
         HttpReply::json(response, { { "message", "INVALID_TOKEN" }, { "data", "" } }, 400);
         return;
     }
