@@ -2,6 +2,8 @@
 // Prometheus' text format.
 #include "server/admin/RequestMetrics.h"
 
+#include "server/common/Encoding.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -18,6 +20,35 @@ constexpr std::string_view uploadPath = "/php/uploadPhoto.php";
 
 // Set when the worker thread starts on a request; read when it has answered it.
 thread_local std::optional<std::chrono::steady_clock::time_point> t_started;
+// Set by the handler of a route that takes any path; read when the request has been answered.
+thread_local std::optional<std::string> t_countAs;
+
+constexpr std::size_t longestName = 64;
+constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
+
+// A path segment that names something of the site's rather than carrying a value: short, letters and
+// punctuation of names only.
+bool isName(std::string_view segment)
+{
+    return segment.size() <= longestName && std::all_of(segment.begin(), segment.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return std::isalnum(byte) || c == '.' || c == '-' || c == '_';
+    });
+}
+
+// Whether the route's pattern captured any of path[begin, end).
+bool captured(const httplib::Request &request, std::size_t begin, std::size_t end)
+{
+    for (std::size_t i = 1; i < request.matches.size(); ++i) {
+        if (!request.matches[i].matched)
+            continue;
+        const auto from = static_cast<std::size_t>(request.matches.position(i));
+        const auto to = from + static_cast<std::size_t>(request.matches.length(i));
+        if (from < end && to > begin)
+            return true;
+    }
+    return false;
+}
 
 // Why an upload was refused, by its answer's status (the endpoint gives each cause its own).
 const char *uploadRefusalCause(int status)
@@ -50,6 +81,12 @@ const char *uploadRefusalCause(int status)
 void RequestMetrics::started()
 {
     t_started = std::chrono::steady_clock::now();
+    t_countAs.reset();
+}
+
+void RequestMetrics::countAs(std::string_view endpoint)
+{
+    t_countAs = std::string(endpoint);
 }
 
 std::string RequestMetrics::endpointOf(const httplib::Request &request)
@@ -64,10 +101,13 @@ std::string RequestMetrics::endpointOf(const httplib::Request &request)
         if (end == std::string::npos)
             end = path.size();
         const std::string_view segment(path.data() + start, end - start);
-        const bool variable = std::any_of(segment.begin(), segment.end(),
-            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        const std::string_view name = segment.substr(1);
+        const bool digits = std::any_of(
+            name.begin(), name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
         // The match service's endpoints carry digits in no name of theirs.
-        endpoint += variable && !segment.ends_with(".php") ? std::string_view("/:id") : segment;
+        const bool variable
+            = !isName(name) || (digits && !name.ends_with(".php")) || captured(request, start + 1, end);
+        endpoint += variable ? std::string_view("/:id") : segment;
         start = end;
     }
     return endpoint.empty() ? "/" : endpoint;
@@ -77,13 +117,18 @@ std::string RequestMetrics::label(std::string_view value)
 {
     std::string out;
     out.reserve(value.size());
-    for (const char c : value) {
-        if (c == '\\' || c == '"')
-            out += '\\', out += c;
-        else if (c == '\n')
+    for (std::size_t at = 0; at < value.size();) {
+        const auto byte = static_cast<unsigned char>(value[at]);
+        const std::size_t length = Encoding::sequenceLength(value, at);
+        if (byte == '\\' || byte == '"')
+            out += '\\', out += value[at];
+        else if (byte == '\n')
             out += "\\n";
+        else if (length == 0 || byte < 0x20 || byte == 0x7f)
+            out += replacementCharacter;
         else
-            out += c;
+            out += value.substr(at, length);
+        at += std::max<std::size_t>(length, 1);
     }
     return out;
 }
@@ -95,7 +140,8 @@ void RequestMetrics::answered(std::string_view site, const httplib::Request &req
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - *t_started).count();
         t_started.reset();
     }
-    std::string endpoint = endpointOf(request);
+    std::string endpoint = t_countAs ? std::move(*t_countAs) : endpointOf(request);
+    t_countAs.reset();
     const std::string siteName(site);
     const std::lock_guard lock(m_mutex);
     const bool known = m_latency.contains({ siteName, endpoint });

@@ -27,13 +27,18 @@ public:
 
     // The request's head has been read: its latency counts from here (on the worker thread that answers it).
     static void started();
+    // The handler of a route that takes any path (a site's pages) names what the request counts under: the
+    // page's name, or notFound. Called on the thread that answers the request, before it is answered.
+    static void countAs(std::string_view endpoint);
+    static constexpr std::string_view notFound = "not_found";
     // The request has been answered.
     void answered(std::string_view site, const httplib::Request &request, int status);
 
-    // The endpoint a request counts under: its path, with any segment that holds a digit (a picture, an
-    // installation) written ":id"; "unmatched" for a path that no route took.
+    // The endpoint a request counts under: its path, with every segment that a route's pattern captured or
+    // that holds a digit or anything but letters, '.', '-' and '_' (a picture, an installation, an address)
+    // written ":id"; "unmatched" for a path that no route took.
     [[nodiscard]] static std::string endpointOf(const httplib::Request &request);
-    // Prometheus' escaping of a label value.
+    // A label value in Prometheus' text format: escaped, in valid UTF-8, control characters replaced.
     [[nodiscard]] static std::string label(std::string_view value);
 
     // The counters as Prometheus text: requests, latency, refused uploads.

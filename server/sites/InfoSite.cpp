@@ -2,6 +2,7 @@
 #include "server/sites/InfoSite.h"
 
 #include "server/ServerConfig.h"
+#include "server/admin/RequestMetrics.h"
 #include "server/http/HtmlPage.h"
 #include "server/http/HttpReply.h"
 
@@ -51,7 +52,10 @@ void InfoSite::registerOn(httplib::Server &server)
     server.set_payload_max_length(64 * 1024);
     server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
         Page content;
-        if (!page(request.path, content)) {
+        const bool found = page(request.path, content);
+        // Counted by page, not by path: anyone can make up any number of paths.
+        RequestMetrics::countAs(found ? std::string_view(content.heading) : RequestMetrics::notFound);
+        if (!found) {
             content = { "Fant ikke siden – " + siteName(), "Fant ikke siden", "<p>Siden finnes ikke.</p>" };
             response.status = 404;
         }

@@ -2,6 +2,7 @@
 #include "server/sites/MemberSite.h"
 
 #include "server/ServerConfig.h"
+#include "server/admin/RequestMetrics.h"
 #include "server/common/Crypto.h"
 #include "server/http/ClientAddress.h"
 #include "server/http/HtmlPage.h"
@@ -189,6 +190,8 @@ void MemberSite::showPage(const httplib::Request &request, httplib::Response &re
 {
     const auto member = sessionMember(request);
     const auto page = m_pages.page(request.path, member);
+    // Counted by page, not by path: paths carry ids, and anyone can make up any number of them.
+    RequestMetrics::countAs(page ? std::string_view(page->name) : RequestMetrics::notFound);
     if (!page) {
         render(response, "Fant ikke siden – Vakonett", "Fant ikke siden", "<p>Siden finnes ikke.</p>", 404);
         return;
