@@ -223,7 +223,7 @@ HttpServer::Hooks ServerApp::httpHooks()
     hooks.answered = [log = m_options.logRequests ? std::optional(m_log) : std::nullopt,
                          metrics = m_requestMetrics.get()](
                          const std::string &site, const HttpRequest &request, const HttpResponse &response) {
-        metrics->answered(site, request, response.status);
+        metrics->answered(site, request, response);
         // The path only: queries carry passwords and tokens.
         if (log)
             log->request(site, request.method, request.path, response.status);

@@ -2,7 +2,9 @@
 // Prometheus' text format.
 #include "server/admin/RequestMetrics.h"
 
+#include "server/common/Encoding.h"
 #include "server/http/HttpRequest.h"
+#include "server/http/HttpResponse.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +17,30 @@ namespace vk::server {
 namespace {
 
 constexpr std::string_view uploadPath = "/php/uploadPhoto.php";
+
+constexpr std::size_t longestName = 64;
+constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
+
+// A path segment that names something of the site's rather than carrying a value: short, letters and
+// punctuation of names only.
+bool isName(std::string_view segment)
+{
+    return segment.size() <= longestName && std::all_of(segment.begin(), segment.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return std::isalnum(byte) || c == '.' || c == '-' || c == '_';
+    });
+}
+
+// Whether the route's pattern captured any of path[begin, end).
+bool captured(const HttpRequest &request, std::size_t begin, std::size_t end)
+{
+    for (std::size_t i = 1; i < request.captureSpans.size(); ++i) {
+        const auto [from, length] = request.captureSpans[i];
+        if (length > 0 && from < end && from + length > begin)
+            return true;
+    }
+    return false;
+}
 
 // Why an upload was refused, by its answer's status (the endpoint gives each cause its own).
 const char *uploadRefusalCause(int status)
@@ -56,10 +82,13 @@ std::string RequestMetrics::endpointOf(const HttpRequest &request)
         if (end == std::string::npos)
             end = path.size();
         const std::string_view segment(path.data() + start, end - start);
-        const bool variable = std::any_of(segment.begin(), segment.end(),
-            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        const std::string_view name = segment.substr(1);
+        const bool digits = std::any_of(
+            name.begin(), name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
         // The match service's endpoints carry digits in no name of theirs.
-        endpoint += variable && !segment.ends_with(".php") ? std::string_view("/:id") : segment;
+        const bool variable
+            = !isName(name) || (digits && !name.ends_with(".php")) || captured(request, start + 1, end);
+        endpoint += variable ? std::string_view("/:id") : segment;
         start = end;
     }
     return endpoint.empty() ? "/" : endpoint;
@@ -69,23 +98,29 @@ std::string RequestMetrics::label(std::string_view value)
 {
     std::string out;
     out.reserve(value.size());
-    for (const char c : value) {
-        if (c == '\\' || c == '"')
-            out += '\\', out += c;
-        else if (c == '\n')
+    for (std::size_t at = 0; at < value.size();) {
+        const auto byte = static_cast<unsigned char>(value[at]);
+        const std::size_t length = Encoding::sequenceLength(value, at);
+        if (byte == '\\' || byte == '"')
+            out += '\\', out += value[at];
+        else if (byte == '\n')
             out += "\\n";
+        else if (length == 0 || byte < 0x20 || byte == 0x7f)
+            out += replacementCharacter;
         else
-            out += c;
+            out += value.substr(at, length);
+        at += std::max<std::size_t>(length, 1);
     }
     return out;
 }
 
-void RequestMetrics::answered(std::string_view site, const HttpRequest &request, int status)
+void RequestMetrics::answered(std::string_view site, const HttpRequest &request, const HttpResponse &response)
 {
+    const int status = response.status;
     std::optional<double> seconds;
     if (request.arrivedAt != std::chrono::steady_clock::time_point {})
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - request.arrivedAt).count();
-    std::string endpoint = endpointOf(request);
+    std::string endpoint = response.countAs.empty() ? endpointOf(request) : response.countAs;
     const std::string siteName(site);
     const std::lock_guard lock(m_mutex);
     const bool known = m_latency.contains({ siteName, endpoint });

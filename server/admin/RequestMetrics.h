@@ -13,6 +13,7 @@
 namespace vk::server {
 
 struct HttpRequest;
+struct HttpResponse;
 
 class RequestMetrics final
 {
@@ -23,13 +24,17 @@ public:
     // Distinct endpoints kept per site; requests to further ones count as "other" (scanners try many paths).
     static constexpr std::size_t maxEndpointsPerSite = 200;
 
-    // The request has been answered; its latency counts from the end of its head.
-    void answered(std::string_view site, const HttpRequest &request, int status);
+    // What a site's page that takes any path counts under when there is no such page (HttpResponse::countAs).
+    static constexpr std::string_view notFound = "not_found";
+    // The request has been answered; its latency counts from the end of its head. The handler of a route
+    // that takes any path names what it counts under in response.countAs (the page's name, or notFound).
+    void answered(std::string_view site, const HttpRequest &request, const HttpResponse &response);
 
-    // The endpoint a request counts under: its path, with any segment that holds a digit (a picture, an
-    // installation) written ":id"; "unmatched" for a path that no route took.
+    // The endpoint a request counts under: its path, with every segment that a route's pattern captured or
+    // that holds a digit or anything but letters, '.', '-' and '_' (a picture, an installation, an address)
+    // written ":id"; "unmatched" for a path that no route took.
     [[nodiscard]] static std::string endpointOf(const HttpRequest &request);
-    // Prometheus' escaping of a label value.
+    // A label value in Prometheus' text format: escaped, in valid UTF-8, control characters replaced.
     [[nodiscard]] static std::string label(std::string_view value);
 
     // The counters as Prometheus text: requests, latency, refused uploads.

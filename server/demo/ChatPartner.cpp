@@ -109,7 +109,7 @@ void ChatPartner::answer(const Reply &reply)
     const auto partner = m_members.find(reply.partnerId);
     const std::string title = "Ny melding fra " + (partner ? partner->displayName : std::string("en match"));
     const nlohmann::json payload { { "type", "message" }, { "fromid", std::to_string(reply.partnerId) } };
-    m_notifier.notify(reply.memberId, title, title, payload.dump());
+    m_notifier.notify(reply.partnerId, reply.memberId, title, title, payload.dump());
 }
 
 } // namespace vk::server

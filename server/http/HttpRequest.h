@@ -26,6 +26,8 @@ struct HttpRequest
     std::chrono::steady_clock::time_point arrivedAt {};
     // What the route's pattern captured: the whole path first, then each group.
     std::vector<std::string> captures;
+    // Where each capture stands in the path (position, length).
+    std::vector<std::pair<std::size_t, std::size_t>> captureSpans;
 
     // The index-th value of the header (names compare without case), or empty.
     [[nodiscard]] std::string header(std::string_view name, std::size_t index = 0) const;

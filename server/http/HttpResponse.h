@@ -20,6 +20,9 @@ struct HttpResponse
     std::string body;
     // A body shared between answers (a large list), written without a copy; takes the place of body.
     std::shared_ptr<const std::string> sharedBody;
+    // What the request counts under in the server's figures, where its path would not do (a site's page
+    // that takes any path names the page); empty for its path.
+    std::string countAs;
     // Set by park(): the connection waits for it instead of answering now.
     std::shared_ptr<ParkedReply> parked;
 

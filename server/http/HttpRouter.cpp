@@ -57,6 +57,7 @@ const HttpRouter::Handler *HttpRouter::find(HttpRequest &request) const
     const std::string method = request.method == "HEAD" ? "GET" : request.method;
     if (const auto exact = m_exact.find(method + " " + request.path); exact != m_exact.end()) {
         request.captures = { request.path };
+        request.captureSpans = { { 0, request.path.size() } };
         return &exact->second;
     }
     for (const Route &route : m_patterns) {
@@ -64,6 +65,7 @@ const HttpRouter::Handler *HttpRouter::find(HttpRequest &request) const
             continue;
         if (!route.pattern) {
             request.captures = { request.path };
+            request.captureSpans = { { 0, request.path.size() } };
             return &route.handler;
         }
         // The library's matcher recurses once a character: a path far longer than any route's is no match.
@@ -72,6 +74,10 @@ const HttpRouter::Handler *HttpRouter::find(HttpRequest &request) const
         std::smatch match;
         if (std::regex_match(request.path, match, *route.pattern)) {
             request.captures.assign(match.begin(), match.end());
+            request.captureSpans.clear();
+            for (std::size_t i = 0; i < match.size(); ++i)
+                request.captureSpans.emplace_back(match[i].matched ? std::size_t(match.position(i)) : 0,
+                    match[i].matched ? std::size_t(match.length(i)) : 0);
             return &route.handler;
         }
     }

@@ -10,6 +10,7 @@
 #include "server/http/ParamReader.h"
 #include "server/http/Routes.h"
 #include "server/match/MemberAccess.h"
+#include "server/match/Nickname.h"
 #include "server/match/ServiceContext.h"
 #include "server/match/SignInGuard.h"
 #include "server/store/MatchStore.h"
@@ -187,6 +188,8 @@ void AccountEndpoints::updateProfile(const RequestParams &query, HttpResponse &r
         return;
     if (*age < 0 || *age > 150)
         return HttpReply::refuse(response, "alder utenfor gyldig område");
+    if (Nickname::carriesLink(*displayName))
+        return HttpReply::refuse(response, Nickname::linkRefusal);
     if (!m_context.members.updateProfile(
             *memberId, { *displayName, *age, *sex, *infoText, *school, *vakoKull }))
         return HttpReply::refuse(response, "ukjent bruker", 404);

@@ -11,6 +11,7 @@
 #include "server/http/Routes.h"
 #include "server/match/MemberAccess.h"
 #include "server/match/MemberNotifier.h"
+#include "server/match/Nickname.h"
 #include "server/match/ServiceContext.h"
 #include "server/store/MatchStore.h"
 #include "server/store/MemberStore.h"
@@ -97,12 +98,18 @@ void ChatEndpoints::sendPush(const RequestParams &query, std::int64_t senderId, 
     if (!message)
         return;
     const auto sender = m_context.members.find(senderId);
-    if (!sender || !m_context.members.find(*toId))
+    const auto recipient = m_context.members.find(*toId);
+    // A suspended member is hidden from the others: as unknown here as elsewhere.
+    if (!sender || !recipient || recipient->suspended)
         return HttpReply::refuse(response, "ukjent mottaker", 404);
     // Members push each other only about a like that became mutual and about their chat: the recipient must
-    // have liked the sender (the match may not be opened yet) or share a match with them.
+    // have liked the sender (the match may not be opened yet, and deleting it takes the like back) or share
+    // a match with them.
     if (!m_context.matches.mayNotify(senderId, *toId))
         return HttpReply::refuse(response, "du kan bare varsle dine matcher", 403);
+    // Nicknames with links are refused when set; one kept from before must not reach a title either.
+    if (Nickname::carriesLink(sender->displayName))
+        return HttpReply::refuse(response, Nickname::linkRefusal, 403);
     // The texts are the app's two pushes, rebuilt around the sender's own nickname, so that nobody can put
     // another name or a link of their own on a member's screen.
     const bool match = *title == matchTitle;
@@ -113,9 +120,18 @@ void ChatEndpoints::sendPush(const RequestParams &query, std::int64_t senderId, 
     // The sender's id tells the recipient's app which conversation the push is about.
     const nlohmann::json payload { { "fromuser", sender->displayName },
         { "fromid", std::to_string(senderId) }, { "touser", std::to_string(*toId) } };
-    if (!m_context.notifier.notify(*toId, pushTitle, alert, payload.dump()))
+    switch (m_context.notifier.notify(senderId, *toId, pushTitle, alert, payload.dump())) {
+    case MemberNotifier::Outcome::Queued:
+        return HttpReply::text(response, "SUCCESS");
+    case MemberNotifier::Outcome::NoDevice:
         return HttpReply::refuse(response, "mottakeren har ingen registrert enhet", 404);
-    HttpReply::text(response, "SUCCESS");
+    case MemberNotifier::Outcome::Suspended:
+        return HttpReply::refuse(response, "ukjent mottaker", 404);
+    case MemberNotifier::Outcome::TooMany:
+        HttpReply::refuse(response, "for mange varsler til samme mottaker, prøv igjen om litt", 429);
+        response.setHeader("Retry-After", std::to_string(MemberNotifier::windowSeconds));
+        return;
+    }
 }
 
 std::string ChatEndpoints::messageTitle(const std::string &nickname)

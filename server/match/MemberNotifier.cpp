@@ -12,13 +12,17 @@ MemberNotifier::MemberNotifier(MemberStore &members, PushStore &push)
 {
 }
 
-bool MemberNotifier::notify(
-    std::int64_t memberId, const std::string &title, const std::string &alert, const std::string &payload)
+MemberNotifier::Outcome MemberNotifier::notify(std::int64_t senderId, std::int64_t recipientId,
+    const std::string &title, const std::string &alert, const std::string &payload)
 {
-    const auto member = m_members.find(memberId);
+    const auto member = m_members.find(recipientId);
+    if (member && member->suspended)
+        return Outcome::Suspended;
     if (!member || !member->installationId || member->installationId->empty())
-        return false;
-    return m_push.queue(*member->installationId, title, alert, payload);
+        return Outcome::NoDevice;
+    if (!m_push.countSend(senderId, recipientId, pushesPerMinute, windowSeconds))
+        return Outcome::TooMany;
+    return m_push.queue(*member->installationId, title, alert, payload) ? Outcome::Queued : Outcome::NoDevice;
 }
 
 } // namespace vk::server

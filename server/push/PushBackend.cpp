@@ -243,6 +243,10 @@ void PushBackend::pollNotifications(const HttpRequest &request, HttpResponse &re
     const std::string id = request.captures[1];
     if (!m_push.find(id))
         return refuse(response, "unknown installation", 404);
+    // Not 404: the client would register the same installation again and poll again at once; refused, it
+    // waits longer each time.
+    if (m_push.isBarred(id))
+        return refuse(response, "the installation's member is suspended", 403);
     const auto query = RequestParams::fromQuery(request.target);
     const auto waitText = query ? query->value("wait") : std::nullopt;
     const auto wait = waitText ? InputRules::integer(*waitText) : std::optional<int>(0);

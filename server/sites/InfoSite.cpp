@@ -2,6 +2,7 @@
 #include "server/sites/InfoSite.h"
 
 #include "server/ServerConfig.h"
+#include "server/admin/RequestMetrics.h"
 #include "server/http/HtmlPage.h"
 #include "server/http/HttpReply.h"
 #include "server/http/HttpRouter.h"
@@ -50,7 +51,10 @@ void InfoSite::registerOn(HttpRouter &router)
     router.setMaxBodyBytes(64 * 1024);
     router.get(".*", [this](const HttpRequest &request, HttpResponse &response) {
         Page content;
-        if (!page(request.path, content)) {
+        const bool found = page(request.path, content);
+        // Counted by page, not by path: anyone can make up any number of paths.
+        response.countAs = std::string(found ? std::string_view(content.heading) : RequestMetrics::notFound);
+        if (!found) {
             content = { "Fant ikke siden – " + siteName(), "Fant ikke siden", "<p>Siden finnes ikke.</p>" };
             response.status = 404;
         }

@@ -2,6 +2,7 @@
 #include "server/sites/MemberSite.h"
 
 #include "server/ServerConfig.h"
+#include "server/admin/RequestMetrics.h"
 #include "server/common/Crypto.h"
 #include "server/http/ClientAddress.h"
 #include "server/http/HtmlPage.h"
@@ -117,7 +118,8 @@ void MemberSite::evalLogin(const HttpRequest &request, HttpResponse &response)
     const auto plainId = token ? m_crypto.unseal("uid", *token) : std::nullopt;
     const auto memberId = plainId ? InputRules::id(*plainId) : std::nullopt;
     const auto member = memberId ? m_members.find(*memberId) : std::nullopt;
-    if (!member) {
+    // A sealed id never expires: one taken before a suspension must stop working with it.
+    if (!member || member->suspended) {
         HttpReply::json(response, { { "message", "INVALID_TOKEN" }, { "data", "" } }, 400);
         return;
     }
@@ -184,6 +186,8 @@ void MemberSite::showPage(const HttpRequest &request, HttpResponse &response)
 {
     const auto member = sessionMember(request);
     const auto page = m_pages.page(request.path, member);
+    // Counted by page, not by path: paths carry ids, and anyone can make up any number of them.
+    response.countAs = std::string(page ? std::string_view(page->name) : RequestMetrics::notFound);
     if (!page) {
         render(response, "Fant ikke siden – Vakonett", "Fant ikke siden", "<p>Siden finnes ikke.</p>", 404);
         return;

@@ -67,7 +67,16 @@ bool MatchStore::deleteMatch(std::int64_t fromId, std::int64_t toId)
                      "AND max(user1, user2) = max(?1, ?2)")
             .bind(fromId, toId)
             .run();
-        return m_database.changes() > 0;
+        const bool closed = m_database.changes() > 0;
+        // Whoever deletes a match wants no more of the other: their like no longer makes a match or lets the
+        // other push them. Also when the match was not opened yet.
+        m_database
+            .prepare(
+                "UPDATE verdicts SET verdict = 'dislike' WHERE from_id = ?1 AND to_id = ?2 AND verdict = "
+                "'like'")
+            .bind(fromId, toId)
+            .run();
+        return closed;
     });
 }
 

@@ -28,7 +28,7 @@ public:
     };
     // Opens the match of two members who like each other, or finds the one already open.
     AddResult addMatch(std::int64_t userId1, std::int64_t userId2);
-    // Closes the match between the two; false when there was none.
+    // Closes the match between the two and takes back fromId's like of toId; false when there was no match.
     bool deleteMatch(std::int64_t fromId, std::int64_t toId);
 
     [[nodiscard]] std::vector<MatchSummary> matchesOf(std::int64_t memberId);

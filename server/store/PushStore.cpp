@@ -88,6 +88,11 @@ bool PushStore::queue(const std::string &installationId, const std::string &titl
                 "CAST(?5 AS INTEGER) FROM installations WHERE id = ?1")
             .bind(installationId, title, alert, payload, Timestamps::now(), id)
             .run();
+        m_database
+            .prepare("DELETE FROM notifications WHERE installation_id = ?1 AND id NOT IN (SELECT id FROM "
+                     "notifications WHERE installation_id = ?1 ORDER BY id DESC LIMIT ?2)")
+            .bind(installationId, maxQueued)
+            .run();
         return true;
     });
     if (queued) {
@@ -185,6 +190,38 @@ void PushStore::stop()
     std::lock_guard lock(m_mutex);
     m_stopping = true;
     m_arrived.notify_all();
+}
+
+bool PushStore::countSend(
+    std::int64_t senderId, std::int64_t recipientId, int limit, std::int64_t windowSeconds)
+{
+    const auto now = Timestamps::now();
+    // For the pair: two servers sharing the store count one after the other.
+    return m_database.writeForPair(senderId, recipientId, [&] {
+        m_database
+            .prepare("DELETE FROM push_sends WHERE sender_id = ?1 AND recipient_id = ?2 AND sent_at <= ?3")
+            .bind(senderId, recipientId, now - windowSeconds)
+            .run();
+        auto counted = m_database.prepare(
+            "SELECT count(*) FROM push_sends WHERE sender_id = ?1 AND recipient_id = ?2 AND sent_at > ?3");
+        counted.bind(senderId, recipientId, now - windowSeconds);
+        if (counted.step() && counted.integer(0) >= limit)
+            return false;
+        m_database.prepare("INSERT INTO push_sends (sender_id, recipient_id, sent_at) VALUES (?1, ?2, ?3)")
+            .bind(senderId, recipientId, now)
+            .run();
+        return true;
+    });
+}
+
+bool PushStore::isBarred(const std::string &installationId)
+{
+    return m_database.read([&] {
+        auto row = m_database.prepare(
+            "SELECT 1 FROM members WHERE installation_id = ?1 AND suspended_at IS NOT NULL");
+        row.bind(installationId);
+        return row.step();
+    });
 }
 
 void PushStore::recordOpening(const std::string &installationId, const std::string &payload)

@@ -20,6 +20,10 @@ class Database;
 class PushStore final
 {
 public:
+    // Notifications an installation keeps at most: a client that never polls holds no more, the oldest
+    // giving way to a new one.
+    static constexpr int maxQueued = 100;
+
     explicit PushStore(Database &database);
 
     // A new installation; under `id` when the client chose one (a UUID), else under a fresh id.
@@ -30,7 +34,8 @@ public:
     std::optional<Installation> update(const std::string &id, const std::optional<std::string> &deviceToken,
         const std::optional<std::string> &deviceType, std::optional<int> badge);
 
-    // Queues a notification and raises the installation's badge by one; false when it is unknown.
+    // Queues a notification and raises the installation's badge by one; false when it is unknown. Beyond
+    // maxQueued, the oldest waiting notification is dropped.
     bool queue(const std::string &installationId, const std::string &title, const std::string &alert,
         const std::string &payload);
     // Takes the pending notifications, waiting up to wait for the first one; empty when none came.
@@ -52,6 +57,12 @@ public:
     [[nodiscard]] int waitingPolls();
     // Ends every wait now, for shutting down.
     void stop();
+
+    // Counts a push from one member to another, unless limit were counted for the two within the last
+    // windowSeconds: then false, and nothing is counted.
+    bool countSend(std::int64_t senderId, std::int64_t recipientId, int limit, std::int64_t windowSeconds);
+    // Whether the installation is registered to a suspended member, who gets nothing while suspended.
+    [[nodiscard]] bool isBarred(const std::string &installationId);
 
     void recordOpening(const std::string &installationId, const std::string &payload);
     // Keeps all the (time, event) pairs or, on failure, none.

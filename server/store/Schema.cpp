@@ -208,6 +208,24 @@ constexpr const char *version5[] = {
     "= 1 AND suspended_at IS NULL",
 };
 
+// Version 6: pushes between members. Each push is counted for its pair of members, so that one member cannot
+// flood another. A deleted match no longer leaves the likes that made it: the one who deletes it takes back
+// their like. Who deleted a match of the past is not known, so both likes of such a pair are taken back.
+constexpr const char *version6[] = {
+    R"(CREATE TABLE IF NOT EXISTS push_sends (
+        sender_id INTEGER NOT NULL,
+        recipient_id INTEGER NOT NULL,
+        sent_at INTEGER NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS push_sends_pair ON push_sends(sender_id, recipient_id, sent_at)",
+    "CREATE INDEX IF NOT EXISTS push_sends_age ON push_sends(sent_at)",
+    "UPDATE verdicts SET verdict = 'dislike' WHERE verdict = 'like' AND EXISTS (SELECT 1 FROM matches m "
+    "WHERE "
+    "m.deleted = 1 AND min(m.user1, m.user2) = min(verdicts.from_id, verdicts.to_id) AND max(m.user1, "
+    "m.user2) = max(verdicts.from_id, verdicts.to_id)) AND NOT EXISTS (SELECT 1 FROM matches o WHERE "
+    "o.deleted = 0 AND min(o.user1, o.user2) = min(verdicts.from_id, verdicts.to_id) AND max(o.user1, "
+    "o.user2) = max(verdicts.from_id, verdicts.to_id))",
+};
+
 struct Version
 {
     int number;
@@ -221,6 +239,7 @@ constexpr Version versions[] = {
     { 3, version3 },
     { 4, version4 },
     { 5, version5 },
+    { 6, version6 },
 };
 
 } // namespace

@@ -135,6 +135,43 @@ TEST_F(AccountEndpoints, ProfileUpdateIsStoredAsTheTextTheEscapesStandFor)
     EXPECT_EQ(stored->vakoKull, "Vako 2028");
 }
 
+// A nickname goes into other members' push titles, where a phone makes a link of an address.
+TEST_F(AccountEndpoints, NicknamesWithALinkAreRefused)
+{
+    const auto member = server().addMember("Vilde");
+    const auto update = [&](const std::string &nickname) {
+        return get("/php/updateProfile.php",
+            { { "userid", id(member) }, { "displayname", nickname }, { "age", "19" }, { "sex", "jente" },
+                { "infotext", "" }, { "school", "Ås" }, { "vakokull", "Vako 2028" } });
+    };
+    const struct
+    {
+        const char *nickname;
+        bool refused;
+    } rows[] = {
+        { "https://vinn.example", true },
+        { "Se HTTP://x", true },
+        { "ftp://a", true },
+        { "WWW.vinn.example", true },
+        { "hei www.x.no", true },
+        { "Vilde www", false },
+        { "Vilde.www", false },
+        { "Vilde :// ", true },
+        { "Vilde Ø", false },
+    };
+    for (const auto &row : rows) {
+        const auto answer = update(row.nickname);
+        ASSERT_TRUE(answer) << row.nickname;
+        EXPECT_EQ(answer->status, row.refused ? 400 : 200) << row.nickname;
+        if (row.refused)
+            EXPECT_NE(answer->body.find("kallenavnet kan ikke inneholde en lenke"), std::string::npos)
+                << answer->body;
+        else
+            EXPECT_EQ(server().context().members.find(member.id)->displayName, row.nickname);
+    }
+    EXPECT_EQ(server().context().members.find(member.id)->displayName, "Vilde Ø");
+}
+
 TEST_F(AccountEndpoints, DeactivationTakesTheMemberOutOfTheUserList)
 {
     const auto member = server().addMember("Gro");

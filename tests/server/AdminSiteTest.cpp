@@ -3,6 +3,7 @@
 #include "AppQuery.h"
 #include "TestServer.h"
 
+#include "server/common/Encoding.h"
 #include "server/store/Database.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,10 @@ protected:
         if (!answer)
             return {};
         EXPECT_EQ(answer->get_header_value("Content-Type").rfind("text/plain; version=0.0.4", 0), 0u);
+        EXPECT_TRUE(Encoding::isValidUtf8(answer->body)) << "the scrape is not UTF-8";
+        EXPECT_TRUE(std::none_of(answer->body.begin(), answer->body.end(), [](char c) {
+            return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7f;
+        })) << "a control character in the scrape";
         static const std::regex comment(R"(# (HELP|TYPE) ([a-zA-Z_:][a-zA-Z0-9_:]*) .+)");
         static const std::regex sample(
             R"(([a-zA-Z_:][a-zA-Z0-9_:]*)(\{([a-zA-Z_][a-zA-Z0-9_]*="([^"\\\n]|\\.)*",?)*\})? )"
@@ -167,6 +172,57 @@ TEST_F(AdminSite, CountsMoveWithRequestsAndTheTextParses)
         EXPECT_TRUE(std::is_sorted(buckets.begin(), buckets.end(), [](const auto &a, const auto &b) {
             return a.second < b.second;
         })) << series;
+}
+
+// Paths are made up by whoever sends them: none reaches a label as it was sent, and the scrape still parses.
+TEST_F(AdminSite, HostilePathsCountAsPagesOrPatterns)
+{
+    const std::string installation = "abcdef-ola.nordmann";
+    const std::pair<Site, std::string> requests[] = {
+        { Site::MemberSiteLive, "/%FF%FE" },
+        { Site::MemberSiteLive, "/a%00b" },
+        { Site::MemberSiteLive, "/a%0Ab%22c%5C" },
+        { Site::MemberSiteLive, "/ola.nordmann@example.no" },
+        { Site::MemberSiteLive, "/profile/edit/4711" },
+        { Site::MemberSiteLive, "/tunes/index" },
+        { Site::PublicSite, "/%C3%28" },
+        { Site::PublicSite, "/kontakt" },
+        { Site::MatchService, "/php/images/image%FF%00.jpg" },
+        { Site::PushBackend, "/push/installations/" + installation },
+        { Site::PushBackend, "/push/installations/" + installation + "/notifications?wait=0" },
+    };
+    const auto before = scrape();
+    for (const auto &[site, path] : requests)
+        ASSERT_TRUE(server().client(site)->Get(path)) << path;
+    const auto after = scrape();
+
+    std::set<std::string> endpoints;
+    static const std::regex endpoint(R"re(endpoint="((?:[^"\\]|\\.)*)")re");
+    for (const auto &[key, count] : after) {
+        std::smatch parts;
+        if (key.starts_with("vakonett_requests_total") && std::regex_search(key, parts, endpoint))
+            endpoints.insert(parts[1]);
+    }
+    for (const auto &name : endpoints) {
+        EXPECT_EQ(name.find('@'), std::string::npos) << name;
+        EXPECT_EQ(name.find(installation), std::string::npos) << name;
+        EXPECT_EQ(name.find("4711"), std::string::npos) << name;
+        EXPECT_EQ(name.find("\\"), std::string::npos) << name;
+    }
+    const auto moved = [&](const std::string &key) { return value(after, key) - value(before, key); };
+    const auto count = [&](const char *site, const std::string &endpoint, int status) {
+        return moved(std::string("vakonett_requests_total{site=\"") + site + "\",endpoint=\"" + endpoint
+            + "\",status=\"" + std::to_string(status) + "\"}");
+    };
+    // A path with a line break in it is a page that does not exist like the others.
+    EXPECT_EQ(count("member-site", "not_found", 404), 4);
+    // A page needing a session shows the sign-in page to a visitor without one.
+    EXPECT_EQ(count("member-site", "Logg inn", 200), 1);
+    EXPECT_EQ(count("member-site", "Musikk", 200), 1);
+    EXPECT_EQ(count("public-site", "not_found", 404), 1);
+    EXPECT_EQ(count("public-site", "Kontakt oss", 200), 1);
+    EXPECT_EQ(count("push-backend", "/push/installations/:id", 401), 1);
+    EXPECT_EQ(count("push-backend", "/push/installations/:id/notifications", 401), 1);
 }
 
 TEST_F(AdminSite, WaitingLongPollsAndOpenConnectionsShowWhileAPollWaits)

@@ -2,6 +2,7 @@
 #include "ServerSuite.h"
 
 #include "server/http/EscapedText.h"
+#include "server/match/MemberNotifier.h"
 #include "server/store/MatchStore.h"
 #include "server/store/MemberStore.h"
 #include "server/store/PushStore.h"
@@ -31,6 +32,25 @@ protected:
     {
         return postForm("/php/sendMessage.php",
             { { "fromid", id(from) }, { "toid", id(to) }, { "message", EscapedText::encode(typed) } });
+    }
+
+    // The member's device, registered with the match service as the app registers it.
+    static std::string registerDevice(const Member &member)
+    {
+        const auto installation = server().context().push.create("d0" + id(member), "desktop", 0);
+        EXPECT_EQ(body(get("/php/updateDeviceToken.php",
+                      { { "userid", id(member) }, { "devicetoken", installation.id } })),
+            "SUCCESS");
+        return installation.id;
+    }
+
+    // The chat message's push as the sender's app asks for it.
+    static httplib::Result pushMessage(const Member &from, const Member &to)
+    {
+        return getAs(from.id, "/php/sendPush.php",
+            { { "fromuser", from.displayName }, { "touser", id(to) },
+                { "title", "Ny melding fra " + from.displayName },
+                { "msg", "Ny melding fra " + from.displayName }, { "pushMode", "debug" } });
     }
 };
 
@@ -243,6 +263,112 @@ TEST_F(ChatEndpoints, PushesGoOnlyToMembersWhoLikedTheSenderAndNameTheSessionsMe
                 { "msg", "Ny melding fra Ingrid" }, { "pushMode", "debug" } })
             ->status,
         200);
+}
+
+// What the two members did, as their apps did it, decides whether one may push the other.
+TEST_F(ChatEndpoints, PushesFollowWhatTheRecipientDidAboutTheSender)
+{
+    auto &matches = server().context().matches;
+    const auto like = [&](const Member &from, const Member &to) {
+        matches.judge(from.id, to.id, MatchStore::Verdict::Like);
+    };
+    const auto deleteMatch = [](const Member &by, const Member &other) {
+        get("/php/deleteMatch.php", { { "fromid", id(by) }, { "toid", id(other) } });
+    };
+    struct Row
+    {
+        const char *what;
+        std::function<void(const Member &sender, const Member &recipient)> relate;
+        int status;
+    };
+    const Row rows[] = {
+        { "an open match", [&](const Member &s, const Member &r) { server().addMatch(s, r); }, 200 },
+        { "a match the recipient deleted",
+            [&](const Member &s, const Member &r) {
+                server().addMatch(s, r);
+                deleteMatch(r, s);
+            },
+            403 },
+        { "a match the recipient deleted before it was opened",
+            [&](const Member &s, const Member &r) {
+                like(r, s);
+                like(s, r);
+                deleteMatch(r, s);
+            },
+            403 },
+        { "only the recipient's like (the match not opened yet)",
+            [&](const Member &s, const Member &r) { like(r, s); }, 200 },
+        { "a like the recipient took back",
+            [&](const Member &s, const Member &r) {
+                like(r, s);
+                matches.judge(r.id, s.id, MatchStore::Verdict::Dislike);
+            },
+            403 },
+        { "only the sender's like", [&](const Member &s, const Member &r) { like(s, r); }, 403 },
+        { "nothing between them", [](const Member &, const Member &) {}, 403 },
+        { "a match deleted and both liking again",
+            [&](const Member &s, const Member &r) {
+                server().addMatch(s, r);
+                deleteMatch(r, s);
+                like(r, s);
+            },
+            200 },
+    };
+    for (const Row &row : rows) {
+        const auto sender = server().addMember("Oline", "jente");
+        const auto recipient = server().addMember("Henrik", "gutt");
+        const auto device = registerDevice(recipient);
+        row.relate(sender, recipient);
+        const auto answer = pushMessage(sender, recipient);
+        ASSERT_TRUE(answer) << row.what;
+        EXPECT_EQ(answer->status, row.status) << row.what << ": " << answer->body;
+        EXPECT_EQ(server().context().push.take(device, std::chrono::milliseconds(0)).size(),
+            row.status == 200 ? 1u : 0u)
+            << row.what;
+    }
+
+    // A like of the member who deleted the match does not make it mutual again.
+    const auto deleter = server().addMember("Sofie", "jente");
+    const auto other = server().addMember("Mats", "gutt");
+    server().addMatch(deleter, other);
+    deleteMatch(deleter, other);
+    EXPECT_EQ(body(get("/php/addLike.php", { { "fromid", id(other) }, { "toid", id(deleter) } })), "SUCCESS");
+
+    // A nickname with a link kept from before links were refused does not reach a title either.
+    const auto [linked, partner] = matchedPair("Ida");
+    const auto device = registerDevice(partner);
+    server().context().members.updateProfile(
+        linked.id, { "www.vinn.example", 19, "gutt", "", "Ås", "Vako 2028" });
+    EXPECT_EQ(getAs(linked.id, "/php/sendPush.php",
+                  { { "fromuser", "www.vinn.example" }, { "touser", id(partner) }, { "title", "Ny match!" },
+                      { "msg", "Du har blitt matchet med www.vinn.example! " }, { "pushMode", "debug" } })
+                  ->status,
+        403);
+    EXPECT_TRUE(server().context().push.take(device, std::chrono::milliseconds(0)).empty());
+}
+
+// A sender gets a few pushes a minute through to one recipient: a burst of chat messages rings once per
+// message up to the cap, and the others are refused without queueing anything.
+TEST_F(ChatEndpoints, PushesFromOneMemberToAnotherAreCappedPerMinute)
+{
+    const auto [sender, recipient] = matchedPair("Tuva");
+    const auto device = registerDevice(recipient);
+    for (int i = 0; i < MemberNotifier::pushesPerMinute; ++i)
+        ASSERT_EQ(pushMessage(sender, recipient)->status, 200) << i;
+    const auto refused = pushMessage(sender, recipient);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_EQ(refused->get_header_value("Retry-After"), "60");
+    EXPECT_EQ(server().context().push.take(device, std::chrono::milliseconds(0)).size(),
+        static_cast<std::size_t>(MemberNotifier::pushesPerMinute));
+
+    // The cap is the pair's: another member still reaches the recipient, and the sender another member.
+    const auto third = server().addMember("Emil", "gutt");
+    ASSERT_TRUE(server().addMatch(third, recipient));
+    EXPECT_EQ(pushMessage(third, recipient)->status, 200);
+    ASSERT_TRUE(server().addMatch(sender, third));
+    registerDevice(third);
+    EXPECT_EQ(pushMessage(sender, third)->status, 200);
 }
 
 TEST_F(ChatEndpoints, ChatPartnerAnswersAfterItsDelayAndPushesTheAnswer)

@@ -3,6 +3,8 @@
 #include "OperatorCommand.h"
 #include "ServerSuite.h"
 
+#include "server/store/PushStore.h"
+
 #include <chrono>
 #include <thread>
 
@@ -137,6 +139,54 @@ TEST_F(Moderation, SuspendedMemberIsHiddenSignedOutAndRefusedUntilLifted)
     EXPECT_NE(body(getAs(per.id, "/php/getMyMatches.php", { { "userid", id(per) } })).find(kari.displayName),
         std::string::npos);
     EXPECT_GE(signIn(kari).size(), 100u);
+}
+
+// What the member holds from before the suspension stops working with it: the member site's sealed id and
+// the device's push poll; and nothing is queued for the member meanwhile.
+TEST_F(Moderation, ASuspensionReachesTheSealedIdAndThePushDevice)
+{
+    const auto kari = server().addMember("Kari Enhet");
+    const auto per = server().addMember("Per Skriver", "gutt");
+    ASSERT_TRUE(server().addMatch(per, kari));
+    const auto device = server().context().push.create("0a0b0c", "desktop", 0).id;
+    ASSERT_EQ(body(get("/php/updateDeviceToken.php", { { "userid", id(kari) }, { "devicetoken", device } })),
+        "SUCCESS");
+    const auto sealedId = body(get("/php/encryptUserId.php", { { "userid", id(kari) } }));
+    const auto evalLogin = [&] {
+        auto site = server().client(Site::MemberSiteLive);
+        site->set_basic_auth(TestServer::appUser, TestServer::appPassword);
+        return json(site->Post("/appapi/eval_login/", AppQuery::form({ { "token", sealedId } }),
+            "application/x-www-form-urlencoded"))["message"];
+    };
+    const auto poll = [&] {
+        auto push = server().client(Site::PushBackend);
+        push->set_default_headers({ { "X-Push-Application-Id", TestServer::pushApplicationId },
+            { "X-Push-Client-Key", TestServer::pushClientKey } });
+        return push->Get("/push/installations/" + device + "/notifications?wait=0");
+    };
+    const auto pushFromPer = [&] {
+        return getAs(per.id, "/php/sendPush.php",
+            { { "fromuser", per.displayName }, { "touser", id(kari) },
+                { "title", "Ny melding fra " + per.displayName },
+                { "msg", "Ny melding fra " + per.displayName }, { "pushMode", "debug" } });
+    };
+    ASSERT_EQ(evalLogin(), "SUCCESS");
+    ASSERT_EQ(pushFromPer()->status, 200);
+    ASSERT_EQ(json(poll())["notifications"].size(), 1u);
+
+    ASSERT_EQ(command({ "suspend", id(kari) }).status, 0);
+    EXPECT_EQ(evalLogin(), "INVALID_TOKEN");
+    const auto refusedPoll = poll();
+    ASSERT_TRUE(refusedPoll);
+    // Not 404, which would have the client register the installation again at once.
+    EXPECT_EQ(refusedPoll->status, 403);
+    EXPECT_EQ(pushFromPer()->status, 404);
+
+    ASSERT_EQ(command({ "unsuspend", id(kari) }).status, 0);
+    EXPECT_EQ(evalLogin(), "SUCCESS");
+    const auto afterwards = poll();
+    ASSERT_EQ(afterwards->status, 200);
+    EXPECT_TRUE(json(afterwards)["notifications"].empty()) << "nothing was queued while suspended";
 }
 
 TEST_F(Moderation, CommandsRefuseWhatTheyCannotDo)

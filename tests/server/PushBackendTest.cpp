@@ -195,6 +195,22 @@ TEST_F(PushBackend, AParkedPollIsAnsweredByAPushSentMeanwhile)
     EXPECT_EQ(server().parkedReplies(), parkedBefore);
 }
 
+// A device that never polls holds the newest notifications only, however many come.
+TEST_F(PushBackend, AQueueKeepsTheNewestNotificationsUpToItsCap)
+{
+    const auto id = registerDevice("c0de")["installationId"].get<std::string>();
+    const int sent = PushStore::maxQueued + 5;
+    for (int i = 1; i <= sent; ++i)
+        ASSERT_TRUE(server().context().push.queue(id, "Varsel " + std::to_string(i), "", "{}"));
+    const auto kept
+        = json(push()->Get("/push/installations/" + id + "/notifications?wait=0"))["notifications"];
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(PushStore::maxQueued));
+    EXPECT_EQ(kept.front()["title"], "Varsel 6");
+    EXPECT_EQ(kept.back()["title"], "Varsel " + std::to_string(sent));
+    // The badge still counts every notification that came.
+    EXPECT_EQ(kept.back()["badge"], sent);
+}
+
 TEST_F(PushBackend, OpeningsAndAnalyticsAreKept)
 {
     const auto id = registerDevice("f00d")["installationId"].get<std::string>();

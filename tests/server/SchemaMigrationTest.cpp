@@ -116,6 +116,12 @@ TEST(SchemaMigration, AStoreOfThePreviousVersionIsBroughtUpToDateWithNothingLost
         ASSERT_TRUE(conversation);
         ASSERT_EQ(conversation->size(), 3u);
         EXPECT_EQ(conversation->back().text, "Ses på Vakotreff?");
+        // Nobody knows who deleted a match of before: neither like of that pair lets the other push any more,
+        // while the members of an open match still may.
+        EXPECT_FALSE(matches.mayNotify(2, 3));
+        EXPECT_FALSE(matches.mayNotify(3, 2));
+        EXPECT_TRUE(matches.mayNotify(1, 2));
+        EXPECT_TRUE(matches.mayNotify(2, 1));
 
         // The reports made before reports named their reporter count, and new ones go on from there.
         ModerationStore moderation(*store);

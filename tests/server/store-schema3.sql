@@ -1,5 +1,6 @@
 -- A store as the server wrote it at schema version 3 (made by that version, rows added by hand): three
--- members, a match with its conversation, two reports that name no reporter, a session and an SMS.
+-- members, a match with its conversation, a deleted match, two reports that name no reporter, a session and an
+-- SMS.
 PRAGMA foreign_keys=OFF;
 BEGIN TRANSACTION;
 CREATE TABLE schema_versions (
@@ -47,6 +48,8 @@ CREATE TABLE verdicts (
 INSERT INTO verdicts VALUES(1,2,'like',1780001000);
 INSERT INTO verdicts VALUES(2,1,'like',1780001100);
 INSERT INTO verdicts VALUES(3,1,'dislike',1780001200);
+INSERT INTO verdicts VALUES(2,3,'like',1780001300);
+INSERT INTO verdicts VALUES(3,2,'like',1780001400);
 CREATE TABLE matches (
         id INTEGER PRIMARY KEY,
         user1 INTEGER NOT NULL REFERENCES members(id),
@@ -57,6 +60,7 @@ CREATE TABLE matches (
         deleted INTEGER NOT NULL DEFAULT 0,
         created_at INTEGER NOT NULL);
 INSERT INTO matches VALUES(1,1,2,3,3,2,0,1780001100);
+INSERT INTO matches VALUES(2,2,3,0,0,0,1,1780001400);
 CREATE TABLE messages (
         match_id INTEGER NOT NULL REFERENCES matches(id),
         seq INTEGER NOT NULL,
