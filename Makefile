@@ -26,8 +26,10 @@ check: build
 	@scripts/with-keyring ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 
 # Load figures of the reference server (wrk, loopback, several minutes): on SQLite, then on a throw-away
-# PostgreSQL cluster. Not part of check.
+# PostgreSQL cluster; then what the event loop holds (parked polls, slow readers, throughput beside nginx).
+# Not part of check.
 load: build
+	@python3 bench/server/event-loop.py --server $(BUILD)/server/vakonett-server --config resources/demo/config.json
 	@$(BUILD)/bench/server/server-bench.sh
 	@tests/server/with-postgresql sh -c 'DATABASE="$$VAKONETT_TEST_DATABASE" exec $(BUILD)/bench/server/server-bench.sh'
 	@MEMBERS=1000000 ONLY=candidates $(BUILD)/bench/server/server-bench.sh

@@ -30,6 +30,8 @@ std::optional<ServerOptions> ServerOptions::parse(
             options.demo = true;
         } else if (flag == "--test-hooks") {
             options.testHooks = true;
+        } else if (flag == "--no-request-log") {
+            options.logRequests = false;
         } else if (flag == "--without-candidate-search") {
             options.candidateSearch = false;
         } else if (flag == "--config" || flag == "--data-dir" || flag == "--database" || flag == "--listen"
@@ -125,6 +127,7 @@ std::string ServerOptions::usage()
            "  --admin-port PORT      serve /healthz and /metrics on 127.0.0.1:PORT (never on another "
            "address)\n"
            "  --log-format FORMAT    text (default) or json: one JSON object a line\n"
+           "  --no-request-log       log no line per answered request (failures are still logged)\n"
            "  --test-hooks           serve /test/ endpoints for end-to-end tests (never on a real server)\n"
            "  --without-candidate-search\n"
            "                         serve no /php/getCandidates.php: apps then search the user list\n"

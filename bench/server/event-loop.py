@@ -59,7 +59,8 @@ server_out = open(os.path.join(work, "server.out"), "w")
 server = subprocess.Popen(
     [args.server, "--config", args.config, "--data-dir", os.path.join(work, "data"), "--port-offset",
      str(args.port_offset), "--demo", "--generate-members", str(args.members), "--admin-port", str(admin_port),
-     "--max-connections", str(args.polls + args.slow + 2000), "--connections-per-address", "1024"],
+     "--max-connections", str(args.polls + args.slow + 2000), "--connections-per-address", "1024",
+     "--no-request-log"],
     stdout=server_out, stderr=subprocess.STDOUT)
 
 
