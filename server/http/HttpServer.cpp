@@ -30,8 +30,9 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-// Read a piece at a time; a connection that waits holds no buffer at all.
+// Read a piece at a time; a connection between requests holds a small buffer, a parked one none at all.
 constexpr std::size_t readChunk = 16 * 1024;
+constexpr std::size_t idleReadChunk = 2 * 1024;
 
 const char *statusText(int status)
 {
@@ -371,23 +372,38 @@ void HttpServer::Connection::readMore()
     if (m_reading || m_phase == Phase::Closed)
         return;
     m_reading = true;
-    // Wait until the socket has bytes, and only then take a buffer for them.
-    m_socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](boost::system::error_code error) {
-        self->m_reading = false;
-        if (error)
-            return self->arrived(error, 0);
-        std::size_t count = 0;
-        if (self->m_phase == Phase::Draining) {
-            char away[4096];
-            count = self->m_socket.read_some(asio::buffer(away), error);
-        } else {
-            char *room = self->m_input.room(readChunk);
-            count = self->m_socket.read_some(asio::buffer(room, readChunk), error);
-        }
-        if (error == asio::error::would_block)
-            return self->readMore();
-        self->arrived(error, count);
-    });
+    if (m_phase == Phase::Parked || m_phase == Phase::Draining) {
+        // Wait until the socket has bytes (or ends), and only then take a buffer for them: a parked poll
+        // holds none.
+        m_socket.async_wait(
+            tcp::socket::wait_read, [self = shared_from_this()](boost::system::error_code error) {
+                self->m_reading = false;
+                if (error)
+                    return self->arrived(error, 0);
+                std::size_t count = 0;
+                if (self->m_phase == Phase::Draining) {
+                    char away[4096];
+                    count = self->m_socket.read_some(asio::buffer(away), error);
+                } else {
+                    char *room = self->m_input.room(readChunk);
+                    count = self->m_socket.read_some(asio::buffer(room, readChunk), error);
+                }
+                if (error == asio::error::would_block)
+                    return self->readMore();
+                self->arrived(error, count);
+            });
+        return;
+    }
+    // A connection between requests reads into a small buffer: most heads fit, and an idle connection keeps
+    // only that. Reading at once (rather than waiting first) lets the loop take bytes already there without
+    // asking the kernel to watch the socket.
+    const std::size_t wanted = m_phase == Phase::Idle ? idleReadChunk : readChunk;
+    char *room = m_input.room(wanted);
+    m_socket.async_read_some(asio::buffer(room, wanted),
+        [self = shared_from_this()](boost::system::error_code error, std::size_t count) {
+            self->m_reading = false;
+            self->arrived(error, count);
+        });
 }
 
 void HttpServer::Connection::arrived(boost::system::error_code error, std::size_t count)
