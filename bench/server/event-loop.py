@@ -113,9 +113,14 @@ try:
         request = (f"GET /php/getMyMatches.php?userid={timed_member} HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                    f"Cookie: {timed_session}\r\n\r\n").encode()
         latencies = []
-        s = socket.create_connection(("127.0.0.1", match_port), source_address=("127.0.200.1", 0))
-        buffer = b""
-        for _ in range(count):
+        s = None
+        for i in range(count):
+            # A connection carries up to 1,000 requests; a fresh one every 500.
+            if i % 500 == 0:
+                if s:
+                    s.close()
+                s = socket.create_connection(("127.0.0.1", match_port), source_address=("127.0.200.1", 0))
+                buffer = b""
             start = time.perf_counter()
             s.sendall(request)
             while True:

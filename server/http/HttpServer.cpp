@@ -536,6 +536,8 @@ void HttpServer::Connection::requestArrived()
     m_request.remoteAddress = m_peerAddress;
     m_request.remotePort = m_peerPort;
     m_request.localPort = m_listener->port();
+    // Nothing more of the connection has come: its buffer goes back while the answer is made (or parked).
+    m_input.release();
     m_phase = Phase::Working;
     if (!m_loop.limits.sessionCookie.empty()) {
         if (auto session = RequestAuth::cookie(m_request, m_loop.limits.sessionCookie)) {
