@@ -87,6 +87,57 @@ std::vector<std::pair<std::int64_t, std::int64_t>> cellRanges(double lat, double
     return ranges;
 }
 
+// What a search compares in the store: the sex, and the cohort and the school by their folded keys. The SQL
+// is one of a few fixed texts, numbered from the first parameter after the statement's own; the values are
+// bound there.
+struct Filter
+{
+    std::string sql;
+    std::vector<std::string> values;
+
+    void bind(Statement &statement, int first) const
+    {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            statement.bindAt(first + static_cast<int>(i), values[i]);
+    }
+};
+
+// Members the search may show at all: with a profile and not suspended (the indexes hold only them).
+constexpr const char *kListed = "has_profile = 1 AND suspended_at IS NULL";
+
+Filter filterOf(const CandidateStore::Query &query, int first)
+{
+    Filter filter;
+    const auto add = [&](const char *condition, std::string value) {
+        filter.sql += condition + std::to_string(first + static_cast<int>(filter.values.size()));
+        filter.values.push_back(std::move(value));
+    };
+    // The sexes are ASCII words: lower() folds them alike on both databases.
+    std::string sex = query.sex;
+    for (char &c : sex)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    add(" AND lower(sex) = ?", std::move(sex));
+    if (query.cohort)
+        add(" AND kull_key = ?", CandidateStore::folded(*query.cohort));
+    if (query.schoolRule == CandidateStore::SchoolRule::Only)
+        add(" AND school_key = ?", CandidateStore::folded(query.school));
+    else if (query.schoolRule == CandidateStore::SchoolRule::AllButOwn)
+        add(" AND school_key <> ?", CandidateStore::folded(query.school));
+    return filter;
+}
+
+// Leaves out of the ranges the cells before `first` and after `last`.
+void keepWithin(
+    std::vector<std::pair<std::int64_t, std::int64_t>> &ranges, std::int64_t first, std::int64_t last)
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> kept;
+    for (const auto &[from, to] : ranges) {
+        if (std::max(from, first) <= std::min(to, last))
+            kept.emplace_back(std::max(from, first), std::min(to, last));
+    }
+    ranges = std::move(kept);
+}
+
 unsigned char foldedByte(unsigned char byte, unsigned char previous)
 {
     if (byte >= 'A' && byte <= 'Z')
@@ -104,12 +155,13 @@ CandidateStore::CandidateStore(Database &database, MemberStore &members, Picture
     , m_members(members)
     , m_pictures(pictures)
 {
-    fillMissingCells();
+    fillMissingSearchColumns();
 }
 
-void CandidateStore::fillMissingCells()
+void CandidateStore::fillMissingSearchColumns()
 {
-    // Positions stored before the grid existed get their cells once.
+    // Positions stored before the grid existed get their cells once, schools and cohorts stored before their
+    // keys existed their keys.
     m_database.write([&] {
         std::vector<std::tuple<std::int64_t, double, double>> positions;
         {
@@ -120,6 +172,18 @@ void CandidateStore::fillMissingCells()
         }
         for (const auto &[id, lat, lon] : positions)
             m_database.prepare("UPDATE members SET cell = ?2 WHERE id = ?1").bind(id, cellOf(lat, lon)).run();
+
+        std::vector<std::tuple<std::int64_t, std::string, std::string>> texts;
+        {
+            auto row = m_database.prepare("SELECT id, coalesce(school, ''), coalesce(vako_kull, '') FROM "
+                                          "members WHERE school_key IS NULL OR kull_key IS NULL");
+            while (row.step())
+                texts.emplace_back(row.integer(0), row.text(1), row.text(2));
+        }
+        for (const auto &[id, school, cohort] : texts)
+            m_database.prepare("UPDATE members SET school_key = ?2, kull_key = ?3 WHERE id = ?1")
+                .bind(id, folded(school), folded(cohort))
+                .run();
     });
 }
 
@@ -194,6 +258,18 @@ bool CandidateStore::sameText(std::string_view a, std::string_view b)
     return true;
 }
 
+std::string CandidateStore::folded(std::string_view text)
+{
+    std::string out(text);
+    unsigned char previous = 0;
+    for (char &c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        c = static_cast<char>(foldedByte(byte, previous));
+        previous = byte;
+    }
+    return out;
+}
+
 bool CandidateStore::hasJudged(std::int64_t memberId, std::int64_t otherId)
 {
     auto row = m_database.prepare("SELECT 1 FROM verdicts WHERE from_id = ?1 AND to_id = ?2");
@@ -206,9 +282,6 @@ CandidateStore::Page CandidateStore::search(const Query &query)
     const Cursor &from = query.from;
     const double farthest = query.limitKm ? static_cast<double>(*query.limitKm) : kEverywhereKm;
     const auto pageSize = static_cast<std::size_t>(std::max(1, query.pageSize));
-    std::string sex = query.sex;
-    for (char &c : sex)
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     const auto after
         = [&](const Row &row) { return std::tie(row.km, row.id) > std::tie(from.afterKm, from.afterId); };
 
@@ -225,21 +298,17 @@ CandidateStore::Page CandidateStore::search(const Query &query)
         };
         // The members of the cells from `first` to `last` that the search shows, within `radius`, after the
         // cursor.
+        const Filter cellFilter = filterOf(query, 3);
+        const std::string cellSql = std::string("SELECT id, cell FROM members WHERE ") + kListed
+            + " AND cell BETWEEN ?1 AND ?2" + cellFilter.sql;
         const auto readCells
             = [&](std::int64_t first, std::int64_t last, double radius, std::vector<Row> &rows) {
-                  // The sexes are ASCII words: lower() folds them alike on both databases.
-                  auto row = m_database.prepare("SELECT id, cell, vako_kull, school FROM members WHERE "
-                                                "has_profile = 1 AND suspended_at IS NULL "
-                                                "AND cell BETWEEN ?1 AND ?2 AND lower(sex) = ?3");
-                  row.bind(first, last, sex);
+                  auto row = m_database.prepare(cellSql);
+                  row.bind(first, last);
+                  cellFilter.bind(row, 3);
                   while (row.step()) {
                       const std::int64_t id = row.integer(0);
                       if (id == query.memberId)
-                          continue;
-                      if (query.cohort && !sameText(row.text(2), *query.cohort))
-                          continue;
-                      if (query.schoolRule != SchoolRule::Any
-                          && sameText(row.text(3), query.school) != (query.schoolRule == SchoolRule::Only))
                           continue;
                       const Row candidate { id, kmOf(row.integer(1)) };
                       // The app's own test: a member exactly at the limit is within it.
@@ -259,12 +328,16 @@ CandidateStore::Page CandidateStore::search(const Query &query)
         };
         const auto byDistance
             = [](const Row &a, const Row &b) { return std::tie(a.km, a.id) < std::tie(b.km, b.id); };
+        // Where the members the search could show at all are listed, asked for once, when a circle first
+        // comes up short.
+        std::optional<Reach> reach;
 
-        // The circle grows until it holds a page and one more, or the whole search area; everything inside
-        // it is known, so its nearest members are the page.
-        for (double radius = std::min(farthest, std::max(1.0, static_cast<double>(from.afterKm) + 1.0));;
-             radius = std::min(farthest, radius * 4)) {
-            const auto ranges = cellRanges(from.originLat, from.originLon, radius);
+        // The circle grows until it holds a page and one more, the whole search area, or every member the
+        // search could show; everything inside it is known, so its nearest members are the page.
+        for (double radius = std::min(farthest, std::max(1.0, static_cast<double>(from.afterKm) + 1.0));;) {
+            auto ranges = cellRanges(from.originLat, from.originLon, radius);
+            if (reach)
+                keepWithin(ranges, reach->firstCell, reach->lastCell);
             std::int64_t cellCount = 0;
             for (const auto &[first, last] : ranges)
                 cellCount += last - first + 1;
@@ -299,6 +372,12 @@ CandidateStore::Page CandidateStore::search(const Query &query)
             }
             if (found.size() > pageSize || radius >= farthest)
                 break;
+            if (!reach)
+                reach = reachOf(query, kmOf);
+            // A wider circle would find nobody more: the answer is the one the whole search area gives.
+            if (!(reach->km > radius))
+                break;
+            radius = std::min({ farthest, radius * 4, reach->km });
         }
 
         Page page;
@@ -319,6 +398,24 @@ CandidateStore::Page CandidateStore::search(const Query &query)
             page.next = Cursor { from.originLat, from.originLon, found.back().km, found.back().id };
         return page;
     });
+}
+
+CandidateStore::Reach CandidateStore::reachOf(
+    const Query &query, const std::function<float(std::int64_t)> &kmOf)
+{
+    // Every cell once: members of a town share a few thousand cells however many they are.
+    const Filter filter = filterOf(query, 1);
+    auto row = m_database.prepare(std::string("SELECT DISTINCT cell FROM members WHERE ") + kListed
+        + " AND cell IS NOT NULL" + filter.sql);
+    filter.bind(row, 1);
+    Reach reach;
+    while (row.step()) {
+        const std::int64_t cell = row.integer(0);
+        reach.km = std::max(reach.km, static_cast<double>(kmOf(cell)));
+        reach.firstCell = std::min(reach.firstCell, cell);
+        reach.lastCell = std::max(reach.lastCell, cell);
+    }
+    return reach;
 }
 
 } // namespace vk::server

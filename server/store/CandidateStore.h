@@ -5,6 +5,8 @@
 #include "server/store/Member.h"
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,9 +77,24 @@ public:
     // Whether two texts are the same ignoring the case of ASCII and Latin-1 letters (æ, ø, å …), which the
     // schools' and cohorts' names use.
     [[nodiscard]] static bool sameText(std::string_view a, std::string_view b);
+    // The text with those letters in lower case: two texts are the same text exactly when their folded forms
+    // are equal. The store keeps it beside each member's school and cohort, for the search to compare.
+    [[nodiscard]] static std::string folded(std::string_view text);
 
 private:
-    void fillMissingCells();
+    // How far from a search's origin the members it could show are listed, and the cells between which they
+    // are; none of them: no km and no cells.
+    struct Reach
+    {
+        double km = -1;
+        std::int64_t firstCell = std::numeric_limits<std::int64_t>::max();
+        std::int64_t lastCell = -1;
+    };
+
+    // The search's columns of members stored before the columns existed.
+    void fillMissingSearchColumns();
+    // Over every member the query's filters let through, wherever they are (inside the search's read).
+    [[nodiscard]] Reach reachOf(const Query &query, const std::function<float(std::int64_t)> &kmOf);
     // Whether the member has liked or disliked the other (inside the search's read).
     [[nodiscard]] bool hasJudged(std::int64_t memberId, std::int64_t otherId);
 

@@ -55,12 +55,16 @@ std::int64_t MemberStore::add(const Member &member, const std::string &passwordH
                 "INSERT INTO members (email, password_hash, username, rand_id, display_name, age, sex, "
                 "info_text, "
                 "profile_picture, lat, lon, school, vako_kull, phone, has_profile, answers_chat, created_at, "
-                "cell) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)")
+                "cell, school_key, kull_key) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
+                "?19, "
+                "?20)")
             .bind(member.email, passwordHash, member.username, member.randId, member.displayName, member.age,
                 member.sex, member.infoText, member.profilePicture, member.lat, member.lon, member.school,
                 member.vakoKull, member.phone, member.hasProfile ? 1 : 0, member.answersChat ? 1 : 0,
-                Timestamps::now(), CandidateStore::cellOf(member.lat, member.lon))
+                Timestamps::now(), CandidateStore::cellOf(member.lat, member.lon),
+                CandidateStore::folded(member.school.value_or("")),
+                CandidateStore::folded(member.vakoKull.value_or("")))
             .run();
         m_userList.invalidate();
         return m_database.lastInsertId();
@@ -111,9 +115,10 @@ bool MemberStore::updateProfile(std::int64_t id, const ProfileUpdate &update)
     return m_database.write([&] {
         m_database
             .prepare("UPDATE members SET display_name = ?2, age = ?3, sex = ?4, info_text = ?5, school = ?6, "
-                     "vako_kull = ?7, has_profile = 1 WHERE id = ?1")
+                     "vako_kull = ?7, has_profile = 1, school_key = ?8, kull_key = ?9 WHERE id = ?1")
             .bind(id, update.displayName, update.age, update.sex, update.infoText, update.school,
-                update.vakoKull)
+                update.vakoKull, CandidateStore::folded(update.school),
+                CandidateStore::folded(update.vakoKull))
             .run();
         m_userList.invalidate();
         return m_database.changes() == 1;

@@ -226,6 +226,21 @@ constexpr const char *version6[] = {
     "o.user2) = max(verdicts.from_id, verdicts.to_id))",
 };
 
+// Version 7: the school and the cohort as the candidate search compares them (letter case folded), so that
+// it compares them in the store; led by them, an index finds at once that nobody near has a school or a
+// cohort. The keys of members stored before are written once by the candidate search's store.
+constexpr const char *version7[] = {
+    "ALTER TABLE members ADD COLUMN school_key TEXT",
+    "ALTER TABLE members ADD COLUMN kull_key TEXT",
+    "DROP INDEX IF EXISTS members_near",
+    "CREATE INDEX IF NOT EXISTS members_near_keys ON members(cell, id, sex, kull_key, school_key) WHERE "
+    "has_profile = 1 AND suspended_at IS NULL",
+    "CREATE INDEX IF NOT EXISTS members_school_near ON members(school_key, cell, id, sex, kull_key) WHERE "
+    "has_profile = 1 AND suspended_at IS NULL",
+    "CREATE INDEX IF NOT EXISTS members_kull_near ON members(kull_key, cell, id, sex, school_key) WHERE "
+    "has_profile = 1 AND suspended_at IS NULL",
+};
+
 struct Version
 {
     int number;
@@ -240,6 +255,7 @@ constexpr Version versions[] = {
     { 4, version4 },
     { 5, version5 },
     { 6, version6 },
+    { 7, version7 },
 };
 
 } // namespace

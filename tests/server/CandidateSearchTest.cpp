@@ -100,9 +100,107 @@ TEST_F(CandidateSearch, EachFilterAloneAndCombinedNearestFirst)
         // From 200 km there is no bound; the school keeps the other tests' members out.
         { "distance Alle", { "jente", "200", "Alle", "Åsgård skole" }, { "Berit", "Elin", "Dina" } },
         { "nobody", { "jente", "1", "Alle", "Alle skoler" }, {} },
+        // The whole earth searched for what nobody has: answered from the store's keys, not by reading
+        // every member at every step.
+        { "a school nobody has, no bound", { "jente", "200", "Alle", "Ingen slik skole" }, {} },
+        { "a cohort nobody has, no bound", { "jente", "200", "Vako 1900", "Alle skoler" }, {} },
+        { "both, no bound", { "gutt", "200", "1900", "Ingen slik skole" }, {} },
+        { "a school nobody near has, 150 km", { "jente", "150", "Alle", "Ingen slik skole" }, {} },
     };
     for (const auto &c : cases)
         EXPECT_EQ(names(me, c.search), c.expected) << c.what;
+}
+
+TEST_F(CandidateSearch, EveryCombinationPagesThroughWhatTheAppsOwnFilterFindsNearestFirst)
+{
+    // Members near the searcher and on the far side of the earth, letter case mixed in schools and cohorts,
+    // two in one cell; the other tests' members are in the answers too.
+    auto me = place("Leter", "gutt", 72.00, 24.00, "Nordkapp skole", "Vako 2027");
+    place("Hanne", "jente", 72.00, 24.00, "Nordkapp skole", "Vako 2027");
+    place("Hilde", "jente", 72.00, 24.00, "NORDKAPP SKOLE", "vako 2026");
+    place("Iben", "jente", 72.05, 24.10, "Åsgård skole", "Vako 2027");
+    place("Jorunn", "jente", 72.40, 23.00, "ÅSGÅRD SKOLE", "VAKO 2027");
+    place("Karen", "jente", 70.10, 29.90, "École Ås", "Vako 2026");
+    place("Liv", "gutt", 72.01, 24.02, "Nordkapp skole", "Vako 2027");
+    place("Mona", "jente", -45.00, -70.00, "Nordkapp skole", "Vako 2027");
+    place("Nina", "jente", -45.00, 169.99, "école ås", "Vako 2026");
+    const auto judged = place("Oda", "jente", 72.02, 24.00, "Nordkapp skole", "Vako 2027");
+    server().context().matches.judge(me.id, judged.id, MatchStore::Verdict::Dislike);
+
+    // What the app's filter makes of the user list, with the search's own rules beside it: the member's own
+    // school left out, the searcher and whom the searcher judged left out, nearest first.
+    struct Kull
+    {
+        const char *param;
+        std::optional<std::string> cohort;
+    };
+    struct School
+    {
+        const char *param;
+        CandidateStore::SchoolRule rule;
+        std::string school;
+    };
+    const auto users = json(get("/php/getAllUsers.php"))["users"];
+    const auto expected = [&](double lat, double lon, const std::string &sex, const std::string &distance,
+                              const Kull &kull, const School &school) {
+        const float limit = std::stof(distance);
+        std::vector<std::pair<std::pair<float, std::int64_t>, std::string>> found;
+        for (const auto &user : users) {
+            const auto userId = std::stoll(user["userId"].get<std::string>());
+            if (userId == me.id || userId == judged.id)
+                continue;
+            const float km = CandidateStore::distanceKm(lat, lon, user["lat"], user["lon"]);
+            const std::string userSchool = user["school"];
+            const bool sameSchool = CandidateStore::sameText(userSchool, school.school);
+            if ((limit < 200 && km > limit) || !CandidateStore::sameText(user["sex"].get<std::string>(), sex)
+                || (kull.cohort
+                    && !CandidateStore::sameText(user["vakoKull"].get<std::string>(), *kull.cohort))
+                || (school.rule == CandidateStore::SchoolRule::Only && !sameSchool)
+                || (school.rule == CandidateStore::SchoolRule::AllButOwn && sameSchool))
+                continue;
+            found.push_back({ { km, userId }, user["displayName"] });
+        }
+        std::sort(found.begin(), found.end());
+        std::vector<std::string> names;
+        for (const auto &entry : found)
+            names.push_back(entry.second);
+        return names;
+    };
+
+    const std::pair<double, double> origins[] = { { 72.00, 24.00 }, { -44.50, -69.00 } };
+    const Kull kulls[] = { { "Alle", std::nullopt }, { "2027", "Vako 2027" }, { "Vako 2026", "Vako 2026" },
+        { "Vako 1900", "Vako 1900" } };
+    const School schools[] = { { "Alle skoler", CandidateStore::SchoolRule::Any, "" },
+        { "Alle utenom min skole", CandidateStore::SchoolRule::AllButOwn, "Nordkapp skole" },
+        { "åsgård SKOLE", CandidateStore::SchoolRule::Only, "Åsgård skole" },
+        { "ÉCOLE ÅS", CandidateStore::SchoolRule::Only, "École Ås" },
+        { "Ingen slik skole", CandidateStore::SchoolRule::Only, "Ingen slik skole" } };
+    for (const auto &[lat, lon] : origins) {
+        me.lat = lat;
+        me.lon = lon;
+        for (const char *sex : { "jente", "GUTT" }) {
+            for (const char *distance : { "1", "25", "199.5", "200" }) {
+                for (const auto &kull : kulls) {
+                    for (const auto &school : schools) {
+                        const Search search { sex, distance, kull.param, school.param };
+                        std::vector<std::string> seen;
+                        std::string cursor;
+                        for (int pages = 0; pages < 100; ++pages) {
+                            const auto answer = page(me, search, cursor, "4");
+                            for (const auto &user : answer["candidates"])
+                                seen.push_back(user["displayName"]);
+                            if (answer["next"].is_null())
+                                break;
+                            cursor = answer["next"];
+                        }
+                        EXPECT_EQ(seen, expected(*me.lat, *me.lon, sex, distance, kull, school))
+                            << lat << "," << lon << " " << sex << " " << distance << " km, " << kull.param
+                            << ", " << school.param;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(CandidateSearch, TheBoundIsTheAppsOwnDistanceAndIncludesItsEdge)

@@ -8,6 +8,7 @@
 #include "server/store/MatchStore.h"
 #include "server/store/MemberStore.h"
 #include "server/store/SessionStore.h"
+#include "server/store/UserListCache.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -140,6 +141,7 @@ TestServer::TestServer(Setup setup)
     }
     if (!m_app)
         throw std::runtime_error("the test server did not start: " + error);
+    context().userList.setRebuildInterval(setup.userListInterval);
     m_passwordHash = Crypto::hashPassword(memberPassword).value();
     if (setup.demo) {
         if (const auto demo = context().members.findForSignIn(demoEmail))

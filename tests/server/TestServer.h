@@ -55,6 +55,9 @@ public:
         int sendBufferBytes = ServerOptions {}.sendBufferBytes;
         // Serve /healthz and /metrics on adminPort().
         bool admin = false;
+        // The user list's shortest time between rebuilds: none, so that a test sees its change in the next
+        // list (the pause itself is the cache's own test).
+        std::chrono::milliseconds userListInterval { 0 };
     };
 
     explicit TestServer(Setup setup);
