@@ -215,8 +215,9 @@ std::string OperatorCommands::usage()
            "the\n"
            "                         pictures into FILE; with --database only the key and the pictures (use\n"
            "                         pg_dump for the database)\n"
-           "  restore --from FILE    put a backup back into an empty data directory (the server stopped); all\n"
-           "                         of it is checked first, and nothing is changed when it is refused\n";
+           "  restore --from FILE    put a backup back into an empty data directory (the server\n"
+           "                         stopped); all of it is checked first, and nothing is changed when it\n"
+           "                         is refused\n";
 }
 
 } // namespace vk::server
