@@ -469,8 +469,9 @@ bool HttpServer::Connection::parseBody()
         const auto arrived = m_input.arrived();
         const auto used = m_parser->put(asio::buffer(arrived.data(), arrived.size()), error);
         m_input.drop(used);
-        if (error == http::error::need_more)
-            break;
+        const bool needsMore = error == http::error::need_more;
+        if (needsMore)
+            error = {};
         if (error == http::error::body_limit) {
             refuse(413, "forespørselen er for stor");
             return false;
@@ -499,7 +500,7 @@ bool HttpServer::Connection::parseBody()
                 return false;
             }
         }
-        if (used == 0)
+        if (needsMore || used == 0)
             break;
     }
     return true;

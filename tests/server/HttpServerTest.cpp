@@ -103,6 +103,8 @@ TEST_F(HttpServerTest, RequestsWhoseEndCouldBeReadTwoWaysAreRefusedAndTheirConne
             400 },
         { "a length over the limit, waiting for 100 Continue",
             post + "Expect: 100-continue\r\nContent-Length: 999999999\r\n\r\n", 413 },
+        { "a compressed body, waiting for 100 Continue",
+            post + "Expect: 100-continue\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\n", 415 },
         // The library reads no body of a GET: the connection ends with the answer instead.
         { "a body on a GET",
             "GET /php/getSchools.php HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(next.size())
