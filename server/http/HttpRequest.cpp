@@ -15,6 +15,15 @@ bool HttpRequest::sameName(std::string_view a, std::string_view b)
     });
 }
 
+std::string_view HttpRequest::trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::string HttpRequest::header(std::string_view name, std::size_t index) const
 {
     for (const auto &[key, value] : headers) {

@@ -38,7 +38,10 @@ struct HttpRequest
 
     // The path of a target with its escapes decoded into path; false when an escape is malformed.
     [[nodiscard]] static bool decodePath(std::string_view target, std::string &path);
+    // Whether two names (of headers, codings, parameters) are the same but for letter case.
     [[nodiscard]] static bool sameName(std::string_view a, std::string_view b);
+    // A header value without the spaces and tabs around it.
+    [[nodiscard]] static std::string_view trimmed(std::string_view text);
 };
 
 } // namespace vk::server

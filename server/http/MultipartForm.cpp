@@ -8,15 +8,6 @@ namespace vk::server {
 
 namespace {
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The value of `key=` among a header's ;-separated parameters, unquoted; none when absent.
 std::optional<std::string> parameter(std::string_view header, std::string_view key)
 {
@@ -29,10 +20,11 @@ std::optional<std::string> parameter(std::string_view header, std::string_view k
                 quoted = !quoted;
             ++end;
         }
-        const auto item = trimmed(header.substr(at, end - at));
+        const auto item = HttpRequest::trimmed(header.substr(at, end - at));
         const auto equals = item.find('=');
-        if (equals != std::string_view::npos && HttpRequest::sameName(trimmed(item.substr(0, equals)), key)) {
-            auto value = trimmed(item.substr(equals + 1));
+        if (equals != std::string_view::npos
+            && HttpRequest::sameName(HttpRequest::trimmed(item.substr(0, equals)), key)) {
+            auto value = HttpRequest::trimmed(item.substr(equals + 1));
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
                 value = value.substr(1, value.size() - 2);
             return std::string(value);
@@ -48,7 +40,8 @@ std::optional<std::string> MultipartForm::boundaryOf(std::string_view contentTyp
 {
     const auto semicolon = contentType.find(';');
     if (semicolon == std::string_view::npos
-        || !HttpRequest::sameName(trimmed(contentType.substr(0, semicolon)), "multipart/form-data"))
+        || !HttpRequest::sameName(
+            HttpRequest::trimmed(contentType.substr(0, semicolon)), "multipart/form-data"))
         return std::nullopt;
     auto boundary = parameter(contentType.substr(semicolon + 1), "boundary");
     if (!boundary || boundary->empty() || boundary->size() > 70)
@@ -65,11 +58,11 @@ bool MultipartForm::readHeaders(std::string_view headers, Part &part)
         const auto colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0)
             return false;
-        const auto name = trimmed(line.substr(0, colon));
-        const auto value = trimmed(line.substr(colon + 1));
+        const auto name = HttpRequest::trimmed(line.substr(0, colon));
+        const auto value = HttpRequest::trimmed(line.substr(colon + 1));
         if (HttpRequest::sameName(name, "Content-Disposition")) {
             const auto semicolon = value.find(';');
-            if (!HttpRequest::sameName(trimmed(value.substr(0, semicolon)), "form-data"))
+            if (!HttpRequest::sameName(HttpRequest::trimmed(value.substr(0, semicolon)), "form-data"))
                 return false;
             const auto parameters
                 = semicolon == std::string_view::npos ? std::string_view() : value.substr(semicolon + 1);

@@ -1,6 +1,8 @@
 // Where a request ends, decided from its head: the head's and the body's lengths, or a refusal.
 #include "server/http/RequestFraming.h"
 
+#include "server/http/HttpRequest.h"
+
 #include <algorithm>
 #include <cctype>
 #include <limits>
@@ -21,13 +23,6 @@ Verdict refused(int status, const char *reason)
     return verdict;
 }
 
-bool sameWord(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 // A field name's characters (RFC 9110 "tchar").
 bool isNameChar(char c)
 {
@@ -40,15 +35,6 @@ bool isControl(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
     return (byte < 0x20 && c != '\t') || byte == 0x7f;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 // Digits only, as a number that stops growing at the largest value.
@@ -89,8 +75,8 @@ bool takeField(std::string_view line, Fields &fields, Verdict &refusal)
         return false;
     }
     const auto name = line.substr(0, colon);
-    const auto value = trimmed(line.substr(colon + 1));
-    if (sameWord(name, "Content-Length")) {
+    const auto value = HttpRequest::trimmed(line.substr(colon + 1));
+    if (HttpRequest::sameName(name, "Content-Length")) {
         std::uint64_t length = 0;
         if (!readLength(value, length) || (fields.hasLength && length != fields.length)) {
             refusal = refused(400, "ugyldig eller tvetydig Content-Length");
@@ -98,14 +84,14 @@ bool takeField(std::string_view line, Fields &fields, Verdict &refusal)
         }
         fields.hasLength = true;
         fields.length = length;
-    } else if (sameWord(name, "Transfer-Encoding")) {
+    } else if (HttpRequest::sameName(name, "Transfer-Encoding")) {
         if (++fields.codings > 1) {
             refusal = refused(400, "mer enn ett Transfer-Encoding-hode");
             return false;
         }
         fields.coding = value;
-    } else if (sameWord(name, "Expect")) {
-        fields.expectsContinue = fields.expectsContinue || sameWord(value, "100-continue");
+    } else if (HttpRequest::sameName(name, "Expect")) {
+        fields.expectsContinue = fields.expectsContinue || HttpRequest::sameName(value, "100-continue");
     }
     return true;
 }
@@ -114,7 +100,7 @@ Verdict judge(const Fields &fields, std::size_t headBytes, std::uint64_t maxBody
 {
     if (fields.codings > 0 && fields.hasLength)
         return refused(400, "både Transfer-Encoding og Content-Length");
-    if (fields.codings > 0 && !sameWord(fields.coding, "chunked"))
+    if (fields.codings > 0 && !HttpRequest::sameName(fields.coding, "chunked"))
         return refused(501, "bare Transfer-Encoding: chunked støttes");
     if (fields.hasLength && fields.length > maxBodyBytes)
         return refused(413, "forespørselen er for stor");
