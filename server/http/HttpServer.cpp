@@ -628,6 +628,10 @@ void HttpServer::Connection::resumeParked()
                 if (self->m_loop.hooks.failed)
                     self->m_loop.hooks.failed(self->m_listener->site().name, failure.what());
                 response = serverError();
+            } catch (...) {
+                if (self->m_loop.hooks.failed)
+                    self->m_loop.hooks.failed(self->m_listener->site().name, "unknown failure");
+                response = serverError();
             }
             asio::post(self->m_socket.get_executor(),
                 [self, request = std::move(request), response = std::move(response)]() mutable {
