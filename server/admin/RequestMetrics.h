@@ -24,10 +24,9 @@ public:
     // Distinct endpoints kept per site; requests to further ones count as "other" (scanners try many paths).
     static constexpr std::size_t maxEndpointsPerSite = 200;
 
-    // What a site's page that takes any path counts under when there is no such page (HttpResponse::countAs).
-    static constexpr std::string_view notFound = "not_found";
     // The request has been answered; its latency counts from the end of its head. The handler of a route
-    // that takes any path names what it counts under in response.countAs (the page's name, or notFound).
+    // that takes any path names what it counts under in response.countAs (the page's name, or
+    // HttpResponse::notFound).
     void answered(std::string_view site, const HttpRequest &request, const HttpResponse &response);
 
     // The endpoint a request counts under: its path, with every segment that a route's pattern captured or

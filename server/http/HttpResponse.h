@@ -21,8 +21,9 @@ struct HttpResponse
     // A body shared between answers (a large list), written without a copy; takes the place of body.
     std::shared_ptr<const std::string> sharedBody;
     // What the request counts under in the server's figures, where its path would not do (a site's page
-    // that takes any path names the page); empty for its path.
+    // that takes any path names the page, or notFound); empty for its path.
     std::string countAs;
+    static constexpr std::string_view notFound = "not_found";
     // Set by park(): the connection waits for it instead of answering now.
     std::shared_ptr<ParkedReply> parked;
 

@@ -255,6 +255,10 @@ private:
     void arrived(boost::system::error_code error, std::size_t count);
     void requestArrived();
     void dispatch();
+    // Runs fill(request, response) on a worker with the connection's request, turns any failure into a
+    // 500, and hands request and answer back to the connection's loop.
+    template<class Fill> void onWorker(Fill fill);
+    void failed(const char *what);
     void answered(HttpRequest request, HttpResponse response);
     void park();
     void resumeParked();
@@ -558,24 +562,36 @@ void HttpServer::Connection::requestArrived()
 
 void HttpServer::Connection::dispatch()
 {
-    asio::post(*m_loop.workers, [self = shared_from_this(), request = std::move(m_request)]() mutable {
-        HttpResponse response;
-        try {
-            self->m_listener->site().router->answer(request, response);
-        } catch (const std::exception &failure) {
-            if (self->m_loop.hooks.failed)
-                self->m_loop.hooks.failed(self->m_listener->site().name, failure.what());
-            response = serverError();
-        } catch (...) {
-            if (self->m_loop.hooks.failed)
-                self->m_loop.hooks.failed(self->m_listener->site().name, "unknown failure");
-            response = serverError();
-        }
-        asio::post(self->m_socket.get_executor(),
-            [self, request = std::move(request), response = std::move(response)]() mutable {
-                self->answered(std::move(request), std::move(response));
-            });
+    onWorker([self = shared_from_this()](HttpRequest &request, HttpResponse &response) {
+        self->m_listener->site().router->answer(request, response);
     });
+}
+
+template<class Fill> void HttpServer::Connection::onWorker(Fill fill)
+{
+    asio::post(*m_loop.workers,
+        [self = shared_from_this(), fill = std::move(fill), request = std::move(m_request)]() mutable {
+            HttpResponse response;
+            try {
+                fill(request, response);
+            } catch (const std::exception &failure) {
+                self->failed(failure.what());
+                response = serverError();
+            } catch (...) {
+                self->failed("unknown failure");
+                response = serverError();
+            }
+            asio::post(self->m_socket.get_executor(),
+                [self, request = std::move(request), response = std::move(response)]() mutable {
+                    self->answered(std::move(request), std::move(response));
+                });
+        });
+}
+
+void HttpServer::Connection::failed(const char *what)
+{
+    if (m_loop.hooks.failed)
+        m_loop.hooks.failed(m_listener->site().name, what);
 }
 
 void HttpServer::Connection::answered(HttpRequest request, HttpResponse response)
@@ -618,26 +634,10 @@ void HttpServer::Connection::resumeParked()
     auto parked = std::move(m_response.parked);
     parked->close();
     m_phase = Phase::Working;
-    asio::post(*m_loop.workers,
-        [self = shared_from_this(), parked = std::move(parked), request = std::move(m_request)]() mutable {
-            HttpResponse response;
-            try {
-                parked->finish()(response);
-                response.parked.reset();
-            } catch (const std::exception &failure) {
-                if (self->m_loop.hooks.failed)
-                    self->m_loop.hooks.failed(self->m_listener->site().name, failure.what());
-                response = serverError();
-            } catch (...) {
-                if (self->m_loop.hooks.failed)
-                    self->m_loop.hooks.failed(self->m_listener->site().name, "unknown failure");
-                response = serverError();
-            }
-            asio::post(self->m_socket.get_executor(),
-                [self, request = std::move(request), response = std::move(response)]() mutable {
-                    self->answered(std::move(request), std::move(response));
-                });
-        });
+    onWorker([parked = std::move(parked)](HttpRequest &, HttpResponse &response) {
+        parked->finish()(response);
+        response.parked.reset();
+    });
 }
 
 void HttpServer::Connection::write()

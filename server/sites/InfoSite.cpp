@@ -2,7 +2,6 @@
 #include "server/sites/InfoSite.h"
 
 #include "server/ServerConfig.h"
-#include "server/admin/RequestMetrics.h"
 #include "server/http/HtmlPage.h"
 #include "server/http/HttpReply.h"
 #include "server/http/HttpRouter.h"
@@ -53,7 +52,7 @@ void InfoSite::registerOn(HttpRouter &router)
         Page content;
         const bool found = page(request.path, content);
         // Counted by page, not by path: anyone can make up any number of paths.
-        response.countAs = std::string(found ? std::string_view(content.heading) : RequestMetrics::notFound);
+        response.countAs = std::string(found ? std::string_view(content.heading) : HttpResponse::notFound);
         if (!found) {
             content = { "Fant ikke siden – " + siteName(), "Fant ikke siden", "<p>Siden finnes ikke.</p>" };
             response.status = 404;

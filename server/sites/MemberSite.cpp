@@ -2,7 +2,6 @@
 #include "server/sites/MemberSite.h"
 
 #include "server/ServerConfig.h"
-#include "server/admin/RequestMetrics.h"
 #include "server/common/Crypto.h"
 #include "server/http/ClientAddress.h"
 #include "server/http/HtmlPage.h"
@@ -187,7 +186,7 @@ void MemberSite::showPage(const HttpRequest &request, HttpResponse &response)
     const auto member = sessionMember(request);
     const auto page = m_pages.page(request.path, member);
     // Counted by page, not by path: paths carry ids, and anyone can make up any number of them.
-    response.countAs = std::string(page ? std::string_view(page->name) : RequestMetrics::notFound);
+    response.countAs = std::string(page ? std::string_view(page->name) : HttpResponse::notFound);
     if (!page) {
         render(response, "Fant ikke siden – Vakonett", "Fant ikke siden", "<p>Siden finnes ikke.</p>", 404);
         return;
