@@ -267,7 +267,9 @@ TEST_F(SlowReaders, OneSessionHasNoMoreRequestsInProgressThanItsCap)
     // Two answers being written to readers that do not read: the session's cap.
     const auto first = askForList(s_reader);
     const auto second = askForList(s_reader);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Both answers are being written (their first bytes have come) before the third asks.
+    ASSERT_TRUE(first->hasAnswer(std::chrono::seconds(10)));
+    ASSERT_TRUE(second->hasAnswer(std::chrono::seconds(10)));
     const auto third = askForList(s_reader);
     EXPECT_EQ(RawConnection::status(third->readAnswer(std::chrono::seconds(5))), 429);
     // Another member's session is not affected.
